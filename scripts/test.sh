@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the test configuration (debug, address and undefined-behaviour
+# sanitizers) and runs every suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVEXMORA_SANITIZE=ON -DVEXMORA_BENCH=OFF >/dev/null
+cmake --build build-test -j"$(nproc)"
+ctest --test-dir build-test --output-on-failure "$@"
+if [ -x scripts/fuzz.sh ]; then
+  scripts/fuzz.sh
+fi
