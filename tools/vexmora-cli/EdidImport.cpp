@@ -1,0 +1,358 @@
+#include "EdidImport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace edidcli {
+
+namespace {
+
+bool IsTextChar(unsigned char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  return (std::tolower(static_cast<unsigned char>(c)) - 'a') + 10;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Appends the bytes of a run of hexadecimal digits and blanks; false when a
+// character is neither or the digits do not pair up.
+bool AppendHexRun(const std::string& text, Bytes& out) {
+  std::string digits;
+  for (char c : text) {
+    if (IsHex(c))
+      digits += c;
+    else if (!std::isspace(static_cast<unsigned char>(c)))
+      return false;
+  }
+  if (digits.size() % 2 != 0) return false;
+  for (std::size_t i = 0; i < digits.size(); i += 2)
+    out.push_back(static_cast<std::uint8_t>(HexValue(digits[i]) * 16 + HexValue(digits[i + 1])));
+  return true;
+}
+
+std::vector<std::string> Lines(const std::string& content) {
+  std::vector<std::string> lines;
+  std::istringstream in(content);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// "00000010: ffff 0103 ...  ascii": the offset must run on with the bytes,
+// and the hexadecimal part ends at the first double blank.
+bool IsXxdLine(const std::string& line) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string::npos || colon < 4 || colon + 1 >= line.size() || line[colon + 1] != ' ')
+    return false;
+  for (std::size_t i = 0; i < colon; ++i)
+    if (!IsHex(line[i])) return false;
+  return true;
+}
+
+bool ParseXxd(const std::vector<std::string>& lines, Bytes& out, std::string& error) {
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    if (!IsXxdLine(line)) {
+      error = "line " + std::to_string(n + 1) + " is not an xxd line";
+      return false;
+    }
+    const std::size_t colon = line.find(':');
+    const unsigned long offset = std::stoul(line.substr(0, colon), nullptr, 16);
+    if (offset != out.size()) {
+      error = "line " + std::to_string(n + 1) + " gives offset " + line.substr(0, colon) + " where " +
+              std::to_string(out.size()) + " bytes came before it";
+      return false;
+    }
+    std::string rest = line.substr(colon + 2);
+    const std::size_t gap = rest.find("  ");
+    if (gap != std::string::npos) rest.resize(gap);
+    if (!AppendHexRun(rest, out)) {
+      error = "line " + std::to_string(n + 1) + " has a broken hexadecimal part";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Comments go first: they may hold digits that are not data.
+std::string StripCComments(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "//") == 0) {
+      i = text.find('\n', i);
+      if (i == std::string::npos) break;
+      out += '\n';
+    } else if (text.compare(i, 2, "/*") == 0) {
+      i = text.find("*/", i + 2);
+      if (i == std::string::npos) break;
+      ++i;
+      out += ' ';
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// Between the braces, when there are any, every item must be 0x with one or
+// two digits: a decimal or a wider number would be silently misread.
+bool ParseCArray(const std::string& content, Bytes& out, std::string& error) {
+  std::string text = StripCComments(content);
+  const std::size_t open = text.find('{');
+  if (open != std::string::npos) {
+    const std::size_t close = text.rfind('}');
+    if (close == std::string::npos || close < open) {
+      error = "the array has no closing brace";
+      return false;
+    }
+    text = text.substr(open + 1, close - open - 1);
+  }
+  std::string item;
+  std::istringstream in(text);
+  while (std::getline(in, item, ',')) {
+    const std::size_t first = item.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) continue;
+    item = item.substr(first, item.find_last_not_of(" \t\r\n") - first + 1);
+    const bool ok = item.size() >= 3 && item.size() <= 4 && item[0] == '0' &&
+                    (item[1] == 'x' || item[1] == 'X') && IsHex(item[2]) &&
+                    (item.size() == 3 || IsHex(item[3]));
+    if (!ok) {
+      error = "array item \"" + item.substr(0, 20) + "\" is not a byte written as 0x..";
+      return false;
+    }
+    out.push_back(static_cast<std::uint8_t>(std::stoul(item.substr(2), nullptr, 16)));
+  }
+  return true;
+}
+
+std::string Extension(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return Lower(path.substr(dot + 1));
+}
+
+std::string Folder(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+const char* FormatName(EdidFormat format) {
+  switch (format) {
+    case EdidFormat::Edd:
+      return ".edd";
+    case EdidFormat::Binary:
+      return "raw binary";
+    case EdidFormat::Hex:
+      return "hexadecimal text";
+    case EdidFormat::CArray:
+      return "C array";
+    case EdidFormat::Xxd:
+      return "xxd dump";
+  }
+  return "?";
+}
+
+bool LooksLikeEdd(const std::string& content) {
+  if (content.size() < 18 || content[16] != '\r' || content[17] != '\n') return false;
+  bool anyDigit = false;
+  for (std::size_t i = 18; i < content.size(); ++i) {
+    if (!IsTextChar(static_cast<unsigned char>(content[i]))) return false;
+    anyDigit = anyDigit || IsHex(content[i]);
+  }
+  // A file with no blocks is an .edd too, and is refused as empty later.
+  return anyDigit || content[0] == 0;
+}
+
+bool ParseEdidContent(const std::string& content, EdidImage& image, std::string& error) {
+  image.bytes.clear();
+  image.eddHeader.reset();
+  for (unsigned char c : content) {
+    if (!IsTextChar(c)) {
+      image.format = EdidFormat::Binary;
+      image.bytes.assign(content.begin(), content.end());
+      return true;
+    }
+  }
+  const std::vector<std::string> lines = Lines(content);
+  for (const std::string& line : lines) {
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    if (IsXxdLine(line)) {
+      image.format = EdidFormat::Xxd;
+      return ParseXxd(lines, image.bytes, error);
+    }
+    break;
+  }
+  if (content.find("0x") != std::string::npos || content.find("0X") != std::string::npos) {
+    image.format = EdidFormat::CArray;
+    return ParseCArray(content, image.bytes, error);
+  }
+  image.format = EdidFormat::Hex;
+  if (!AppendHexRun(content, image.bytes)) {
+    error = "the text is neither hexadecimal bytes, a C array nor an xxd dump";
+    return false;
+  }
+  return true;
+}
+
+bool ReadEdidFile(const std::string& path, std::size_t maxBlocks, EdidImage& image, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot open: " + std::strerror(errno);
+    return false;
+  }
+  // Read to the end rather than by the size the file reports: sysfs gives 0.
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) {
+    error = path + ": read error";
+    return false;
+  }
+  const std::string content = buffer.str();
+  if (content.empty()) {
+    error = path + ": the file is empty (no EDID)";
+    return false;
+  }
+  std::string why;
+  if (LooksLikeEdd(content)) {
+    if (!LoadEddFile(path, image, why)) {
+      error = path + ": " + why;
+      return false;
+    }
+  } else if (!ParseEdidContent(content, image, why)) {
+    error = path + ": " + why;
+    return false;
+  }
+  const std::string what = std::string(" (") + FormatName(image.format) + ")";
+  if (image.bytes.empty()) {
+    error = path + ": no EDID bytes in it" + what;
+    return false;
+  }
+  if (image.bytes.size() % kBlockSize != 0) {
+    error = path + ": " + std::to_string(image.bytes.size()) +
+            " bytes is not a whole number of 128-byte blocks" + what;
+    return false;
+  }
+  if (BlockCount(image.bytes) > maxBlocks) {
+    error = path + ": " + std::to_string(BlockCount(image.bytes)) + " blocks, more than the image holds (" +
+            std::to_string(maxBlocks) + ")" + what;
+    return false;
+  }
+  // A damaged header still counts as EDID (check names the fault); data
+  // that barely resembles one does not.
+  if (HeaderPatternMatches(image.bytes.data()) < 6) {
+    error = path + ": does not start like an EDID (header 00 ff ff ff ff ff ff 00)" + what;
+    return false;
+  }
+  return true;
+}
+
+std::string FormatHexText(const Bytes& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    out += kDigits[bytes[i] >> 4];
+    out += kDigits[bytes[i] & 0x0F];
+    out += (i % 16 == 15 || i + 1 == bytes.size()) ? '\n' : ' ';
+  }
+  return out;
+}
+
+std::optional<EdidFormat> OutputFormatFor(const std::string& path, const std::string& to) {
+  const std::string name = to.empty() ? Extension(path) : Lower(to);
+  if (name == "edd") return EdidFormat::Edd;
+  if (name == "bin" || name == "raw") return EdidFormat::Binary;
+  if (name == "hex" || name == "txt") return EdidFormat::Hex;
+  return std::nullopt;
+}
+
+bool WriteFileSafely(const std::string& path, const std::string& data, std::string& error) {
+  std::string tmp = Folder(path) + "/.vexmora-XXXXXX";
+  const int fd = mkstemp(tmp.data());
+  if (fd < 0) {
+    error = path + ": cannot create a temporary file beside it: " + std::strerror(errno);
+    return false;
+  }
+  auto fail = [&](const char* what) {
+    error = path + ": " + what + ": " + std::strerror(errno);
+    close(fd);
+    unlink(tmp.c_str());
+    return false;
+  };
+  // A new file gets the usual permissions; a replaced one keeps its own.
+  struct stat st {};
+  mode_t mode;
+  if (stat(path.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (fchmod(fd, mode) != 0) return fail("cannot set permissions");
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("write failed");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (fsync(fd) != 0) return fail("flush failed");
+  if (close(fd) != 0) {
+    error = path + ": close failed: " + std::strerror(errno);
+    unlink(tmp.c_str());
+    return false;
+  }
+  if (rename(tmp.c_str(), path.c_str()) != 0) {
+    error = path + ": cannot replace: " + std::strerror(errno);
+    unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool WriteEdidFile(const std::string& path, const EdidImage& image, EdidFormat format, std::string& error) {
+  switch (format) {
+    case EdidFormat::Edd:
+      return SaveEddFile(path, image, error);
+    case EdidFormat::Binary:
+      return WriteFileSafely(path, std::string(image.bytes.begin(), image.bytes.end()), error);
+    case EdidFormat::Hex:
+      return WriteFileSafely(path, FormatHexText(image.bytes), error);
+    default:
+      error = "cannot write that format";
+      return false;
+  }
+}
+
+}  // namespace edidcli
