@@ -1,0 +1,235 @@
+#include "EdidData.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Value of a hexadecimal digit; -1 for anything else.
+int DigitValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
+}
+
+// A non-digit adds nothing but keeps its place.
+BYTE NibbleOf(char ch) { return static_cast<BYTE>(std::max(DigitValue(ch), 0)); }
+
+char DigitChar(int nNibble) { return static_cast<char>(nNibble < 10 ? '0' + nNibble : 'a' + (nNibble - 10)); }
+
+}  // namespace
+
+CEdidData::CEdidData()
+    : m_byHeader{},
+      m_bVideoLenOverride(0),
+      m_bAudioLenOverride(0),
+      m_nVideoLen(0),
+      m_nAudioLen(0),
+      m_byData{},
+      m_bValid(0),
+      m_byBlockCount(0),
+      m_szPair{} {}
+
+CEdidData::~CEdidData() = default;
+
+void CEdidData::ClearLengthOverrides() {
+  m_bVideoLenOverride = 0;
+  m_bAudioLenOverride = 0;
+}
+
+BOOL CEdidData::SetExtensionCount(int n) {
+  m_byBlockCount = static_cast<BYTE>(n + 1);
+  m_byHeader[0] = m_byBlockCount;
+  return TRUE;
+}
+
+int CEdidData::GetExtensionCount() { return m_byBlockCount - 1; }
+
+BOOL CEdidData::IsValid() { return m_bValid; }
+
+BOOL CEdidData::FormatByte(int nIndex, CString& str) {
+  ASSERT(nIndex >= 0 && nIndex < kMaxBlocks * kBlockSize);
+  char szText[2];
+  ByteToText(m_byData[nIndex], szText, 16);
+  str.Format("%c%c", szText[0], szText[1]);
+  return TRUE;
+}
+
+BOOL CEdidData::SetByteFromText(int nIndex, const CString& str) {
+  ASSERT(nIndex >= 0 && nIndex < kMaxBlocks * kBlockSize);
+  switch (str.GetLength()) {
+    case 0:
+      m_byData[nIndex] = 0;
+      break;
+    case 1:
+      m_byData[nIndex] = NibbleOf(str[0]);
+      break;
+    case 2:
+      m_byData[nIndex] = static_cast<BYTE>(TextToValue(2, str, 16));
+      break;
+    default:
+      break;  // too long to be a byte: keep the old one
+  }
+  return TRUE;
+}
+
+BYTE CEdidData::GetLowNibble(const CString& str) {
+  switch (str.GetLength()) {
+    case 0:
+      return 0;
+    case 1:
+      return NibbleOf(str[0]);
+    default:
+      return NibbleOf(str[1]);
+  }
+}
+
+BYTE CEdidData::GetHighNibble(const CString& str) { return str.GetLength() < 2 ? 0 : NibbleOf(str[0]); }
+
+int CEdidData::ByteToText(BYTE byValue, char* pBuffer, int nBase) {
+  if (nBase == 16) {
+    pBuffer[0] = DigitChar(byValue / 16);
+    pBuffer[1] = DigitChar(byValue % 16);
+    return 0;
+  }
+  if (nBase == 10) {
+    int n = 0;
+    if (byValue >= 100) pBuffer[n++] = static_cast<char>('0' + byValue / 100);
+    if (byValue >= 10) pBuffer[n++] = static_cast<char>('0' + byValue / 10 % 10);
+    pBuffer[n++] = static_cast<char>('0' + byValue % 10);
+    return n;
+  }
+  return 0;
+}
+
+int CEdidData::TextToValue(int nLength, const char* pChars, int nBase) {
+  // Unsigned so that an absurd length wraps instead of overflowing.
+  unsigned int nValue = 0;
+  for (int j = 0; j < nLength; ++j) {
+    const unsigned int nWeight = static_cast<unsigned int>(Power(nLength - 1 - j, nBase));
+    if (nBase == 16)
+      nValue += NibbleOf(pChars[j]) * nWeight;
+    else if (nBase == 10)
+      nValue += static_cast<unsigned int>(pChars[j] - '0') * nWeight;
+    else
+      return 0;
+  }
+  return static_cast<int>(nValue);
+}
+
+int CEdidData::StringToValue(int nLength, const CString& str, int nBase) {
+  // Positions past the string's end count as non-digits.
+  const char szChars[2] = {str.GetLength() > 0 ? str[0] : '\0', str.GetLength() > 1 ? str[1] : '\0'};
+  return TextToValue(std::clamp(nLength, 0, 2), szChars, nBase);
+}
+
+int CEdidData::Power(int nExponent, int nBase) {
+  unsigned int nResult = 1;
+  if (nBase == 1) return 1;
+  for (int i = 0; i < nExponent; ++i) nResult *= static_cast<unsigned int>(nBase);
+  return static_cast<int>(nResult);
+}
+
+BOOL CEdidData::LoadFile(CString strPath) {
+  m_strFilePath = strPath;
+  if (!m_file.Open(m_strFilePath, CFile::modeRead)) {
+    m_bValid = 0;
+    return FALSE;
+  }
+  int i = 0;
+  int nBytes = 0;
+  try {
+    m_file.SeekToBegin();
+    // A short file replaces only the header bytes it holds.
+    BYTE byHeader[kHeaderSize];
+    std::memcpy(byHeader, m_byHeader, sizeof byHeader);
+    m_file.Read(byHeader, sizeof byHeader);
+    if (byHeader[0] > kMaxBlocks) {
+      // More blocks than the image holds: refuse the file and keep the image.
+      m_file.Close();
+      m_bValid = 0;
+      return FALSE;
+    }
+    std::memcpy(m_byHeader, byHeader, sizeof byHeader);
+    m_byBlockCount = m_byHeader[0];
+    if (m_byHeader[1] & 0x01) m_bVideoLenOverride = 1;
+    if (m_byHeader[1] & 0x02) m_bAudioLenOverride = 1;
+    m_nVideoLen = m_byHeader[2] & 0x0F;
+    m_nAudioLen = m_byHeader[2] >> 4;
+
+    nBytes = m_byBlockCount * kBlockSize;
+    while (i < nBytes) {
+      if (m_file.Read(&m_szPair[0], 1) == 0) break;
+      if (DigitValue(m_szPair[0]) < 0) continue;
+      // The second character of a pair is taken whatever it is.
+      if (m_file.Read(&m_szPair[1], 1) == 0) break;
+      m_byData[i++] = static_cast<BYTE>(TextToValue(2, m_szPair, 16));
+    }
+    m_file.Close();
+  } catch (CException*) {
+    m_file.Abort();
+    throw;
+  }
+  if (m_byBlockCount == 1) std::memset(m_byData + kBlockSize, 0xFF, kBlockSize);
+  m_bValid = i == nBytes ? 1 : 0;
+  return m_bValid;
+}
+
+BOOL CEdidData::SaveFile(CString strPath) {
+  m_strFilePath = strPath;
+  // The old file is replaced only once the new one is safely on disk. Opening
+  // it first keeps the rules of a plain overwrite: a file another program
+  // holds, or one we may not write, is refused; so is a device, which a
+  // rename would replace instead of writing to.
+  CFile target;
+  CFileException openError;
+  const BOOL bExists = target.Open(m_strFilePath, CFile::modeWrite | CFile::modeNoTruncate, &openError);
+  if ((!bExists && openError.m_cause != CFileException::fileNotFound) ||
+      (bExists && !target.IsRegularFile())) {
+    m_bValid = 0;
+    return FALSE;
+  }
+  // Through a link, the file it points at is replaced and the link stays.
+  const CString strFinal = AfxResolvePath(m_strFilePath);
+  if (!m_file.CreateTemporary(strFinal)) {
+    m_bValid = 0;
+    return FALSE;
+  }
+  const CString strTemp = m_file.GetFilePath();
+
+  if (m_bVideoLenOverride == 1) m_byHeader[1] |= 0x01;
+  if (m_bAudioLenOverride == 1) m_byHeader[1] |= 0x02;
+  m_byHeader[2] = static_cast<BYTE>(m_nAudioLen * 16 + m_nVideoLen);
+
+  // The block count never reaches past the buffer; the callers keep it there.
+  ASSERT(m_byBlockCount <= kMaxBlocks);
+  const int nBytes = std::min<int>(m_byBlockCount, kMaxBlocks) * kBlockSize;
+  std::string text(reinterpret_cast<const char*>(m_byHeader), kHeaderSize);
+  text += "\r\n";
+  for (int i = 0; i < nBytes; ++i) {
+    char szPair[2];
+    ByteToText(m_byData[i], szPair, 16);
+    text.append(szPair, 2);
+    if (i % 8 == 7) text += "\r\n";
+  }
+  try {
+    m_file.Write(text.data(), static_cast<UINT>(text.size()));
+    m_file.Flush();
+    m_file.Close();
+    CFile::Rename(strTemp, strFinal);
+  } catch (CFileException* e) {
+    m_file.Abort();
+    try {
+      CFile::Remove(strTemp);
+    } catch (CException* eRemove) {
+      eRemove->Delete();
+    }
+    e->m_strFileName = AfxFullPath(m_strFilePath);
+    throw;
+  }
+  target.Close();
+  m_bValid = 1;
+  return TRUE;
+}

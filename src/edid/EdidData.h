@@ -1,0 +1,54 @@
+// The one EDID image the program works on, the hexadecimal text codec through
+// which every byte is shown and typed, and the .edd reader and writer.
+#pragma once
+
+#include "afxbase.h"
+#include "afxfile.h"
+
+class CEdidData : public CFile {
+ public:
+  enum { kBlockSize = 128, kMaxBlocks = 4, kHeaderSize = 16 };
+
+  CEdidData();
+  ~CEdidData() override;
+
+  void ClearLengthOverrides();
+  BOOL SetExtensionCount(int n);
+  int GetExtensionCount();
+  BOOL IsValid();
+
+  BOOL FormatByte(int nIndex, CString& str);
+  BOOL SetByteFromText(int nIndex, const CString& str);
+  BYTE GetLowNibble(const CString& str);
+  BYTE GetHighNibble(const CString& str);
+
+  // No string end is written.
+  int ByteToText(BYTE byValue, char* pBuffer, int nBase);
+  int TextToValue(int nLength, const char* pChars, int nBase);
+  int StringToValue(int nLength, const CString& str, int nBase);
+  int Power(int nExponent, int nBase);
+
+  BOOL LoadFile(CString strPath);
+  BOOL SaveFile(CString strPath);
+
+  BYTE m_byHeader[kHeaderSize];
+  BYTE m_bVideoLenOverride;
+  BYTE m_bAudioLenOverride;
+  int m_nVideoLen;
+  int m_nAudioLen;
+  BYTE m_byData[kMaxBlocks * kBlockSize];
+  BYTE m_bValid;
+
+ protected:
+  CFile m_file;
+  CString m_strFilePath;
+
+ public:
+  BYTE m_byBlockCount;
+
+ protected:
+  char m_szPair[2];
+};
+
+// Defined with the application's other globals.
+extern CEdidData g_edidData;

@@ -1,0 +1,99 @@
+// Files with the framework's names, over POSIX descriptors. No Qt here, so the
+// image code and its fuzz target build without it.
+#pragma once
+
+#include "afxbase.h"
+
+class CFileException : public CException {
+  DECLARE_DYNAMIC(CFileException)
+ public:
+  enum {
+    none,
+    genericException,
+    fileNotFound,
+    badPath,
+    tooManyOpenFiles,
+    accessDenied,
+    invalidFile,
+    removeCurrentDir,
+    directoryFull,
+    badSeek,
+    hardIO,
+    sharingViolation,
+    lockViolation,
+    diskFull,
+    endOfFile
+  };
+
+  explicit CFileException(int cause = none, LONG lOsError = -1, LPCTSTR lpszFileName = nullptr);
+
+  // The framework's text for the cause, with the file name (or "an unnamed
+  // file") in place of %1.
+  BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) override;
+
+  static int OsErrorToException(LONG lOsError);
+  [[noreturn]] static void ThrowOsError(LONG lOsError, LPCTSTR lpszFileName = nullptr);
+
+  int m_cause;
+  LONG m_lOsError;
+  CString m_strFileName;
+};
+
+class CFile : public CObject {
+  DECLARE_DYNAMIC(CFile)
+ public:
+  enum OpenFlags : UINT {
+    modeRead = 0x0000,
+    modeWrite = 0x0001,
+    modeReadWrite = 0x0002,
+    shareCompat = 0x0000,
+    shareExclusive = 0x0010,
+    shareDenyWrite = 0x0020,
+    shareDenyRead = 0x0030,
+    shareDenyNone = 0x0040,
+    modeNoInherit = 0x0080,
+    modeCreate = 0x1000,
+    modeNoTruncate = 0x2000,
+  };
+
+  CFile() = default;
+  CFile(const CFile&) = delete;
+  CFile& operator=(const CFile&) = delete;
+  // An open file is closed without raising.
+  ~CFile() override;
+
+  // FALSE on failure; raises nothing. pError, when given, says why. Every
+  // mode but shareDenyNone keeps the file to this open alone (an advisory
+  // lock), so a file another program holds fails with sharingViolation.
+  virtual BOOL Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
+  // Opens a new file of a unique name in the folder of lpszNear, for writing
+  // and to this open alone; GetFilePath names it. For replacing a file safely.
+  BOOL CreateTemporary(LPCTSTR lpszNear, CFileException* pError = nullptr);
+
+  // Bytes read; 0 at the end of the file. An operating-system error raises.
+  virtual UINT Read(void* lpBuf, UINT nCount);
+  virtual void Write(const void* lpBuf, UINT nCount);
+  void SeekToBegin();
+  // Pushes the data to the device (fsync).
+  virtual void Flush();
+  virtual void Close();
+  // Closes without raising.
+  virtual void Abort();
+
+  BOOL IsOpen() const { return m_hFile >= 0; }
+  // FALSE for a device, a pipe or a socket.
+  BOOL IsRegularFile() const;
+  CString GetFilePath() const { return m_strFileName; }
+
+  static void Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName);
+  static void Remove(LPCTSTR lpszFileName);
+
+ protected:
+  int m_hFile = -1;
+  CString m_strFileName;
+};
+
+// The absolute form of a path, relative ones taken from the current folder.
+CString AfxFullPath(LPCTSTR lpszFileIn);
+// The full path with links followed, for a file that exists; else AfxFullPath.
+CString AfxResolvePath(LPCTSTR lpszFileIn);

@@ -1,0 +1,117 @@
+#include "afxfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string MessageOf(CFileException& e) {
+  char text[300];
+  EXPECT_EQ(e.GetErrorMessage(text, sizeof text), TRUE);
+  return text;
+}
+
+TEST(CFileException, CausesAndTexts) {
+  struct {
+    int osError;
+    int cause;
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {ENOSPC, CFileException::diskFull, "/tmp/a.edd", "Disk full while accessing /tmp/a.edd."},
+      {EIO, CFileException::hardIO, "", "A hardware I/O error was reported while accessing an unnamed file."},
+      {EACCES, CFileException::accessDenied, "x.edd", "Access to x.edd was denied."},
+      {ENOENT, CFileException::fileNotFound, "y.edd", "y.edd was not found."},
+      {EWOULDBLOCK, CFileException::sharingViolation, "z", "A sharing violation occurred while accessing z."},
+      {ENOTDIR, CFileException::badPath, "p/q", "p/q contains an invalid path."},
+      {EPROTO, CFileException::genericException, "g", "An unexpected error occurred while accessing g."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CFileException::OsErrorToException(c.osError), c.cause) << c.text;
+    try {
+      CFileException::ThrowOsError(c.osError, c.name);
+    } catch (CFileException* e) {
+      EXPECT_EQ(e->m_cause, c.cause);
+      EXPECT_EQ(e->m_lOsError, c.osError);
+      EXPECT_EQ(MessageOf(*e), c.text);
+      EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CException)));
+      e->Delete();
+    }
+  }
+  CFileException cut(CFileException::diskFull, ENOSPC, "/a/long/path.edd");
+  char small[10];
+  EXPECT_EQ(cut.GetErrorMessage(small, sizeof small), TRUE);
+  EXPECT_STREQ(small, "Disk full");
+}
+
+TEST(CFile, OpenFailuresSayWhyOnlyWhenAsked) {
+  CFile f;
+  EXPECT_EQ(f.Open("/nonexistent-dir/x.edd", CFile::modeRead), FALSE);
+  CFileException e;
+  EXPECT_EQ(f.Open("/nonexistent-dir/x.edd", CFile::modeRead, &e), FALSE);
+  EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
+  EXPECT_EQ(MessageOf(e), "/nonexistent-dir/x.edd was not found.");
+  EXPECT_EQ(f.Open("/tmp", CFile::modeRead, &e), FALSE);
+  EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+  EXPECT_EQ(f.IsOpen(), FALSE);
+}
+
+TEST(CFile, WriteReadAndExclusiveOpen) {
+  const fs::path p = fs::temp_directory_path() / "afxfile-test.bin";
+  { std::ofstream(p) << "old contents that must go"; }
+  CFile w;
+  ASSERT_EQ(w.Open(p.c_str(), CFile::modeCreate | CFile::modeWrite), TRUE);
+  EXPECT_EQ(w.GetFilePath(), p.c_str());
+  // Held by one open, the file refuses a second one and keeps its contents.
+  CFile second;
+  CFileException e;
+  EXPECT_EQ(second.Open(p.c_str(), CFile::modeCreate | CFile::modeWrite, &e), FALSE);
+  EXPECT_EQ(e.m_cause, CFileException::sharingViolation);
+  w.Write("hello", 5);
+  w.Flush();
+  w.Close();
+  w.Close();  // closing a closed file does nothing
+
+  CFile r;
+  ASSERT_EQ(r.Open(p.c_str(), CFile::modeRead), TRUE);
+  char buf[16] = {};
+  EXPECT_EQ(r.Read(buf, sizeof buf), 5u);
+  EXPECT_STREQ(buf, "hello");
+  EXPECT_EQ(r.Read(buf, sizeof buf), 0u);
+  r.SeekToBegin();
+  EXPECT_EQ(r.Read(buf, 2), 2u);
+  r.Abort();
+  EXPECT_EQ(r.IsOpen(), FALSE);
+
+  const fs::path q = p.string() + ".renamed";
+  CFile::Rename(p.c_str(), q.c_str());
+  EXPECT_TRUE(fs::exists(q));
+  CFile::Remove(q.c_str());
+  try {
+    CFile::Remove(q.c_str());
+    FAIL() << "removing a missing file did not raise";
+  } catch (CFileException* x) {
+    EXPECT_EQ(x->m_cause, CFileException::fileNotFound);
+    x->Delete();
+  }
+}
+
+TEST(CFile, WriteToAFullDeviceRaisesDiskFull) {
+  CFile f;
+  ASSERT_EQ(f.Open("/dev/full", CFile::modeWrite), TRUE);
+  try {
+    f.Write("x", 1);
+    FAIL() << "no exception";
+  } catch (CFileException* e) {
+    EXPECT_EQ(e->m_cause, CFileException::diskFull);
+    EXPECT_EQ(MessageOf(*e), "Disk full while accessing /dev/full.");
+    e->Delete();
+  }
+}
+
+}  // namespace
