@@ -1,0 +1,118 @@
+// A simulated Vexmora box on a pseudo-terminal. The program opens the
+// terminal end; the box answers on the master end from its own thread.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The terminal's settings as the far end sees them.
+struct SimLineSettings {
+  unsigned int inputBaud = 0;
+  unsigned int outputBaud = 0;
+  int dataBits = 0;
+  char parity = '?';  // N, O, E, M or S
+  int stopBits = 0;
+  bool crtscts = false;
+  bool ixon = false;
+  bool ixoff = false;
+  std::uint8_t xonChar = 0;
+  std::uint8_t xoffChar = 0;
+};
+
+// Reads the terminal's settings through termios2 (a file of its own, since
+// its header clashes with <termios.h>). Returns false with errno set.
+bool SimReadLineSettings(int fd, SimLineSettings& out);
+
+class VexmoraSim {
+ public:
+  using Bytes = std::vector<std::uint8_t>;
+
+  VexmoraSim();
+  ~VexmoraSim();
+  VexmoraSim(const VexmoraSim&) = delete;
+  VexmoraSim& operator=(const VexmoraSim&) = delete;
+
+  // Opens the pseudo-terminal and starts answering. False with a reason.
+  bool Start(std::string* error = nullptr);
+  void Stop();
+  const std::string& TerminalPath() const { return m_terminalPath; }
+  // A symbolic link to the terminal end, removed again by Stop.
+  bool MakeLink(const std::string& linkPath, std::string* error = nullptr);
+
+  // A realistic two-block image: EDID 1.3 digital base block with a
+  // 1920x1080 60 Hz timing and a name, and a CEA-861 extension.
+  static Bytes DefaultImage();
+  // An .edd file or a raw binary EDID; false with a reason.
+  bool LoadFile(const std::string& path, std::string* error = nullptr);
+  void SetImage(const Bytes& image);
+  Bytes Image() const;
+  Bytes MonitorImage() const;
+  bool SaveMonitorEdd(const std::string& path) const;
+  static bool WriteEdd(const std::string& path, const Bytes& image);
+  // Saved again after every monitor write when set.
+  void SetMonitorSavePath(const std::string& path);
+
+  // Misbehaviour on cue.
+  void SetNeverAnswer(bool on);
+  void SetReadyByte(std::uint8_t value);
+  void SetSilentAfter(int nImageBytes);                   // -1: never falls silent
+  void SetExtensionCount(int count);                      // -1: the image's own count
+  void SetCorruptWrite(int index);                        // flips this byte of a received image; -1: off
+  bool SetBusy(bool busy, std::string* error = nullptr);  // holds the terminal's exclusive lock
+
+  // Every byte received, in order.
+  Bytes Received() const;
+  void ClearReceived();
+  // Waits until at least n bytes were received in all; false on time-out.
+  bool WaitReceived(size_t n, int timeoutMs) const;
+  // Number of complete images stored by 0x57 or 0x4D so far.
+  int StoredCount() const;
+  bool WaitStored(int n, int timeoutMs) const;
+  // Sends raw bytes to the program, outside the protocol.
+  void Send(const Bytes& bytes);
+
+  bool LineSettings(SimLineSettings& out) const;
+
+ private:
+  enum class State { Idle, ExpectCount, Receiving };
+
+  void Run();
+  void OnByte(std::uint8_t b);
+  void Queue(const Bytes& bytes);
+  void Wake();
+
+  int m_master = -1;
+  int m_slave = -1;  // kept open so the master never sees a hang-up between the program's opens
+  int m_wake[2] = {-1, -1};
+  std::string m_terminalPath;
+  std::string m_linkPath;
+  std::thread m_thread;
+  std::atomic<bool> m_stop{false};
+
+  mutable std::mutex m_mutex;
+  mutable std::condition_variable m_changed;
+  Bytes m_image;
+  Bytes m_monitor;
+  std::string m_monitorSavePath;
+  Bytes m_received;
+  std::deque<std::uint8_t> m_out;
+  int m_stored = 0;
+  bool m_neverAnswer = false;
+  std::uint8_t m_readyByte = 0x31;
+  int m_silentAfter = -1;
+  int m_extensionCount = -1;
+  int m_corruptIndex = -1;
+  bool m_busy = false;
+
+  // Protocol state, touched by the loop thread only.
+  State m_state = State::Idle;
+  std::uint8_t m_command = 0;
+  size_t m_expected = 0;
+  Bytes m_incoming;
+};
