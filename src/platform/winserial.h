@@ -204,8 +204,8 @@ struct COMMPROP {
   WORD wSettableStopParity;
   DWORD dwCurrentTxQueue;
   DWORD dwCurrentRxQueue;
-  DWORD dwProvSpec1;
-  DWORD dwProvSpec2;
+  DWORD dwProvData1;
+  DWORD dwProvData2;
   wchar_t wcProvChar[1];
 };
 using LPCOMMPROP = COMMPROP*;

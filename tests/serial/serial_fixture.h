@@ -1,4 +1,4 @@
-// Shared helpers: a simulated box on a real pseudo-terminal as COM 7, trace
+// Shared test pieces: a simulated box on a real pseudo-terminal as COM 7, trace
 // lines caught, and serial errors turned into their codes.
 #pragma once
 
