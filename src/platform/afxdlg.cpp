@@ -1,0 +1,717 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <cmath>
+
+#include "afxwin_p.h"
+
+// ---------------------------------------------------------------- edit fields
+QValidator::State AfxEditValidator::validate(QString& input, int& /*pos*/) const {
+  if (m_bUpper) input = input.toUpper();
+  if (m_nLimit > 0 && input.size() > m_nLimit && input.size() > m_nBaseline) return Invalid;
+  m_nBaseline = static_cast<int>(input.size());
+  return Acceptable;
+}
+
+QLineEdit* AfxWindow::EditField() const {
+  if (kind == AfxCtl::Edit) return static_cast<QLineEdit*>(widget);
+  if (combo) return combo->lineEdit();
+  return nullptr;
+}
+
+void AfxWindow::SetText(const QString& text) {
+  if (bDialog) {
+    widget->setWindowTitle(text);
+    return;
+  }
+  if (QLineEdit* edit = EditField()) {
+    const QString value =
+        (dwStyle & (kind == AfxCtl::Edit ? ES_UPPERCASE : CBS_UPPERCASE)) ? text.toUpper() : text;
+    if (validator) validator->m_nBaseline = static_cast<int>(value.size());
+    edit->setText(value);
+    return;
+  }
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(text);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->setText(text);
+  } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+    group->setTitle(text);
+  }
+}
+
+QString AfxWindow::Text() const {
+  if (bDialog) return widget->windowTitle();
+  if (QLineEdit* edit = EditField()) return edit->text();
+  if (combo) return combo->currentText();
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+  if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title();
+  return {};
+}
+
+void AfxWindow::UpdateFromStyle() {
+  if (kind == AfxCtl::Static && !bDialog) {
+    // A static without the notify style lets the mouse through, as on the desktop it was made for.
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents, !(dwStyle & SS_NOTIFY));
+  }
+  if (kind == AfxCtl::Edit) {
+    auto* edit = static_cast<QLineEdit*>(widget);
+    edit->setReadOnly(dwStyle & ES_READONLY);
+    edit->setFrame(dwStyle & WS_BORDER);
+    validator->m_bUpper = dwStyle & ES_UPPERCASE;
+  }
+  if (combo && validator) validator->m_bUpper = dwStyle & CBS_UPPERCASE;
+}
+
+// ---------------------------------------------------------------- building from a template
+namespace {
+QFont DialogFont(const AfxDlgTemplate& t) {
+  QString face = QString::fromUtf8(t.pszFont ? t.pszFont : "");
+  // The template fonts of the desktop this was laid out on are not installed here.
+  if (face.isEmpty() || face == "MS Sans Serif" || face == "MS Shell Dlg") face = "DejaVu Sans";
+  QFont font(face);
+  font.setPointSize(t.nPointSize > 0 ? t.nPointSize : 8);
+  return font;
+}
+
+void BaseUnits(const QFont& font, double* pAveWidth, int* pHeight) {
+  const QFontMetrics fm(font);
+  *pAveWidth =
+      fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
+  *pHeight = fm.height();
+}
+
+QRect ToPixels(double w, double h, int x, int y, int cx, int cy) {
+  const int left = static_cast<int>(std::lround(x * w / 4)), top = static_cast<int>(std::lround(y * h / 8));
+  const int right = static_cast<int>(std::lround((x + cx) * w / 4));
+  const int bottom = static_cast<int>(std::lround((y + cy) * h / 8));
+  return QRect(left, top, right - left, bottom - top);
+}
+
+QRect ToPixels(const AfxWindow* pDlg, int x, int y, int cx, int cy) {
+  return ToPixels(pDlg->dAveCharWidth, pDlg->nCharHeight, x, y, cx, cy);
+}
+
+std::unique_ptr<CWnd> StandIn(AfxCtl kind) {
+  switch (kind) {
+    case AfxCtl::Button:
+      return std::make_unique<CButton>();
+    case AfxCtl::Static:
+      return std::make_unique<CStatic>();
+    case AfxCtl::Edit:
+      return std::make_unique<CEdit>();
+    case AfxCtl::ComboBox:
+      return std::make_unique<CComboBox>();
+    case AfxCtl::Progress:
+      return std::make_unique<CProgressCtrl>();
+    case AfxCtl::Tab:
+      return std::make_unique<CTabCtrl>();
+  }
+  return std::make_unique<CWnd>();
+}
+
+QPixmap ResourceImage(const char* pszText) {
+  if (!pszText || pszText[0] != '#') return {};
+  const UINT id = static_cast<UINT>(std::strtoul(pszText + 1, nullptr, 10));
+  QPixmap pm(QString(":/res/bitmap%1.png").arg(id));
+  if (pm.isNull()) pm = QPixmap(QString(":/res/icon%1.png").arg(id));
+  return pm;
+}
+
+AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
+  QWidget* parent = pDlg->widget;
+  QWidget* w = nullptr;
+  QTabBar* tabBar = nullptr;
+  QComboBox* combo = nullptr;
+  const QString text = QString::fromUtf8(it.pszText ? it.pszText : "");
+  switch (it.kind) {
+    case AfxCtl::Button: {
+      const DWORD type = it.dwStyle & BS_TYPEMASK;
+      if (type == BS_GROUPBOX) {
+        auto* g = new QGroupBox(text, parent);
+        g->setFlat(it.dwStyle & BS_FLAT);
+        w = g;
+      } else if (type == BS_AUTOCHECKBOX) {
+        w = new QCheckBox(text, parent);
+      } else {
+        auto* b = new QPushButton(text, parent);
+        b->setAutoDefault(false);  // Enter is routed by the layer
+        w = b;
+      }
+      break;
+    }
+    case AfxCtl::Static: {
+      auto* label = new QLabel(parent);
+      const DWORD type = it.dwStyle & SS_TYPEMASK;
+      if (type == SS_ICON || type == SS_BITMAP) {
+        label->setPixmap(ResourceImage(it.pszText));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      } else {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text);
+        label->setWordWrap(true);
+        Qt::Alignment a = type == SS_CENTER  ? Qt::AlignHCenter
+                          : type == SS_RIGHT ? Qt::AlignRight
+                                             : Qt::AlignLeft;
+        a |= (it.dwStyle & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
+        label->setAlignment(a);
+      }
+      if ((it.dwStyle & SS_SUNKEN) || (it.dwExStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)))
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      w = label;
+      break;
+    }
+    case AfxCtl::Edit: {
+      auto* edit = new QLineEdit(text, parent);
+      w = edit;
+      break;
+    }
+    case AfxCtl::ComboBox: {
+      combo = new QComboBox(parent);
+      if ((it.dwStyle & 0x3) == CBS_DROPDOWN) {
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);
+        // The edit field's text stays apart from the list selection: the
+        // combo must not pick an item because the typed text matches one.
+        combo->lineEdit()->blockSignals(true);
+      }
+      combo->setMaxVisibleItems(15);
+      w = combo;
+      break;
+    }
+    case AfxCtl::Progress: {
+      auto* bar = new QProgressBar(parent);
+      bar->setTextVisible(false);
+      bar->setRange(0, 100);
+      bar->setValue(0);
+      w = bar;
+      break;
+    }
+    case AfxCtl::Tab: {
+      w = new QWidget(parent);
+      tabBar = new QTabBar(w);
+      tabBar->setExpanding(false);
+      tabBar->setFocusPolicy(Qt::ClickFocus);
+      break;
+    }
+  }
+  auto* win = new AfxWindow(w, it.kind, false, it.nID, it.dwStyle, it.dwExStyle);
+  win->pOwner = pDlg;
+  win->pItem = &it;
+  win->tabBar = tabBar;
+  win->combo = combo;
+  if (it.kind == AfxCtl::Edit || (combo && combo->isEditable())) {
+    win->validator = new AfxEditValidator(w);
+    QLineEdit* edit = win->EditField();
+    edit->setValidator(win->validator);
+    if (combo) win->Watch(edit);
+  }
+  win->pDefaultWnd = StandIn(it.kind);
+  win->Attach(win->pDefaultWnd.get());
+  win->UpdateFromStyle();
+  if (it.kind == AfxCtl::Edit && (it.dwStyle & ES_UPPERCASE)) win->SetText(text);
+
+  QRect r = ToPixels(pDlg, it.x, it.y, it.cx, it.cy);
+  if (combo) r.setHeight(std::min(r.height(), combo->sizeHint().height()));
+  w->setGeometry(r);
+  if (tabBar) {
+    tabBar->setGeometry(0, 0, r.width(), tabBar->sizeHint().height());
+    win->Watch(tabBar);
+  }
+  switch (it.kind) {
+    case AfxCtl::Static:
+    case AfxCtl::Progress:
+      w->setFocusPolicy(Qt::NoFocus);
+      break;
+    case AfxCtl::Tab:
+      w->setFocusPolicy(Qt::NoFocus);
+      w->setFocusProxy(tabBar);
+      break;
+    case AfxCtl::Button:
+      if ((it.dwStyle & BS_TYPEMASK) == BS_GROUPBOX) {
+        w->setFocusPolicy(Qt::NoFocus);
+        break;
+      }
+      [[fallthrough]];
+    default:
+      w->setFocusPolicy((it.dwStyle & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+      break;
+  }
+  w->setEnabled(!(it.dwStyle & WS_DISABLED));
+  w->setVisible(it.dwStyle & WS_VISIBLE);
+
+  // Notifications go to the dialog as WM_COMMAND.
+  if (auto* button = qobject_cast<QAbstractButton*>(w))
+    QObject::connect(button, &QAbstractButton::clicked, win, [win] { win->SendNotify(BN_CLICKED); });
+  if (combo) QObject::connect(combo, &QComboBox::activated, win, [win] { win->SendNotify(CBN_SELCHANGE); });
+  if (it.kind == AfxCtl::Edit)
+    QObject::connect(static_cast<QLineEdit*>(w), &QLineEdit::textChanged, win,
+                     [win] { win->SendNotify(EN_CHANGE); });
+  return win;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- CDialog
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+struct CDialog::ModalState {
+  QEventLoop loop;
+  int nResult = -1;
+  bool bEnded = false;
+};
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_pParentWnd(pParentWnd), m_nIDTemplate(nIDTemplate) {}
+
+CDialog::CDialog(const AfxDlgTemplate* pTemplate, CWnd* pParentWnd)
+    : m_pParentWnd(pParentWnd), m_nIDTemplate(pTemplate ? pTemplate->nID : 0), m_pTemplate(pTemplate) {}
+
+const AfxDlgTemplate* CDialog::GetTemplate() const {
+  return m_pTemplate ? m_pTemplate : AfxFindDialogTemplate(m_nIDTemplate);
+}
+
+CRect CDialog::MapDialogRect(const CRect& rc) const {
+  double w = 0;
+  int h = 0;
+  if (m_hWnd) {
+    w = m_hWnd->dAveCharWidth;
+    h = m_hWnd->nCharHeight;
+  } else if (const AfxDlgTemplate* t = GetTemplate()) {
+    BaseUnits(DialogFont(*t), &w, &h);
+  }
+  const QRect r = ToPixels(w, h, rc.left, rc.top, rc.Width(), rc.Height());
+  return CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+}
+
+BOOL CDialog::CreateDlgWindow(const AfxDlgTemplate* t, CWnd* pParentWnd, BOOL bModal) {
+  QWidget* parent = pParentWnd && pParentWnd->m_hWnd ? pParentWnd->m_hWnd->widget : nullptr;
+  QWidget* w = nullptr;
+  if (bModal) {
+    if (!parent) parent = AfxActiveWidget();
+    if (parent) parent = parent->window();
+    auto* dlg = new QDialog(parent);
+    Qt::WindowFlags flags = ((t->dwExStyle & WS_EX_APPWINDOW) || !parent) ? Qt::Window : Qt::Dialog;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (t->dwStyle & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (t->dwStyle & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    dlg->setWindowFlags(flags);
+    dlg->setWindowTitle(QString::fromUtf8(t->pszCaption ? t->pszCaption : ""));
+    w = dlg;
+  } else {
+    w = new QWidget(parent);
+  }
+  auto* win = new AfxWindow(w, AfxCtl::Static, true, static_cast<int>(t->nID), t->dwStyle, t->dwExStyle);
+  const QFont font = DialogFont(*t);
+  w->setFont(font);
+  BaseUnits(font, &win->dAveCharWidth, &win->nCharHeight);
+  const QRect r = ToPixels(win, t->x, t->y, t->cx, t->cy);
+  if (bModal) {
+    w->setFixedSize(r.size());
+  } else {
+    w->setGeometry(r);
+  }
+  win->Attach(this);
+  for (const AfxDlgItem& it : t->items) win->controls.push_back(CreateControl(win, it));
+  QWidget* prev = nullptr;
+  for (AfxWindow* c : win->controls) {
+    if (!(c->dwStyle & WS_TABSTOP)) continue;
+    QWidget* cw = c->widget->focusProxy() ? c->widget->focusProxy() : c->widget;
+    if (prev) QWidget::setTabOrder(prev, cw);
+    prev = cw;
+  }
+  w->setVisible(false);
+  HWND hWnd = win;
+  const BOOL bFocusFirst = static_cast<BOOL>(AfxCallWndProc(this, WM_INITDIALOG, 0, 0));
+  if (m_hWnd != hWnd) return FALSE;  // destroyed during initialisation
+  if (!bModal && (t->dwStyle & WS_VISIBLE)) w->show();
+  if (bFocusFirst) {
+    for (AfxWindow* c : win->controls) {
+      if ((c->dwStyle & WS_TABSTOP) && !c->widget->isHidden() && c->widget->isEnabled()) {
+        QWidget* cw = c->widget->focusProxy() ? c->widget->focusProxy() : c->widget;
+        cw->setFocus(Qt::TabFocusReason);
+        break;
+      }
+    }
+  }
+  return TRUE;
+}
+
+INT_PTR CDialog::DoModal() {
+  const AfxDlgTemplate* t = GetTemplate();
+  ASSERT(t != nullptr);
+  if (!t || m_hWnd) return -1;
+  ModalState state;
+  ModalState* pPrev = std::exchange(m_pModal, &state);
+  if (CreateDlgWindow(t, m_pParentWnd, TRUE) && !state.bEnded) {
+    QWidget* w = m_hWnd->widget;
+    w->setWindowModality(Qt::ApplicationModal);
+    QWidget* focus = w->focusWidget();
+    w->show();
+    w->activateWindow();
+    if (focus) focus->setFocus(Qt::TabFocusReason);
+    state.loop.exec(QEventLoop::DialogExec);
+  }
+  DestroyWindow();
+  m_pModal = pPrev;
+  return state.nResult;
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
+  m_nIDTemplate = nIDTemplate;
+  m_pTemplate = nullptr;
+  return CreateIndirect(AfxFindDialogTemplate(nIDTemplate), pParentWnd);
+}
+
+BOOL CDialog::CreateIndirect(const AfxDlgTemplate* pTemplate, CWnd* pParentWnd) {
+  ASSERT(pTemplate != nullptr);
+  if (!pTemplate || m_hWnd) return FALSE;
+  m_pParentWnd = pParentWnd;
+  return CreateDlgWindow(pTemplate, pParentWnd, FALSE);
+}
+
+void CDialog::EndDialog(int nResult) {
+  if (m_pModal) {
+    m_pModal->nResult = nResult;
+    m_pModal->bEnded = true;
+    m_pModal->loop.quit();
+    if (m_hWnd) m_hWnd->widget->hide();
+  } else if (m_hWnd) {
+    m_hWnd->widget->hide();
+  }
+}
+
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) return OnInitDialog();
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE) {
+    // Closing a dialog is its Cancel command.
+    AfxWindow* cancel = m_hWnd ? m_hWnd->FindControl(IDCANCEL) : nullptr;
+    SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+    return 0;
+  }
+  return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+BOOL CDialog::OnInitDialog() {
+  if (m_hWnd) {
+    for (AfxWindow* c : m_hWnd->controls) {
+      if (c->kind != AfxCtl::ComboBox || !c->pItem) continue;
+      auto* box = static_cast<CComboBox*>(c->pDefaultWnd.get());
+      for (const char* item : c->pItem->items) box->AddString(item);
+    }
+  }
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+// ---------------------------------------------------------------- data exchange
+namespace {
+struct DataExchangeFailure {};
+
+int CharCount(const CString& s) {
+  int n = 0;
+  for (char c : s.str())
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+}  // namespace
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
+  CDataExchange dx(this, bSaveAndValidate);
+  try {
+    DoDataExchange(&dx);
+  } catch (const DataExchangeFailure&) {
+    return FALSE;
+  }
+  return TRUE;
+}
+
+CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
+    : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
+
+HWND CDataExchange::PrepareCtrl(int nIDC) {
+  AfxWindow* c = m_pDlgWnd->m_hWnd ? m_pDlgWnd->m_hWnd->FindControl(nIDC) : nullptr;
+  if (!c) {
+    TRACE("Error: no data exchange control with ID %d.\n", nIDC);
+    ASSERT(FALSE);
+    throw DataExchangeFailure{};
+  }
+  m_idLastControl = nIDC;
+  m_bEditLastControl = FALSE;
+  return c;
+}
+
+HWND CDataExchange::PrepareEditCtrl(int nIDC) {
+  HWND h = PrepareCtrl(nIDC);
+  m_bEditLastControl = TRUE;
+  return h;
+}
+
+void CDataExchange::Fail() {
+  if (m_bSaveAndValidate && m_pDlgWnd->m_hWnd) {
+    if (AfxWindow* c = m_pDlgWnd->m_hWnd->FindControl(m_idLastControl)) {
+      QWidget* w = c->widget->focusProxy() ? c->widget->focusProxy() : c->widget;
+      w->setFocus(Qt::OtherFocusReason);
+      if (QLineEdit* edit = c->EditField(); edit && m_bEditLastControl) edit->selectAll();
+    }
+  }
+  throw DataExchangeFailure{};
+}
+
+void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
+  if (rControl.m_hWnd) return;
+  HWND h = pDX->PrepareCtrl(nIDC);
+  // The stand-in gives the window up to the program's object.
+  if (h->pWnd) h->pWnd->m_hWnd = nullptr;
+  h->pWnd = nullptr;
+  rControl.SubclassWindow(h);
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
+  HWND h = pDX->PrepareEditCtrl(nIDC);
+  if (pDX->m_bSaveAndValidate)
+    value = CString(h->Text().toStdString());
+  else
+    h->SetText(QString::fromUtf8(value.str()));
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
+  HWND h = pDX->PrepareEditCtrl(nIDC);
+  if (!pDX->m_bSaveAndValidate) {
+    h->SetText(QString::number(value));
+    return;
+  }
+  bool ok = false;
+  const int n = h->Text().trimmed().toInt(&ok);
+  if (!ok) {
+    AfxMessageBox("Please enter an integer.", MB_ICONEXCLAMATION);
+    pDX->Fail();
+  }
+  value = n;
+}
+
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  if (!h->combo) return;
+  if (pDX->m_bSaveAndValidate)
+    index = h->combo->currentIndex();
+  else
+    static_cast<CComboBox*>(h->pDefaultWnd.get())->SetCurSel(index);
+}
+
+void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  auto* box = qobject_cast<QAbstractButton*>(h->widget);
+  if (!box) return;
+  if (pDX->m_bSaveAndValidate)
+    value = box->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+  else
+    box->setChecked(value == BST_CHECKED);
+}
+
+void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
+  if (pDX->m_bSaveAndValidate) {
+    if (CharCount(value) > nChars) {
+      AfxMessageBox(
+          AfxFormatString1("Please enter no more than %1 characters.", std::to_string(nChars).c_str()),
+          MB_ICONEXCLAMATION);
+      pDX->Fail();
+    }
+    return;
+  }
+  if (AfxWindow* c =
+          pDX->m_pDlgWnd->m_hWnd ? pDX->m_pDlgWnd->m_hWnd->FindControl(pDX->m_idLastControl) : nullptr)
+    if (c->validator) c->validator->m_nLimit = nChars;
+}
+
+// ---------------------------------------------------------------- controls
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
+
+int CButton::GetCheck() const {
+  auto* b = m_hWnd ? qobject_cast<QAbstractButton*>(m_hWnd->widget) : nullptr;
+  return b && b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+}
+
+void CButton::SetCheck(int nCheck) {
+  if (auto* b = m_hWnd ? qobject_cast<QAbstractButton*>(m_hWnd->widget) : nullptr)
+    b->setChecked(nCheck == BST_CHECKED);
+}
+
+void CEdit::LimitText(int nChars) {
+  if (m_hWnd && m_hWnd->validator) m_hWnd->validator->m_nLimit = nChars;
+}
+
+int CEdit::GetLimitText() const { return m_hWnd && m_hWnd->validator ? m_hWnd->validator->m_nLimit : 0; }
+
+void CEdit::SetSel(int nStartChar, int nEndChar, BOOL) {
+  QLineEdit* edit = m_hWnd ? m_hWnd->EditField() : nullptr;
+  if (!edit) return;
+  if (nStartChar == 0 && nEndChar == -1)
+    edit->selectAll();
+  else if (nStartChar < 0)
+    edit->deselect();
+  else
+    edit->setSelection(nStartChar, nEndChar - nStartChar);
+}
+
+int CComboBox::GetCount() const { return m_hWnd && m_hWnd->combo ? m_hWnd->combo->count() : 0; }
+
+int CComboBox::GetCurSel() const { return m_hWnd && m_hWnd->combo ? m_hWnd->combo->currentIndex() : CB_ERR; }
+
+int CComboBox::SetCurSel(int nSelect) {
+  QComboBox* box = m_hWnd ? m_hWnd->combo : nullptr;
+  if (!box) return CB_ERR;
+  if (nSelect < 0 || nSelect >= box->count()) {
+    box->setCurrentIndex(-1);
+    if (box->isEditable()) m_hWnd->SetText(QString());
+    return CB_ERR;
+  }
+  box->setCurrentIndex(nSelect);
+  if (box->isEditable()) m_hWnd->SetText(box->itemText(nSelect));
+  return nSelect;
+}
+
+int CComboBox::AddString(LPCTSTR lpszString) {
+  QComboBox* box = m_hWnd ? m_hWnd->combo : nullptr;
+  if (!box) return CB_ERR;
+  const QString text = QString::fromUtf8(lpszString ? lpszString : "");
+  int index = box->count();
+  if (m_hWnd->dwStyle & CBS_SORT) {
+    index = 0;
+    while (index < box->count() && QString::compare(box->itemText(index), text, Qt::CaseInsensitive) <= 0)
+      ++index;
+  }
+  return InsertString(index, lpszString);
+}
+
+int CComboBox::InsertString(int nIndex, LPCTSTR lpszString) {
+  QComboBox* box = m_hWnd ? m_hWnd->combo : nullptr;
+  if (!box) return CB_ERR;
+  if (nIndex < 0 || nIndex > box->count()) nIndex = box->count();
+  const int nSel = box->currentIndex();
+  const QString edit = box->isEditable() ? box->lineEdit()->text() : QString();
+  box->insertItem(nIndex, QString::fromUtf8(lpszString ? lpszString : ""));
+  // Adding an item selects nothing and leaves the edit field alone.
+  box->setCurrentIndex(nSel >= nIndex && nSel >= 0 ? nSel + 1 : nSel);
+  if (box->isEditable()) box->lineEdit()->setText(edit);
+  return nIndex;
+}
+
+void CComboBox::ResetContent() {
+  if (m_hWnd && m_hWnd->combo) m_hWnd->combo->clear();
+}
+
+void CComboBox::GetLBText(int nIndex, CString& rString) const {
+  rString = m_hWnd && m_hWnd->combo ? CString(m_hWnd->combo->itemText(nIndex).toStdString()) : CString();
+}
+
+int CComboBox::FindStringExact(int, LPCTSTR lpszFind) const {
+  if (!m_hWnd || !m_hWnd->combo) return CB_ERR;
+  const int i = m_hWnd->combo->findText(QString::fromUtf8(lpszFind ? lpszFind : ""), Qt::MatchFixedString);
+  return i < 0 ? CB_ERR : i;
+}
+
+namespace {
+QProgressBar* Bar(HWND h) { return h ? qobject_cast<QProgressBar*>(h->widget) : nullptr; }
+}  // namespace
+
+void CProgressCtrl::SetRange(short nLower, short nUpper) { SetRange32(nLower, nUpper); }
+
+void CProgressCtrl::SetRange32(int nLower, int nUpper) {
+  if (QProgressBar* bar = Bar(m_hWnd)) bar->setRange(nLower, nUpper);
+}
+
+void CProgressCtrl::GetRange(int& nLower, int& nUpper) const {
+  QProgressBar* bar = Bar(m_hWnd);
+  nLower = bar ? bar->minimum() : 0;
+  nUpper = bar ? bar->maximum() : 0;
+}
+
+int CProgressCtrl::SetPos(int nPos) {
+  QProgressBar* bar = Bar(m_hWnd);
+  if (!bar) return 0;
+  const int old = bar->value();
+  bar->setValue(std::clamp(nPos, bar->minimum(), bar->maximum()));
+  // The serial commands block the event loop; paint now.
+  if (bar->isVisible()) bar->repaint();
+  return old;
+}
+
+int CProgressCtrl::GetPos() const {
+  QProgressBar* bar = Bar(m_hWnd);
+  return bar ? bar->value() : 0;
+}
+
+int CTabCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {
+  QTabBar* bar = m_hWnd ? m_hWnd->tabBar : nullptr;
+  if (!bar) return -1;
+  const int index = bar->insertTab(nItem, QString::fromUtf8(lpszItem ? lpszItem : ""));
+  bar->resize(m_hWnd->widget->width(), bar->sizeHint().height());
+  return index;
+}
+
+BOOL CTabCtrl::DeleteItem(int nItem) {
+  QTabBar* bar = m_hWnd ? m_hWnd->tabBar : nullptr;
+  if (!bar || nItem < 0 || nItem >= bar->count()) return FALSE;
+  bar->removeTab(nItem);
+  return TRUE;
+}
+
+BOOL CTabCtrl::DeleteAllItems() {
+  QTabBar* bar = m_hWnd ? m_hWnd->tabBar : nullptr;
+  if (!bar) return FALSE;
+  while (bar->count()) bar->removeTab(0);
+  return TRUE;
+}
+
+int CTabCtrl::GetItemCount() const { return m_hWnd && m_hWnd->tabBar ? m_hWnd->tabBar->count() : 0; }
+int CTabCtrl::GetCurSel() const { return m_hWnd && m_hWnd->tabBar ? m_hWnd->tabBar->currentIndex() : -1; }
+int CTabCtrl::GetCurFocus() const { return GetCurSel(); }
+
+int CTabCtrl::SetCurSel(int nItem) {
+  QTabBar* bar = m_hWnd ? m_hWnd->tabBar : nullptr;
+  if (!bar || nItem < 0 || nItem >= bar->count()) return -1;
+  const int old = bar->currentIndex();
+  bar->setCurrentIndex(nItem);
+  return old;
+}
+
+BOOL CTabCtrl::GetItemRect(int nItem, CRect* lpRect) const {
+  QTabBar* bar = m_hWnd ? m_hWnd->tabBar : nullptr;
+  if (!bar || nItem < 0 || nItem >= bar->count()) return FALSE;
+  const QRect r = bar->tabRect(nItem).translated(bar->pos());
+  *lpRect = CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+  return TRUE;
+}

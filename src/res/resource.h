@@ -1,0 +1,30 @@
+// Numbers of the program's resources: dialogs, strings, images, controls.
+#pragma once
+
+#define IDD_ABOUTBOX 100
+#define IDS_ABOUTBOX 101
+#define IDD_VEXMORA_DIALOG 102
+#define IDD_EDID_CODE 103
+#define IDR_MAINFRAME 128
+#define IDB_LOGO 129
+#define IDC_HAND 131
+
+#define IDM_ABOUTBOX 0x0010
+
+// Main dialog
+#define IDC_CODE_PATH 1001
+#define IDC_LOAD_FILE 1002
+#define IDC_SAVE_FILE 1003
+#define IDC_ANALYZE 1004
+#define IDC_READ_EDID 1005
+#define IDC_WRITE_EDID 1006
+#define IDC_PROGRESS 1008
+#define IDC_PORT 1009
+#define IDC_BAUD 1010
+#define IDC_AUTO_SCAN 1011
+#define IDC_MONITOR_WRITER 1012
+#define IDC_LINK 1013
+#define IDC_BLANK 1016
+
+// The address the link label shows and opens.
+#define VEXMORA_WEB_ADDRESS "https://vexmora.example.com/"

@@ -1,0 +1,27 @@
+#include "templates.h"
+
+#include "resource.h"
+
+// An explicit switch rather than self-registration: a static library drops
+// objects nothing refers to.
+const AfxDlgTemplate* AfxFindDialogTemplate(UINT nIDTemplate) {
+  switch (nIDTemplate) {
+    case IDD_ABOUTBOX:
+      return DialogTemplate100();
+    case IDD_VEXMORA_DIALOG:
+      return DialogTemplate102();
+    case IDD_EDID_CODE:
+      return DialogTemplate103();
+    default:
+      return nullptr;
+  }
+}
+
+const char* AfxFindStringResource(UINT nID) {
+  switch (nID) {
+    case IDS_ABOUTBOX:
+      return "&About Vexmora...";
+    default:
+      return nullptr;
+  }
+}

@@ -1,0 +1,9 @@
+// One function per dialog template, each in a file of its own; the lookup
+// in templates.cpp names every one of them.
+#pragma once
+
+#include "afxwin.h"
+
+const AfxDlgTemplate* DialogTemplate100();
+const AfxDlgTemplate* DialogTemplate102();
+const AfxDlgTemplate* DialogTemplate103();
