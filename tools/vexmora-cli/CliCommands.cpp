@@ -149,7 +149,7 @@ int CmdDiff(const Args& args, std::ostream& out, std::ostream& err) {
     out << "the images are equal (" << a.bytes.size() << " bytes)\n";
     return kExitOk;
   }
-  out << "offset block byte old    new  field\n" << FormatDiffs(diffs);
+  out << "offset block    byte      old->new  field\n" << FormatDiffs(diffs);
   out << diffs.size() << " byte(s) differ\n";
   return kExitDifferent;
 }

@@ -289,7 +289,7 @@ std::string Summarize(const Bytes& image) {
       if (IsCeaBlock(b)) {
         const CeaInfo cea = DecodeCea(b);
         out << " revision " << cea.revision << "\n";
-        out << "  Descriptor offset: " << cea.dtdOffset << "\n";
+        out << "  DTD offset:     " << cea.dtdOffset << "\n";
         out << "  Data blocks:";
         if (cea.dataBlocks.empty()) out << " none";
         out << "\n";
