@@ -85,14 +85,18 @@ TEST_F(CliTest, ConvertRoundTripsBetweenEveryFormatOnTheSamples) {
 
     // Sources in every readable form: xxd and xxd -i make the dumps and arrays.
     WriteAll(P("src.hex"), MessyHex(original));
+    // Eight bytes to a CRLF line, as an .edd body without its header.
+    std::string crlf;
+    for (std::size_t i = 0; i < original.size(); i += 8)
+      crlf += FormatHexText(Bytes(original.begin() + i, original.begin() + i + 8)).substr(0, 23) + "\r\n";
+    crlf.erase(std::remove(crlf.begin(), crlf.end(), ' '), crlf.end());
+    WriteAll(P("src.txt"), crlf);
     ASSERT_EQ(0, std::system(("xxd '" + bin + "' > '" + P("src.xxd") + "'").c_str()));
     ASSERT_EQ(0, std::system(("xxd -i '" + bin + "' > '" + P("src.c") + "'").c_str()));
     ASSERT_EQ(0, RunCli(CmdConvert, {bin, P("src.edd")}).code);
-    const std::vector<std::pair<std::string, EdidFormat>> sources = {{bin, EdidFormat::Binary},
-                                                                     {P("src.hex"), EdidFormat::Hex},
-                                                                     {P("src.xxd"), EdidFormat::Xxd},
-                                                                     {P("src.c"), EdidFormat::CArray},
-                                                                     {P("src.edd"), EdidFormat::Edd}};
+    const std::vector<std::pair<std::string, EdidFormat>> sources = {
+        {bin, EdidFormat::Binary},       {P("src.hex"), EdidFormat::Hex},  {P("src.txt"), EdidFormat::Hex},
+        {P("src.xxd"), EdidFormat::Xxd}, {P("src.c"), EdidFormat::CArray}, {P("src.edd"), EdidFormat::Edd}};
     for (const auto& [source, format] : sources) {
       EdidImage read;
       std::string error;
@@ -128,7 +132,8 @@ TEST_F(CliTest, EddToEddKeepsTheFileHeader) {
   const std::string base = Sample("dell-u2414h-badck.bin");
   EdidImage image;
   image.bytes.assign(base.begin(), base.end());
-  std::string edd = std::string("\x02\x03\x53", 3) + "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0b\x0c\x0e\x0f" + "\r\n";
+  std::string edd =
+      std::string("\x02\x03\x53", 3) + "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0b\x0c\x0e\x0f" + "\r\n";
   const std::string hex = FormatHexText(image.bytes);
   edd += hex;
   WriteAll(P("in.edd"), edd);
@@ -144,8 +149,8 @@ TEST_F(CliTest, EddToEddKeepsTheFileHeader) {
 TEST_F(CliTest, BadInputsAreRefusedAndNothingIsWritten) {
   const std::string good = Sample("asus-vp247.bin");  // two blocks
   std::string fiveBlocks = good + good + good.substr(0, 128);
-  std::string tooManyEdd = std::string("\x05", 1) + std::string(15, '\0') + "\r\n" +
-                           MessyHex(fiveBlocks);  // claims five blocks
+  std::string tooManyEdd =
+      std::string("\x05", 1) + std::string(15, '\0') + "\r\n" + MessyHex(fiveBlocks);  // claims five blocks
   std::string noBlockEdd = std::string(16, '\0') + "\r\n";
   std::string garbageBinary(256, '\x5a');
   garbageBinary[0] = '\x01';
@@ -163,10 +168,13 @@ TEST_F(CliTest, BadInputsAreRefusedAndNothingIsWritten) {
       {"odd number of hex digits", MessyHex(good) + "f"},
       {"C array with a decimal item", "unsigned char e[] = { 0x00, 0xff, 12 };"},
       {"C array with a wide item", "{ 0x00ff, 0xff }"},
-      {"xxd with a missing line", "00000000: 00ff ffff ffff ff00 0000 0000 0000 0000  ................\n"
-                                  "00000020: 0000 0000 0000 0000 0000 0000 0000 0000  ................\n"},
+      {"xxd with a missing line",
+       "00000000: 00ff ffff ffff ff00 0000 0000 0000 0000  ................\n"
+       "00000020: 0000 0000 0000 0000 0000 0000 0000 0000  ................\n"},
       {".edd asking for five blocks", tooManyEdd},
       {".edd with no blocks", noBlockEdd},
+      {".edd cut short",
+       std::string("\x02", 1) + std::string(15, '\0') + "\r\n" + MessyHex(good.substr(0, 200))},
       {"blank text", " \n\t\n"},
   };
   for (const auto& c : kCases) {
@@ -319,10 +327,11 @@ TEST_F(CliTest, ShowGivesTheHumanSummary) {
   const Result r = RunCli(CmdShow, {(kSamples / "dell-u2412m.bin").string()});
   ASSERT_EQ(0, r.code) << r.err;
   // Values as edid-decode prints them for this monitor.
-  for (const char* expected : {"Manufacturer:   DEL", "Product code:   A07B (41083)", "Serial number:  842221132",
-                               "Made:           week 13 of 2013", "Input:          digital",
-                               "Preferred:      1920x1200 @ 59.95 Hz (154.00 MHz)", "Monitor name:   DELL U2412M",
-                               "Serial string:  0FFXD33R23FL", "Checksum:       0x"})
+  for (const char* expected :
+       {"Manufacturer:   DEL", "Product code:   A07B (41083)", "Serial number:  842221132",
+        "Made:           week 13 of 2013", "Input:          digital",
+        "Preferred:      1920x1200 @ 59.95 Hz (154.00 MHz)", "Monitor name:   DELL U2412M",
+        "Serial string:  0FFXD33R23FL", "Checksum:       0x"})
     EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
   EXPECT_EQ(2, RunCli(CmdShow, {"box"}).code);
 }

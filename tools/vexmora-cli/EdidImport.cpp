@@ -176,13 +176,13 @@ const char* FormatName(EdidFormat format) {
 
 bool LooksLikeEdd(const std::string& content) {
   if (content.size() < 18 || content[16] != '\r' || content[17] != '\n') return false;
-  bool anyDigit = false;
-  for (std::size_t i = 18; i < content.size(); ++i) {
+  for (std::size_t i = 18; i < content.size(); ++i)
     if (!IsTextChar(static_cast<unsigned char>(content[i]))) return false;
-    anyDigit = anyDigit || IsHex(content[i]);
-  }
-  // A file with no blocks is an .edd too, and is refused as empty later.
-  return anyDigit || content[0] == 0;
+  // The header is raw: its block count (0 to 4) is never a text character.
+  // Hexadecimal text with eight bytes to a CRLF line has text there.
+  for (std::size_t i = 0; i < 16; ++i)
+    if (!IsTextChar(static_cast<unsigned char>(content[i]))) return true;
+  return false;
 }
 
 bool ParseEdidContent(const std::string& content, EdidImage& image, std::string& error) {
@@ -236,6 +236,12 @@ bool ReadEdidFile(const std::string& path, std::size_t maxBlocks, EdidImage& ima
   }
   std::string why;
   if (LooksLikeEdd(content)) {
+    const auto count = static_cast<unsigned char>(content[0]);
+    if (count > kImageBlocks) {
+      error = path + ": .edd header asks for " + std::to_string(count) +
+              " blocks, more than the image holds (" + std::to_string(kImageBlocks) + ")";
+      return false;
+    }
     if (!LoadEddFile(path, image, why)) {
       error = path + ": " + why;
       return false;
