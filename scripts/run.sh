@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Vexmora and starts it with a simulated box attached as COM 1.
+# Builds Vexmora and starts its main window. The serial buttons have no
+# commands behind them yet, so no simulated box is attached.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh build

@@ -262,6 +262,48 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
 }
 }  // namespace
 
+// ---------------------------------------------------------------- combo boxes
+// On the window itself, whichever object is attached to it.
+namespace {
+int ComboInsert(HWND h, int nIndex, const QString& text) {
+  QComboBox* box = h ? h->combo : nullptr;
+  if (!box) return CB_ERR;
+  if (nIndex < 0 || nIndex > box->count()) nIndex = box->count();
+  const int nSel = box->currentIndex();
+  const QString edit = box->isEditable() ? box->lineEdit()->text() : QString();
+  box->insertItem(nIndex, text);
+  // Adding an item selects nothing and leaves the edit field alone.
+  box->setCurrentIndex(nSel >= nIndex && nSel >= 0 ? nSel + 1 : nSel);
+  if (box->isEditable()) box->lineEdit()->setText(edit);
+  return nIndex;
+}
+
+int ComboAdd(HWND h, const QString& text) {
+  QComboBox* box = h ? h->combo : nullptr;
+  if (!box) return CB_ERR;
+  int index = box->count();
+  if (h->dwStyle & CBS_SORT) {
+    index = 0;
+    while (index < box->count() && QString::compare(box->itemText(index), text, Qt::CaseInsensitive) <= 0)
+      ++index;
+  }
+  return ComboInsert(h, index, text);
+}
+
+int ComboSetCurSel(HWND h, int nSelect) {
+  QComboBox* box = h ? h->combo : nullptr;
+  if (!box) return CB_ERR;
+  if (nSelect < 0 || nSelect >= box->count()) {
+    box->setCurrentIndex(-1);
+    if (box->isEditable()) h->SetText(QString());
+    return CB_ERR;
+  }
+  box->setCurrentIndex(nSelect);
+  if (box->isEditable()) h->SetText(box->itemText(nSelect));
+  return nSelect;
+}
+}  // namespace
+
 // ---------------------------------------------------------------- CDialog
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
@@ -414,8 +456,7 @@ BOOL CDialog::OnInitDialog() {
   if (m_hWnd) {
     for (AfxWindow* c : m_hWnd->controls) {
       if (c->kind != AfxCtl::ComboBox || !c->pItem) continue;
-      auto* box = static_cast<CComboBox*>(c->pDefaultWnd.get());
-      for (const char* item : c->pItem->items) box->AddString(item);
+      for (const char* item : c->pItem->items) ComboAdd(c, QString::fromUtf8(item));
     }
   }
   UpdateData(FALSE);
@@ -523,7 +564,7 @@ void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
   if (pDX->m_bSaveAndValidate)
     index = h->combo->currentIndex();
   else
-    static_cast<CComboBox*>(h->pDefaultWnd.get())->SetCurSel(index);
+    ComboSetCurSel(h, index);
 }
 
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
@@ -590,43 +631,14 @@ int CComboBox::GetCount() const { return m_hWnd && m_hWnd->combo ? m_hWnd->combo
 
 int CComboBox::GetCurSel() const { return m_hWnd && m_hWnd->combo ? m_hWnd->combo->currentIndex() : CB_ERR; }
 
-int CComboBox::SetCurSel(int nSelect) {
-  QComboBox* box = m_hWnd ? m_hWnd->combo : nullptr;
-  if (!box) return CB_ERR;
-  if (nSelect < 0 || nSelect >= box->count()) {
-    box->setCurrentIndex(-1);
-    if (box->isEditable()) m_hWnd->SetText(QString());
-    return CB_ERR;
-  }
-  box->setCurrentIndex(nSelect);
-  if (box->isEditable()) m_hWnd->SetText(box->itemText(nSelect));
-  return nSelect;
-}
+int CComboBox::SetCurSel(int nSelect) { return ComboSetCurSel(m_hWnd, nSelect); }
 
 int CComboBox::AddString(LPCTSTR lpszString) {
-  QComboBox* box = m_hWnd ? m_hWnd->combo : nullptr;
-  if (!box) return CB_ERR;
-  const QString text = QString::fromUtf8(lpszString ? lpszString : "");
-  int index = box->count();
-  if (m_hWnd->dwStyle & CBS_SORT) {
-    index = 0;
-    while (index < box->count() && QString::compare(box->itemText(index), text, Qt::CaseInsensitive) <= 0)
-      ++index;
-  }
-  return InsertString(index, lpszString);
+  return ComboAdd(m_hWnd, QString::fromUtf8(lpszString ? lpszString : ""));
 }
 
 int CComboBox::InsertString(int nIndex, LPCTSTR lpszString) {
-  QComboBox* box = m_hWnd ? m_hWnd->combo : nullptr;
-  if (!box) return CB_ERR;
-  if (nIndex < 0 || nIndex > box->count()) nIndex = box->count();
-  const int nSel = box->currentIndex();
-  const QString edit = box->isEditable() ? box->lineEdit()->text() : QString();
-  box->insertItem(nIndex, QString::fromUtf8(lpszString ? lpszString : ""));
-  // Adding an item selects nothing and leaves the edit field alone.
-  box->setCurrentIndex(nSel >= nIndex && nSel >= 0 ? nSel + 1 : nSel);
-  if (box->isEditable()) box->lineEdit()->setText(edit);
-  return nIndex;
+  return ComboInsert(m_hWnd, nIndex, QString::fromUtf8(lpszString ? lpszString : ""));
 }
 
 void CComboBox::ResetContent() {

@@ -4,7 +4,7 @@
 
 // ---------------------------------------------------------------- globals
 CCancelIoLoader g_cancelIoLoader;
-CSerialPort g_serialPort;
+// g_serialPort is defined with the application's other globals.
 
 // ---------------------------------------------------------------- CSerialException
 IMPLEMENT_DYNAMIC(CSerialException, CException)

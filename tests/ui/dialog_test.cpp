@@ -65,6 +65,7 @@ class CTextException : public CException {
 class CTestDlg : public CDialog {
  public:
   explicit CTestDlg(const AfxDlgTemplate* t = &kTemplate) : CDialog(t) {}
+  CComboBox m_ctlList;
   CString m_strName, m_strUpper;
   int m_nCount = 0, m_nList = -1, m_nSorted = -1, m_bCheck = 0;
   int m_nOK = 0, m_nCancel = 0, m_nPush = 0, m_nTagChange = 0;
@@ -76,6 +77,7 @@ class CTestDlg : public CDialog {
     DDV_MaxChars(pDX, m_strName, 2);
     DDX_Text(pDX, IDC_UPPER, m_strUpper);
     DDX_Text(pDX, IDC_COUNT, m_nCount);
+    DDX_Control(pDX, IDC_LIST, m_ctlList);
     DDX_CBIndex(pDX, IDC_LIST, m_nList);
     DDX_CBIndex(pDX, IDC_SORTED, m_nSorted);
     DDX_Check(pDX, IDC_CHECK, m_bCheck);

@@ -1,0 +1,146 @@
+#include "VexmoraDlg.h"
+
+#include "DialogEDIDCode.h"
+#include "EdidData.h"
+#include "Vexmora.h"
+#include "resource.h"
+
+namespace {
+const char kEddFilter[] = "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|";
+const char kEddExt[] = "edd";
+}  // namespace
+
+// ---------------------------------------------------------------- About box
+CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+
+CAboutDlg::~CAboutDlg() = default;
+
+void CAboutDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
+
+BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
+END_MESSAGE_MAP()
+
+// ---------------------------------------------------------------- main dialog
+CVexmoraDlg::CVexmoraDlg(CWnd* pParent) : CDialog(IDD_VEXMORA_DIALOG, pParent) {
+  m_nPort = -1;
+  m_nBaud = -1;
+  m_strCodePath = "";
+  m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+}
+
+CVexmoraDlg::~CVexmoraDlg() = default;
+
+void CVexmoraDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_LINK, m_ctlLink);
+  DDX_Control(pDX, IDC_PROGRESS, m_ctlProgress);
+  DDX_Control(pDX, IDC_PORT, m_ctlPort);
+  DDX_Control(pDX, IDC_BAUD, m_ctlBaud);
+  DDX_CBIndex(pDX, IDC_PORT, m_nPort);
+  DDX_CBIndex(pDX, IDC_BAUD, m_nBaud);
+  DDX_Text(pDX, IDC_CODE_PATH, m_strCodePath);
+}
+
+BEGIN_MESSAGE_MAP(CVexmoraDlg, CDialog)
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_BN_CLICKED(IDC_ANALYZE, OnAnalyze)
+ON_BN_CLICKED(IDC_LOAD_FILE, OnLoadFile)
+ON_BN_CLICKED(IDC_SAVE_FILE, OnSaveFile)
+ON_BN_CLICKED(IDC_READ_EDID, OnReadEdid)
+ON_BN_CLICKED(IDC_WRITE_EDID, OnWriteEdid)
+ON_BN_CLICKED(IDC_MONITOR_WRITER, OnMonitorWriter)
+ON_BN_CLICKED(IDC_AUTO_SCAN, OnAutoScan)
+END_MESSAGE_MAP()
+
+BOOL CVexmoraDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+
+  m_nPort = 0;
+  m_nBaud = 0;
+  m_ctlLink.SetLink(VEXMORA_WEB_ADDRESS, RGB(0, 0, 255), RGB(0, 0, 255), RGB(0, 0, 255), TRUE);
+  UpdateData(FALSE);
+
+  if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+    CString strAboutMenu;
+    strAboutMenu.LoadString(IDS_ABOUTBOX);
+    if (!strAboutMenu.IsEmpty()) {
+      pSysMenu->AppendMenu(MF_SEPARATOR);
+      pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+    }
+  }
+
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
+  return TRUE;
+}
+
+void CVexmoraDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+  if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+    CAboutDlg dlgAbout;
+    dlgAbout.DoModal();
+  } else {
+    CDialog::OnSysCommand(nID, lParam);
+  }
+}
+
+CPoint CVexmoraDlg::IconPosition(const CRect& rcClient, int cxIcon, int cyIcon) {
+  return CPoint((rcClient.Width() - cxIcon + 1) / 2, (rcClient.Height() - cyIcon + 1) / 2);
+}
+
+void CVexmoraDlg::OnPaint() {
+  if (IsIconic()) {
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    const int cxIcon = GetSystemMetrics(SM_CXICON);
+    const int cyIcon = GetSystemMetrics(SM_CYICON);
+    CRect rect;
+    GetClientRect(&rect);
+    const CPoint pt = IconPosition(rect, cxIcon, cyIcon);
+    dc.DrawIcon(pt.x, pt.y, m_hIcon);
+  } else {
+    CDialog::OnPaint();
+  }
+}
+
+HCURSOR CVexmoraDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+// Enter is the hidden default button's command: it neither takes the data nor closes.
+void CVexmoraDlg::OnOK() {}
+
+void CVexmoraDlg::OnCancel() { CDialog::OnCancel(); }
+
+void CVexmoraDlg::OnAnalyze() { g_dlgEdidCode.DoModal(); }
+
+void CVexmoraDlg::OnLoadFile() {
+  UpdateData(TRUE);
+  CFileDialog dlg(TRUE, kEddExt, nullptr, 0, kEddFilter);
+  if (dlg.DoModal() != IDOK) return;
+  // Try the chosen file first: one that cannot be opened changes nothing.
+  if (!g_testFile.Open(dlg.GetPathName(), CFile::modeRead)) return;
+  g_edidData.ClearLengthOverrides();
+  m_strCodePath = dlg.GetPathName();
+  g_testFile.Close();
+  g_edidData.LoadFile(m_strCodePath);
+  UpdateData(FALSE);
+}
+
+void CVexmoraDlg::OnSaveFile() {
+  UpdateData(TRUE);
+  CFileDialog dlg(FALSE, kEddExt, nullptr, 0, kEddFilter);
+  if (dlg.DoModal() != IDOK) return;
+  // The try must not empty an existing file: the save replaces it safely later.
+  const BOOL bOpened =
+      g_testFile.Open(dlg.GetPathName(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite);
+  m_strCodePath = dlg.GetPathName();
+  if (bOpened) g_testFile.Close();
+  g_edidData.SaveFile(m_strCodePath);
+  UpdateData(FALSE);
+}
+
+// The device commands.
+void CVexmoraDlg::OnReadEdid() {}
+void CVexmoraDlg::OnWriteEdid() {}
+void CVexmoraDlg::OnMonitorWriter() {}
+void CVexmoraDlg::OnAutoScan() {}

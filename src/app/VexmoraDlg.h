@@ -1,0 +1,52 @@
+// The main dialog and the About box.
+#pragma once
+
+#include "HyperLinker.h"
+#include "afxwin.h"
+
+class CAboutDlg : public CDialog {
+ public:
+  CAboutDlg();
+  ~CAboutDlg() override;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  DECLARE_MESSAGE_MAP()
+};
+
+class CVexmoraDlg : public CDialog {
+ public:
+  explicit CVexmoraDlg(CWnd* pParent = nullptr);
+  ~CVexmoraDlg() override;
+
+  // Where a minimised window draws its icon: centred, halves truncated toward zero.
+  static CPoint IconPosition(const CRect& rcClient, int cxIcon, int cyIcon);
+
+  CHyperLinker m_ctlLink;
+  CProgressCtrl m_ctlProgress;
+  CComboBox m_ctlPort;
+  CComboBox m_ctlBaud;
+  int m_nPort;
+  int m_nBaud;
+  CString m_strCodePath;
+
+ protected:
+  HICON m_hIcon;
+
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+
+  afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+  afx_msg void OnPaint();
+  afx_msg HCURSOR OnQueryDragIcon();
+  afx_msg void OnAnalyze();
+  afx_msg void OnLoadFile();
+  afx_msg void OnSaveFile();
+  afx_msg void OnReadEdid();
+  afx_msg void OnWriteEdid();
+  afx_msg void OnMonitorWriter();
+  afx_msg void OnAutoScan();
+  DECLARE_MESSAGE_MAP()
+};
