@@ -532,7 +532,6 @@ class CDialog : public CWnd {
   virtual void OnCancel();
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  UINT m_nIDHelp = 0;
   CWnd* m_pParentWnd = nullptr;
 
  private:

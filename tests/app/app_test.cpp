@@ -4,7 +4,9 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -250,6 +252,39 @@ TEST_F(MainDialog, EverySystemCommandFrom16To31OpensTheAboutBox) {
       EXPECT_EQ(seen, (nID & 0xFFF0) == 16 ? "About Vexmora" : "") << nID;
       ASSERT_NE(dlg.m_hWnd, nullptr);
     }
+  });
+}
+
+// The window manager owns the real system menu: the entry is in the
+// window's context menu and still arrives as system command 16.
+TEST_F(MainDialog, TheAboutEntryOfTheContextMenuOpensTheAboutBox) {
+  Run([&](CVexmoraDlg& dlg) {
+    QString seen;
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr);
+      QAction* about = nullptr;
+      for (QAction* a : menu->actions()) {
+        entries << a->text();
+        if (a->text() == "&About Vexmora...") about = a;
+      }
+      ASSERT_NE(about, nullptr);
+      QTimer::singleShot(0, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        seen = w->windowTitle();
+        QTest::keyClick(w, Qt::Key_Return);
+      });
+      about->trigger();
+      menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), W(&dlg)->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(W(&dlg), &event);
+    EXPECT_EQ(seen, "About Vexmora");
+    EXPECT_TRUE(entries.contains("&Close"));
+    ASSERT_NE(dlg.m_hWnd, nullptr);
+    EXPECT_TRUE(W(&dlg)->isVisible());
   });
 }
 
