@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabBar>
+#include <algorithm>
 
 #include "afxwin_p.h"
 
@@ -146,7 +147,38 @@ void AfxWindow::SendNotify(UINT nCode) {
     AfxCallWndProc(pOwner->pWnd, WM_COMMAND, MAKEWPARAM(nID, nCode), reinterpret_cast<LPARAM>(this));
 }
 
+namespace {
+QWidget* FocusTarget(AfxWindow* c) { return c->widget->focusProxy() ? c->widget->focusProxy() : c->widget; }
+
+bool CanTakeTabFocus(AfxWindow* c) {
+  return (c->dwStyle & WS_TABSTOP) && c->widget->isVisible() && c->widget->isEnabled();
+}
+}  // namespace
+
+// Tab and Shift+Tab in a child page go round the page's own fields in
+// template order, as the page's dialog manager would keep them.
+bool AfxWindow::HandleTab(QKeyEvent* e) {
+  const bool bBack = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+  if (e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) return false;
+  if (e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) return false;
+  AfxWindow* pPage = pOwner;
+  if (bDialog || !pPage || pPage->widget->isWindow()) return false;
+  const std::vector<AfxWindow*>& all = pPage->controls;
+  const auto it = std::find(all.begin(), all.end(), this);
+  if (it == all.end()) return false;
+  const int n = static_cast<int>(all.size());
+  const int from = static_cast<int>(it - all.begin());
+  for (int step = 1; step <= n; ++step) {
+    AfxWindow* c = all[static_cast<size_t>(((bBack ? from - step : from + step) % n + n) % n)];
+    if (!CanTakeTabFocus(c)) continue;
+    FocusTarget(c)->setFocus(bBack ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
+  }
+  return true;
+}
+
 bool AfxWindow::HandleKey(QKeyEvent* e) {
+  if (HandleTab(e)) return true;
   const bool bEnter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
   const bool bEscape = e->key() == Qt::Key_Escape;
   if ((!bEnter && !bEscape) || (e->modifiers() & ~Qt::KeypadModifier)) return false;
@@ -359,6 +391,21 @@ CWnd* CWnd::SetFocus() {
   if (m_hWnd) {
     QWidget* w = m_hWnd->widget;
     if (QWidget* proxy = w->focusProxy()) w = proxy;
+    if (m_hWnd->bDialog) {
+      // A dialog hands the focus on to the control that last had it, else to
+      // its first tab stop.
+      QWidget* last = w->focusWidget();
+      if (last && last != w && w->isAncestorOf(last) && last->isVisible() && last->isEnabled()) {
+        last->setFocus(Qt::OtherFocusReason);
+        return pOld;
+      }
+      for (AfxWindow* c : m_hWnd->controls) {
+        if (CanTakeTabFocus(c)) {
+          FocusTarget(c)->setFocus(Qt::OtherFocusReason);
+          return pOld;
+        }
+      }
+    }
     w->setFocus(Qt::OtherFocusReason);
   }
   return pOld;

@@ -92,6 +92,7 @@ struct AfxWindow : QObject {
 
  private:
   bool HandleKey(QKeyEvent* pEvent);
+  bool HandleTab(QKeyEvent* pEvent);
   bool PaintStatic();
   bool Handles(UINT nMessage) const { return pWnd && pWnd->FindMessageEntry(nMessage) != nullptr; }
 };

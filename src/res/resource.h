@@ -5,6 +5,8 @@
 #define IDS_ABOUTBOX 101
 #define IDD_VEXMORA_DIALOG 102
 #define IDD_EDID_CODE 103
+#define IDD_EDID_BLOCK0 107
+#define IDD_EDID_BLOCK1 108
 #define IDR_MAINFRAME 128
 #define IDB_LOGO 129
 #define IDC_HAND 131
@@ -25,6 +27,17 @@
 #define IDC_MONITOR_WRITER 1012
 #define IDC_LINK 1013
 #define IDC_BLANK 1016
+
+// EDID editor
+#define IDC_TAB_BLOCKS 1015
+#define IDC_UNIT_NUMBER 1017
+#define IDC_EDID_OK 1020
+#define IDC_EDID_CANCEL 1021
+
+// Base block page: field 1049 + i shows byte i
+#define IDC_BYTE0 1049
+#define IDC_BYTE15 1064
+#define IDC_BYTE127 1176
 
 // The address the link label shows and opens.
 #define VEXMORA_WEB_ADDRESS "https://vexmora.example.com/"

@@ -12,6 +12,10 @@ const AfxDlgTemplate* AfxFindDialogTemplate(UINT nIDTemplate) {
       return DialogTemplate102();
     case IDD_EDID_CODE:
       return DialogTemplate103();
+    case IDD_EDID_BLOCK0:
+      return DialogTemplate107();
+    case IDD_EDID_BLOCK1:
+      return DialogTemplate108();
     default:
       return nullptr;
   }

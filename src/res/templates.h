@@ -7,3 +7,5 @@
 const AfxDlgTemplate* DialogTemplate100();
 const AfxDlgTemplate* DialogTemplate102();
 const AfxDlgTemplate* DialogTemplate103();
+const AfxDlgTemplate* DialogTemplate107();
+const AfxDlgTemplate* DialogTemplate108();

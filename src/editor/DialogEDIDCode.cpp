@@ -1,0 +1,67 @@
+#include "DialogEDIDCode.h"
+
+#include "EdidData.h"
+#include "TabFunPage1.h"
+#include "TabFunPage2.h"
+
+// The buttons carry numbers of their own; Enter and Escape still arrive as
+// IDOK and IDCANCEL through the base map.
+BEGIN_MESSAGE_MAP(CEdidCodeDlg, CDialog)
+ON_BN_CLICKED(IDC_EDID_OK, OnOK)
+ON_BN_CLICKED(IDC_EDID_CANCEL, OnCancel)
+ON_CBN_SELCHANGE(IDC_UNIT_NUMBER, OnSelchangeUnitNumber)
+END_MESSAGE_MAP()
+
+CEdidCodeDlg::CEdidCodeDlg(CWnd* pParent) : CDialog(IDD, pParent), m_nUnitIndex(-1) {}
+
+void CEdidCodeDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_TAB_BLOCKS, m_tabBlocks);
+  DDX_CBIndex(pDX, IDC_UNIT_NUMBER, m_nUnitIndex);
+}
+
+BOOL CEdidCodeDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_nUnitIndex = 1;
+  m_tabBlocks.InsertItem(0, "0-127");
+  m_tabBlocks.InsertItem(1, "128-255");
+  m_tabBlocks.SetupPages();
+  // Without a valid image the pages keep the texts of their last load or store.
+  if (g_edidData.IsValid() == 1) {
+    g_pEdidBlock0Page->ExchangeImage(FALSE);
+    g_pEdidBlock1Page->ExchangeImage(FALSE);
+  }
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+// The block count always becomes two; the valid flag is left as it is.
+void CEdidCodeDlg::OnOK() {
+  UpdateData(TRUE);
+  g_edidData.SetExtensionCount(m_nUnitIndex);
+  g_pEdidBlock0Page->ExchangeImage(TRUE);
+  g_pEdidBlock1Page->ExchangeImage(TRUE);
+  CDialog::OnOK();
+}
+
+void CEdidCodeDlg::OnCancel() { CDialog::OnCancel(); }
+
+void CEdidCodeDlg::OnSelchangeUnitNumber() {
+  const int nLastUnit = static_cast<int>(GetDlgItemInt(IDC_UNIT_NUMBER)) - 1;
+  AdjustTabs(nLastUnit);
+  m_nUnitIndex = nLastUnit;
+}
+
+void CEdidCodeDlg::AdjustTabs(int nLastUnit) {
+  if (nLastUnit < m_nUnitIndex) {
+    for (int i = m_nUnitIndex; i > nLastUnit; --i) m_tabBlocks.DeleteItem(i);
+    m_tabBlocks.ShowPageRange(nLastUnit);
+  } else if (nLastUnit > m_nUnitIndex) {
+    for (int i = m_nUnitIndex + 1; i <= nLastUnit; ++i) {
+      CString strCaption;
+      strCaption.Format("%d-%d", i * 128, i * 128 + 127);
+      m_tabBlocks.InsertItem(i, strCaption);
+    }
+    m_tabBlocks.ShowPageRange(nLastUnit);
+  }
+}

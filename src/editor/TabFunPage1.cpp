@@ -1,0 +1,40 @@
+#include "TabFunPage1.h"
+
+#include "EdidData.h"
+
+CEdidBlock0Page* g_pEdidBlock0Page = nullptr;
+
+BEGIN_MESSAGE_MAP(CEdidBlock0Page, CDialog)
+ON_EN_CHANGE(IDC_BYTE0, OnChangeByte0)
+END_MESSAGE_MAP()
+
+CEdidBlock0Page::CEdidBlock0Page(CWnd* pParent) : CDialog(IDD, pParent) {}
+
+CEdidBlock0Page::~CEdidBlock0Page() = default;
+
+void CEdidBlock0Page::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  for (int i = 0; i < kByteCount; ++i) {
+    DDX_Text(pDX, IDC_BYTE0 + i, m_strByte[i]);
+    DDV_MaxChars(pDX, m_strByte[i], 2);
+  }
+}
+
+BOOL CEdidBlock0Page::OnInitDialog() {
+  CDialog::OnInitDialog();
+  g_pEdidBlock0Page = this;
+  return TRUE;
+}
+
+void CEdidBlock0Page::OnChangeByte0() {}
+
+void CEdidBlock0Page::ExchangeImage(BOOL bSave) {
+  if (bSave) {
+    // A field that fails its check has been reported; the texts are stored as they stand.
+    UpdateData(TRUE);
+    for (int i = 0; i < kByteCount; ++i) g_edidData.SetByteFromText(i, m_strByte[i]);
+  } else {
+    for (int i = 0; i < kByteCount; ++i) g_edidData.FormatByte(i, m_strByte[i]);
+    UpdateData(FALSE);
+  }
+}

@@ -1,0 +1,30 @@
+// The editor's base block page: bytes 0 to 127 as two-digit fields.
+#pragma once
+
+#include "afxwin.h"
+#include "resource.h"
+
+class CEdidBlock0Page : public CDialog {
+ public:
+  enum { IDD = IDD_EDID_BLOCK0, kByteCount = 128 };
+
+  explicit CEdidBlock0Page(CWnd* pParent = nullptr);
+  ~CEdidBlock0Page() override;
+
+  // FALSE shows the image's bytes in the fields; TRUE stores the fields into the image.
+  void ExchangeImage(BOOL bSave);
+  BOOL OnInitDialog() override;
+
+  // Kept between showings: the fields show these again when the image is not valid.
+  CString m_strByte[kByteCount];
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  // Enter and Escape in a field stay in the page.
+  void OnOK() override {}
+  void OnCancel() override {}
+  afx_msg void OnChangeByte0();
+  DECLARE_MESSAGE_MAP()
+};
+
+extern CEdidBlock0Page* g_pEdidBlock0Page;

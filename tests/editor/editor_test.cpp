@@ -1,0 +1,358 @@
+// The "EDID Code" editor on a real widget tree: its showings, its tabs, the
+// base block page's fields and what OK and Cancel leave in the image.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "DialogEDIDCode.h"
+#include "EdidData.h"
+#include "TabFunPage1.h"
+#include "TabFunPage2.h"
+#include "afxtest.h"
+#include "afxwin_p.h"
+
+namespace {
+using Block = std::vector<BYTE>;
+
+Block ReadSample(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Block(std::istreambuf_iterator<char>(in), {});
+}
+
+// The image as a complete read from the box leaves it: one block, valid.
+void PutImage(const Block& bytes, int nBlocks) {
+  std::memset(g_edidData.m_byData, 0xEE, sizeof g_edidData.m_byData);
+  std::copy_n(bytes.begin(), std::min<size_t>(bytes.size(), sizeof g_edidData.m_byData), g_edidData.m_byData);
+  g_edidData.SetExtensionCount(nBlocks - 1);
+  g_edidData.m_bValid = 1;
+}
+
+Block Bytes(int nFirst, int nCount) {
+  return Block(g_edidData.m_byData + nFirst, g_edidData.m_byData + nFirst + nCount);
+}
+
+Block BaseBlock() { return Bytes(0, 128); }
+
+Block MakeBlock() {
+  Block b(128);
+  for (int i = 0; i < 128; ++i) b[static_cast<size_t>(i)] = static_cast<BYTE>(i * 37 + 11);
+  b[0] = 0xAB;
+  b[15] = 0xAB;
+  return b;
+}
+
+QString Upper(BYTE by) { return QString::asprintf("%02X", by); }
+
+class EditorTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(g_edidData.m_byData, 0x55, sizeof g_edidData.m_byData);
+    g_edidData.m_bValid = 0;
+    g_edidData.SetExtensionCount(-1);
+    m_pDlg = std::make_unique<CEdidCodeDlg>();
+  }
+
+  // Shows the editor and runs the steps once it is up; the steps must end it.
+  INT_PTR Show(const std::function<void()>& steps) {
+    bool bRan = false;
+    QTimer::singleShot(0, [&] {
+      bRan = true;
+      QWidget* w = m_pDlg->m_hWnd->widget;
+      EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+      steps();
+      if (m_pDlg->m_hWnd && m_pDlg->m_hWnd->widget->isVisible()) {
+        ADD_FAILURE() << "the editor is still open";
+        m_pDlg->EndDialog(IDCANCEL);
+      }
+    });
+    const INT_PTR nResult = m_pDlg->DoModal();
+    EXPECT_TRUE(bRan);
+    return nResult;
+  }
+
+  static QLineEdit* Field(int nByte) {
+    return static_cast<QLineEdit*>(g_pEdidBlock0Page->GetDlgItem(IDC_BYTE0 + nByte)->m_hWnd->widget);
+  }
+  QWidget* Control(int nID) const { return m_pDlg->GetDlgItem(nID)->m_hWnd->widget; }
+  QTabBar* Tabs() const { return m_pDlg->m_tabBlocks.m_hWnd->tabBar; }
+  static QWidget* Page(CDialog* pPage) { return pPage->m_hWnd->widget; }
+  void ClickOK() const { QTest::mouseClick(Control(IDC_EDID_OK), Qt::LeftButton); }
+  void ClickCancel() const { QTest::mouseClick(Control(IDC_EDID_CANCEL), Qt::LeftButton); }
+  void ClickTab(int nTab) const {
+    QTest::mouseClick(Tabs(), Qt::LeftButton, {}, Tabs()->tabRect(nTab).center());
+  }
+  static void Type(int nByte, const char* psz) {
+    QLineEdit* edit = Field(nByte);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, psz);
+  }
+  static std::vector<QString> Texts() {
+    std::vector<QString> texts;
+    for (int i = 0; i < 128; ++i) texts.push_back(Field(i)->text());
+    return texts;
+  }
+
+  std::unique_ptr<CEdidCodeDlg> m_pDlg;
+};
+
+TEST_F(EditorTest, BeforeAnyImageShowsEmptyFieldsAndOkStoresZeros) {
+  const Block before = Bytes(0, 512);
+  EXPECT_EQ(Show([&] {
+              EXPECT_EQ(Texts(), std::vector<QString>(128));
+              EXPECT_EQ(QApplication::focusWidget(), Control(IDC_EDID_OK));
+              EXPECT_FALSE(Control(IDC_UNIT_NUMBER)->isVisible());
+              ClickOK();
+            }),
+            IDOK);
+  EXPECT_EQ(BaseBlock(), Block(128, 0));
+  EXPECT_EQ(g_edidData.m_byBlockCount, 2);
+  EXPECT_EQ(g_edidData.m_byHeader[0], 2);
+  EXPECT_FALSE(g_edidData.IsValid());
+  // Beyond the two blocks nothing is touched.
+  EXPECT_EQ(Bytes(256, 256), Block(before.begin() + 256, before.end()));
+}
+
+TEST_F(EditorTest, ValidImageShowsEveryByteAndOkKeepsIt) {
+  const Block block = MakeBlock();
+  PutImage(block, 1);
+  Show([&] {
+    for (int i = 0; i < 128; ++i) {
+      const QString expected = i == 15 ? QString("ab") : Upper(block[static_cast<size_t>(i)]);
+      EXPECT_EQ(Field(i)->text(), expected) << "byte " << i;
+    }
+    ClickOK();
+  });
+  EXPECT_EQ(BaseBlock(), block);
+  EXPECT_EQ(g_edidData.m_byBlockCount, 2);
+  EXPECT_TRUE(g_edidData.IsValid());
+}
+
+TEST_F(EditorTest, TypedTextsStoreByTheCodecRules) {
+  struct Case {
+    int nByte;
+    const char* pszTyped;
+    const char* pszShown;
+    BYTE byStored;
+  };
+  const Case cases[] = {
+      {0, "", "", 0x00},      {1, "A", "A", 0x0A},     {2, "G1", "G1", 0x01},   {3, "ab", "AB", 0xAB},
+      {15, "Ab", "Ab", 0xAB}, {20, "123", "12", 0x12}, {127, "7f", "7F", 0x7F},
+  };
+  PutImage(MakeBlock(), 2);
+  Block expected = BaseBlock();
+  for (const Case& c : cases) expected[static_cast<size_t>(c.nByte)] = c.byStored;
+  Show([&] {
+    for (const Case& c : cases) {
+      Type(c.nByte, c.pszTyped);
+      EXPECT_EQ(Field(c.nByte)->text(), c.pszShown) << "byte " << c.nByte;
+    }
+    ClickOK();
+  });
+  EXPECT_EQ(BaseBlock(), expected);
+}
+
+TEST_F(EditorTest, CancelKeepsTheImageAndTheNextShowingShowsItAgain) {
+  const Block block = MakeBlock();
+  PutImage(block, 2);
+  EXPECT_EQ(Show([&] {
+              Type(8, "FF");
+              Type(9, "");
+              ClickCancel();
+            }),
+            IDCANCEL);
+  EXPECT_EQ(BaseBlock(), block);
+  Show([&] {
+    EXPECT_EQ(Field(8)->text(), Upper(block[8]));
+    EXPECT_EQ(Field(9)->text(), Upper(block[9]));
+    ClickCancel();
+  });
+}
+
+TEST_F(EditorTest, WithoutValidImageFieldsShowTheLastLoadOrStore) {
+  const Block block = MakeBlock();
+  PutImage(block, 2);
+  Show([&] {
+    Type(5, "C3");
+    ClickOK();
+  });
+  std::vector<QString> stored;
+  for (int i = 0; i < 128; ++i)
+    stored.push_back(i == 15 ? "ab" : Upper(i == 5 ? 0xC3 : block[static_cast<size_t>(i)]));
+
+  // The image changes behind the editor's back and is no longer valid.
+  std::memset(g_edidData.m_byData, 0x11, 128);
+  g_edidData.m_bValid = 0;
+  Show([&] {
+    EXPECT_EQ(Texts(), stored);
+    Type(6, "99");  // lost with the Cancel
+    ClickCancel();
+  });
+  EXPECT_EQ(BaseBlock(), Block(128, 0x11));
+  Show([&] {
+    EXPECT_EQ(Texts(), stored);
+    ClickCancel();
+  });
+}
+
+TEST_F(EditorTest, ClickOnTheOtherTabSwitchesPagesAndTheShownTabChangesNothing) {
+  PutImage(MakeBlock(), 2);
+  Show([&] {
+    EXPECT_EQ(Tabs()->count(), 2);
+    EXPECT_EQ(Tabs()->tabText(0), "0-127");
+    EXPECT_EQ(Tabs()->tabText(1), "128-255");
+    EXPECT_EQ(Tabs()->currentIndex(), 0);
+    EXPECT_TRUE(Page(g_pEdidBlock0Page)->isVisible());
+    EXPECT_FALSE(Page(g_pEdidBlock1Page)->isVisible());
+    // Both pages fill the area below the strip.
+    EXPECT_EQ(Page(g_pEdidBlock0Page)->geometry(), Page(g_pEdidBlock1Page)->geometry());
+    EXPECT_EQ(Page(g_pEdidBlock0Page)->y(), Tabs()->tabRect(0).bottom() + 2);
+
+    ClickTab(1);
+    EXPECT_FALSE(Page(g_pEdidBlock0Page)->isVisible());
+    EXPECT_TRUE(Page(g_pEdidBlock1Page)->isVisible());
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == Page(g_pEdidBlock1Page) || Page(g_pEdidBlock1Page)->isAncestorOf(focus));
+
+    ClickTab(1);
+    EXPECT_TRUE(Page(g_pEdidBlock1Page)->isVisible());
+    EXPECT_FALSE(Page(g_pEdidBlock0Page)->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), Tabs());
+
+    // Arrow keys move the strip's mark; only a click switches the page.
+    QTest::keyClick(Tabs(), Qt::Key_Left);
+    EXPECT_EQ(Tabs()->currentIndex(), 0);
+    EXPECT_TRUE(Page(g_pEdidBlock1Page)->isVisible());
+    ClickTab(0);
+    EXPECT_TRUE(Page(g_pEdidBlock0Page)->isVisible());
+    EXPECT_FALSE(Page(g_pEdidBlock1Page)->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), Field(0));
+
+    ClickTab(1);
+    ClickOK();
+  });
+  // Closed on the second page; the next showing starts on the first.
+  Show([&] {
+    EXPECT_EQ(Tabs()->currentIndex(), 0);
+    EXPECT_TRUE(Page(g_pEdidBlock0Page)->isVisible());
+    EXPECT_FALSE(Page(g_pEdidBlock1Page)->isVisible());
+    EXPECT_EQ(m_pDlg->m_tabBlocks.m_nCurPage, 0);
+    ClickCancel();
+  });
+}
+
+TEST_F(EditorTest, EnterAndEscapeInAFieldStayInThePage) {
+  const Block block = MakeBlock();
+  PutImage(block, 1);
+  Show([&] {
+    Type(4, "00");
+    QTest::keyClick(Field(4), Qt::Key_Return);
+    QTest::keyClick(Field(4), Qt::Key_Escape);
+    EXPECT_TRUE(m_pDlg->m_hWnd->widget->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), Field(4));
+    ClickCancel();
+  });
+  EXPECT_EQ(BaseBlock(), block);
+}
+
+TEST_F(EditorTest, EnterOnOkStoresAndEscapeCancels) {
+  const Block block = MakeBlock();
+  PutImage(block, 1);
+  EXPECT_EQ(Show([&] {
+              Type(4, "00");
+              QTest::keyClick(m_pDlg->m_hWnd->widget, Qt::Key_Escape);
+            }),
+            IDCANCEL);
+  EXPECT_EQ(BaseBlock(), block);
+  EXPECT_EQ(g_edidData.m_byBlockCount, 1);
+
+  // Right after opening the focus is on OK.
+  EXPECT_EQ(Show([&] {
+              g_pEdidBlock0Page->GetDlgItem(IDC_BYTE0 + 4)->SetWindowText("00");
+              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }),
+            IDOK);
+  Block expected = block;
+  expected[4] = 0;
+  EXPECT_EQ(BaseBlock(), expected);
+  EXPECT_EQ(g_edidData.m_byBlockCount, 2);
+}
+
+TEST_F(EditorTest, TabGoesRoundThePageInByteOrder) {
+  PutImage(MakeBlock(), 1);
+  Show([&] {
+    Field(0)->setFocus();
+    for (int i = 1; i <= 128; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      ASSERT_EQ(QApplication::focusWidget(), Field(i % 128)) << "after Tab from byte " << i - 1;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), Field(127));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Field(126));
+    ClickCancel();
+  });
+}
+
+TEST_F(EditorTest, OverlongTextIsReportedAndTheEditorStillCloses) {
+  CAfxTestScript script;
+  script.AnswerBox(IDOK);
+  const Block block = MakeBlock();
+  PutImage(block, 1);
+  Show([&] {
+    // Text put in by the program is not cut by the two-character limit.
+    g_pEdidBlock0Page->GetDlgItem(IDC_BYTE0 + 10)->SetWindowText("ABC");
+    EXPECT_EQ(Field(10)->text(), "ABC");
+    Type(11, "00");  // after the long field: not read
+    Type(9, "00");   // before it: read
+    ClickOK();
+  });
+  ASSERT_EQ(script.m_boxes.size(), 1u);
+  EXPECT_EQ(script.m_boxes[0].text, "Please enter no more than 2 characters.");
+  EXPECT_EQ(script.m_boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+  Block expected = block;
+  expected[9] = 0;
+  EXPECT_EQ(BaseBlock(), expected);
+  EXPECT_EQ(g_edidData.m_byBlockCount, 2);
+  EXPECT_EQ(g_pEdidBlock0Page->m_strByte[10], "ABC");
+}
+
+TEST_F(EditorTest, EveryBaseBlockOfTheSamplesSurvivesLoadAndStore) {
+  int nFiles = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(VEXMORA_SAMPLES)) {
+    if (entry.path().extension() != ".bin") continue;
+    const Block sample = ReadSample(entry.path());
+    ASSERT_GE(sample.size(), 128u) << entry.path();
+    PutImage(sample, 1);
+    Show([&] { ClickOK(); });
+    EXPECT_EQ(BaseBlock(), Block(sample.begin(), sample.begin() + 128)) << entry.path();
+    ++nFiles;
+  }
+  EXPECT_GT(nFiles, 0);
+}
+
+TEST_F(EditorTest, BasePageImage) {
+  const Block sample = ReadSample(std::filesystem::path(VEXMORA_SAMPLES) / "dell-u2312hm.bin");
+  ASSERT_EQ(sample.size(), 128u);
+  PutImage(sample, 1);
+  Show([&] {
+    const QPixmap shot = m_pDlg->m_hWnd->widget->grab();
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(VEXMORA_BINARY_DIR "/editor-base-page.png"));
+    ClickCancel();
+  });
+}
+}  // namespace
