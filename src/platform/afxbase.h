@@ -236,7 +236,10 @@ void AfxAssertFailedLine(const char* pszFile, int nLine);
 #define ASSERT(f) ((f) ? (void)0 : AfxAssertFailedLine(__FILE__, __LINE__))
 #define VERIFY(f) ASSERT(f)
 #else
-#define TRACE(...) ((void)0)
-#define ASSERT(f) ((void)0)
+// Unevaluated, so a value used only in a trace line or an assertion still
+// counts as used.
+inline void AfxTraceUnused(const char*, ...) {}
+#define TRACE(...) ((void)sizeof((AfxTraceUnused(__VA_ARGS__), 0)))
+#define ASSERT(f) ((void)sizeof(!(f)))
 #define VERIFY(f) ((void)(f))
 #endif
