@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -98,6 +99,37 @@ QRect ToPixels(double w, double h, int x, int y, int cx, int cy) {
   return QRect(left, top, right - left, bottom - top);
 }
 
+// A group box as the templates were drawn for: the frame's top edge runs
+// through the middle of the title, so the fields placed below the title sit
+// inside the frame.
+class AfxGroupBox : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QFontMetrics fm = fontMetrics();
+    const int top = fm.height() / 2;
+    const QRect frame = rect().adjusted(0, top, -1, -1);
+    if (isFlat()) {
+      painter.setPen(palette().color(QPalette::Mid));
+      painter.drawRect(frame);
+    } else {
+      painter.setPen(palette().color(QPalette::Light));
+      painter.drawRect(frame.translated(1, 1));
+      painter.setPen(palette().color(QPalette::Mid));
+      painter.drawRect(frame);
+    }
+    if (title().isEmpty()) return;
+    const int x = fm.averageCharWidth() * 3 / 2;
+    const QRect textRect(x, 0, fm.horizontalAdvance(title()) + 4, fm.height());
+    painter.fillRect(textRect, palette().color(QPalette::Window));
+    painter.setPen(palette().color(isEnabled() ? QPalette::WindowText : QPalette::PlaceholderText));
+    painter.drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title());
+  }
+};
+
 QRect ToPixels(const AfxWindow* pDlg, int x, int y, int cx, int cy) {
   return ToPixels(pDlg->dAveCharWidth, pDlg->nCharHeight, x, y, cx, cy);
 }
@@ -138,7 +170,7 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
     case AfxCtl::Button: {
       const DWORD type = it.dwStyle & BS_TYPEMASK;
       if (type == BS_GROUPBOX) {
-        auto* g = new QGroupBox(text, parent);
+        auto* g = new AfxGroupBox(text, parent);
         g->setFlat(it.dwStyle & BS_FLAT);
         w = g;
       } else if (type == BS_AUTOCHECKBOX) {
@@ -159,7 +191,8 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
       } else {
         label->setTextFormat(Qt::PlainText);
         label->setText(text);
-        label->setWordWrap(true);
+        // A label one line high keeps to one line, as it was laid out to.
+        label->setWordWrap(it.cy >= 16);
         Qt::Alignment a = type == SS_CENTER  ? Qt::AlignHCenter
                           : type == SS_RIGHT ? Qt::AlignRight
                                              : Qt::AlignLeft;
@@ -225,6 +258,11 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
   QRect r = ToPixels(pDlg, it.x, it.y, it.cx, it.cy);
   if (combo) r.setHeight(std::min(r.height(), combo->sizeHint().height()));
   w->setGeometry(r);
+  // The dialog font here is wider than the one the templates were measured
+  // with; a one-line label grows to its text rather than clip it.
+  if (auto* label = qobject_cast<QLabel*>(w);
+      label && !label->wordWrap() && label->pixmap().isNull() && (it.dwStyle & SS_TYPEMASK) == SS_LEFT)
+    label->resize(std::max(r.width(), label->sizeHint().width()), r.height());
   if (tabBar) {
     tabBar->setGeometry(0, 0, r.width(), tabBar->sizeHint().height());
     win->Watch(tabBar);
