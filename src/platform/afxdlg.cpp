@@ -263,6 +263,9 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
   if (auto* label = qobject_cast<QLabel*>(w);
       label && !label->wordWrap() && label->pixmap().isNull() && (it.dwStyle & SS_TYPEMASK) == SS_LEFT)
     label->resize(std::max(r.width(), label->sizeHint().width()), r.height());
+  // A picture static takes the size of its image, framed.
+  if (auto* label = qobject_cast<QLabel*>(w); label && !label->pixmap().isNull())
+    label->resize(label->pixmap().size() + QSize(2 * label->frameWidth(), 2 * label->frameWidth()));
   if (tabBar) {
     tabBar->setGeometry(0, 0, r.width(), tabBar->sizeHint().height());
     win->Watch(tabBar);
