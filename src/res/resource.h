@@ -39,5 +39,18 @@
 #define IDC_BYTE15 1064
 #define IDC_BYTE127 1176
 
+// CEA extension page
+#define IDC_VIDEO_TAG 1018
+#define IDC_AUDIO_TAG 1019
+#define IDC_SPEAKER_BLOCK 1022
+#define IDC_VENDOR_BLOCK 1023
+#define IDC_CEA_FIELD0 1183
+#define IDC_CEA_CHECKSUM 1277
+#define IDC_SPEAKER0 1279
+#define IDC_VENDOR0 1283
+#define IDC_VIDEO0 1289
+#define IDC_AUDIO0 1305
+#define IDC_PADDING0 1320
+
 // The address the link label shows and opens.
 #define VEXMORA_WEB_ADDRESS "https://vexmora.example.com/"
