@@ -21,7 +21,7 @@ BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
 END_MESSAGE_MAP()
 
 // ---------------------------------------------------------------- main dialog
-CVexmoraDlg::CVexmoraDlg(CWnd* pParent) : CDialog(IDD_VEXMORA_DIALOG, pParent) {
+CVexmoraDlg::CVexmoraDlg(CWnd* pParent) : CDialog(IDD_VEXMORA_DIALOG, pParent), m_device(*this) {
   m_nPort = -1;
   m_nBaud = -1;
   m_strCodePath = "";
@@ -139,8 +139,39 @@ void CVexmoraDlg::OnSaveFile() {
   UpdateData(FALSE);
 }
 
-// The device commands.
-void CVexmoraDlg::OnReadEdid() {}
-void CVexmoraDlg::OnWriteEdid() {}
-void CVexmoraDlg::OnMonitorWriter() {}
-void CVexmoraDlg::OnAutoScan() {}
+// ---------------------------------------------------------------- device commands
+void CVexmoraDlg::OnReadEdid() { m_device.ReadEdid(); }
+void CVexmoraDlg::OnWriteEdid() { m_device.WriteEdid(); }
+void CVexmoraDlg::OnMonitorWriter() { m_device.MonitorWriter(); }
+void CVexmoraDlg::OnAutoScan() { m_device.AutoScan(); }
+
+void CVexmoraDlg::OpenPort() { m_device.OpenPort(); }
+void CVexmoraDlg::ClosePort() { m_device.ClosePort(); }
+int CVexmoraDlg::GetPortNumber() { return m_device.GetPortNumber(); }
+int CVexmoraDlg::GetBaudRate() { return m_device.GetBaudRate(); }
+void CVexmoraDlg::Delay(int nTicks) { CDeviceCommands::Delay(nTicks); }
+
+CString CVexmoraDlg::GetPortText() {
+  CString strPort;
+  GetDlgItemText(IDC_PORT, strPort);
+  return strPort;
+}
+
+int CVexmoraDlg::GetBaudValue() { return static_cast<int>(GetDlgItemInt(IDC_BAUD, nullptr, TRUE)); }
+
+int CVexmoraDlg::ShowMessage(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
+  return MessageBox(lpszText, lpszCaption, nType);
+}
+
+void CVexmoraDlg::ShowProgress(BOOL bShow) {
+  CWnd* pBar = GetDlgItem(IDC_PROGRESS);
+  pBar->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+  // The command keeps the event loop waiting: paint the bar now, not after it.
+  if (bShow) pBar->UpdateWindow();
+}
+
+void CVexmoraDlg::SetProgressRange(short nLower, short nUpper) { m_ctlProgress.SetRange(nLower, nUpper); }
+void CVexmoraDlg::SetProgressPos(int nPos) { m_ctlProgress.SetPos(nPos); }
+BOOL CVexmoraDlg::ExchangeData(BOOL bSaveAndValidate) { return UpdateData(bSaveAndValidate); }
+void CVexmoraDlg::SetCodePath(const CString& strPath) { m_strCodePath = strPath; }
+void CVexmoraDlg::SetPortIndex(int nPort) { m_nPort = nPort; }

@@ -1,6 +1,7 @@
 // The main dialog and the About box.
 #pragma once
 
+#include "DeviceCommands.h"
 #include "HyperLinker.h"
 #include "afxwin.h"
 
@@ -14,7 +15,7 @@ class CAboutDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-class CVexmoraDlg : public CDialog {
+class CVexmoraDlg : public CDialog, public CDeviceHost {
  public:
   explicit CVexmoraDlg(CWnd* pParent = nullptr);
   ~CVexmoraDlg() override;
@@ -32,6 +33,25 @@ class CVexmoraDlg : public CDialog {
 
  protected:
   HICON m_hIcon;
+  CDeviceCommands m_device;
+
+  // The device commands' steps, shared with vexmora-cli.
+  void OpenPort();
+  void ClosePort();
+  int GetPortNumber();
+  int GetBaudRate();
+  void Delay(int nTicks);
+
+  // What the device commands touch of this window.
+  CString GetPortText() override;
+  int GetBaudValue() override;
+  int ShowMessage(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) override;
+  void ShowProgress(BOOL bShow) override;
+  void SetProgressRange(short nLower, short nUpper) override;
+  void SetProgressPos(int nPos) override;
+  BOOL ExchangeData(BOOL bSaveAndValidate) override;
+  void SetCodePath(const CString& strPath) override;
+  void SetPortIndex(int nPort) override;
 
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;

@@ -333,5 +333,5 @@ TEST_F(CliTest, ShowGivesTheHumanSummary) {
         "Preferred:      1920x1200 @ 59.95 Hz (154.00 MHz)", "Monitor name:   DELL U2412M",
         "Serial string:  0FFXD33R23FL", "Checksum:       0x"})
     EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
-  EXPECT_EQ(2, RunCli(CmdShow, {"box"}).code);
+  EXPECT_EQ(2, RunCli(CmdShow, {"box", "extra"}).code);
 }

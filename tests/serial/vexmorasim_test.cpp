@@ -81,7 +81,7 @@ TEST_F(VexmoraSimTest, ProbeAndReadAnswerAsTheBoxDoes) {
   EXPECT_EQ(sim.Received(), (VexmoraSim::Bytes{0x53, 0x52}));
 }
 
-TEST_F(VexmoraSimTest, WriteStoresTheImageAndMonitorWriteKeepsItApart) {
+TEST_F(VexmoraSimTest, WriteStoresTheImageAndMonitorWriteStoresItForTheMonitorToo) {
   OpenPlain(19200);
   VexmoraSim::Bytes image = VexmoraSim::DefaultImage();
   image[200] = 0xAB;
@@ -93,7 +93,7 @@ TEST_F(VexmoraSimTest, WriteStoresTheImageAndMonitorWriteKeepsItApart) {
   WriteImage(0x4D, monitor);
   ASSERT_TRUE(sim.WaitStored(2, 3000));
   EXPECT_EQ(sim.MonitorImage(), monitor);
-  EXPECT_EQ(sim.Image(), image);  // the box's own image is untouched
+  EXPECT_EQ(sim.Image(), monitor);  // the box keeps what it programmed
 
   const auto edd = std::filesystem::temp_directory_path() / "vexmora-monitor.edd";
   ASSERT_TRUE(sim.SaveMonitorEdd(edd.string()));

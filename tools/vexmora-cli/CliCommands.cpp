@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "DeviceCli.h"
 #include "EdidCheck.h"
 #include "EdidDiff.h"
 #include "EdidImport.h"
@@ -13,11 +14,6 @@ namespace {
 
 // The operand that names the box rather than a file.
 constexpr const char* kBoxOperand = "box";
-
-int BoxNotBuilt(const char* command, std::ostream& err) {
-  err << command << " box: the device commands are not part of this build\n";
-  return kExitUsage;
-}
 
 bool Read(const std::string& path, std::size_t maxBlocks, EdidImage& image, std::ostream& err) {
   std::string error;
@@ -81,15 +77,21 @@ EdidFormat WritableFormat(EdidFormat format) {
 
 }  // namespace
 
-int CmdShow(const Args& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) {
-    err << "usage: vexmora-cli show FILE|box\n";
+int CmdShow(const Args& allArgs, std::ostream& out, std::ostream& err) {
+  Args args = allArgs;
+  BoxOptions box;
+  if (!TakeBoxOptions(args, box, err) || args.size() != 1) {
+    err << "usage: vexmora-cli show FILE|box [--port N] [--baud B]\n";
     return kExitUsage;
   }
-  if (args[0] == kBoxOperand) return BoxNotBuilt("show", err);
   EdidImage image;
-  if (!Read(args[0], kMaxReadBlocks, image, err)) return kExitUsage;
-  out << args[0] << ": " << FormatName(image.format) << ", " << BlockCount(image.bytes) << " block(s)\n";
+  if (args[0] == kBoxOperand) {
+    if (const int code = ReadBoxImage(box, image.bytes, err)) return code;
+    out << "box on COM " << box.port << ": " << BlockCount(image.bytes) << " block(s)\n";
+  } else {
+    if (!Read(args[0], kMaxReadBlocks, image, err)) return kExitUsage;
+    out << args[0] << ": " << FormatName(image.format) << ", " << BlockCount(image.bytes) << " block(s)\n";
+  }
   out << Summarize(image.bytes);
   return kExitOk;
 }
@@ -136,14 +138,24 @@ int CmdFixChecksums(const Args& args, std::ostream& out, std::ostream& err) {
   return kExitOk;
 }
 
-int CmdDiff(const Args& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 2) {
-    err << "usage: vexmora-cli diff A B\n";
+int CmdDiff(const Args& allArgs, std::ostream& out, std::ostream& err) {
+  Args args = allArgs;
+  BoxOptions box;
+  if (!TakeBoxOptions(args, box, err) || args.size() != 2) {
+    err << "usage: vexmora-cli diff A B [--port N] [--baud B]   (A or B may be box)\n";
     return kExitUsage;
   }
-  if (args[0] == kBoxOperand || args[1] == kBoxOperand) return BoxNotBuilt("diff", err);
   EdidImage a, b;
-  if (!Read(args[0], kMaxReadBlocks, a, err) || !Read(args[1], kMaxReadBlocks, b, err)) return kExitUsage;
+  // Files first, so a bad name is found before the box is asked.
+  for (int i = 0; i < 2; ++i) {
+    EdidImage& image = i == 0 ? a : b;
+    if (args[i] != kBoxOperand && !Read(args[i], kMaxReadBlocks, image, err)) return kExitUsage;
+  }
+  for (int i = 0; i < 2; ++i) {
+    EdidImage& image = i == 0 ? a : b;
+    if (args[i] == kBoxOperand)
+      if (const int code = ReadBoxImage(box, image.bytes, err)) return code;
+  }
   const std::vector<ByteDiff> diffs = DiffEdid(a.bytes, b.bytes);
   if (diffs.empty()) {
     out << "the images are equal (" << a.bytes.size() << " bytes)\n";

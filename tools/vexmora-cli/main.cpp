@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "CliCommands.h"
+#include "DeviceCli.h"
 
 namespace {
 
@@ -15,19 +16,32 @@ struct Subcommand {
 };
 
 const Subcommand kSubcommands[] = {
-    {"show", edidcli::CmdShow}, {"check", edidcli::CmdCheck},     {"fix-checksums", edidcli::CmdFixChecksums},
-    {"diff", edidcli::CmdDiff}, {"convert", edidcli::CmdConvert},
+    {"show", edidcli::CmdShow},
+    {"check", edidcli::CmdCheck},
+    {"fix-checksums", edidcli::CmdFixChecksums},
+    {"diff", edidcli::CmdDiff},
+    {"convert", edidcli::CmdConvert},
+    {"read", edidcli::CmdRead},
+    {"write", edidcli::CmdWrite},
+    {"monitor", edidcli::CmdMonitor},
+    {"scan", edidcli::CmdScan},
 };
 
 const char kUsage[] =
     "usage: vexmora-cli COMMAND ARGS\n"
-    "  show FILE                      summary of an EDID file\n"
+    "  show FILE|box                  summary of an EDID file or of the box's image\n"
     "  check FILE                     checksums, header, extension count, CEA layout\n"
     "  fix-checksums IN OUT [--to F]  recompute byte 127 of every block\n"
-    "  diff A B                       differing bytes with the fields they belong to\n"
+    "  diff A B                       differing bytes with the fields they belong to (A or B may be box)\n"
     "  convert IN OUT [--to F]        between .edd, raw binary and hex (F: edd, bin, hex)\n"
+    "  read [-o FILE]                 the box's image (hex on stdout without -o)\n"
+    "  write FILE [--verify] [--backup OLD]  the image into the box\n"
+    "  monitor FILE [--yes] [--verify]       the box writes the image into the connected monitor\n"
+    "  scan                           the port the box answers on, COM 1 to COM 9\n"
+    "The box: --port N (COM N, default 1), --baud B (9600, 19200, 28800, 57600; default 9600).\n"
     "Inputs: .edd, raw binary (also /sys/class/drm/*/edid), hex text, C arrays, xxd dumps.\n"
-    "Exit: 0 ok, 1 difference or fault found, 2 bad usage or unreadable input, 3 port error.\n";
+    "Exit: 0 ok, 1 difference or fault found, box not ready or nothing to write, 2 bad usage or unreadable\n"
+    "input, 3 port error.\n";
 
 }  // namespace
 

@@ -351,9 +351,10 @@ void VexmoraSim::OnByte(std::uint8_t b) {
       if (m_incoming.size() == m_expected) {
         if (m_corruptIndex >= 0 && static_cast<size_t>(m_corruptIndex) < m_incoming.size())
           m_incoming[m_corruptIndex] ^= 0xFF;
-        if (m_command == kWrite) {
-          m_image = m_incoming;
-        } else {
+        // The box programs the monitor from the image it holds, so a
+        // monitor write leaves that image in the box too.
+        m_image = m_incoming;
+        if (m_command == kMonitor) {
           m_monitor = m_incoming;
           if (!m_monitorSavePath.empty()) WriteEdd(m_monitorSavePath, m_monitor);
         }

@@ -1,0 +1,186 @@
+#include "DeviceCommands.h"
+
+#include <cstring>
+
+#include "afxtime.h"
+
+CDeviceCommands::CDeviceCommands(CDeviceHost& host, CSerialPort& port, CEdidData& image)
+    : m_host(host), m_port(port), m_image(image) {}
+
+// A port error ends a command where it happens and travels on to whoever
+// reports it. On its way out it releases what the command held, so the port
+// is not left locked, the bar not left over a finished command and the next
+// open not quiet. The close here skips the purges: they could fail again.
+template <class F>
+CDeviceCommands::Result CDeviceCommands::Guarded(F&& command) {
+  try {
+    return command();
+  } catch (...) {
+    m_port.m_bQuietOpen = 0;
+    m_port.Close();
+    m_host.ShowProgress(FALSE);
+    throw;
+  }
+}
+
+void CDeviceCommands::OpenPort() {
+  const int nBaud = GetBaudRate();
+  const int nPort = GetPortNumber();
+  m_port.Open(nPort, static_cast<DWORD>(nBaud), CSerialPort::ParityNone, 8, CSerialPort::StopBitsOne,
+              CSerialPort::FlowNone, FALSE);
+}
+
+void CDeviceCommands::ClosePort() {
+  m_port.PurgeInput();
+  m_port.PurgeOutput();
+  m_port.Flush();
+  m_port.Close();
+}
+
+int CDeviceCommands::GetPortNumber() {
+  const CString strPort = m_host.GetPortText();
+  const char ch = strPort.GetLength() > 4 ? strPort[4] : '\0';
+  return ch >= '0' && ch <= '9' ? ch - '0' : 0;
+}
+
+int CDeviceCommands::GetBaudRate() { return m_host.GetBaudValue(); }
+
+void CDeviceCommands::Delay(int nTicks) {
+  if (nTicks <= 0) return;
+  AfxSleepUntil(AfxClock::now() + std::chrono::milliseconds(nTicks));
+}
+
+CDeviceCommands::Result CDeviceCommands::ReadEdid() {
+  return Guarded([this] {
+    OpenPort();
+    m_host.SetProgressPos(0);
+    m_host.ShowProgress(TRUE);
+    const BYTE byRequest = kCmdRead;
+    m_port.Write(&byRequest, 1);
+
+    BYTE byCount = 0;
+    bool bReady = m_port.Read(&byCount, 1) == 1;
+    // More extensions than the image holds is no answer we can take: the
+    // image stays as it was.
+    if (bReady && byCount > CEdidData::kMaxBlocks - 1) bReady = false;
+    if (bReady) {
+      m_image.SetExtensionCount(byCount);
+      Delay(100);
+      const int nBytes = (m_image.GetExtensionCount() + 1) * CEdidData::kBlockSize;
+      m_host.SetProgressRange(0, static_cast<short>(nBytes));
+      for (int i = 0; i < nBytes && bReady; ++i) {
+        if (m_port.Read(&m_image.m_byData[i], 1) != 1) {
+          bReady = false;
+        } else {
+          Delay(1);
+          m_host.SetProgressPos(i);
+        }
+      }
+    }
+    if (!bReady) {
+      m_host.ShowMessage(kReadNotReady, kCaptionError, MB_ICONWARNING);
+      ClosePort();
+      m_host.ShowProgress(FALSE);
+      return NotReady;
+    }
+
+    if (byCount == 0) {
+      std::memset(m_image.m_byData + CEdidData::kBlockSize, 0xFF, CEdidData::kBlockSize);
+      m_image.SetExtensionCount(1);
+    }
+    m_host.ShowMessage(kReadFinished, kCaptionTransmission, MB_OK);
+    m_image.ClearLengthOverrides();
+    ClosePort();
+    m_host.ShowProgress(FALSE);
+    m_image.m_bValid = 1;
+    m_host.ExchangeData(TRUE);
+    m_host.SetCodePath(kFromDevice);
+    m_host.ExchangeData(FALSE);
+    return Done;
+  });
+}
+
+CDeviceCommands::Result CDeviceCommands::WriteEdid() { return WriteImage(kCmdWrite, kWriteFinished); }
+
+CDeviceCommands::Result CDeviceCommands::MonitorWriter() {
+  if (m_host.ShowMessage(kMonitorQuestion, kCaptionWarning, MB_ICONWARNING | MB_YESNO) == IDNO)
+    return Declined;
+  return WriteImage(kCmdMonitor, kMonitorFinished);
+}
+
+CDeviceCommands::Result CDeviceCommands::WriteImage(BYTE byCommand, LPCTSTR lpszFinished) {
+  return Guarded([&] {
+    // Opened before the image is looked at, so a port error is reported
+    // even when there is nothing to write.
+    OpenPort();
+    // An image without blocks has nothing to send: its extension count
+    // would tell the box to expect 32 KiB.
+    if (!m_image.m_bValid || m_image.m_byBlockCount == 0) {
+      m_host.ShowMessage(kNoData, kCaptionError, MB_ICONWARNING);
+      ClosePort();
+      return NoData;
+    }
+    const BYTE byProbe = kCmdProbe;
+    m_port.Write(&byProbe, 1);
+    BYTE byReply = 0;
+    m_port.Read(&byReply, 1);
+    if (byReply != kReady) {
+      m_host.ShowMessage(kNotReady, kCaptionError, MB_ICONWARNING);
+      ClosePort();
+      return NotReady;
+    }
+
+    m_host.SetProgressPos(0);
+    m_host.ShowProgress(TRUE);
+    Delay(1500);
+    const BYTE byRequest[2] = {byCommand, static_cast<BYTE>(m_image.GetExtensionCount())};
+    m_port.Write(byRequest, 2);
+    Delay(100);
+    const int nBytes = (m_image.GetExtensionCount() + 1) * CEdidData::kBlockSize;
+    m_host.SetProgressRange(0, static_cast<short>(nBytes));
+    for (int i = 0; i < nBytes; ++i) {
+      m_port.Write(&m_image.m_byData[i], 1);
+      m_host.SetProgressPos(i);
+      Delay(2);
+    }
+    m_host.ShowMessage(lpszFinished, kCaptionTransmission, MB_OK);
+    ClosePort();
+    m_host.ShowProgress(FALSE);
+    return Done;
+  });
+}
+
+CDeviceCommands::Result CDeviceCommands::AutoScan() {
+  return Guarded([this] {
+    for (int n = 1; n <= kScanPorts; ++n) {
+      m_port.m_bQuietOpen = 1;
+      if (m_port.Open(n, kScanBaud, CSerialPort::ParityNone, 8, CSerialPort::StopBitsOne,
+                      CSerialPort::FlowNone, FALSE) == INVALID_HANDLE_VALUE) {
+        m_port.m_bQuietOpen = 0;
+        continue;
+      }
+      BYTE byReply = 0;
+      const BYTE byProbe = kCmdProbe;
+      m_port.Write(&byProbe, 1);
+      m_port.Read(&byReply, 1);
+      if (byReply == kReady) {
+        m_host.SetPortIndex(n - 1);
+        m_port.m_bQuietOpen = 0;
+        m_host.ExchangeData(FALSE);
+        m_host.ShowMessage(kScanFound, kCaptionScan, MB_OK);
+        m_port.PurgeOutput();
+        m_port.PurgeInput();
+        m_port.Flush();
+        m_port.Close();
+        return Done;
+      }
+      m_port.m_bQuietOpen = 0;
+      m_port.PurgeOutput();
+      m_port.PurgeInput();
+      m_port.Flush();
+      m_port.Close();
+    }
+    m_host.ShowMessage(kNotReady, kCaptionScan, MB_ICONWARNING);
+    return NotFound;
+  });
+}

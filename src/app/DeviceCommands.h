@@ -1,0 +1,79 @@
+// The commands that talk to the Vexmora box: Read EDID, Write EDID, DVI
+// Moniter Writer and Auto Scan ComPort. The main window and vexmora-cli run
+// the same steps; each supplies a host for what the steps touch outside the
+// port and the image.
+#pragma once
+
+#include "EdidData.h"
+#include "afxbase.h"
+#include "serialport.h"
+
+// What a command uses of the window that runs it.
+class CDeviceHost {
+ public:
+  virtual ~CDeviceHost() = default;
+
+  // The text of the port list ("COM 1" ... "COM 9").
+  virtual CString GetPortText() = 0;
+  // The number in the baud-rate list's text.
+  virtual int GetBaudValue() = 0;
+  // A message box with the window as owner; returns the button pressed.
+  virtual int ShowMessage(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) = 0;
+  virtual void ShowProgress(BOOL bShow) = 0;
+  virtual void SetProgressRange(short nLower, short nUpper) = 0;
+  virtual void SetProgressPos(int nPos) = 0;
+  // UpdateData of the window: TRUE takes the controls into the members.
+  virtual BOOL ExchangeData(BOOL bSaveAndValidate) = 0;
+  // The members the commands write: the path text and the port index.
+  virtual void SetCodePath(const CString& strPath) = 0;
+  virtual void SetPortIndex(int nPort) = 0;
+};
+
+class CDeviceCommands {
+ public:
+  // How a command ended when no port error stopped it.
+  enum Result { Done, NotReady, NoData, Declined, NotFound };
+
+  // Message texts and captions, shared with everything that shows them.
+  static constexpr const char* kReadFinished = "Finish reading the EDID data from PC to Vexmora.";
+  static constexpr const char* kWriteFinished = "Finish writing the EDID data from PC to Vexmora.";
+  static constexpr const char* kMonitorFinished = "Finish writing EDID data from PC to Monitor.";
+  static constexpr const char* kReadNotReady = "Please check if the Vexmora and RS232 connetor are ready!";
+  static constexpr const char* kNotReady = "Please check if the Vexmora and RS232 connetor are ready.";
+  static constexpr const char* kNoData = "No EDID Data to Write.";
+  static constexpr const char* kMonitorQuestion =
+      "Are you sure to modify the EDID content of the connected Monitor?";
+  static constexpr const char* kScanFound = "Scan Sucessfully!";
+  static constexpr const char* kFromDevice = "From Vexmora Device...";
+  static constexpr const char* kCaptionTransmission = "Transmission Message";
+  static constexpr const char* kCaptionError = "Error";
+  static constexpr const char* kCaptionWarning = "Warning";
+  static constexpr const char* kCaptionScan = "Scan Message";
+
+  enum : BYTE { kCmdRead = 0x52, kCmdProbe = 0x53, kCmdWrite = 0x57, kCmdMonitor = 0x4D, kReady = 0x31 };
+  enum { kScanPorts = 9, kScanBaud = 9600 };
+
+  explicit CDeviceCommands(CDeviceHost& host, CSerialPort& port = g_serialPort,
+                           CEdidData& image = g_edidData);
+
+  Result ReadEdid();
+  Result WriteEdid();
+  Result MonitorWriter();
+  Result AutoScan();
+
+  void OpenPort();
+  void ClosePort();
+  int GetPortNumber();
+  int GetBaudRate();
+  // Waits nTicks milliseconds on the monotonic clock, asleep.
+  static void Delay(int nTicks);
+
+ private:
+  Result WriteImage(BYTE byCommand, LPCTSTR lpszFinished);
+  template <class F>
+  Result Guarded(F&& command);
+
+  CDeviceHost& m_host;
+  CSerialPort& m_port;
+  CEdidData& m_image;
+};

@@ -1,0 +1,418 @@
+// The four device buttons of the real main window against a simulated box on
+// a pseudo-terminal: bytes on the wire, the bar, the boxes and what the image
+// and the window keep.
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "DeviceCommands.h"
+#include "EdidData.h"
+#include "VexmoraDlg.h"
+#include "VexmoraSim.h"
+#include "afxtest.h"
+#include "afxwin_p.h"
+#include "device_fixture.h"
+#include "resource.h"
+
+namespace {
+
+using Bytes = VexmoraSim::Bytes;
+using DC = CDeviceCommands;
+
+QWidget* W(const CWnd* p) { return p->m_hWnd->widget; }
+QWidget* W(const CWnd& dlg, int id) { return W(dlg.GetDlgItem(id)); }
+CString Text(const CWnd& dlg, int id) {
+  CString s;
+  dlg.GetDlgItemText(id, s);
+  return s;
+}
+
+// Counts the bar's show and paint events.
+class EventCounter : public QObject {
+ public:
+  int shows = 0, paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) ++shows;
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// The bar and the port as they are while a box is up.
+struct Seen {
+  bool barVisible = false, portOpen = false;
+  int lower = -1, upper = -1, pos = -1;
+};
+
+class DeviceDialog : public DeviceTest {
+ protected:
+  void Run(std::function<void(CVexmoraDlg&)> body) {
+    CVexmoraDlg dlg;
+    QTimer::singleShot(0, [&] {
+      EXPECT_TRUE(QTest::qWaitForWindowActive(W(&dlg)));
+      dlg.GetDlgItem(IDC_PROGRESS)->m_hWnd->widget->installEventFilter(&bar);
+      body(dlg);
+      if (dlg.m_hWnd) dlg.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+  }
+  void Click(CVexmoraDlg& dlg, int id) { QTest::mouseClick(W(dlg, id), Qt::LeftButton); }
+  // Records the bar and the port while the next box is up.
+  void WatchNextBox(CVexmoraDlg& dlg, Seen& seen) {
+    script.OnNextBox([&dlg, &seen] {
+      seen.barVisible = dlg.m_ctlProgress.IsWindowVisible();
+      seen.portOpen = g_serialPort.IsOpen();
+      dlg.m_ctlProgress.GetRange(seen.lower, seen.upper);
+      seen.pos = dlg.m_ctlProgress.GetPos();
+    });
+  }
+  void ExpectBox(size_t i, const char* text, const char* caption, UINT type) {
+    ASSERT_GT(script.m_boxes.size(), i);
+    EXPECT_EQ(script.m_boxes[i].text, text);
+    EXPECT_EQ(script.m_boxes[i].caption, caption);
+    EXPECT_EQ(script.m_boxes[i].type, type);
+  }
+  // Every command that ran to its end leaves this behind.
+  void ExpectReleased(CVexmoraDlg& dlg) {
+    EXPECT_FALSE(g_serialPort.IsOpen());
+    EXPECT_FALSE(g_serialPort.m_bQuietOpen);
+    EXPECT_FALSE(dlg.m_ctlProgress.IsWindowVisible());
+  }
+
+  CAfxTestScript script;
+  EventCounter bar;
+};
+
+TEST_F(DeviceDialog, ReadTakesTheBoxImageAndPadsOneBlockToTwo) {
+  struct Case {
+    const char* sample;
+    int count;
+  };
+  for (const Case c : {Case{"dell-u2414h-badck.bin", 1}, Case{"dell-u2412m.bin", 0}}) {
+    SCOPED_TRACE(c.sample);
+    ResetImage();
+    const Bytes edid = Sample(c.sample);
+    sim.SetImage(edid);
+    sim.ClearReceived();
+    script.m_boxes.clear();
+    g_edidData.m_bVideoLenOverride = 1;
+    g_edidData.m_bAudioLenOverride = 1;
+    Run([&](CVexmoraDlg& dlg) {
+      Seen seen;
+      WatchNextBox(dlg, seen);
+      script.AnswerBox(IDOK);
+      Click(dlg, IDC_READ_EDID);
+      ExpectBox(0, DC::kReadFinished, DC::kCaptionTransmission, MB_OK);
+      EXPECT_EQ(script.m_boxes.size(), 1u);
+      const int n = (c.count + 1) * 128;
+      EXPECT_TRUE(seen.barVisible);
+      EXPECT_TRUE(seen.portOpen);
+      EXPECT_EQ(seen.lower, 0);
+      EXPECT_EQ(seen.upper, n);
+      EXPECT_EQ(seen.pos, n - 1);
+      ExpectReleased(dlg);
+
+      EXPECT_EQ(sim.Received(), Bytes{0x52});  // no probe before a read
+      EXPECT_EQ(Bytes(g_edidData.m_byData, g_edidData.m_byData + n), edid);
+      for (int i = n; i < 256; ++i) ASSERT_EQ(g_edidData.m_byData[i], 0xFF) << i;
+      EXPECT_EQ(g_edidData.m_byBlockCount, 2);
+      EXPECT_EQ(g_edidData.m_byHeader[0], 2);
+      EXPECT_TRUE(g_edidData.m_bValid);
+      EXPECT_FALSE(g_edidData.m_bVideoLenOverride);
+      EXPECT_FALSE(g_edidData.m_bAudioLenOverride);
+      EXPECT_EQ(dlg.m_strCodePath, DC::kFromDevice);
+      EXPECT_EQ(Text(dlg, IDC_CODE_PATH), DC::kFromDevice);
+    });
+  }
+}
+
+// No answer, silence mid-image and a count the image cannot hold: the box
+// says not ready; the image keeps what arrived, nothing else changes.
+TEST_F(DeviceDialog, ReadThatIsNotAnsweredInFullSaysNotReady) {
+  struct Case {
+    const char* name;
+    std::function<void(VexmoraSim&)> misbehave;
+    int blockCount;  // after the command
+    int received;    // image bytes stored
+  };
+  const Case cases[] = {
+      {"no answer", [](VexmoraSim& s) { s.SetNeverAnswer(true); }, 4, 0},
+      {"silent after 100 bytes", [](VexmoraSim& s) { s.SetSilentAfter(100); }, 2, 100},
+      {"extension count 4", [](VexmoraSim& s) { s.SetExtensionCount(4); }, 4, 0},
+      {"extension count 255", [](VexmoraSim& s) { s.SetExtensionCount(255); }, 4, 0},
+  };
+  const Bytes edid = Sample("dell-u2414h-badck.bin");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VexmoraSim box;
+    StartAt(box, 1);
+    box.SetImage(edid);
+    c.misbehave(box);
+    // A loaded four-block image with a path shown.
+    ResetImage();
+    std::memset(g_edidData.m_byData, 0x5A, sizeof g_edidData.m_byData);
+    g_edidData.SetExtensionCount(3);
+    g_edidData.m_bValid = 1;
+    script.m_boxes.clear();
+    Run([&](CVexmoraDlg& dlg) {
+      dlg.m_strCodePath = "/data/old.edd";
+      dlg.UpdateData(FALSE);
+      script.AnswerBox(IDOK);
+      Click(dlg, IDC_READ_EDID);
+      ExpectBox(0, DC::kReadNotReady, DC::kCaptionError, MB_ICONWARNING);
+      EXPECT_EQ(script.m_boxes.size(), 1u);
+      ExpectReleased(dlg);
+      EXPECT_EQ(g_edidData.m_byBlockCount, c.blockCount);
+      for (int i = 0; i < 512; ++i) ASSERT_EQ(g_edidData.m_byData[i], i < c.received ? edid[i] : 0x5A) << i;
+      EXPECT_TRUE(g_edidData.m_bValid);
+      EXPECT_EQ(Text(dlg, IDC_CODE_PATH), "/data/old.edd");
+    });
+  }
+}
+
+TEST_F(DeviceDialog, WriteAndMonitorSendTheExtensionCountThenTheImage) {
+  struct Case {
+    const char* sample;
+    int button;
+    BYTE command;
+    const char* finished;
+  };
+  const Case cases[] = {
+      {"apple-cinemahd-30-dvi.bin", IDC_WRITE_EDID, 0x57, DC::kWriteFinished},
+      {"dell-e1909w-vga.bin", IDC_WRITE_EDID, 0x57, DC::kWriteFinished},
+      {"dell-u2414h-badck.bin", IDC_MONITOR_WRITER, 0x4D, DC::kMonitorFinished},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sample);
+    const Bytes edid = Sample(c.sample);
+    LoadImage(edid);
+    sim.ClearReceived();
+    script.m_boxes.clear();
+    const int storedBefore = sim.StoredCount();
+    const bool monitor = c.button == IDC_MONITOR_WRITER;
+    Run([&](CVexmoraDlg& dlg) {
+      if (monitor) script.AnswerBox(IDYES);
+      script.AnswerBox(IDOK);
+      Click(dlg, c.button);
+      ASSERT_EQ(script.m_boxes.size(), monitor ? 2u : 1u);
+      if (monitor) ExpectBox(0, DC::kMonitorQuestion, DC::kCaptionWarning, MB_ICONWARNING | MB_YESNO);
+      ExpectBox(monitor ? 1 : 0, c.finished, DC::kCaptionTransmission, MB_OK);
+      ExpectReleased(dlg);
+      ASSERT_TRUE(sim.WaitStored(storedBefore + 1, 3000));
+
+      const int count = static_cast<int>(edid.size() / 128) - 1;
+      Bytes expected{0x53, c.command, static_cast<BYTE>(count)};
+      expected.insert(expected.end(), edid.begin(), edid.end());
+      EXPECT_EQ(sim.Received(), expected);
+      EXPECT_EQ(sim.Image(), edid);
+      if (monitor) {
+        EXPECT_EQ(sim.MonitorImage(), edid);
+      }
+    });
+  }
+}
+
+// The bar's range and last position, and that it paints while the handler
+// still holds the event loop.
+TEST_F(DeviceDialog, WriteShowsTheBarFromZeroToNMinusOneAndPaintsItDuringTheTransfer) {
+  LoadImage(Sample("dell-u2414h-badck.bin"));
+  Run([&](CVexmoraDlg& dlg) {
+    Seen seen;
+    int paints = -1;
+    script.OnNextBox([&] {
+      seen.barVisible = dlg.m_ctlProgress.IsWindowVisible();
+      seen.portOpen = g_serialPort.IsOpen();
+      dlg.m_ctlProgress.GetRange(seen.lower, seen.upper);
+      seen.pos = dlg.m_ctlProgress.GetPos();
+      paints = bar.paints;
+    });
+    bar.paints = 0;
+    script.AnswerBox(IDOK);
+    Click(dlg, IDC_WRITE_EDID);
+    EXPECT_TRUE(seen.barVisible);
+    EXPECT_TRUE(seen.portOpen);
+    EXPECT_EQ(seen.lower, 0);
+    EXPECT_EQ(seen.upper, 256);
+    EXPECT_EQ(seen.pos, 255);
+    EXPECT_GE(paints, 100) << "the bar must repaint while the transfer blocks the event loop";
+    ExpectReleased(dlg);
+  });
+}
+
+// Nothing valid to send, or a box that is not ready: the bar never shows and
+// no image byte goes out.
+TEST_F(DeviceDialog, WriteAndMonitorRefuseWithoutAnImageOrAReadyBox) {
+  struct Case {
+    const char* name;
+    bool valid;
+    int blockCount;
+    std::function<void(VexmoraSim&)> misbehave;
+    const char* message;
+    Bytes wire;
+  };
+  const Case cases[] = {
+      {"no valid image", false, 2, [](VexmoraSim&) {}, DC::kNoData, {}},
+      {"valid image without blocks", true, 0, [](VexmoraSim&) {}, DC::kNoData, {}},
+      {"wrong ready byte", true, 2, [](VexmoraSim& s) { s.SetReadyByte(0x30); }, DC::kNotReady, {0x53}},
+      {"no answer", true, 2, [](VexmoraSim& s) { s.SetNeverAnswer(true); }, DC::kNotReady, {0x53}},
+  };
+  for (const Case& c : cases) {
+    for (const int button : {IDC_WRITE_EDID, IDC_MONITOR_WRITER}) {
+      SCOPED_TRACE(std::string(c.name) + (button == IDC_WRITE_EDID ? " / write" : " / monitor"));
+      VexmoraSim box;
+      StartAt(box, 1);
+      c.misbehave(box);
+      LoadImage(Sample("dell-u2414h-badck.bin"));
+      g_edidData.m_bValid = c.valid;
+      g_edidData.SetExtensionCount(c.blockCount - 1);
+      script.m_boxes.clear();
+      Run([&](CVexmoraDlg& dlg) {
+        bar.shows = 0;
+        const size_t first = button == IDC_MONITOR_WRITER ? 1 : 0;
+        if (first) script.AnswerBox(IDYES);
+        script.AnswerBox(IDOK);
+        Click(dlg, button);
+        ExpectBox(first, c.message, DC::kCaptionError, MB_ICONWARNING);
+        EXPECT_EQ(script.m_boxes.size(), first + 1);
+        EXPECT_EQ(bar.shows, 0);
+        ExpectReleased(dlg);
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_EQ(box.Received(), c.wire);
+    }
+  }
+}
+
+// No to the monitor's question: the port is not even opened (it is held by
+// someone else here, so an open would show an error).
+TEST_F(DeviceDialog, MonitorAnsweredNoLeavesThePortAlone) {
+  LoadImage(Sample("dell-u2414h-badck.bin"));
+  std::string error;
+  ASSERT_TRUE(sim.SetBusy(true, &error)) << error;
+  Run([&](CVexmoraDlg& dlg) {
+    script.AnswerBox(IDNO);
+    Click(dlg, IDC_MONITOR_WRITER);
+    ASSERT_EQ(script.m_boxes.size(), 1u);
+    ExpectBox(0, DC::kMonitorQuestion, DC::kCaptionWarning, MB_ICONWARNING | MB_YESNO);
+    ExpectReleased(dlg);
+  });
+  EXPECT_TRUE(sim.Received().empty());
+}
+
+TEST_F(DeviceDialog, ScanFindsTheFirstPortThatAnswersAt9600WhateverTheBaudList) {
+  // COM 1 has no device, COM 2 is silent, COM 3 answers, COM 4 answers too.
+  Unplug(1);
+  VexmoraSim silent, found, later;
+  StartAt(silent, 2);
+  silent.SetNeverAnswer(true);
+  StartAt(found, 3);
+  StartAt(later, 4);
+  Run([&](CVexmoraDlg& dlg) {
+    dlg.m_ctlBaud.SetCurSel(3);  // 57600 on the list, never stored
+    ASSERT_EQ(Text(dlg, IDC_BAUD), "57600");
+    Seen seen;
+    SimLineSettings line;
+    bool haveLine = false;
+    script.OnNextBox([&] {
+      seen.portOpen = g_serialPort.IsOpen();
+      haveLine = found.LineSettings(line);
+    });
+    script.AnswerBox(IDOK);
+    Click(dlg, IDC_AUTO_SCAN);
+    ExpectBox(0, DC::kScanFound, DC::kCaptionScan, MB_OK);
+    EXPECT_EQ(script.m_boxes.size(), 1u);
+    EXPECT_TRUE(seen.portOpen) << "the box is shown while the port is open";
+    ASSERT_TRUE(haveLine);
+    EXPECT_EQ(line.inputBaud, 9600u);
+    EXPECT_EQ(line.outputBaud, 9600u);
+    EXPECT_EQ(dlg.m_nPort, 2);
+    EXPECT_EQ(Text(dlg, IDC_PORT), "COM 3");
+    EXPECT_EQ(Text(dlg, IDC_BAUD), "9600");  // the stored index comes back with UpdateData(FALSE)
+    ExpectReleased(dlg);
+  });
+  EXPECT_EQ(silent.Received(), Bytes{0x53});
+  EXPECT_EQ(found.Received(), Bytes{0x53});
+  EXPECT_TRUE(later.Received().empty());
+}
+
+TEST_F(DeviceDialog, ScanWithNoAnswerSaysSoAndKeepsThePort) {
+  VexmoraSim wrong;
+  StartAt(wrong, 5);
+  wrong.SetReadyByte(0x52);
+  Unplug(1);
+  Run([&](CVexmoraDlg& dlg) {
+    dlg.m_nPort = 1;
+    dlg.UpdateData(FALSE);
+    script.AnswerBox(IDOK);
+    Click(dlg, IDC_AUTO_SCAN);
+    ExpectBox(0, DC::kNotReady, DC::kCaptionScan, MB_ICONWARNING);
+    EXPECT_EQ(script.m_boxes.size(), 1u);
+    EXPECT_EQ(dlg.m_nPort, 1);
+    ExpectReleased(dlg);
+  });
+  EXPECT_EQ(wrong.Received(), Bytes{0x53});
+}
+
+// A port that cannot be opened: the system's text in a stop box with the
+// program's name, before anything else the command would say.
+TEST_F(DeviceDialog, APortThatCannotBeOpenedGivesTheSystemsErrorBox) {
+  std::string error;
+  ASSERT_TRUE(sim.SetBusy(true, &error)) << error;
+  for (const int button : {IDC_READ_EDID, IDC_WRITE_EDID, IDC_MONITOR_WRITER}) {
+    SCOPED_TRACE(button);
+    ResetImage();  // no image either: the port error comes first
+    script.m_boxes.clear();
+    Run([&](CVexmoraDlg& dlg) {
+      const size_t first = button == IDC_MONITOR_WRITER ? 1 : 0;
+      if (first) script.AnswerBox(IDYES);
+      script.AnswerBox(IDOK);
+      Click(dlg, button);
+      ASSERT_EQ(script.m_boxes.size(), first + 1);
+      EXPECT_EQ(script.m_boxes[first].text, std::strerror(EBUSY));
+      EXPECT_EQ(script.m_boxes[first].caption, AfxGetAppName());
+      EXPECT_EQ(script.m_boxes[first].type, MB_ICONSTOP | MB_OK);
+      ExpectReleased(dlg);
+      EXPECT_FALSE(g_edidData.m_bValid);
+      EXPECT_TRUE(W(&dlg)->isVisible());
+    });
+  }
+  EXPECT_TRUE(sim.Received().empty());
+}
+
+// The box goes away in the middle of a write: the error is reported, the
+// port released and the bar hidden there, and the next command works.
+TEST_F(DeviceDialog, AfterAPortErrorMidTransferTheNextCommandWorks) {
+  LoadImage(Sample("dell-u2414h-badck.bin"));
+  Run([&](CVexmoraDlg& dlg) {
+    // The ready answer arrives at once; the box vanishes during the 1.5 s pause.
+    std::thread unplug([&] {
+      sim.WaitReceived(1, 3000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      sim.Stop();
+    });
+    script.AnswerBox(IDOK);
+    Click(dlg, IDC_WRITE_EDID);
+    unplug.join();
+    ASSERT_EQ(script.m_boxes.size(), 1u);
+    EXPECT_EQ(script.m_boxes[0].type, MB_ICONSTOP | MB_OK);
+    EXPECT_EQ(script.m_boxes[0].caption, AfxGetAppName());
+    EXPECT_FALSE(script.m_boxes[0].text.IsEmpty());
+    ExpectReleased(dlg);
+
+    VexmoraSim again;
+    StartAt(again, 1);
+    script.AnswerBox(IDOK);
+    Click(dlg, IDC_READ_EDID);
+    ExpectBox(1, DC::kReadFinished, DC::kCaptionTransmission, MB_OK);
+    ExpectReleased(dlg);
+  });
+}
+
+}  // namespace

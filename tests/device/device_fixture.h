@@ -1,0 +1,62 @@
+// A simulated box on a real pseudo-terminal as COM 1; COM 2 to COM 9 lead
+// nowhere unless a test puts a box there. Real EDIDs from the samples.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <string>
+
+#include "EdidData.h"
+#include "VexmoraSim.h"
+#include "serialport.h"
+
+inline VexmoraSim::Bytes Sample(const std::string& name) {
+  std::ifstream in(std::string(VEXMORA_SAMPLES) + "/" + name, std::ios::binary);
+  return VexmoraSim::Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void ResetImage() {
+  g_edidData.~CEdidData();
+  new (&g_edidData) CEdidData();
+}
+
+// The image as a load leaves it: blocks, padding, valid.
+inline void LoadImage(const VexmoraSim::Bytes& edid) {
+  ResetImage();
+  std::memset(g_edidData.m_byData, 0xFF, sizeof g_edidData.m_byData);
+  std::memcpy(g_edidData.m_byData, edid.data(), edid.size());
+  g_edidData.SetExtensionCount(static_cast<int>(edid.size() / 128) - 1);
+  g_edidData.m_bValid = 1;
+}
+
+class DeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int n = 1; n <= 9; ++n) Unplug(n);
+    ResetImage();
+    StartAt(sim, 1);
+  }
+  void TearDown() override {
+    g_serialPort.Close();
+    g_serialPort.m_bQuietOpen = 0;
+    for (int n = 1; n <= 9; ++n) unsetenv(("VEXMORA_COM" + std::to_string(n)).c_str());
+  }
+  // COM n leads to no device.
+  static void Unplug(int n) {
+    setenv(("VEXMORA_COM" + std::to_string(n)).c_str(),
+           ("/nonexistent/vexmora-com" + std::to_string(n)).c_str(), 1);
+  }
+  // Starts a box and makes it COM n.
+  static void StartAt(VexmoraSim& box, int n) {
+    std::string error;
+    ASSERT_TRUE(box.Start(&error)) << error;
+    setenv(("VEXMORA_COM" + std::to_string(n)).c_str(), box.TerminalPath().c_str(), 1);
+  }
+
+  VexmoraSim sim;
+};

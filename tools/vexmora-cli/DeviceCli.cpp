@@ -1,0 +1,387 @@
+#include "DeviceCli.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "DeviceCommands.h"
+#include "EdidData.h"
+#include "EdidDiff.h"
+#include "EdidImport.h"
+
+namespace edidcli {
+
+namespace {
+
+// The terminal as the commands' window: messages are printed, warnings on
+// err; the bar is drawn on standard error when that is a terminal.
+class CCliHost : public CDeviceHost {
+ public:
+  CCliHost(const BoxOptions& box, std::ostream& info, std::ostream& warn, bool bDrawBar)
+      : m_box(box), m_info(info), m_warn(warn), m_bDrawBar(bDrawBar) {}
+
+  // What a Yes/No question answers: fixed in advance, or asked on the terminal.
+  enum class Answer { Ask, Yes };
+  Answer m_answer = Answer::Ask;
+  bool m_bRefused = false;  // a question no one could answer
+  int m_nPortFound = -1;
+
+  CString GetPortText() override { return CString("COM " + std::to_string(m_box.port)); }
+  int GetBaudValue() override { return m_box.baud; }
+
+  int ShowMessage(LPCTSTR lpszText, LPCTSTR /*lpszCaption*/, UINT nType) override {
+    EndBarLine();
+    if ((nType & MB_TYPEMASK) == MB_YESNO) return Ask(lpszText);
+    ((nType & MB_ICONMASK) ? m_warn : m_info) << lpszText << "\n" << std::flush;
+    return IDOK;
+  }
+
+  void ShowProgress(BOOL bShow) override {
+    m_bShown = bShow;
+    if (bShow) {
+      Draw(true);
+    } else {
+      EndBarLine();
+    }
+  }
+  void SetProgressRange(short nLower, short nUpper) override {
+    m_nLower = nLower;
+    m_nUpper = nUpper;
+    Draw(true);
+  }
+  void SetProgressPos(int nPos) override {
+    m_nPos = nPos;
+    Draw(false);
+  }
+  BOOL ExchangeData(BOOL) override { return TRUE; }
+  void SetCodePath(const CString&) override {}
+  void SetPortIndex(int nPort) override { m_nPortFound = nPort; }
+
+ private:
+  int Ask(LPCTSTR lpszText) {
+    if (m_answer == Answer::Yes) return IDYES;
+    if (!isatty(STDIN_FILENO)) {
+      m_bRefused = true;
+      return IDNO;
+    }
+    m_warn << lpszText << " [y/N] " << std::flush;
+    std::string line;
+    std::getline(std::cin, line);
+    return (line == "y" || line == "Y" || line == "yes") ? IDYES : IDNO;
+  }
+
+  // Redrawn only when the drawn bar changes: the transfer's pace is the box's.
+  void Draw(bool bForce) {
+    if (!m_bDrawBar || !m_bShown) return;
+    const int span = m_nUpper > m_nLower ? m_nUpper - m_nLower : 1;
+    const int filled = std::clamp((m_nPos - m_nLower) * kWidth / span, 0, kWidth);
+    const int percent = std::clamp((m_nPos - m_nLower) * 100 / span, 0, 100);
+    if (!bForce && percent == m_nDrawn) return;
+    m_nDrawn = percent;
+    m_warn << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] " << percent << "%"
+           << std::flush;
+    m_bLineOpen = true;
+  }
+  void EndBarLine() {
+    if (!m_bLineOpen) return;
+    m_warn << "\r\033[K" << std::flush;
+    m_bLineOpen = false;
+    m_nDrawn = -1;
+  }
+
+  static constexpr int kWidth = 40;
+  BoxOptions m_box;
+  std::ostream& m_info;
+  std::ostream& m_warn;
+  bool m_bDrawBar;
+  bool m_bShown = false;
+  bool m_bLineOpen = false;
+  int m_nLower = 0, m_nUpper = 100, m_nPos = 0, m_nDrawn = -1;
+};
+
+bool DrawBarOn(const std::ostream& err) { return &err == &std::cerr && isatty(STDERR_FILENO); }
+
+// The system's text for a port error, as the window shows it.
+std::string PortErrorText(CException* e) {
+  char text[512] = "";
+  const BOOL bHasText = e->GetErrorMessage(text, sizeof text);
+  e->Delete();
+  return bHasText ? text : "Internal application error.";
+}
+
+std::string PortName(const BoxOptions& box) { return "COM " + std::to_string(box.port) + ": "; }
+
+int ExitFor(CDeviceCommands::Result result) {
+  return result == CDeviceCommands::Done ? kExitOk : kExitDifferent;
+}
+
+// Runs one command; a port error becomes exit 3 with the system's text.
+template <class F>
+int RunCommand(const std::string& where, std::ostream& err, F&& command) {
+  try {
+    return command();
+  } catch (CException* e) {
+    err << where << PortErrorText(e) << "\n";
+    return kExitPort;
+  }
+}
+
+// The image as the read command left it: its block count's worth of bytes.
+Bytes CurrentImage() {
+  return Bytes(g_edidData.m_byData,
+               g_edidData.m_byData +
+                   std::min<int>(g_edidData.m_byBlockCount, CEdidData::kMaxBlocks) * CEdidData::kBlockSize);
+}
+
+bool Number(const std::string& text, int& value) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  value = std::stoi(text);
+  return true;
+}
+
+// Splits options with a value and flags off the operands; anything else
+// starting with '-' is an error.
+struct Parsed {
+  Args operands;
+  std::string output, backup;
+  bool yes = false, verify = false;
+};
+
+bool Parse(Args args, const char* usage, bool bOutput, bool bYes, bool bVerify, bool bBackup, BoxOptions& box,
+           Parsed& parsed, std::ostream& err) {
+  if (!TakeBoxOptions(args, box, err)) {
+    err << usage;
+    return false;
+  }
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (bOutput && a == "-o" && hasValue) {
+      parsed.output = args[++i];
+    } else if (bBackup && a == "--backup" && hasValue) {
+      parsed.backup = args[++i];
+    } else if (bYes && a == "--yes") {
+      parsed.yes = true;
+    } else if (bVerify && a == "--verify") {
+      parsed.verify = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      err << "unknown option or missing value: " << a << "\n" << usage;
+      return false;
+    } else {
+      parsed.operands.push_back(a);
+    }
+  }
+  return true;
+}
+
+// Saves an image read from the box; the format follows the name, .edd when
+// it says none.
+bool SaveImage(const std::string& path, const Bytes& bytes, std::ostream& err) {
+  EdidImage image;
+  image.bytes = bytes;
+  const EdidFormat format = OutputFormatFor(path, "").value_or(EdidFormat::Edd);
+  std::string error;
+  if (WriteEdidFile(path, image, format, error)) return true;
+  err << error << "\n";
+  return false;
+}
+
+// Puts the input file into the image as the window's Load File does: an
+// .edd goes through the image's own reader (a file it cannot take leaves no
+// valid image, and the command then has nothing to write); other forms
+// through the tool's reader. False (exit 2) when the file cannot be read.
+bool LoadInput(const std::string& path, std::ostream& err) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    err << path << ": cannot open: " << std::strerror(errno) << "\n";
+    return false;
+  }
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (LooksLikeEdd(content.str())) {
+    try {
+      g_edidData.ClearLengthOverrides();
+      g_edidData.LoadFile(path.c_str());
+    } catch (CException* e) {
+      err << path << ": " << PortErrorText(e) << "\n";
+      return false;
+    }
+    return true;
+  }
+  EdidImage image;
+  std::string error;
+  if (!ReadEdidFile(path, kImageBlocks, image, error)) {
+    err << error << "\n";
+    return false;
+  }
+  const int blocks = static_cast<int>(BlockCount(image.bytes));
+  g_edidData.ClearLengthOverrides();
+  std::fill(std::begin(g_edidData.m_byData), std::end(g_edidData.m_byData), 0xFF);
+  std::copy(image.bytes.begin(), image.bytes.end(), g_edidData.m_byData);
+  g_edidData.SetExtensionCount(blocks - 1);
+  g_edidData.m_bValid = 1;
+  return true;
+}
+
+// What a read of the box gives back after `written` went in: a one-block
+// image comes back padded to two blocks.
+Bytes ExpectedReadBack(const Bytes& written) {
+  Bytes expected = written;
+  if (expected.size() == CEdidData::kBlockSize) expected.resize(2 * CEdidData::kBlockSize, 0xFF);
+  return expected;
+}
+
+int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bMonitor) {
+  const char* usage =
+      bMonitor ? "usage: vexmora-cli monitor FILE [--port N] [--baud B] [--yes] [--verify]\n"
+               : "usage: vexmora-cli write FILE [--port N] [--baud B] [--verify] [--backup FILE]\n";
+  BoxOptions box;
+  Parsed p;
+  if (!Parse(args, usage, false, bMonitor, true, !bMonitor, box, p, err)) return kExitUsage;
+  if (p.operands.size() != 1) {
+    err << usage;
+    return kExitUsage;
+  }
+  if (bMonitor && !p.yes && !isatty(STDIN_FILENO)) {
+    err << "monitor: writes the connected monitor only with --yes or an answer on a terminal\n";
+    return kExitUsage;
+  }
+  if (!LoadInput(p.operands[0], err)) return kExitUsage;
+
+  if (!p.backup.empty()) {
+    // The box's image is saved before anything is written; no write when
+    // that fails. The read replaces the image, so the input is loaded again.
+    Bytes current;
+    const int code = ReadBoxImage(box, current, err);
+    if (code != kExitOk) {
+      err << "backup: the box's image could not be read; nothing was written\n";
+      return code;
+    }
+    if (!SaveImage(p.backup, current, err)) {
+      err << "backup: nothing was written\n";
+      return kExitUsage;
+    }
+    out << "backup of the box's image: " << p.backup << "\n";
+    if (!LoadInput(p.operands[0], err)) return kExitUsage;
+  }
+
+  CCliHost host(box, out, err, DrawBarOn(err));
+  if (p.yes) host.m_answer = CCliHost::Answer::Yes;
+  CDeviceCommands commands(host);
+  const Bytes written = CurrentImage();
+  const int code = RunCommand(PortName(box), err, [&] {
+    return ExitFor(bMonitor ? commands.MonitorWriter() : commands.WriteEdid());
+  });
+  if (host.m_bRefused) return kExitUsage;
+  if (code != kExitOk || !p.verify) return code;
+
+  Bytes readBack;
+  const int readCode = ReadBoxImage(box, readBack, err);
+  if (readCode != kExitOk) {
+    err << "verify: the box's image could not be read back\n";
+    return readCode;
+  }
+  const std::vector<ByteDiff> diffs = DiffEdid(ExpectedReadBack(written), readBack);
+  if (diffs.empty()) {
+    out << "verified: the box holds the image written (" << written.size() << " bytes)\n";
+    return kExitOk;
+  }
+  err << "verify: the box's image differs from the image written\n"
+      << "offset block    byte      old->new  field\n"
+      << FormatDiffs(diffs) << diffs.size() << " byte(s) differ\n";
+  return kExitDifferent;
+}
+
+}  // namespace
+
+bool TakeBoxOptions(Args& args, BoxOptions& box, std::ostream& err) {
+  Args rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--port" || a == "--baud") {
+      int value = 0;
+      if (i + 1 >= args.size() || !Number(args[i + 1], value)) {
+        err << a << " needs a number\n";
+        return false;
+      }
+      ++i;
+      if (a == "--port") {
+        if (value < 1 || value > 9) {
+          err << "--port " << value << ": the box is on COM 1 to COM 9\n";
+          return false;
+        }
+        box.port = value;
+      } else {
+        if (value < 1) {
+          err << "--baud " << value << ": not a baud rate\n";
+          return false;
+        }
+        box.baud = value;
+      }
+    } else {
+      rest.push_back(a);
+    }
+  }
+  args = std::move(rest);
+  return true;
+}
+
+int ReadBoxImage(const BoxOptions& box, Bytes& image, std::ostream& err) {
+  CCliHost host(box, err, err, DrawBarOn(err));
+  CDeviceCommands commands(host);
+  const int code = RunCommand(PortName(box), err, [&] { return ExitFor(commands.ReadEdid()); });
+  if (code == kExitOk) image = CurrentImage();
+  return code;
+}
+
+int CmdRead(const Args& args, std::ostream& out, std::ostream& err) {
+  const char* usage = "usage: vexmora-cli read [--port N] [--baud B] [-o FILE]\n";
+  BoxOptions box;
+  Parsed p;
+  if (!Parse(args, usage, true, false, false, false, box, p, err)) return kExitUsage;
+  if (!p.operands.empty()) {
+    err << usage;
+    return kExitUsage;
+  }
+  CCliHost host(box, out, err, DrawBarOn(err));
+  CDeviceCommands commands(host);
+  const int code = RunCommand(PortName(box), err, [&] { return ExitFor(commands.ReadEdid()); });
+  if (code != kExitOk) return code;
+  const Bytes image = CurrentImage();
+  if (p.output.empty()) {
+    out << FormatHexText(image);
+    return kExitOk;
+  }
+  if (!SaveImage(p.output, image, err)) return kExitUsage;
+  out << "wrote " << p.output << " (" << BlockCount(image) << " block(s))\n";
+  return kExitOk;
+}
+
+int CmdWrite(const Args& args, std::ostream& out, std::ostream& err) {
+  return WriteCommand(args, out, err, false);
+}
+
+int CmdMonitor(const Args& args, std::ostream& out, std::ostream& err) {
+  return WriteCommand(args, out, err, true);
+}
+
+int CmdScan(const Args& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty()) {
+    err << "usage: vexmora-cli scan\n";
+    return kExitUsage;
+  }
+  BoxOptions box;
+  CCliHost host(box, out, err, false);
+  CDeviceCommands commands(host);
+  const int code = RunCommand("scan: ", err, [&] { return ExitFor(commands.AutoScan()); });
+  if (code == kExitOk) out << "COM " << host.m_nPortFound + 1 << "\n";
+  return code;
+}
+
+}  // namespace edidcli

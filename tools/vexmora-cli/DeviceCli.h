@@ -1,0 +1,27 @@
+// The device subcommands of vexmora-cli: the same command code as the main
+// window's buttons, with the terminal as its window.
+#pragma once
+
+#include "CliCommands.h"
+#include "EdidSummary.h"
+
+namespace edidcli {
+
+int CmdRead(const Args& args, std::ostream& out, std::ostream& err);
+int CmdWrite(const Args& args, std::ostream& out, std::ostream& err);
+int CmdMonitor(const Args& args, std::ostream& out, std::ostream& err);
+int CmdScan(const Args& args, std::ostream& out, std::ostream& err);
+
+// Where the box is: --port N (COM N, 1 to 9) and --baud B, taken out of args.
+struct BoxOptions {
+  int port = 1;
+  int baud = 9600;
+};
+// Takes --port and --baud out of args; false with the reason on err.
+bool TakeBoxOptions(Args& args, BoxOptions& box, std::ostream& err);
+
+// Reads the box's image with the read command. Returns an exit code; the
+// command's messages go to err, so out keeps only what the caller prints.
+int ReadBoxImage(const BoxOptions& box, Bytes& image, std::ostream& err);
+
+}  // namespace edidcli
