@@ -1,0 +1,268 @@
+// vexmora-cli's device subcommands against the simulated box: exit codes and
+// output on success and on each failure, verified writes and backups.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "CliCommands.h"
+#include "DeviceCli.h"
+#include "DeviceCommands.h"
+#include "EdidImport.h"
+#include "device_fixture.h"
+
+namespace fs = std::filesystem;
+using namespace edidcli;
+using Bytes = VexmoraSim::Bytes;
+using DC = CDeviceCommands;
+
+namespace {
+
+struct Result {
+  int code;
+  std::string out, err;
+  bool Says(const std::string& text) const {
+    return out.find(text) != std::string::npos || err.find(text) != std::string::npos;
+  }
+};
+
+Result Cli(int (*command)(const Args&, std::ostream&, std::ostream&), const Args& args) {
+  std::ostringstream out, err;
+  const int code = command(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class DeviceCli : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    dir = fs::temp_directory_path() / ("vexmora-device-cli-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    DeviceTest::TearDown();
+  }
+  std::string P(const std::string& name) const { return (dir / name).string(); }
+  // A sample as an .edd file.
+  std::string Edd(const std::string& sample) {
+    const std::string path = P(sample + ".edd");
+    EXPECT_TRUE(VexmoraSim::WriteEdd(path, Sample(sample)));
+    return path;
+  }
+  // What the box received once it has stopped receiving.
+  Bytes Settled(const VexmoraSim& box) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return box.Received();
+  }
+
+  fs::path dir;
+};
+
+TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
+  const Bytes edid = Sample("dell-u2412m.bin");  // one block: comes back padded
+  sim.SetImage(edid);
+  Bytes padded = edid;
+  padded.resize(256, 0xFF);
+
+  Result r = Cli(CmdRead, {});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(r.out, std::string(DC::kReadFinished) + "\n" + FormatHexText(padded));
+
+  r = Cli(CmdRead, {"-o", P("box.edd"), "--baud", "57600", "--port", "1"});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_TRUE(r.Says("wrote " + P("box.edd") + " (2 block(s))"));
+  ResetImage();
+  ASSERT_TRUE(g_edidData.LoadFile(P("box.edd").c_str()));
+  EXPECT_EQ(Bytes(g_edidData.m_byData, g_edidData.m_byData + 256), padded);
+  SimLineSettings line;
+  ASSERT_TRUE(sim.LineSettings(line));
+  EXPECT_EQ(line.outputBaud, 57600u);
+
+  r = Cli(CmdRead, {"-o", P("raw.bin")});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  const std::string raw = ReadAll(P("raw.bin"));
+  EXPECT_EQ(Bytes(raw.begin(), raw.end()), padded);
+
+  sim.SetSilentAfter(10);
+  r = Cli(CmdRead, {"-o", P("cut.edd")});
+  EXPECT_EQ(r.code, kExitDifferent);
+  EXPECT_EQ(r.err, std::string(DC::kReadNotReady) + "\n");
+  EXPECT_FALSE(fs::exists(P("cut.edd")));
+
+  Unplug(1);
+  r = Cli(CmdRead, {});
+  EXPECT_EQ(r.code, kExitPort);
+  EXPECT_TRUE(r.Says(std::string("COM 1: ") + std::strerror(ENOENT))) << r.err;
+  EXPECT_FALSE(g_serialPort.IsOpen());
+
+  for (const Args& bad : {Args{"extra"}, Args{"--port", "10"}, Args{"--port", "0"}, Args{"--baud", "x"},
+                          Args{"--port"}, Args{"-o"}, Args{"--verify"}}) {
+    r = Cli(CmdRead, bad);
+    EXPECT_EQ(r.code, kExitUsage) << bad[0];
+    EXPECT_FALSE(r.err.empty());
+  }
+}
+
+TEST_F(DeviceCli, WriteSendsTheFileAndReportsEachFailure) {
+  const Bytes edid = Sample("dell-u2414h-badck.bin");
+  // Raw binary and .edd alike.
+  for (const std::string& input :
+       {Edd("dell-u2414h-badck.bin"), std::string(VEXMORA_SAMPLES) + "/dell-u2414h-badck.bin"}) {
+    SCOPED_TRACE(input);
+    sim.SetImage(Bytes(256, 0));
+    const Result r = Cli(CmdWrite, {input});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(r.out, std::string(DC::kWriteFinished) + "\n");
+    ASSERT_TRUE(sim.WaitStored(1, 3000));
+    EXPECT_EQ(sim.Image(), edid);
+  }
+
+  struct Case {
+    const char* name;
+    std::string file;
+    std::function<void()> arrange;
+    int code;
+    const char* says;
+    Bytes wire;
+  };
+  std::ofstream(P("empty.edd"), std::ios::binary) << std::string(16, '\0') << "\r\n";
+  std::ofstream(P("short.edd"), std::ios::binary)
+      << std::string(1, '\2') << std::string(15, '\0') << "\r\n00ff";
+  const std::string good = Edd("dell-u2414h-badck.bin");
+  const Case cases[] = {
+      {"image without blocks", P("empty.edd"), [] {}, kExitDifferent, DC::kNoData, {}},
+      {"data ends early", P("short.edd"), [] {}, kExitDifferent, DC::kNoData, {}},
+      {"no such file", P("missing.edd"), [] {}, kExitUsage, "cannot open", {}},
+      {"not ready", good, [this] { sim.SetReadyByte(0x00); }, kExitDifferent, DC::kNotReady, {0x53}},
+      {"port busy", good, [this] { ASSERT_TRUE(sim.SetBusy(true)); }, kExitPort, std::strerror(EBUSY), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.ClearReceived();
+    c.arrange();
+    const Result r = Cli(CmdWrite, {c.file});
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_TRUE(r.Says(c.says)) << r.out << r.err;
+    EXPECT_EQ(Settled(sim), c.wire);
+    EXPECT_FALSE(g_serialPort.IsOpen());
+  }
+}
+
+// The box flips one byte of what it receives: the read-back catches it and
+// names the byte.
+TEST_F(DeviceCli, VerifyReadsBackAndListsEveryDifferingByte) {
+  const std::string input = Edd("dell-u2414h-badck.bin");
+  Result r = Cli(CmdWrite, {input, "--verify"});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_TRUE(r.Says("verified: the box holds the image written (256 bytes)"));
+
+  sim.SetCorruptWrite(0x82);
+  for (const bool monitor : {false, true}) {
+    SCOPED_TRACE(monitor ? "monitor" : "write");
+    r = monitor ? Cli(CmdMonitor, {input, "--yes", "--verify"}) : Cli(CmdWrite, {input, "--verify"});
+    EXPECT_EQ(r.code, kExitDifferent);
+    EXPECT_TRUE(r.Says("verify: the box's image differs from the image written")) << r.err;
+    EXPECT_TRUE(r.Says("0x082  block 1  byte   2  1f -> e0")) << r.err;
+    EXPECT_TRUE(r.Says("1 byte(s) differ")) << r.err;
+  }
+
+  // A one-block image comes back padded: that is no difference.
+  sim.SetCorruptWrite(-1);
+  r = Cli(CmdWrite, {std::string(VEXMORA_SAMPLES) + "/dell-u2412m.bin", "--verify"});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+}
+
+TEST_F(DeviceCli, BackupSavesTheBoxImageFirstAndNothingIsWrittenWhenThatFails) {
+  const Bytes before = Sample("apple-cinemahd-30-dvi.bin");
+  sim.SetImage(before);
+  const std::string input = Edd("dell-u2414h-badck.bin");
+  Result r = Cli(CmdWrite, {input, "--backup", P("old.bin")});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  const std::string saved = ReadAll(P("old.bin"));
+  EXPECT_EQ(Bytes(saved.begin(), saved.end()), before);
+  ASSERT_TRUE(sim.WaitStored(1, 3000));
+  EXPECT_EQ(sim.Image(), Sample("dell-u2414h-badck.bin"));
+
+  // The read of the backup falls silent: no probe, no write request follows.
+  sim.ClearReceived();
+  sim.SetSilentAfter(50);
+  r = Cli(CmdWrite, {input, "--backup", P("old2.bin")});
+  EXPECT_EQ(r.code, kExitDifferent);
+  EXPECT_TRUE(r.Says("nothing was written")) << r.err;
+  EXPECT_FALSE(fs::exists(P("old2.bin")));
+  EXPECT_EQ(Settled(sim), Bytes{0x52});
+  EXPECT_EQ(sim.StoredCount(), 1);
+}
+
+TEST_F(DeviceCli, MonitorNeedsYesWithoutATerminal) {
+  const std::string input = Edd("dell-u2414h-badck.bin");
+  if (!isatty(STDIN_FILENO)) {
+    const Result r = Cli(CmdMonitor, {input});
+    EXPECT_EQ(r.code, kExitUsage);
+    EXPECT_TRUE(r.Says("--yes")) << r.err;
+    EXPECT_TRUE(Settled(sim).empty());
+  }
+  const Result r = Cli(CmdMonitor, {input, "--yes"});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(r.out, std::string(DC::kMonitorFinished) + "\n");
+  ASSERT_TRUE(sim.WaitStored(1, 3000));
+  EXPECT_EQ(sim.MonitorImage(), Sample("dell-u2414h-badck.bin"));
+  EXPECT_EQ(sim.Received()[1], 0x4D);
+}
+
+TEST_F(DeviceCli, ScanPrintsThePortItFound) {
+  Unplug(1);
+  VexmoraSim box;
+  StartAt(box, 3);
+  Result r = Cli(CmdScan, {});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(r.out, std::string(DC::kScanFound) + "\nCOM 3\n");
+
+  box.SetReadyByte(0x00);
+  r = Cli(CmdScan, {});
+  EXPECT_EQ(r.code, kExitDifferent);
+  EXPECT_EQ(r.err, std::string(DC::kNotReady) + "\n");
+  EXPECT_EQ(Cli(CmdScan, {"--port", "3"}).code, kExitUsage);
+}
+
+TEST_F(DeviceCli, ShowAndDiffTakeTheBoxAsAnOperand) {
+  sim.SetImage(Sample("dell-u2414h-badck.bin"));
+  Result r = Cli(CmdShow, {"box"});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_TRUE(r.Says("box on COM 1: 2 block(s)"));
+  EXPECT_TRUE(r.Says("Monitor name:   DELL U2414H")) << r.out;
+  EXPECT_EQ(r.out.find(DC::kReadFinished), std::string::npos) << "the summary stays alone on stdout";
+
+  const std::string sample = std::string(VEXMORA_SAMPLES) + "/dell-u2414h-badck.bin";
+  r = Cli(CmdDiff, {sample, "box"});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_TRUE(r.Says("the images are equal (256 bytes)"));
+
+  r = Cli(CmdDiff, {"box", std::string(VEXMORA_SAMPLES) + "/apple-cinemahd-30-dvi.bin"});
+  EXPECT_EQ(r.code, kExitDifferent);
+  EXPECT_TRUE(r.Says("byte(s) differ"));
+
+  sim.SetNeverAnswer(true);
+  r = Cli(CmdShow, {"box"});
+  EXPECT_EQ(r.code, kExitDifferent);
+  EXPECT_TRUE(r.Says(DC::kReadNotReady));
+  sim.ClearReceived();
+  EXPECT_EQ(Cli(CmdDiff, {P("missing.bin"), "box"}).code, kExitUsage);
+  EXPECT_TRUE(Settled(sim).empty()) << "a bad file is found before the box is asked";
+}
+
+}  // namespace
