@@ -23,24 +23,12 @@
 #include "afxtest.h"
 #include "afxwin_p.h"
 #include "resource.h"
+#include "test_files.h"
+#include "test_widgets.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-QWidget* W(const CWnd* p) { return p->m_hWnd->widget; }
-QWidget* W(const CWnd& dlg, int id) { return W(dlg.GetDlgItem(id)); }
-CString Text(const CWnd& dlg, int id) {
-  CString s;
-  dlg.GetDlgItemText(id, s);
-  return s;
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteFile(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
 
 // The .edd text of a raw EDID: header, line end, hex pairs eight to a line.
 std::string EddOf(const std::string& raw) {
@@ -137,11 +125,11 @@ TEST_F(MainDialog, EnterDoesNothingAndEscapeCloses) {
 }
 
 TEST_F(MainDialog, LoadShowsThePathAndFillsTheImageOrChangesNothing) {
-  const std::string raw = ReadFile(fs::path(VEXMORA_SAMPLES) / "acer-h6517st-badck.bin");
+  const std::string raw = ReadAll(fs::path(VEXMORA_SAMPLES) / "acer-h6517st-badck.bin");
   ASSERT_EQ(raw.size(), 256u);
   const fs::path good = dir / "good.edd", shortFile = dir / "short.edd";
-  WriteFile(good, EddOf(raw));
-  WriteFile(shortFile, EddOf(raw).substr(0, 100));
+  WriteAll(good, EddOf(raw));
+  WriteAll(shortFile, EddOf(raw).substr(0, 100));
   Run([&](CVexmoraDlg& dlg) {
     script.AnswerFile(IDOK, CString(good.string()));
     QTest::mouseClick(W(dlg, IDC_LOAD_FILE), Qt::LeftButton);
@@ -175,19 +163,19 @@ TEST_F(MainDialog, LoadShowsThePathAndFillsTheImageOrChangesNothing) {
 
 TEST_F(MainDialog, SaveWritesTheEmptyImageAndReplacesAnExistingFileWithoutAsking) {
   const fs::path target = dir / "out.edd", other = dir / "old.edd";
-  WriteFile(other, "something else entirely");
+  WriteAll(other, "something else entirely");
   Run([&](CVexmoraDlg& dlg) {
     script.AnswerFile(IDOK, CString((dir / "out").string()));  // the default extension is added
     QTest::mouseClick(W(dlg, IDC_SAVE_FILE), Qt::LeftButton);
     ASSERT_EQ(script.m_fileDialogs.size(), 1u);
     EXPECT_FALSE(script.m_fileDialogs[0].bOpenFileDialog);
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), target.string().c_str());
-    EXPECT_EQ(ReadFile(target), std::string(16, '\0') + "\r\n");
+    EXPECT_EQ(ReadAll(target), std::string(16, '\0') + "\r\n");
     EXPECT_TRUE(g_edidData.IsValid());
 
     script.AnswerFile(IDOK, CString(other.string()));
     QTest::mouseClick(W(dlg, IDC_SAVE_FILE), Qt::LeftButton);
-    EXPECT_EQ(ReadFile(other), std::string(16, '\0') + "\r\n");
+    EXPECT_EQ(ReadAll(other), std::string(16, '\0') + "\r\n");
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), other.string().c_str());
 
     script.AnswerFile(IDCANCEL);
@@ -200,10 +188,10 @@ TEST_F(MainDialog, SaveWritesTheEmptyImageAndReplacesAnExistingFileWithoutAsking
 // A save that fails while writing leaves the old file whole, reports the
 // error in a stop box, and the window carries on.
 TEST_F(MainDialog, AFailedSaveKeepsTheOldFileAndTheWindowStaysOpen) {
-  const std::string raw = ReadFile(fs::path(VEXMORA_SAMPLES) / "acer-h6517st-badck.bin");
+  const std::string raw = ReadAll(fs::path(VEXMORA_SAMPLES) / "acer-h6517st-badck.bin");
   const fs::path target = dir / "keep.edd";
   const std::string old = EddOf(raw);
-  WriteFile(target, old);
+  WriteAll(target, old);
   Run([&](CVexmoraDlg& dlg) {
     script.AnswerFile(IDOK, CString(target.string()));
     QTest::mouseClick(W(dlg, IDC_LOAD_FILE), Qt::LeftButton);
@@ -227,13 +215,13 @@ TEST_F(MainDialog, AFailedSaveKeepsTheOldFileAndTheWindowStaysOpen) {
     EXPECT_EQ(script.m_boxes[0].caption, AfxGetAppName());
     EXPECT_NE(script.m_boxes[0].text.str().find("keep.edd"), std::string::npos)
         << script.m_boxes[0].text.str();
-    EXPECT_EQ(ReadFile(target), old);
+    EXPECT_EQ(ReadAll(target), old);
     ASSERT_NE(dlg.m_hWnd, nullptr);
     EXPECT_TRUE(W(&dlg)->isVisible());
 
     script.AnswerFile(IDOK, CString(target.string()));
     QTest::mouseClick(W(dlg, IDC_SAVE_FILE), Qt::LeftButton);
-    EXPECT_EQ(ReadFile(target), old);  // now it goes through, with the same image
+    EXPECT_EQ(ReadAll(target), old);  // now it goes through, with the same image
   });
 }
 

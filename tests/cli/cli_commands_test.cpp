@@ -12,6 +12,8 @@
 
 #include "CliCommands.h"
 #include "EdidImport.h"
+#include "test_cli.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 using namespace edidcli;
@@ -19,28 +21,6 @@ using namespace edidcli;
 namespace {
 
 const fs::path kSamples = VEXMORA_SAMPLES;
-
-struct Result {
-  int code;
-  std::string out, err;
-};
-
-Result RunCli(int (*command)(const Args&, std::ostream&, std::ostream&), const Args& args) {
-  std::ostringstream out, err;
-  const int code = command(args, out, err);
-  return {code, out.str(), err.str()};
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
 
 std::string Sample(const std::string& name) { return ReadAll(kSamples / name); }
 
@@ -104,7 +84,7 @@ TEST_F(CliTest, ConvertRoundTripsBetweenEveryFormatOnTheSamples) {
       EXPECT_EQ(format, read.format) << source;
       for (const char* target : {"out.edd", "out.bin", "out.hex"}) {
         fs::remove(P(target));
-        const Result r = RunCli(CmdConvert, {source, P(target)});
+        const CliResult r = RunCli(CmdConvert, {source, P(target)});
         ASSERT_EQ(0, r.code) << source << " -> " << target << ": " << r.err;
         fs::remove(P("back.dat"));
         ASSERT_EQ(0, RunCli(CmdConvert, {P(target), P("back.dat"), "--to", "bin"}).code);
@@ -181,7 +161,7 @@ TEST_F(CliTest, BadInputsAreRefusedAndNothingIsWritten) {
     SCOPED_TRACE(c.name);
     WriteAll(P("in"), c.content);
     for (const char* out : {"new.bin", "new.edd", "new.hex"}) {
-      const Result r = RunCli(CmdConvert, {P("in"), P(out)});
+      const CliResult r = RunCli(CmdConvert, {P("in"), P(out)});
       EXPECT_EQ(2, r.code);
       EXPECT_NE(r.err.find(P("in")), std::string::npos) << r.err;
       EXPECT_FALSE(fs::exists(P(out)));
@@ -202,7 +182,7 @@ TEST_F(CliTest, NeverOverwritesItsInputAndKeepsTheOldFileOnAFailedWrite) {
   WriteAll(P("in.bin"), original);
   fs::create_hard_link(P("in.bin"), P("alias.bin"));
   for (auto command : {CmdConvert, CmdFixChecksums}) {
-    const Result r = RunCli(command, {P("in.bin"), P("alias.bin")});
+    const CliResult r = RunCli(command, {P("in.bin"), P("alias.bin")});
     EXPECT_EQ(2, r.code);
     EXPECT_NE(r.err.find("input"), std::string::npos) << r.err;
     EXPECT_EQ(original, ReadAll(P("in.bin")));
@@ -210,7 +190,7 @@ TEST_F(CliTest, NeverOverwritesItsInputAndKeepsTheOldFileOnAFailedWrite) {
   // The rename over a folder fails: the folder stays and no temporary file
   // is left beside it.
   fs::create_directory(P("target.bin"));
-  const Result r = RunCli(CmdConvert, {P("in.bin"), P("target.bin")});
+  const CliResult r = RunCli(CmdConvert, {P("in.bin"), P("target.bin")});
   EXPECT_EQ(2, r.code);
   EXPECT_TRUE(fs::is_directory(P("target.bin")));
   int files = 0;
@@ -230,7 +210,7 @@ TEST_F(CliTest, FixChecksumsRepairsTheBadSamplesAndChangesNothingElse) {
     ++fixed;
     const std::string before = ReadAll(entry.path());
     ASSERT_EQ(1, RunCli(CmdCheck, {entry.path().string()}).code);
-    const Result r = RunCli(CmdFixChecksums, {entry.path().string(), P("fixed.bin")});
+    const CliResult r = RunCli(CmdFixChecksums, {entry.path().string(), P("fixed.bin")});
     ASSERT_EQ(0, r.code) << r.err;
     EXPECT_NE(r.out.find("block 1: checksum"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("block 0:"), std::string::npos) << r.out;
@@ -242,7 +222,7 @@ TEST_F(CliTest, FixChecksumsRepairsTheBadSamplesAndChangesNothingElse) {
     }
     EXPECT_EQ(0, RunCli(CmdCheck, {P("fixed.bin")}).code);
     // A second pass finds nothing to do.
-    const Result again = RunCli(CmdFixChecksums, {P("fixed.bin"), P("again.bin")});
+    const CliResult again = RunCli(CmdFixChecksums, {P("fixed.bin"), P("again.bin")});
     EXPECT_NE(again.out.find("all checksums were right"), std::string::npos) << again.out;
     EXPECT_EQ(after, ReadAll(P("again.bin")));
   }
@@ -273,7 +253,7 @@ TEST_F(CliTest, DiffNamesTheFieldOfEveryChangedByte) {
   for (const auto& c : kChanges) changed[c.offset] = static_cast<char>(changed[c.offset] ^ 0x01);
   WriteAll(P("a.bin"), original);
   WriteAll(P("b.hex"), MessyHex(changed));
-  const Result r = RunCli(CmdDiff, {P("a.bin"), P("b.hex")});
+  const CliResult r = RunCli(CmdDiff, {P("a.bin"), P("b.hex")});
   EXPECT_EQ(1, r.code);
   std::istringstream lines(r.out);
   std::string line;
@@ -289,7 +269,7 @@ TEST_F(CliTest, DiffNamesTheFieldOfEveryChangedByte) {
   EXPECT_EQ(0, RunCli(CmdDiff, {P("a.bin"), (kSamples / "asus-vp247.bin").string()}).code);
   // Images of different lengths: the extra block is shown against nothing.
   WriteAll(P("one.bin"), original.substr(0, 128));
-  const Result shorter = RunCli(CmdDiff, {P("one.bin"), P("a.bin")});
+  const CliResult shorter = RunCli(CmdDiff, {P("one.bin"), P("a.bin")});
   EXPECT_EQ(1, shorter.code);
   EXPECT_NE(shorter.out.find("-- -> 02  header (tag)"), std::string::npos) << shorter.out;
 }
@@ -316,7 +296,7 @@ TEST_F(CliTest, CheckExitCodes) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path);
-    const Result r = RunCli(CmdCheck, {c.path});
+    const CliResult r = RunCli(CmdCheck, {c.path});
     EXPECT_EQ(c.code, r.code) << r.out << r.err;
     EXPECT_NE((r.out + r.err).find(c.mentions), std::string::npos) << r.out << r.err;
   }
@@ -324,7 +304,7 @@ TEST_F(CliTest, CheckExitCodes) {
 }
 
 TEST_F(CliTest, ShowGivesTheHumanSummary) {
-  const Result r = RunCli(CmdShow, {(kSamples / "dell-u2412m.bin").string()});
+  const CliResult r = RunCli(CmdShow, {(kSamples / "dell-u2412m.bin").string()});
   ASSERT_EQ(0, r.code) << r.err;
   // Values as edid-decode prints them for this monitor.
   for (const char* expected :

@@ -15,6 +15,8 @@
 #include "DeviceCommands.h"
 #include "EdidImport.h"
 #include "device_fixture.h"
+#include "test_cli.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 using namespace edidcli;
@@ -22,27 +24,6 @@ using Bytes = VexmoraSim::Bytes;
 using DC = CDeviceCommands;
 
 namespace {
-
-struct Result {
-  int code;
-  std::string out, err;
-  bool Says(const std::string& text) const {
-    return out.find(text) != std::string::npos || err.find(text) != std::string::npos;
-  }
-};
-
-Result Cli(int (*command)(const Args&, std::ostream&, std::ostream&), const Args& args) {
-  std::ostringstream out, err;
-  const int code = command(args, out, err);
-  return {code, out.str(), err.str()};
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class DeviceCli : public DeviceTest {
  protected:
@@ -78,11 +59,11 @@ TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
   Bytes padded = edid;
   padded.resize(256, 0xFF);
 
-  Result r = Cli(CmdRead, {});
+  CliResult r = RunCli(CmdRead, {});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.out, std::string(DC::kReadFinished) + "\n" + FormatHexText(padded));
 
-  r = Cli(CmdRead, {"-o", P("box.edd"), "--baud", "57600", "--port", "1"});
+  r = RunCli(CmdRead, {"-o", P("box.edd"), "--baud", "57600", "--port", "1"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_TRUE(r.Says("wrote " + P("box.edd") + " (2 block(s))"));
   ResetImage();
@@ -92,26 +73,26 @@ TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
   ASSERT_TRUE(sim.LineSettings(line));
   EXPECT_EQ(line.outputBaud, 57600u);
 
-  r = Cli(CmdRead, {"-o", P("raw.bin")});
+  r = RunCli(CmdRead, {"-o", P("raw.bin")});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   const std::string raw = ReadAll(P("raw.bin"));
   EXPECT_EQ(Bytes(raw.begin(), raw.end()), padded);
 
   sim.SetSilentAfter(10);
-  r = Cli(CmdRead, {"-o", P("cut.edd")});
+  r = RunCli(CmdRead, {"-o", P("cut.edd")});
   EXPECT_EQ(r.code, kExitDifferent);
   EXPECT_EQ(r.err, std::string(DC::kReadNotReady) + "\n");
   EXPECT_FALSE(fs::exists(P("cut.edd")));
 
   Unplug(1);
-  r = Cli(CmdRead, {});
+  r = RunCli(CmdRead, {});
   EXPECT_EQ(r.code, kExitPort);
   EXPECT_TRUE(r.Says(std::string("COM 1: ") + std::strerror(ENOENT))) << r.err;
   EXPECT_FALSE(g_serialPort.IsOpen());
 
   for (const Args& bad : {Args{"extra"}, Args{"--port", "10"}, Args{"--port", "0"}, Args{"--baud", "x"},
                           Args{"--port"}, Args{"-o"}, Args{"--verify"}}) {
-    r = Cli(CmdRead, bad);
+    r = RunCli(CmdRead, bad);
     EXPECT_EQ(r.code, kExitUsage) << bad[0];
     EXPECT_FALSE(r.err.empty());
   }
@@ -124,7 +105,7 @@ TEST_F(DeviceCli, WriteSendsTheFileAndReportsEachFailure) {
        {Edd("dell-u2414h-badck.bin"), std::string(VEXMORA_SAMPLES) + "/dell-u2414h-badck.bin"}) {
     SCOPED_TRACE(input);
     sim.SetImage(Bytes(256, 0));
-    const Result r = Cli(CmdWrite, {input});
+    const CliResult r = RunCli(CmdWrite, {input});
     ASSERT_EQ(r.code, kExitOk) << r.err;
     EXPECT_EQ(r.out, std::string(DC::kWriteFinished) + "\n");
     ASSERT_TRUE(sim.WaitStored(1, 3000));
@@ -154,7 +135,7 @@ TEST_F(DeviceCli, WriteSendsTheFileAndReportsEachFailure) {
     SCOPED_TRACE(c.name);
     sim.ClearReceived();
     c.arrange();
-    const Result r = Cli(CmdWrite, {c.file});
+    const CliResult r = RunCli(CmdWrite, {c.file});
     EXPECT_EQ(r.code, c.code);
     EXPECT_TRUE(r.Says(c.says)) << r.out << r.err;
     EXPECT_EQ(Settled(sim), c.wire);
@@ -166,14 +147,14 @@ TEST_F(DeviceCli, WriteSendsTheFileAndReportsEachFailure) {
 // names the byte.
 TEST_F(DeviceCli, VerifyReadsBackAndListsEveryDifferingByte) {
   const std::string input = Edd("dell-u2414h-badck.bin");
-  Result r = Cli(CmdWrite, {input, "--verify"});
+  CliResult r = RunCli(CmdWrite, {input, "--verify"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_TRUE(r.Says("verified: the box holds the image written (256 bytes)"));
 
   sim.SetCorruptWrite(0x82);
   for (const bool monitor : {false, true}) {
     SCOPED_TRACE(monitor ? "monitor" : "write");
-    r = monitor ? Cli(CmdMonitor, {input, "--yes", "--verify"}) : Cli(CmdWrite, {input, "--verify"});
+    r = monitor ? RunCli(CmdMonitor, {input, "--yes", "--verify"}) : RunCli(CmdWrite, {input, "--verify"});
     EXPECT_EQ(r.code, kExitDifferent);
     EXPECT_TRUE(r.Says("verify: the box's image differs from the image written")) << r.err;
     EXPECT_TRUE(r.Says("0x082  block 1  byte   2  1f -> e0")) << r.err;
@@ -182,7 +163,7 @@ TEST_F(DeviceCli, VerifyReadsBackAndListsEveryDifferingByte) {
 
   // A one-block image comes back padded: that is no difference.
   sim.SetCorruptWrite(-1);
-  r = Cli(CmdWrite, {std::string(VEXMORA_SAMPLES) + "/dell-u2412m.bin", "--verify"});
+  r = RunCli(CmdWrite, {std::string(VEXMORA_SAMPLES) + "/dell-u2412m.bin", "--verify"});
   EXPECT_EQ(r.code, kExitOk) << r.err;
 }
 
@@ -190,7 +171,7 @@ TEST_F(DeviceCli, BackupSavesTheBoxImageFirstAndNothingIsWrittenWhenThatFails) {
   const Bytes before = Sample("apple-cinemahd-30-dvi.bin");
   sim.SetImage(before);
   const std::string input = Edd("dell-u2414h-badck.bin");
-  Result r = Cli(CmdWrite, {input, "--backup", P("old.bin")});
+  CliResult r = RunCli(CmdWrite, {input, "--backup", P("old.bin")});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   const std::string saved = ReadAll(P("old.bin"));
   EXPECT_EQ(Bytes(saved.begin(), saved.end()), before);
@@ -200,7 +181,7 @@ TEST_F(DeviceCli, BackupSavesTheBoxImageFirstAndNothingIsWrittenWhenThatFails) {
   // The read of the backup falls silent: no probe, no write request follows.
   sim.ClearReceived();
   sim.SetSilentAfter(50);
-  r = Cli(CmdWrite, {input, "--backup", P("old2.bin")});
+  r = RunCli(CmdWrite, {input, "--backup", P("old2.bin")});
   EXPECT_EQ(r.code, kExitDifferent);
   EXPECT_TRUE(r.Says("nothing was written")) << r.err;
   EXPECT_FALSE(fs::exists(P("old2.bin")));
@@ -211,12 +192,12 @@ TEST_F(DeviceCli, BackupSavesTheBoxImageFirstAndNothingIsWrittenWhenThatFails) {
 TEST_F(DeviceCli, MonitorNeedsYesWithoutATerminal) {
   const std::string input = Edd("dell-u2414h-badck.bin");
   if (!isatty(STDIN_FILENO)) {
-    const Result r = Cli(CmdMonitor, {input});
+    const CliResult r = RunCli(CmdMonitor, {input});
     EXPECT_EQ(r.code, kExitUsage);
     EXPECT_TRUE(r.Says("--yes")) << r.err;
     EXPECT_TRUE(Settled(sim).empty());
   }
-  const Result r = Cli(CmdMonitor, {input, "--yes"});
+  const CliResult r = RunCli(CmdMonitor, {input, "--yes"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.out, std::string(DC::kMonitorFinished) + "\n");
   ASSERT_TRUE(sim.WaitStored(1, 3000));
@@ -228,40 +209,40 @@ TEST_F(DeviceCli, ScanPrintsThePortItFound) {
   Unplug(1);
   VexmoraSim box;
   StartAt(box, 3);
-  Result r = Cli(CmdScan, {});
+  CliResult r = RunCli(CmdScan, {});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.out, std::string(DC::kScanFound) + "\nCOM 3\n");
 
   box.SetReadyByte(0x00);
-  r = Cli(CmdScan, {});
+  r = RunCli(CmdScan, {});
   EXPECT_EQ(r.code, kExitDifferent);
   EXPECT_EQ(r.err, std::string(DC::kNotReady) + "\n");
-  EXPECT_EQ(Cli(CmdScan, {"--port", "3"}).code, kExitUsage);
+  EXPECT_EQ(RunCli(CmdScan, {"--port", "3"}).code, kExitUsage);
 }
 
 TEST_F(DeviceCli, ShowAndDiffTakeTheBoxAsAnOperand) {
   sim.SetImage(Sample("dell-u2414h-badck.bin"));
-  Result r = Cli(CmdShow, {"box"});
+  CliResult r = RunCli(CmdShow, {"box"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_TRUE(r.Says("box on COM 1: 2 block(s)"));
   EXPECT_TRUE(r.Says("Monitor name:   DELL U2414H")) << r.out;
   EXPECT_EQ(r.out.find(DC::kReadFinished), std::string::npos) << "the summary stays alone on stdout";
 
   const std::string sample = std::string(VEXMORA_SAMPLES) + "/dell-u2414h-badck.bin";
-  r = Cli(CmdDiff, {sample, "box"});
+  r = RunCli(CmdDiff, {sample, "box"});
   EXPECT_EQ(r.code, kExitOk) << r.err;
   EXPECT_TRUE(r.Says("the images are equal (256 bytes)"));
 
-  r = Cli(CmdDiff, {"box", std::string(VEXMORA_SAMPLES) + "/apple-cinemahd-30-dvi.bin"});
+  r = RunCli(CmdDiff, {"box", std::string(VEXMORA_SAMPLES) + "/apple-cinemahd-30-dvi.bin"});
   EXPECT_EQ(r.code, kExitDifferent);
   EXPECT_TRUE(r.Says("byte(s) differ"));
 
   sim.SetNeverAnswer(true);
-  r = Cli(CmdShow, {"box"});
+  r = RunCli(CmdShow, {"box"});
   EXPECT_EQ(r.code, kExitDifferent);
   EXPECT_TRUE(r.Says(DC::kReadNotReady));
   sim.ClearReceived();
-  EXPECT_EQ(Cli(CmdDiff, {P("missing.bin"), "box"}).code, kExitUsage);
+  EXPECT_EQ(RunCli(CmdDiff, {P("missing.bin"), "box"}).code, kExitUsage);
   EXPECT_TRUE(Settled(sim).empty()) << "a bad file is found before the box is asked";
 }
 

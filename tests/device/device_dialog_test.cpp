@@ -20,19 +20,12 @@
 #include "afxwin_p.h"
 #include "device_fixture.h"
 #include "resource.h"
+#include "test_widgets.h"
 
 namespace {
 
 using Bytes = VexmoraSim::Bytes;
 using DC = CDeviceCommands;
-
-QWidget* W(const CWnd* p) { return p->m_hWnd->widget; }
-QWidget* W(const CWnd& dlg, int id) { return W(dlg.GetDlgItem(id)); }
-CString Text(const CWnd& dlg, int id) {
-  CString s;
-  dlg.GetDlgItemText(id, s);
-  return s;
-}
 
 // Counts the bar's show and paint events.
 class EventCounter : public QObject {

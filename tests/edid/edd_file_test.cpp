@@ -11,6 +11,7 @@
 #include <string>
 
 #include "EdidData.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -20,16 +21,6 @@ namespace {
 struct ProbeImage : CEdidData {
   using CEdidData::m_file;
 };
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 std::string Header(std::initializer_list<int> first, int fill = 0) {
   std::string h(16, static_cast<char>(fill));

@@ -11,6 +11,7 @@
 
 #include "afxtest.h"
 #include "afxwin_p.h"
+#include "test_widgets.h"
 
 namespace {
 enum {
@@ -102,8 +103,6 @@ ON_BN_CLICKED(IDC_THROW, OnThrow)
 ON_CBN_SELCHANGE(IDC_TAG, OnTagChange)
 END_MESSAGE_MAP()
 
-QWidget* W(const CWnd* p) { return p->m_hWnd->widget; }
-QWidget* W(const CWnd& dlg, int id) { return W(dlg.GetDlgItem(id)); }
 QLineEdit* Edit(const CWnd& dlg, int id) { return dlg.GetDlgItem(id)->m_hWnd->EditField(); }
 
 // A modeless instance of the test dialog, shown and active.
