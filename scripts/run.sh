@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${VEXMORA_BUILD_DIR:-build}
-scripts/build.sh "$dir"
+scripts/build.sh "$dir" Vexmora vexmora-sim vexmora-cli
 
 if [ -n "${VEXMORA_COM1:-}" ]; then
   exec "$dir/Vexmora" "$@"
