@@ -191,13 +191,10 @@ BOOL CEdidData::SaveFile(CString strPath) {
     m_bValid = 0;
     return FALSE;
   }
-  // Through a link, the file it points at is replaced and the link stays.
-  const CString strFinal = AfxResolvePath(m_strFilePath);
-  if (!m_file.CreateTemporary(strFinal)) {
+  if (!m_file.CreateTemporary(m_strFilePath)) {
     m_bValid = 0;
     return FALSE;
   }
-  const CString strTemp = m_file.GetFilePath();
 
   if (m_bVideoLenOverride == 1) m_byHeader[1] |= 0x01;
   if (m_bAudioLenOverride == 1) m_byHeader[1] |= 0x02;
@@ -214,21 +211,8 @@ BOOL CEdidData::SaveFile(CString strPath) {
     text.append(szPair, 2);
     if (i % 8 == 7) text += "\r\n";
   }
-  try {
-    m_file.Write(text.data(), static_cast<UINT>(text.size()));
-    m_file.Flush();
-    m_file.Close();
-    CFile::Rename(strTemp, strFinal);
-  } catch (CFileException* e) {
-    m_file.Abort();
-    try {
-      CFile::Remove(strTemp);
-    } catch (CException* eRemove) {
-      eRemove->Delete();
-    }
-    e->m_strFileName = AfxFullPath(m_strFilePath);
-    throw;
-  }
+  // Through a link, the file it points at is replaced and the link stays.
+  m_file.WriteAndReplace(m_strFilePath, text.data(), static_cast<UINT>(text.size()));
   target.Close();
   m_bValid = 1;
   return TRUE;

@@ -186,7 +186,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
 
 BOOL CFile::CreateTemporary(LPCTSTR lpszNear, CFileException* pError) {
   ASSERT(!IsOpen());
-  const CString strTarget = AfxFullPath(lpszNear);
+  const CString strTarget = AfxResolvePath(lpszNear);
   std::string pattern = strTarget.str() + ".XXXXXX";
   const int fd = RetryOnEintr([&] { return ::mkostemp(pattern.data(), O_CLOEXEC); });
   if (fd < 0) {
@@ -265,6 +265,22 @@ void CFile::Abort() {
   if (!IsOpen()) return;
   ::close(m_hFile);
   m_hFile = -1;
+}
+
+void CFile::WriteAndReplace(LPCTSTR lpszTarget, const void* lpBuf, UINT nCount) {
+  ASSERT(IsOpen());
+  const CString strTemp = m_strFileName;
+  try {
+    Write(lpBuf, nCount);
+    Flush();
+    Close();
+    Rename(strTemp, AfxResolvePath(lpszTarget));
+  } catch (CFileException* e) {
+    Abort();
+    ::unlink(strTemp);
+    e->m_strFileName = AfxFullPath(lpszTarget);
+    throw;
+  }
 }
 
 BOOL CFile::IsRegularFile() const {

@@ -66,9 +66,16 @@ class CFile : public CObject {
   // mode but shareDenyNone keeps the file to this open alone (an advisory
   // lock), so a file another program holds fails with sharingViolation.
   virtual BOOL Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
-  // Opens a new file of a unique name in the folder of lpszNear, for writing
-  // and to this open alone; GetFilePath names it. For replacing a file safely.
+  // Opens a new file of a unique name beside lpszNear (beside the file it
+  // points at, when it is a link), for writing and to this open alone;
+  // GetFilePath names it. The first half of replacing a file safely.
   BOOL CreateTemporary(LPCTSTR lpszNear, CFileException* pError = nullptr);
+  // The second half: writes the bytes into the temporary file, pushes them to
+  // disk, closes it and renames it over lpszTarget (the file a link points
+  // at), so the old file is replaced only once the new one is whole. On
+  // failure the temporary file is removed and the raised CFileException names
+  // lpszTarget's full path.
+  void WriteAndReplace(LPCTSTR lpszTarget, const void* lpBuf, UINT nCount);
 
   // Bytes read; 0 at the end of the file. An operating-system error raises.
   virtual UINT Read(void* lpBuf, UINT nCount);

@@ -61,6 +61,25 @@ CCancelIoLoader::~CCancelIoLoader() {
 // ---------------------------------------------------------------- CSerialPort
 IMPLEMENT_DYNAMIC(CSerialPort, CObject)
 
+namespace {
+// Every DCB field a flow-control choice sets, by choice; kKeep leaves a line's
+// control as the driver had it.
+constexpr int kKeep = -1;
+struct FlowRow {
+  BOOL bOutxCts, bOutxDsr;
+  int nDtrControl, nRtsControl;
+  BOOL bOutX, bInX;
+};
+constexpr FlowRow kFlowTable[] = {
+    /* FlowNone    */ {FALSE, FALSE, kKeep, kKeep, FALSE, FALSE},
+    /* FlowCtsRts  */ {TRUE, FALSE, kKeep, RTS_CONTROL_HANDSHAKE, FALSE, FALSE},
+    /* FlowCtsDtr  */ {TRUE, FALSE, DTR_CONTROL_HANDSHAKE, kKeep, FALSE, FALSE},
+    /* FlowDsrRts  */ {FALSE, TRUE, kKeep, RTS_CONTROL_HANDSHAKE, FALSE, FALSE},
+    /* FlowDsrDtr  */ {FALSE, TRUE, DTR_CONTROL_HANDSHAKE, kKeep, FALSE, FALSE},
+    /* FlowXonXoff */ {FALSE, FALSE, kKeep, kKeep, TRUE, TRUE},
+};
+}  // namespace
+
 CSerialPort::CSerialPort() : m_bQuietOpen(false), m_hComm(INVALID_HANDLE_VALUE), m_bOverlapped(FALSE) {}
 
 CSerialPort::~CSerialPort() { Close(); }
@@ -122,54 +141,22 @@ HANDLE CSerialPort::Open(int nPort, DWORD dwBaud, Parity parity, BYTE nDataBits,
       break;
   }
   dcb.fDsrSensitivity = FALSE;
-  switch (flow) {
-    case FlowNone:
-      dcb.fOutxCtsFlow = FALSE;
-      dcb.fOutxDsrFlow = FALSE;
-      dcb.fOutX = FALSE;
-      dcb.fInX = FALSE;
-      break;
-    case FlowCtsRts:
-      dcb.fOutxCtsFlow = TRUE;
-      dcb.fOutxDsrFlow = FALSE;
-      dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
-      dcb.fOutX = FALSE;
-      dcb.fInX = FALSE;
-      break;
-    case FlowCtsDtr:
-      dcb.fOutxCtsFlow = TRUE;
-      dcb.fOutxDsrFlow = FALSE;
-      dcb.fDtrControl = DTR_CONTROL_HANDSHAKE;
-      dcb.fOutX = FALSE;
-      dcb.fInX = FALSE;
-      break;
-    case FlowDsrRts:
-      dcb.fOutxCtsFlow = FALSE;
-      dcb.fOutxDsrFlow = TRUE;
-      dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
-      dcb.fOutX = FALSE;
-      dcb.fInX = FALSE;
-      break;
-    case FlowDsrDtr:
-      dcb.fOutxCtsFlow = FALSE;
-      dcb.fOutxDsrFlow = TRUE;
-      dcb.fDtrControl = DTR_CONTROL_HANDSHAKE;
-      dcb.fOutX = FALSE;
-      dcb.fInX = FALSE;
-      break;
-    case FlowXonXoff:
-      dcb.fOutxCtsFlow = FALSE;
-      dcb.fOutxDsrFlow = FALSE;
-      dcb.fOutX = TRUE;
-      dcb.fInX = TRUE;
+  if (flow >= FlowNone && flow <= FlowXonXoff) {
+    const FlowRow& row = kFlowTable[flow];
+    dcb.fOutxCtsFlow = row.bOutxCts;
+    dcb.fOutxDsrFlow = row.bOutxDsr;
+    if (row.nDtrControl != kKeep) dcb.fDtrControl = static_cast<DWORD>(row.nDtrControl);
+    if (row.nRtsControl != kKeep) dcb.fRtsControl = static_cast<DWORD>(row.nRtsControl);
+    dcb.fOutX = row.bOutX;
+    dcb.fInX = row.bInX;
+    if (flow == FlowXonXoff) {
       dcb.XonChar = 0x11;
       dcb.XoffChar = 0x13;
       dcb.XoffLim = 100;
       dcb.XonLim = 100;
-      break;
-    default:
-      ASSERT(FALSE);
-      break;
+    }
+  } else {
+    ASSERT(FALSE);
   }
   SetState(dcb);
 

@@ -1,14 +1,14 @@
 #include "EdidImport.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "afxfile.h"
 
 namespace edidcli {
 
@@ -150,12 +150,6 @@ std::string Extension(const std::string& path) {
   return Lower(path.substr(dot + 1));
 }
 
-std::string Folder(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 const char* FormatName(EdidFormat format) {
@@ -294,47 +288,23 @@ std::optional<EdidFormat> OutputFormatFor(const std::string& path, const std::st
 }
 
 bool WriteFileSafely(const std::string& path, const std::string& data, std::string& error) {
-  std::string tmp = Folder(path) + "/.vexmora-XXXXXX";
-  const int fd = mkstemp(tmp.data());
-  if (fd < 0) {
-    error = path + ": cannot create a temporary file beside it: " + std::strerror(errno);
-    return false;
-  }
-  auto fail = [&](const char* what) {
-    error = path + ": " + what + ": " + std::strerror(errno);
-    close(fd);
-    unlink(tmp.c_str());
-    return false;
+  // The same safe replacement the image's own save uses.
+  auto text = [](CFileException& e) {
+    char szMessage[512];
+    e.GetErrorMessage(szMessage, sizeof szMessage);
+    return std::string(szMessage);
   };
-  // A new file gets the usual permissions; a replaced one keeps its own.
-  struct stat st {};
-  mode_t mode;
-  if (stat(path.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (fchmod(fd, mode) != 0) return fail("cannot set permissions");
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("write failed");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (fsync(fd) != 0) return fail("flush failed");
-  if (close(fd) != 0) {
-    error = path + ": close failed: " + std::strerror(errno);
-    unlink(tmp.c_str());
+  CFile file;
+  CFileException openError;
+  if (!file.CreateTemporary(path.c_str(), &openError)) {
+    error = path + ": cannot create a temporary file beside it: " + text(openError);
     return false;
   }
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
-    error = path + ": cannot replace: " + std::strerror(errno);
-    unlink(tmp.c_str());
+  try {
+    file.WriteAndReplace(path.c_str(), data.data(), static_cast<UINT>(data.size()));
+  } catch (CFileException* e) {
+    error = text(*e);
+    e->Delete();
     return false;
   }
   return true;
