@@ -10,6 +10,9 @@
 #include <string>
 
 // ---------------------------------------------------------------- types
+#ifdef _WIN32
+#include "win32/afxtypes_win.h"
+#else
 using BOOL = int;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -59,6 +62,7 @@ using TCHAR = char;
 #define IDIGNORE 5
 #define IDYES 6
 #define IDNO 7
+#endif
 
 // Framework prompts that ReportError falls back on.
 #define AFX_IDP_NO_ERROR_AVAILABLE 0xF080u

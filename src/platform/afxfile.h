@@ -92,6 +92,11 @@ class CFile : public CObject {
   BOOL IsRegularFile() const;
   CString GetFilePath() const { return m_strFileName; }
 
+  // What tells one file from another: the device (volume) and the file's
+  // number on it; "-" is standard input or output as bOutput says. FALSE
+  // when no file has that name.
+  static BOOL Identity(LPCTSTR lpszFileName, bool bOutput, unsigned long long& dev, unsigned long long& ino);
+
   static void Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName);
   static void Remove(LPCTSTR lpszFileName);
 

@@ -5,6 +5,11 @@
 // thread.
 #pragma once
 
+#ifdef _WIN32
+// On Windows they are the system's own (afxbase.h brings <windows.h>).
+#include "afxbase.h"
+#else
+
 #include <cstddef>
 #include <cstdint>
 
@@ -295,3 +300,5 @@ BOOL SetCommMask(HANDLE hFile, DWORD dwEvtMask);
 BOOL GetCommMask(HANDLE hFile, LPDWORD lpEvtMask);
 BOOL WaitCommEvent(HANDLE hFile, LPDWORD lpEvtMask, LPOVERLAPPED lpOverlapped);
 BOOL SetupComm(HANDLE hFile, DWORD dwInQueue, DWORD dwOutQueue);
+
+#endif  // _WIN32

@@ -50,7 +50,10 @@ void ThrowSerialException(DWORD dwError) {
 // ---------------------------------------------------------------- CCancelIoLoader
 CCancelIoLoader::CCancelIoLoader() : m_hKernel(LoadLibrary("KERNEL32.DLL")), m_pfnCancelIo(nullptr) {
   ASSERT(m_hKernel != nullptr);
-  if (m_hKernel) m_pfnCancelIo = reinterpret_cast<CancelIoFn>(GetProcAddress(m_hKernel, "CancelIo"));
+  // Through the generic function type, which the system's FARPROC need not be.
+  if (m_hKernel)
+    m_pfnCancelIo =
+        reinterpret_cast<CancelIoFn>(reinterpret_cast<void (*)()>(GetProcAddress(m_hKernel, "CancelIo")));
 }
 
 CCancelIoLoader::~CCancelIoLoader() {

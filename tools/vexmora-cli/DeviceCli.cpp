@@ -1,10 +1,9 @@
 #include "DeviceCli.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include "EdidData.h"
 #include "EdidDiff.h"
 #include "EdidImport.h"
+#include "afxmain.h"
 
 namespace edidcli {
 
@@ -65,7 +65,7 @@ class CCliHost : public CDeviceHost {
  private:
   int Ask(LPCTSTR lpszText) {
     if (m_answer == Answer::Yes) return IDYES;
-    if (!isatty(STDIN_FILENO)) {
+    if (!AfxIsTerminal(0)) {
       m_bRefused = true;
       return IDNO;
     }
@@ -104,14 +104,19 @@ class CCliHost : public CDeviceHost {
   int m_nLower = 0, m_nUpper = 100, m_nPos = 0, m_nDrawn = -1;
 };
 
-bool DrawBarOn(const std::ostream& err) { return &err == &std::cerr && isatty(STDERR_FILENO); }
+bool DrawBarOn(const std::ostream& err) { return &err == &std::cerr && AfxIsTerminal(2); }
 
 // The system's text for a port error, as the window shows it.
 std::string PortErrorText(CException* e) {
   char text[512] = "";
   const BOOL bHasText = e->GetErrorMessage(text, sizeof text);
   e->Delete();
-  return bHasText ? text : "Internal application error.";
+  if (!bHasText) return "Internal application error.";
+  // Some systems end their texts with a line end.
+  std::string message = text;
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+    message.pop_back();
+  return message;
 }
 
 std::string PortName(const BoxOptions& box) { return "COM " + std::to_string(box.port) + ": "; }
@@ -197,13 +202,17 @@ bool SaveImage(const std::string& path, const Bytes& bytes, std::ostream& err) {
 // valid image, and the command then has nothing to write); other forms
 // through the tool's reader. False (exit 2) when the file cannot be read.
 bool LoadInput(const std::string& path, std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
+  // The name is UTF-8 on every system.
+  std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
   if (!in) {
     err << path << ": cannot open: " << std::strerror(errno) << "\n";
     return false;
   }
   std::ostringstream content;
   content << in.rdbuf();
+  // The image's reader opens the file itself, and some systems refuse a
+  // second open while this one stands.
+  in.close();
   if (LooksLikeEdd(content.str())) {
     try {
       g_edidData.ClearLengthOverrides();
@@ -248,7 +257,7 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
     err << usage;
     return kExitUsage;
   }
-  if (bMonitor && !p.yes && !isatty(STDIN_FILENO)) {
+  if (bMonitor && !p.yes && !AfxIsTerminal(0)) {
     err << "monitor: writes the connected monitor only with --yes or an answer on a terminal\n";
     return kExitUsage;
   }

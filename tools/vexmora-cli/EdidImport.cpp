@@ -1,10 +1,9 @@
 #include "EdidImport.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -211,7 +210,8 @@ bool ParseEdidContent(const std::string& content, EdidImage& image, std::string&
 }
 
 bool ReadEdidFile(const std::string& path, std::size_t maxBlocks, EdidImage& image, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  // The name is UTF-8 on every system.
+  std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
   if (!in) {
     error = path + ": cannot open: " + std::strerror(errno);
     return false;
@@ -223,6 +223,9 @@ bool ReadEdidFile(const std::string& path, std::size_t maxBlocks, EdidImage& ima
     error = path + ": read error";
     return false;
   }
+  // An .edd is read again by the image's own reader, and some systems refuse
+  // a second open while this one stands.
+  in.close();
   const std::string content = buffer.str();
   if (content.empty()) {
     error = path + ": the file is empty (no EDID)";
@@ -311,10 +314,9 @@ bool WriteFileSafely(const std::string& path, const std::string& data, std::stri
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {
-  struct stat sa {
-  }, sb{};
-  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  unsigned long long devA = 0, inoA = 0, devB = 0, inoB = 0;
+  return CFile::Identity(a.c_str(), false, devA, inoA) && CFile::Identity(b.c_str(), true, devB, inoB) &&
+         devA == devB && inoA == inoB;
 }
 
 bool WriteEdidFile(const std::string& path, const EdidImage& image, EdidFormat format, std::string& error) {

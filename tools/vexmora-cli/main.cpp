@@ -5,6 +5,7 @@
 
 #include "CliCommands.h"
 #include "DeviceCli.h"
+#include "afxmain.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  AfxInitCommandLine(argc, argv);
   if (argc < 2 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {
     (argc < 2 ? std::cerr : std::cout) << kUsage;
     return argc < 2 ? edidcli::kExitUsage : edidcli::kExitOk;

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# vexmora-cli.exe under Wine against the Linux build of the same source: every
+# case runs both programs in twin folders holding the same inputs and
+# expects the same exit code, stdout, stderr and files, byte for byte. The
+# device commands talk to vexmora-sim, which Wine reaches as COM 1 through
+# its port map (HKLM\Software\Wine\Ports). COM 2 to 9 are mapped to a path
+# that does not exist, so no real port of this machine is ever opened; COM 10
+# and up still lead to the machine's ttyS ports and are never used here.
+#
+# usage: wine_test.sh LINUX_BUILD WINDOWS_BUILD
+set -euo pipefail
+linux=${1:?usage: wine_test.sh LINUX_BUILD WINDOWS_BUILD}
+windows=${2:?usage: wine_test.sh LINUX_BUILD WINDOWS_BUILD}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+linux_cli=$(cd "$linux" && pwd)/vexmora-cli
+sim=$(cd "$linux" && pwd)/vexmora-sim
+win_cli=$(cd "$windows" && pwd)/vexmora-cli.exe
+wine=${WINE:-/usr/lib/wine/wine64}
+for f in "$linux_cli" "$sim" "$win_cli" "$wine"; do
+  [ -e "$f" ] || { echo "wine_test: $f is missing" >&2; exit 2; }
+done
+
+samples=${VEXMORA_SAMPLES:-$root/tests/data/edid}
+[ -d "$samples" ] || { echo "wine_test: no sample EDIDs" >&2; exit 2; }
+
+work=$(mktemp -d)
+sim_pid=""
+stop_sim() {
+  if [ -n "$sim_pid" ]; then
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+    sim_pid=""
+  fi
+}
+cleanup() {
+  stop_sim
+  WINEPREFIX=$work/prefix "${wine%/*}/wineserver" -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A prefix of our own, without the Mono and Gecko prompts.
+export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY
+# A server that stays up for the whole run, with its own log: a server that
+# a program starts writes its exit report into that program's stderr.
+mkdir -p "$WINEPREFIX"
+"${wine%/*}/wineserver" -p >"$work/wineserver.log" 2>&1
+"$wine" wineboot -u >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 2; }
+
+link=$work/com1
+{
+  printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n'
+  printf '"COM1"="%s"\n' "$link"
+  for n in 2 3 4 5 6 7 8 9; do printf '"COM%d"="%s/no-such-port-%d"\n' "$n" "$work" "$n"; done
+} >"$work/ports.reg"
+"$wine" regedit /S "Z:${work//\//\\}\\ports.reg"
+# Wine makes its dosdevices/comN links from that key when a server starts.
+"${wine%/*}/wineserver" -k
+"${wine%/*}/wineserver" -w
+"${wine%/*}/wineserver" -p >>"$work/wineserver.log" 2>&1
+"$wine" cmd /c exit
+check_port() {
+  local got
+  got=$(readlink "$WINEPREFIX/dosdevices/com$1" || true)
+  [ "$got" = "$2" ] || { echo "wine_test: COM $1 leads to '$got', not $2; stopped before any port is opened" >&2; exit 2; }
+}
+check_port 1 "$link"
+for n in 2 3 4 5 6 7 8 9; do check_port "$n" "$work/no-such-port-$n"; done
+
+# The Linux build sees the same ports.
+export VEXMORA_COM1=$link
+for n in 2 3 4 5 6 7 8 9; do export "VEXMORA_COM$n=$work/no-such-port-$n"; done
+
+start_sim() {
+  stop_sim
+  rm -f "$link"
+  "$sim" --link "$link" "$@" >"$work/sim.out" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 50); do [ -L "$link" ] && return 0; sleep 0.1; done
+  echo "wine_test: the simulator did not start" >&2
+  cat "$work/sim.out" >&2
+  exit 2
+}
+
+# The inputs every case starts from, the same in both folders.
+inputs=$work/inputs
+mkdir -p "$inputs"
+cp "$samples/dell-u2414h-badck.bin" "$inputs/u2414h.bin"
+cp "$samples/asus-vp247.bin" "$inputs/vp247.bin"
+cp "$root/tests/fuzz/corpus/two-block-upper-spaced.edd" "$inputs/spaced.edd"
+cp "$root/tests/fuzz/corpus/one-block.edd" "$inputs/one.edd"
+cp "$inputs/u2414h.bin" "$inputs/prüfung é.bin"
+# Writable, whatever the samples' own modes.
+chmod -R u+w "$inputs"
+
+failures=0
+cases=0
+# run_case NAME [SIM_ARGS...] -- CLI_ARGS...
+# With SIM_ARGS (or a lone "sim"), each side gets a freshly started simulator.
+run_case() {
+  local name=$1
+  shift
+  local sim_args=() use_sim=0
+  while [ "$1" != "--" ]; do
+    use_sim=1
+    [ "$1" != "sim" ] && sim_args+=("$1")
+    shift
+  done
+  shift
+  cases=$((cases + 1))
+  local dir=$work/case$cases
+  mkdir -p "$dir"
+  local side
+  for side in linux windows; do
+    cp -r "$inputs" "$dir/$side"
+    [ "$use_sim" = 1 ] && start_sim "${sim_args[@]}"
+    local rc=0
+    if [ "$side" = linux ]; then
+      (cd "$dir/$side" && "$linux_cli" "$@" >"$dir/$side.out" 2>"$dir/$side.err" </dev/null) || rc=$?
+    else
+      (cd "$dir/$side" && "$wine" "$win_cli" "$@" >"$dir/$side.out" 2>"$dir/$side.err" </dev/null) || rc=$?
+    fi
+    echo "$rc" >"$dir/$side.rc"
+    stop_sim
+  done
+  local bad=""
+  for part in rc out err; do
+    cmp -s "$dir/linux.$part" "$dir/windows.$part" || bad="$bad $part"
+  done
+  diff -r "$dir/linux" "$dir/windows" >"$dir/files.diff" 2>&1 || bad="$bad files"
+  if [ -n "$bad" ]; then
+    failures=$((failures + 1))
+    echo "FAIL $name (differs:$bad)"
+    for part in rc out err; do
+      diff -u --label "linux.$part" --label "windows.$part" "$dir/linux.$part" "$dir/windows.$part" | head -20 || true
+    done
+    head -20 "$dir/files.diff"
+  else
+    echo "ok   $name (exit $(cat "$dir/linux.rc"))"
+  fi
+}
+
+# A case whose outcome is the system's own and so differs by design: the same
+# exit code, and stderr the same up to the system's text.
+run_case_system_text() {
+  local name=$1 prefix=$2
+  shift 2
+  cases=$((cases + 1))
+  local dir=$work/case$cases rc_l=0 rc_w=0
+  mkdir -p "$dir/linux" "$dir/windows"
+  (cd "$dir/linux" && "$linux_cli" "$@" >"$dir/linux.out" 2>"$dir/linux.err" </dev/null) || rc_l=$?
+  (cd "$dir/windows" && "$wine" "$win_cli" "$@" >"$dir/windows.out" 2>"$dir/windows.err" </dev/null) || rc_w=$?
+  if [ "$rc_l" = "$rc_w" ] && grep -q "^$prefix" "$dir/linux.err" && grep -q "^$prefix" "$dir/windows.err" &&
+    cmp -s "$dir/linux.out" "$dir/windows.out"; then
+    echo "ok   $name (exit $rc_l; linux: $(head -n1 "$dir/linux.err"); windows: $(head -n1 "$dir/windows.err"))"
+  else
+    failures=$((failures + 1))
+    echo "FAIL $name (exit $rc_l against $rc_w)"
+    cat "$dir/linux.err" "$dir/windows.err"
+  fi
+}
+
+echo "== files"
+run_case "show raw" -- show u2414h.bin
+run_case "show .edd" -- show spaced.edd
+run_case "check, a wrong checksum" -- check u2414h.bin
+run_case "check, all right" -- check vp247.bin
+run_case "diff, different" -- diff u2414h.bin vp247.bin
+run_case "diff, equal" -- diff spaced.edd spaced.edd
+run_case "convert to .edd" -- convert u2414h.bin out.edd
+run_case "convert .edd to hex" -- convert spaced.edd out.hex
+run_case "convert with --to over an existing file" -- convert one.edd vp247.bin --to bin
+run_case "fix-checksums" -- fix-checksums u2414h.bin fixed.bin
+run_case "fix-checksums to .edd" -- fix-checksums u2414h.bin fixed.edd
+run_case "a UTF-8 file name" -- convert "prüfung é.bin" "ausgabe ü.edd"
+run_case "output is the input" -- convert u2414h.bin u2414h.bin
+run_case "missing input" -- show nothing-here.bin
+run_case "unknown command" -- frobnicate
+
+echo "== the box on COM 1"
+run_case "read to stdout" sim -- read
+run_case "read -o" sim -- read -o box.edd
+run_case "write --verify --backup" sim -- write u2414h.bin --verify --backup old.edd
+run_case "write --verify, the box corrupts byte 5" --corrupt-write 5 -- write u2414h.bin --verify
+run_case "write, the box never answers" --never-answer -- write u2414h.bin
+run_case "monitor --yes" sim -- monitor vp247.bin --yes
+run_case "monitor without --yes" sim -- monitor vp247.bin
+run_case "show box" sim -- show box
+run_case "scan" sim -- scan
+run_case_system_text "read on COM 2 (no device)" "COM 2: " read --port 2
+
+echo "$cases cases, $failures failed"
+[ "$failures" = 0 ]
