@@ -1,25 +1,38 @@
-# The Windows build: the base library without Qt and vexmora-cli, on the
+# The Windows build: the base libraries without Qt and vexmora-cli, on the
 # system's own file and communications calls. The window needs Qt for
 # Windows and the simulator a pseudo-terminal, so neither is built here.
+# The libraries are those of the Linux build, with the POSIX sources of the
+# platform layer traded for src/platform/win32/.
 set(VEXMORA_WARNINGS -Wall -Wextra -Werror)
-
-file(GLOB BASE_SOURCES CONFIGURE_DEPENDS
-  src/platform/afxbase.cpp src/platform/afxfileexc.cpp
-  src/platform/win32/*.cpp
-  src/edid/*.cpp src/serial/*.cpp src/app/DeviceCommands.cpp)
-# The tool's own copies of the image and the port; the window defines its
-# globals with the application object.
-file(WRITE ${CMAKE_BINARY_DIR}/generated/cli_globals.cpp
-  "#include \"EdidData.h\"\n#include \"serialport.h\"\nCEdidData g_edidData;\nCSerialPort g_serialPort;\n")
-add_library(vexmora_base STATIC ${BASE_SOURCES} ${CMAKE_BINARY_DIR}/generated/cli_globals.cpp)
 configure_file(src/version.h.in ${CMAKE_BINARY_DIR}/generated/version.h @ONLY)
-target_include_directories(vexmora_base PUBLIC
-  ${CMAKE_BINARY_DIR}/generated src src/platform src/platform/win32 src/edid src/serial src/app)
-target_link_libraries(vexmora_base PUBLIC setupapi advapi32 winmm shell32)
+
+# POSIX and Qt sources of the platform layer, by name.
+set(VEXMORA_POSIX_PLATFORM afxfile afxtime afxmain winserial winserial_speed)
+set(VEXMORA_GUI_PLATFORM afxwin afxwin_p afxdlg afxgdi afxqt)
+file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp src/platform/*.h)
+foreach(name ${VEXMORA_POSIX_PLATFORM} ${VEXMORA_GUI_PLATFORM})
+  list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/${name}\\.cpp$")
+endforeach()
+file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp src/platform/win32/*.h)
+add_library(vexmora_platform STATIC ${PLATFORM_SOURCES} ${WIN32_SOURCES})
+target_include_directories(vexmora_platform PUBLIC ${CMAKE_BINARY_DIR}/generated src/platform src/platform/win32)
+target_link_libraries(vexmora_platform PUBLIC setupapi advapi32 winmm shell32)
+target_compile_options(vexmora_platform PRIVATE ${VEXMORA_WARNINGS})
+
+file(GLOB EDID_SOURCES CONFIGURE_DEPENDS src/edid/*.cpp src/edid/*.h)
+add_library(vexmora_edid STATIC ${EDID_SOURCES})
+target_include_directories(vexmora_edid PUBLIC src/edid)
+target_link_libraries(vexmora_edid PUBLIC vexmora_platform)
+target_compile_options(vexmora_edid PRIVATE ${VEXMORA_WARNINGS})
+
+file(GLOB SERIAL_SOURCES CONFIGURE_DEPENDS src/serial/*.cpp src/serial/*.h)
+add_library(vexmora_base STATIC ${SERIAL_SOURCES} src/app/DeviceCommands.cpp src/app/DeviceCommands.h)
+target_include_directories(vexmora_base PUBLIC src/serial src/app)
+target_link_libraries(vexmora_base PUBLIC vexmora_edid vexmora_platform)
 target_compile_options(vexmora_base PRIVATE ${VEXMORA_WARNINGS})
 
 set(cli_dir ${CMAKE_SOURCE_DIR}/tools/vexmora-cli)
-file(GLOB cli_sources CONFIGURE_DEPENDS ${cli_dir}/*.cpp)
+file(GLOB cli_sources CONFIGURE_DEPENDS ${cli_dir}/*.cpp ${cli_dir}/*.h)
 add_executable(vexmora-cli ${cli_sources})
 target_include_directories(vexmora-cli PRIVATE ${cli_dir})
 target_link_libraries(vexmora-cli PRIVATE vexmora_base)
