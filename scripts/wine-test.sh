@@ -11,9 +11,23 @@ cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUI
 cmake --build build-win -j"$(nproc)"
 rm -f build-win/vexmora-cli-*.zip
 (cd build-win && cpack -G ZIP >/dev/null)
+zip=$(ls build-win/vexmora-cli-*.zip)
+# The zip holds the program and the README; the program needs only DLLs
+# that come with Windows.
+listing=$(cmake -E tar tf "$zip")
+for f in vexmora-cli.exe README.md; do
+  grep -q "/$f\$" <<<"$listing" || { echo "wine-test: $f is missing from $zip" >&2; exit 1; }
+done
+dlls=$(x86_64-w64-mingw32-objdump -p build-win/vexmora-cli.exe | sed -n 's/^\s*DLL Name: //p' | tr 'a-z' 'A-Z')
+for dll in $dlls; do
+  case "$dll" in
+    KERNEL32.DLL | MSVCRT.DLL | ADVAPI32.DLL | SETUPAPI.DLL | SHELL32.DLL | WINMM.DLL | USER32.DLL) ;;
+    *) echo "wine-test: vexmora-cli.exe needs $dll, which Windows does not bring" >&2; exit 1 ;;
+  esac
+done
 mkdir -p artifacts
-cp build-win/vexmora-cli-*.zip artifacts/
-echo "wine-test: $(ls artifacts/vexmora-cli-*.zip)"
+cp "$zip" artifacts/
+echo "wine-test: artifacts/${zip##*/} ($(echo $dlls | tr ' ' ','))"
 
 if [ ! -f "$linux/CMakeCache.txt" ]; then
   cmake -S . -B "$linux" -DVEXMORA_TESTS=OFF -DVEXMORA_BENCH=OFF >/dev/null

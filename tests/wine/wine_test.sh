@@ -178,6 +178,7 @@ run_case "a UTF-8 file name" -- convert "prüfung é.bin" "ausgabe ü.edd"
 run_case "output is the input" -- convert u2414h.bin u2414h.bin
 run_case "missing input" -- show nothing-here.bin
 run_case "unknown command" -- frobnicate
+run_case "--help" -- --help
 
 echo "== the box on COM 1"
 run_case "read to stdout" sim -- read
