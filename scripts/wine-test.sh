@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Cross-builds vexmora-cli.exe for Windows with mingw-w64, packs it with the
 # README as a zip (kept in artifacts/), and runs it under Wine against the
-# Linux build (tests/wine/wine_test.sh). LINUX_BUILD names the Linux build
-# folder to use (default build-test, as scripts/test.sh leaves it).
+# Linux build of the same source (tests/wine/wine_test.sh), a release build
+# like the Windows one, so neither prints debug traces. LINUX_BUILD names its
+# folder (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-linux=${LINUX_BUILD:-build-test}
+linux=${LINUX_BUILD:-build}
 
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-win -j"$(nproc)"
@@ -29,8 +30,5 @@ mkdir -p artifacts
 cp "$zip" artifacts/
 echo "wine-test: artifacts/${zip##*/} ($(echo $dlls | tr ' ' ','))"
 
-if [ ! -f "$linux/CMakeCache.txt" ]; then
-  cmake -S . -B "$linux" -DVEXMORA_TESTS=OFF -DVEXMORA_BENCH=OFF >/dev/null
-fi
-cmake --build "$linux" -j"$(nproc)" --target vexmora-cli vexmora-sim
+scripts/build.sh "$linux" vexmora-cli vexmora-sim
 tests/wine/wine_test.sh "$linux" build-win

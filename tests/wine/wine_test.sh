@@ -154,7 +154,7 @@ run_case_system_text() {
   (cd "$dir/windows" && "$wine" "$win_cli" "$@" >"$dir/windows.out" 2>"$dir/windows.err" </dev/null) || rc_w=$?
   if [ "$rc_l" = "$rc_w" ] && grep -q "^$prefix" "$dir/linux.err" && grep -q "^$prefix" "$dir/windows.err" &&
     cmp -s "$dir/linux.out" "$dir/windows.out"; then
-    echo "ok   $name (exit $rc_l; linux: $(head -n1 "$dir/linux.err"); windows: $(head -n1 "$dir/windows.err"))"
+    echo "ok   $name (exit $rc_l; linux: $(grep -m1 "^$prefix" "$dir/linux.err"); windows: $(grep -m1 "^$prefix" "$dir/windows.err"))"
   else
     failures=$((failures + 1))
     echo "FAIL $name (exit $rc_l against $rc_w)"
