@@ -30,20 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The .edd text of a raw EDID: header, line end, hex pairs eight to a line.
-std::string EddOf(const std::string& raw) {
-  std::string s(16, '\0');
-  s[0] = static_cast<char>(raw.size() / 128);
-  s += "\r\n";
-  char pair[3];
-  for (size_t i = 0; i < raw.size(); ++i) {
-    std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(raw[i]));
-    s += pair;
-    if (i % 8 == 7) s += "\r\n";
-  }
-  return s;
-}
-
 void ResetImage() {
   g_edidData.~CEdidData();
   new (&g_edidData) CEdidData();
