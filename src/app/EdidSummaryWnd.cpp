@@ -123,16 +123,18 @@ void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
   blocks = new QTreeWidget(blocksBox);
   blocks->setObjectName("blocks");
   blocks->setHeaderLabels({"Block", "Checksum"});
+  blocks->header()->setStretchLastSection(false);
   blocks->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  blocks->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   blocksLayout->addWidget(blocks);
-  layout->addWidget(blocksBox);
+  layout->addWidget(blocksBox, 3);
 
   auto* findingsBox = new QGroupBox("Findings", dialog);
   auto* findingsLayout = new QVBoxLayout(findingsBox);
   findings = new QListWidget(findingsBox);
   findings->setObjectName("findings");
   findingsLayout->addWidget(findings);
-  layout->addWidget(findingsBox);
+  layout->addWidget(findingsBox, 2);
 
   auto* compareBox = new QGroupBox("Comparison", dialog);
   auto* compareLayout = new QVBoxLayout(compareBox);
@@ -144,7 +146,7 @@ void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
   differences->setHeaderLabels({"Offset", "Block", "Byte", "Image", "File", "Field"});
   differences->setRootIsDecorated(false);
   compareLayout->addWidget(differences);
-  layout->addWidget(compareBox);
+  layout->addWidget(compareBox, 2);
 
   auto* buttons = new QHBoxLayout;
   auto* fix = new QPushButton("Fix Checksums", dialog);
@@ -159,7 +161,7 @@ void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
   buttons->addWidget(close);
   layout->addLayout(buttons);
   QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::close);
-  dialog->resize(560, 760);
+  dialog->resize(640, 940);
 }
 
 void CEdidSummaryWnd::Parts::FillBase(const edid::Bytes& bytes) {
