@@ -43,7 +43,8 @@ CVexmoraDlg::CVexmoraDlg(CWnd* pParent)
 CVexmoraDlg::~CVexmoraDlg() = default;
 
 void CVexmoraDlg::ShowSummary() {
-  if (!m_pSummary)
+  // Made again when it went with an earlier window of this dialog.
+  if (!m_pSummary || !m_pSummary->Widget())
     m_pSummary = std::make_unique<CEdidSummaryWnd>(g_edidData, m_hWnd ? m_hWnd->widget : nullptr);
   m_pSummary->Show();
 }
