@@ -467,3 +467,21 @@ TEST_F(DeviceDialog, ThePortListReachesAPinnedBoxAndNamesItsDevices) {
 }
 
 }  // namespace
+
+namespace {
+
+// Run by the ports suite as a user who may not open the port it names: the
+// box shows the system's text alone, as for any port error.
+TEST_F(DeviceDialog, APortWeMayNotOpenGivesTheSystemsText) {
+  const char* device = std::getenv("VEXMORA_NO_ACCESS_PORT");
+  if (!device) GTEST_SKIP() << "run by the ports suite as a user without access";
+  setenv("VEXMORA_COM1", device, 1);
+  Run([&](CVexmoraDlg& dlg) {
+    script.AnswerBox(IDOK);
+    Click(dlg, IDC_READ_EDID);
+    ExpectBox(0, std::strerror(EACCES), AfxGetAppName(), MB_ICONSTOP | MB_OK);
+    ExpectReleased(dlg);
+  });
+}
+
+}  // namespace
