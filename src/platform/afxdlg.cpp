@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <functional>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFontMetrics>
@@ -13,6 +12,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <cmath>
+#include <functional>
 
 #include "afxwin_p.h"
 

@@ -86,7 +86,9 @@ bool NaturalLess(const std::string& a, const std::string& b) {
   return a.size() - i < b.size() - j;
 }
 
-bool IsBuiltIn(const std::string& device) { return fs::path(device).filename().string().rfind("ttyS", 0) == 0; }
+bool IsBuiltIn(const std::string& device) {
+  return fs::path(device).filename().string().rfind("ttyS", 0) == 0;
+}
 
 // USB serial and ACM adapters, and any other port behind a USB device.
 bool IsAdapter(const std::string& device, bool bUsb) {

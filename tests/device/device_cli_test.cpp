@@ -92,9 +92,9 @@ TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
                        " \u2014 is the adapter plugged in? vexmora-cli ports lists the ports\n");
   EXPECT_FALSE(g_serialPort.IsOpen());
 
-  for (const Args& bad : {Args{"extra"}, Args{"--port", "10"}, Args{"--port", "0"}, Args{"--baud", "x"},
-                          Args{"--port"}, Args{"-o"}, Args{"--verify"}, Args{"--device"},
-                          Args{"--device", P("x"), "--port", "2"}}) {
+  for (const Args& bad :
+       {Args{"extra"}, Args{"--port", "10"}, Args{"--port", "0"}, Args{"--baud", "x"}, Args{"--port"},
+        Args{"-o"}, Args{"--verify"}, Args{"--device"}, Args{"--device", P("x"), "--port", "2"}}) {
     r = RunCli(CmdRead, bad);
     EXPECT_EQ(r.code, kExitUsage) << bad[0];
     EXPECT_FALSE(r.err.empty());
@@ -222,7 +222,8 @@ TEST_F(DeviceCli, ScanPrintsThePortItFound) {
   CliResult r = RunCli(CmdScan, {});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.out, std::string(DC::kScanFound) + "\nCOM 3\n");
-  EXPECT_TRUE(r.Says("scan: COM 1 (/nonexistent/vexmora-com1): " + std::string(std::strerror(ENOENT)))) << r.err;
+  EXPECT_TRUE(r.Says("scan: COM 1 (/nonexistent/vexmora-com1): " + std::string(std::strerror(ENOENT))))
+      << r.err;
   EXPECT_TRUE(r.Says("scan: COM 2 (" + P("plain-file") + "): " + std::strerror(ENOTTY) +
                      " \u2014 not a serial port\n"))
       << r.err;
@@ -305,8 +306,8 @@ TEST_F(DeviceCli, PortErrorsNameThePortTheDeviceAndTheFix) {
   std::getline(std::ifstream("/proc/self/comm"), self);
   CliResult r = RunCli(CmdRead, {});
   EXPECT_EQ(r.code, kExitPort);
-  EXPECT_EQ(r.err, "COM 1 (" + sim.TerminalPath() + "): " + std::strerror(EBUSY) + " \u2014 in use by " + self +
-                       " (pid " + std::to_string(getpid()) + ")\n");
+  EXPECT_EQ(r.err, "COM 1 (" + sim.TerminalPath() + "): " + std::strerror(EBUSY) + " \u2014 in use by " +
+                       self + " (pid " + std::to_string(getpid()) + ")\n");
   r = RunCli(CmdRead, {"--device", P("missing-tty")});
   EXPECT_EQ(r.code, kExitPort);
   EXPECT_TRUE(r.err.starts_with(P("missing-tty") + ": " + std::strerror(ENOENT))) << r.err;

@@ -2,7 +2,6 @@
 // a pseudo-terminal: bytes on the wire, the bar, the boxes and what the image
 // and the window keep.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <QComboBox>

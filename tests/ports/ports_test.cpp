@@ -104,9 +104,10 @@ TEST_F(Ports, AMockedAdapterIsCom1WithWhatItSaysOfItself) {
 
   r = Mocked("ftdi-adapter.umockdev", "ports --json");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("{\"port\": 1, \"name\": \"COM 1\", \"device\": \"/dev/ttyUSB0\", \"from\": \"discovered\", "
-                       "\"description\": \"FT232R USB UART\", \"manufacturer\": \"FTDI\", \"serial\": \"A10K3XYZ\", "
-                       "\"vendor_id\": \"0403\", \"product_id\": \"6001\", "),
+  EXPECT_NE(r.out.find(
+                "{\"port\": 1, \"name\": \"COM 1\", \"device\": \"/dev/ttyUSB0\", \"from\": \"discovered\", "
+                "\"description\": \"FT232R USB UART\", \"manufacturer\": \"FTDI\", \"serial\": \"A10K3XYZ\", "
+                "\"vendor_id\": \"0403\", \"product_id\": \"6001\", "),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("{\"port\": 9, \"name\": \"COM 9\", \"device\": null"), std::string::npos) << r.out;
@@ -129,7 +130,8 @@ TEST_F(Ports, PinnedNumbersBeatDiscoveryAndTheVariableBeatsBoth) {
   r = Mocked("ftdi-adapter.umockdev", "ports", "VEXMORA_COM1=/dev/ttyUSB7");
   EXPECT_NE(Line(r.out, 1).find("/dev/ttyUSB7"), std::string::npos) << r.out;
   EXPECT_NE(Line(r.out, 1).find("variable"), std::string::npos) << r.out;
-  EXPECT_NE(Line(r.out, 2).find("/dev/ttyUSB0"), std::string::npos) << "the pinned number stays skipped\n" << r.out;
+  EXPECT_NE(Line(r.out, 2).find("/dev/ttyUSB0"), std::string::npos) << "the pinned number stays skipped\n"
+                                                                    << r.out;
 
   // The adapter itself pinned to COM 3: it is there alone, with its description.
   r = Mocked("ftdi-adapter.umockdev", "ports --unassign 1");
@@ -143,7 +145,7 @@ TEST_F(Ports, PinnedNumbersBeatDiscoveryAndTheVariableBeatsBoth) {
   EXPECT_NE(Line(r.out, 3).find("pinned"), std::string::npos) << r.out;
   EXPECT_NE(Line(r.out, 3).find("FT232R USB UART"), std::string::npos) << r.out;
 
-  for (const char* bad : {"--assign 3 " "/nonexistent/tty", "--assign 0 /dev/null", "--assign 256 /dev/null",
+  for (const char* bad : {"--assign 3 /nonexistent/tty", "--assign 0 /dev/null", "--assign 256 /dev/null",
                           "--unassign x", "--assign 3", "--list"}) {
     r = Cli(std::string("ports ") + bad);
     EXPECT_EQ(r.code, 2) << bad;
@@ -171,10 +173,8 @@ TEST(PortOrder, BuiltInPortsByNumberThenAdaptersBySocket) {
     return p;
   };
   std::vector<DiscoveredPort> ports = {
-      port("/dev/ttyUSB0", false, "pci-0000:00:14.0-usb-0:10:1.0-port0"),
-      port("/dev/ttyS10", true, ""),
-      port("/dev/ttyACM0", false, "pci-0000:00:14.0-usb-0:9:1.0"),
-      port("/dev/ttyS2", true, ""),
+      port("/dev/ttyUSB0", false, "pci-0000:00:14.0-usb-0:10:1.0-port0"), port("/dev/ttyS10", true, ""),
+      port("/dev/ttyACM0", false, "pci-0000:00:14.0-usb-0:9:1.0"),        port("/dev/ttyS2", true, ""),
       port("/dev/ttyUSB1", false, "pci-0000:00:14.0-usb-0:2:1.0-port0"),
   };
   SortDiscoveredPorts(ports);
@@ -226,8 +226,9 @@ TEST_F(Ports, AUserWithoutAccessIsToldTheDeviceAndTheFix) {
   const std::string window = std::string(VEXMORA_BINARY_DIR) + "/tests/test_device";
   ASSERT_TRUE(fs::exists(window));
   fs::copy_file(window, P("test_device"));
-  r = Sh(nobody + Quote(P("test_device")) + " --gtest_filter=DeviceDialog.APortWeMayNotOpenGivesTheSystemsText",
-         "QT_QPA_PLATFORM=offscreen HOME=" + Quote(dir.string()) + " VEXMORA_NO_ACCESS_PORT=" + Quote(node));
+  r = Sh(
+      nobody + Quote(P("test_device")) + " --gtest_filter=DeviceDialog.APortWeMayNotOpenGivesTheSystemsText",
+      "QT_QPA_PLATFORM=offscreen HOME=" + Quote(dir.string()) + " VEXMORA_NO_ACCESS_PORT=" + Quote(node));
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out << r.err;
 }

@@ -269,8 +269,9 @@ Bytes ExpectedReadBack(const Bytes& written) {
 
 int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bMonitor) {
   const char* usage =
-      bMonitor ? "usage: vexmora-cli monitor FILE [--port N|--device PATH] [--baud B] [--yes] [--verify]\n"
-               : "usage: vexmora-cli write FILE [--port N|--device PATH] [--baud B] [--verify] [--backup FILE]\n";
+      bMonitor
+          ? "usage: vexmora-cli monitor FILE [--port N|--device PATH] [--baud B] [--yes] [--verify]\n"
+          : "usage: vexmora-cli write FILE [--port N|--device PATH] [--baud B] [--verify] [--backup FILE]\n";
   BoxOptions box;
   Parsed p;
   if (!Parse(args, usage, false, bMonitor, true, !bMonitor, box, p, err)) return kExitUsage;
@@ -305,9 +306,8 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
   if (p.yes) host.m_answer = CCliHost::Answer::Yes;
   CDeviceCommands commands(host);
   const Bytes written = CurrentImage();
-  const int code = RunCommand(&box, err, [&] {
-    return ExitFor(bMonitor ? commands.MonitorWriter() : commands.WriteEdid());
-  });
+  const int code = RunCommand(
+      &box, err, [&] { return ExitFor(bMonitor ? commands.MonitorWriter() : commands.WriteEdid()); });
   if (host.m_bRefused) return kExitUsage;
   if (code != kExitOk || !p.verify) return code;
 

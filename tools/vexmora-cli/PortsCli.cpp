@@ -113,15 +113,14 @@ void PrintText(const std::vector<Row>& rows, std::ostream& out) {
   for (const Row& r : rows) {
     const std::string usb = UsbId(r.port);
     const std::string about = r.port.found ? DescribePort(*r.port.found) : std::string();
-    const std::string line = (std::ostringstream() << std::left << std::setw(7)
-                                                   << ("COM " + std::to_string(r.port.number))
-                                                   << std::setw(static_cast<int>(width) + 2)
-                                                   << (r.port.device.empty() ? "-" : r.port.device)
-                                                   << std::setw(11) << (usb.empty() ? "-" : usb)
-                                                   << std::setw(11) << StateName(r.state) << std::setw(12)
-                                                   << (r.port.device.empty() ? "-" : SourceName(r.port.source))
-                                                   << about)
-                                 .str();
+    const std::string line =
+        (std::ostringstream() << std::left << std::setw(7) << ("COM " + std::to_string(r.port.number))
+                              << std::setw(static_cast<int>(width) + 2)
+                              << (r.port.device.empty() ? "-" : r.port.device) << std::setw(11)
+                              << (usb.empty() ? "-" : usb) << std::setw(11) << StateName(r.state)
+                              << std::setw(12) << (r.port.device.empty() ? "-" : SourceName(r.port.source))
+                              << about)
+            .str();
     out << line.substr(0, line.find_last_not_of(' ') + 1) << "\n";
     if (!r.fix.empty()) out << "       fix: " << r.fix << "\n";
   }
@@ -135,10 +134,11 @@ void PrintJson(const std::vector<Row>& rows, std::ostream& out) {
     const DiscoveredPort& f = r.port.found ? *r.port.found : none;
     out << (i ? ",\n  " : "\n  ") << "{\"port\": " << r.port.number
         << ", \"name\": " << Json("COM " + std::to_string(r.port.number))
-        << ", \"device\": " << JsonOrNull(r.port.device) << ", \"from\": "
-        << (r.port.device.empty() ? "null" : Json(SourceName(r.port.source)))
+        << ", \"device\": " << JsonOrNull(r.port.device)
+        << ", \"from\": " << (r.port.device.empty() ? "null" : Json(SourceName(r.port.source)))
         << ", \"description\": " << JsonOrNull(f.description)
-        << ", \"manufacturer\": " << JsonOrNull(f.manufacturer) << ", \"serial\": " << JsonOrNull(f.serialNumber)
+        << ", \"manufacturer\": " << JsonOrNull(f.manufacturer)
+        << ", \"serial\": " << JsonOrNull(f.serialNumber)
         << ", \"vendor_id\": " << (f.vendorId < 0 ? "null" : Json(Hex4(f.vendorId)))
         << ", \"product_id\": " << (f.productId < 0 ? "null" : Json(Hex4(f.productId)))
         << ", \"state\": " << Json(StateName(r.state)) << ", \"fix\": " << JsonOrNull(r.fix) << "}";
@@ -147,7 +147,8 @@ void PrintJson(const std::vector<Row>& rows, std::ostream& out) {
 }
 
 bool PortNumber(const std::string& text, int& n) {
-  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
   n = std::stoi(text);
   return n >= 1 && n <= 255;
 }
