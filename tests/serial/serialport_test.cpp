@@ -7,6 +7,7 @@
 #include <functional>
 #include <numeric>
 
+#include "Vexmora.h"
 #include "serial_fixture.h"
 
 namespace {
