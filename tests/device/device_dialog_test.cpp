@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -17,6 +18,7 @@
 
 #include "DeviceCommands.h"
 #include "EdidData.h"
+#include "EdidSummaryWnd.h"
 #include "Vexmora.h"
 #include "VexmoraDlg.h"
 #include "VexmoraSim.h"
@@ -356,6 +358,20 @@ TEST_F(DeviceDialog, ScanWithNoAnswerSaysSoAndKeepsThePort) {
     ExpectReleased(dlg);
   });
   EXPECT_EQ(wrong.Received(), Bytes{0x53});
+}
+
+// An open "EDID Summary" window shows what a read brought in.
+TEST_F(DeviceDialog, TheSummaryWindowShowsTheImageRead) {
+  Run([&](CVexmoraDlg& dlg) {
+    dlg.SendMessage(WM_SYSCOMMAND, IDM_EDIDSUMMARY, 0);
+    ASSERT_TRUE(dlg.m_pSummary);
+    QLineEdit* name = dlg.m_pSummary->Widget()->findChild<QLineEdit*>("monitorName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "");
+    script.AnswerBox(IDOK);
+    Click(dlg, IDC_READ_EDID);
+    EXPECT_EQ(name->text(), "Vexmora HD");
+  });
 }
 
 // A port that cannot be opened: the system's text in a stop box with the

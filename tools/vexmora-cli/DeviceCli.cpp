@@ -13,6 +13,7 @@
 #include "EdidData.h"
 #include "EdidDiff.h"
 #include "EdidImport.h"
+#include "EdidLoad.h"
 #include "PortsCli.h"
 #include "comports.h"
 
@@ -254,12 +255,7 @@ bool LoadInput(const std::string& path, CEdidData& data, std::ostream& err) {
     err << error << "\n";
     return false;
   }
-  const int blocks = static_cast<int>(BlockCount(image.bytes));
-  data.ClearLengthOverrides();
-  std::fill(std::begin(data.m_byData), std::end(data.m_byData), 0xFF);
-  std::copy(image.bytes.begin(), image.bytes.end(), data.m_byData);
-  data.SetExtensionCount(blocks - 1);
-  data.m_bValid = 1;
+  SetImageBytes(data, image.bytes);
   return true;
 }
 
@@ -310,9 +306,8 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
   if (p.yes) host.m_answer = CCliHost::Answer::Yes;
   CDeviceCommands commands(host, target.port, target.image);
   const Bytes written = ImageBytes(target.image);
-  const int code = RunCommand(&box, err, [&] {
-    return ExitFor(bMonitor ? commands.MonitorWriter() : commands.WriteEdid());
-  });
+  const int code = RunCommand(
+      &box, err, [&] { return ExitFor(bMonitor ? commands.MonitorWriter() : commands.WriteEdid()); });
   if (host.m_bRefused) return kExitUsage;
   if (code != kExitOk || !p.verify) return code;
 
