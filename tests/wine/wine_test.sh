@@ -190,7 +190,9 @@ run_case "monitor --yes" sim -- monitor vp247.bin --yes
 run_case "monitor without --yes" sim -- monitor vp247.bin
 run_case "show box" sim -- show box
 run_case "scan" sim -- scan
-run_case_system_text "read on COM 2 (no device)" "COM 2: " read --port 2
+# `ports` is not run: it opens every port Wine lists, and Wine lists the
+# machine's own ttyS ports from COM 10 on.
+run_case_system_text "read on COM 2 (no device)" "COM 2 " read --port 2
 
 echo "$cases cases, $failures failed"
 [ "$failures" = 0 ]
