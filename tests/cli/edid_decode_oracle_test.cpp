@@ -14,6 +14,7 @@
 
 #include "EdidImport.h"
 #include "EdidSummary.h"
+#include "test_data.h"
 
 namespace fs = std::filesystem;
 using namespace edidcli;
@@ -141,12 +142,7 @@ const std::map<std::string, std::string> kKnownDifferences = {};
 }  // namespace
 
 TEST(EdidDecodeOracle, EverySampleAgrees) {
-  const fs::path samples = VEXMORA_SAMPLES;
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(samples))
-    if (entry.path().extension() == ".bin") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  ASSERT_FALSE(files.empty()) << "no samples in " << samples;
+  const std::vector<fs::path> files = SampleFiles();
 
   const fs::path scratch =
       fs::temp_directory_path() /

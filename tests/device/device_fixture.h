@@ -14,9 +14,10 @@
 #include "EdidData.h"
 #include "VexmoraSim.h"
 #include "serialport.h"
+#include "test_data.h"
 
 inline VexmoraSim::Bytes Sample(const std::string& name) {
-  std::ifstream in(std::string(VEXMORA_SAMPLES) + "/" + name, std::ios::binary);
+  std::ifstream in(SamplePath(name), std::ios::binary);
   return VexmoraSim::Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
