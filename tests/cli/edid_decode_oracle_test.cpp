@@ -132,7 +132,13 @@ Decoded DecodeOurs(const Bytes& image) {
 
 std::string Describe(const TagList& tags) {
   std::string s;
-  for (auto [tag, ext] : tags) s += std::to_string(tag) + (ext >= 0 ? "/" + std::to_string(ext) : "") + " ";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about
+  // a concatenation of temporaries here.
+  for (auto [tag, ext] : tags) {
+    s += std::to_string(tag);
+    if (ext >= 0) s += '/' + std::to_string(ext);
+    s += ' ';
+  }
   return s;
 }
 
