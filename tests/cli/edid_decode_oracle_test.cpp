@@ -17,7 +17,7 @@
 #include "test_data.h"
 
 namespace fs = std::filesystem;
-using namespace edidcli;
+using namespace edid;
 
 namespace {
 
