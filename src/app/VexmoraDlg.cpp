@@ -2,12 +2,23 @@
 
 #include "DialogEDIDCode.h"
 #include "EdidData.h"
+#include "EdidLoad.h"
+#include "EdidSummaryWnd.h"
 #include "Vexmora.h"
+#include "afxwin_p.h"
 #include "resource.h"
 
 namespace {
 const char kEddFilter[] = "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|";
+// Load File also imports raw EDIDs; Save File still writes .edd only.
+const char kLoadFilter[] =
+    "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|EDID Binaries (*.bin *.raw)|*.bin;*.raw|";
 const char kEddExt[] = "edd";
+// The summary follows the image however a command ends, an error included.
+struct RefreshOnExit {
+  CVexmoraDlg& dlg;
+  ~RefreshOnExit() { dlg.RefreshSummary(); }
+};
 }  // namespace
 
 // ---------------------------------------------------------------- About box
@@ -30,6 +41,17 @@ CVexmoraDlg::CVexmoraDlg(CWnd* pParent)
 }
 
 CVexmoraDlg::~CVexmoraDlg() = default;
+
+void CVexmoraDlg::ShowSummary() {
+  // Made again when it went with an earlier window of this dialog.
+  if (!m_pSummary || !m_pSummary->Widget())
+    m_pSummary = std::make_unique<CEdidSummaryWnd>(g_edidData, m_hWnd ? m_hWnd->widget : nullptr);
+  m_pSummary->Show();
+}
+
+void CVexmoraDlg::RefreshSummary() {
+  if (m_pSummary) m_pSummary->Refresh();
+}
 
 void CVexmoraDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -67,7 +89,10 @@ BOOL CVexmoraDlg::OnInitDialog() {
     CString strAboutMenu;
     strAboutMenu.LoadString(IDS_ABOUTBOX);
     if (!strAboutMenu.IsEmpty()) {
+      CString strSummaryMenu;
+      strSummaryMenu.LoadString(IDS_EDIDSUMMARY);
       pSysMenu->AppendMenu(MF_SEPARATOR);
+      pSysMenu->AppendMenu(MF_STRING, IDM_EDIDSUMMARY, strSummaryMenu);
       pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
     }
   }
@@ -81,6 +106,8 @@ void CVexmoraDlg::OnSysCommand(UINT nID, LPARAM lParam) {
   if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
     CAboutDlg dlgAbout;
     dlgAbout.DoModal();
+  } else if ((nID & 0xFFF0) == IDM_EDIDSUMMARY) {
+    ShowSummary();
   } else {
     CDialog::OnSysCommand(nID, lParam);
   }
@@ -112,18 +139,21 @@ void CVexmoraDlg::OnOK() {}
 
 void CVexmoraDlg::OnCancel() { CDialog::OnCancel(); }
 
-void CVexmoraDlg::OnAnalyze() { g_dlgEdidCode.DoModal(); }
+void CVexmoraDlg::OnAnalyze() {
+  if (g_dlgEdidCode.DoModal() == IDOK) RefreshSummary();
+}
 
 void CVexmoraDlg::OnLoadFile() {
   UpdateData(TRUE);
-  CFileDialog dlg(TRUE, kEddExt, nullptr, 0, kEddFilter);
+  CFileDialog dlg(TRUE, kEddExt, nullptr, 0, kLoadFilter);
   if (dlg.DoModal() != IDOK) return;
   // Try the chosen file first: one that cannot be opened changes nothing.
   if (!g_testFile.Open(dlg.GetPathName(), CFile::modeRead)) return;
   g_edidData.ClearLengthOverrides();
   m_strCodePath = dlg.GetPathName();
   g_testFile.Close();
-  g_edidData.LoadFile(m_strCodePath);
+  RefreshOnExit refresh{*this};
+  edid::LoadImageFile(std::string(m_strCodePath), g_edidData);
   UpdateData(FALSE);
 }
 
@@ -141,7 +171,10 @@ void CVexmoraDlg::OnSaveFile() {
 }
 
 // ---------------------------------------------------------------- device commands
-void CVexmoraDlg::OnReadEdid() { m_device.ReadEdid(); }
+void CVexmoraDlg::OnReadEdid() {
+  RefreshOnExit refresh{*this};
+  m_device.ReadEdid();
+}
 void CVexmoraDlg::OnWriteEdid() { m_device.WriteEdid(); }
 void CVexmoraDlg::OnMonitorWriter() { m_device.MonitorWriter(); }
 void CVexmoraDlg::OnAutoScan() { m_device.AutoScan(); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -14,6 +15,7 @@
 
 #include "DeviceCommands.h"
 #include "EdidData.h"
+#include "EdidSummaryWnd.h"
 #include "Vexmora.h"
 #include "VexmoraDlg.h"
 #include "VexmoraSim.h"
@@ -352,6 +354,20 @@ TEST_F(DeviceDialog, ScanWithNoAnswerSaysSoAndKeepsThePort) {
     ExpectReleased(dlg);
   });
   EXPECT_EQ(wrong.Received(), Bytes{0x53});
+}
+
+// An open "EDID Summary" window shows what a read brought in.
+TEST_F(DeviceDialog, TheSummaryWindowShowsTheImageRead) {
+  Run([&](CVexmoraDlg& dlg) {
+    dlg.SendMessage(WM_SYSCOMMAND, IDM_EDIDSUMMARY, 0);
+    ASSERT_TRUE(dlg.m_pSummary);
+    QLineEdit* name = dlg.m_pSummary->Widget()->findChild<QLineEdit*>("monitorName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "");
+    script.AnswerBox(IDOK);
+    Click(dlg, IDC_READ_EDID);
+    EXPECT_EQ(name->text(), "Vexmora HD");
+  });
 }
 
 // A port that cannot be opened: the system's text in a stop box with the

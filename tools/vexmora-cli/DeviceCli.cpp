@@ -13,6 +13,7 @@
 #include "EdidData.h"
 #include "EdidDiff.h"
 #include "EdidImport.h"
+#include "EdidLoad.h"
 
 namespace edidcli {
 
@@ -224,12 +225,7 @@ bool LoadInput(const std::string& path, CEdidData& data, std::ostream& err) {
     err << error << "\n";
     return false;
   }
-  const int blocks = static_cast<int>(BlockCount(image.bytes));
-  data.ClearLengthOverrides();
-  std::fill(std::begin(data.m_byData), std::end(data.m_byData), 0xFF);
-  std::copy(image.bytes.begin(), image.bytes.end(), data.m_byData);
-  data.SetExtensionCount(blocks - 1);
-  data.m_bValid = 1;
+  SetImageBytes(data, image.bytes);
   return true;
 }
 

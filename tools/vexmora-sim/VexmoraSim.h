@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "BoxProtocol.h"
+
 // The terminal's settings as the far end sees them.
 struct SimLineSettings {
   unsigned int inputBaud = 0;
@@ -104,7 +106,7 @@ class VexmoraSim {
   std::deque<std::uint8_t> m_out;
   int m_stored = 0;
   bool m_neverAnswer = false;
-  std::uint8_t m_readyByte = 0x31;
+  std::uint8_t m_readyByte = box::kReady;
   int m_silentAfter = -1;
   int m_extensionCount = -1;
   int m_corruptIndex = -1;
