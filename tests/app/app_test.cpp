@@ -154,8 +154,8 @@ TEST_F(MainDialog, LoadShowsThePathAndFillsTheImageOrChangesNothing) {
 // Load File tells a file by its content: .edd as always, a raw EDID or its
 // hexadecimal text imported, anything else through the .edd reader.
 TEST_F(MainDialog, LoadFileImportsRawEdidsByTheirContent) {
-  const std::string one = ReadAll(fs::path(VEXMORA_SAMPLES) / "dell-u2412m.bin");
-  const std::string two = ReadAll(fs::path(VEXMORA_SAMPLES) / "acer-h6517st-badck.bin");
+  const std::string one = ReadAll(SamplePath("dell-u2412m.bin"));
+  const std::string two = ReadAll(SamplePath("acer-h6517st-badck.bin"));
   ASSERT_EQ(one.size(), 128u);
   ASSERT_EQ(two.size(), 256u);
   std::string hex;  // upper case, uneven spacing, line breaks
