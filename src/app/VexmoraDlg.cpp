@@ -1,11 +1,14 @@
 #include "VexmoraDlg.h"
 
+#include <cstdlib>
+
 #include "DialogEDIDCode.h"
 #include "EdidData.h"
 #include "EdidLoad.h"
 #include "EdidSummaryWnd.h"
 #include "Vexmora.h"
 #include "afxwin_p.h"
+#include "comports.h"
 #include "resource.h"
 
 namespace {
@@ -75,6 +78,7 @@ ON_BN_CLICKED(IDC_READ_EDID, OnReadEdid)
 ON_BN_CLICKED(IDC_WRITE_EDID, OnWriteEdid)
 ON_BN_CLICKED(IDC_MONITOR_WRITER, OnMonitorWriter)
 ON_BN_CLICKED(IDC_AUTO_SCAN, OnAutoScan)
+ON_CBN_DROPDOWN(IDC_PORT, OnDropdownPort)
 END_MESSAGE_MAP()
 
 BOOL CVexmoraDlg::OnInitDialog() {
@@ -178,6 +182,17 @@ void CVexmoraDlg::OnReadEdid() {
 void CVexmoraDlg::OnWriteEdid() { m_device.WriteEdid(); }
 void CVexmoraDlg::OnMonitorWriter() { m_device.MonitorWriter(); }
 void CVexmoraDlg::OnAutoScan() { m_device.AutoScan(); }
+
+// Each item names the device behind its COM number as it is now, so an
+// adapter plugged in since the last look shows up.
+void CVexmoraDlg::OnDropdownPort() {
+  for (int i = 0; i < m_ctlPort.GetCount(); ++i) {
+    CString strItem;
+    m_ctlPort.GetLBText(i, strItem);
+    const int nPort = strItem.GetLength() > 4 ? atoi(static_cast<LPCTSTR>(strItem) + 4) : 0;
+    m_ctlPort.SetItemTip(i, nPort > 0 ? ComPortTip(nPort).c_str() : "");
+  }
+}
 
 void CVexmoraDlg::OpenPort() { m_device.OpenPort(); }
 void CVexmoraDlg::ClosePort() { m_device.ClosePort(); }

@@ -78,5 +78,6 @@ class CVexmoraDlg : public CDialog, public CDeviceHost {
   afx_msg void OnWriteEdid();
   afx_msg void OnMonitorWriter();
   afx_msg void OnAutoScan();
+  afx_msg void OnDropdownPort();
   DECLARE_MESSAGE_MAP()
 };

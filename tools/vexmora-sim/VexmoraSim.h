@@ -17,6 +17,10 @@
 struct SimLineSettings {
   unsigned int inputBaud = 0;
   unsigned int outputBaud = 0;
+  // The speeds as the classic interface (tcgetattr, as stty reads them)
+  // gives them: B9600 and the like, or BOTHER when there is no constant.
+  unsigned int classicInput = 0;
+  unsigned int classicOutput = 0;
   int dataBits = 0;
   char parity = '?';  // N, O, E, M or S
   int stopBits = 0;
