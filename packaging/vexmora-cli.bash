@@ -1,11 +1,11 @@
 # bash completion for vexmora-cli: subcommands, their options, and the values
-# of --to, --port and --baud.
+# of --to, --port, --device and --baud.
 _vexmora_cli() {
   local cur prev words cword
   _init_completion || return
 
   if [[ $cword -eq 1 ]]; then
-    mapfile -t COMPREPLY < <(compgen -W 'show check fix-checksums diff convert read write monitor scan --help' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W 'show check fix-checksums diff convert read write monitor scan ports --help' -- "$cur")
     return
   fi
   case $prev in
@@ -21,7 +21,7 @@ _vexmora_cli() {
       mapfile -t COMPREPLY < <(compgen -W '9600 19200 28800 57600' -- "$cur")
       return
       ;;
-    -o | --backup)
+    -o | --backup | --device)
       _filedir
       return
       ;;
@@ -30,17 +30,18 @@ _vexmora_cli() {
   local opts=''
   case ${words[1]} in
     fix-checksums | convert) opts='--to' ;;
-    show | diff) opts='--port --baud' ;;
-    read) opts='-o --port --baud' ;;
-    write) opts='--verify --backup --port --baud' ;;
-    monitor) opts='--yes --verify --port --baud' ;;
+    show | diff) opts='--port --device --baud' ;;
+    read) opts='-o --port --device --baud' ;;
+    write) opts='--verify --backup --port --device --baud' ;;
+    monitor) opts='--yes --verify --port --device --baud' ;;
     scan) opts='--baud' ;;
+    ports) opts='--json --assign --unassign' ;;
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$opts" -- "$cur")
     return
   fi
-  [[ ${words[1]} == scan ]] && return
+  [[ ${words[1]} == scan || ${words[1]} == ports ]] && return
   _filedir
   # The box's image stands in for a file in show and diff.
   if [[ ${words[1]} == show || ${words[1]} == diff ]]; then
