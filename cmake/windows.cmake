@@ -3,7 +3,7 @@
 # Windows and the simulator a pseudo-terminal, so neither is built here.
 # The libraries are those of the Linux build, with the POSIX sources of the
 # platform layer traded for src/platform/win32/.
-set(VEXMORA_WARNINGS -Wall -Wextra -Werror)
+set(VEXMORA_WARNINGS -Wall -Wextra $<$<BOOL:${VEXMORA_WERROR}>:-Werror>)
 configure_file(src/version.h.in ${CMAKE_BINARY_DIR}/generated/version.h @ONLY)
 
 # POSIX and Qt sources of the platform layer, by name.

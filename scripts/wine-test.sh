@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 linux=${LINUX_BUILD:-build}
 
-cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DVEXMORA_WERROR=ON \
+  >/dev/null
 cmake --build build-win -j"$(nproc)"
 rm -f build-win/vexmora-cli-*.zip
 (cd build-win && cpack -G ZIP >/dev/null)
