@@ -61,7 +61,9 @@ TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
 
   CliResult r = RunCli(CmdRead, {});
   ASSERT_EQ(r.code, kExitOk) << r.err;
-  EXPECT_EQ(r.out, std::string(DC::kReadFinished) + "\n" + FormatHexText(padded));
+  // Only the data on stdout, so `read > f` gives a file the tool reads.
+  EXPECT_EQ(r.out, FormatHexText(padded));
+  EXPECT_EQ(r.err, std::string(DC::kReadFinished) + "\n");
 
   r = RunCli(CmdRead, {"-o", P("box.edd"), "--baud", "57600", "--port", "1"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
@@ -107,7 +109,8 @@ TEST_F(DeviceCli, WriteSendsTheFileAndReportsEachFailure) {
     sim.SetImage(Bytes(256, 0));
     const CliResult r = RunCli(CmdWrite, {input});
     ASSERT_EQ(r.code, kExitOk) << r.err;
-    EXPECT_EQ(r.out, std::string(DC::kWriteFinished) + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string(DC::kWriteFinished) + "\n");
     ASSERT_TRUE(sim.WaitStored(1, 3000));
     EXPECT_EQ(sim.Image(), edid);
   }
@@ -199,7 +202,8 @@ TEST_F(DeviceCli, MonitorNeedsYesWithoutATerminal) {
   }
   const CliResult r = RunCli(CmdMonitor, {input, "--yes"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
-  EXPECT_EQ(r.out, std::string(DC::kMonitorFinished) + "\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, std::string(DC::kMonitorFinished) + "\n");
   ASSERT_TRUE(sim.WaitStored(1, 3000));
   EXPECT_EQ(sim.MonitorImage(), Sample("dell-u2414h-badck.bin"));
   EXPECT_EQ(sim.Received()[1], 0x4D);
@@ -211,7 +215,8 @@ TEST_F(DeviceCli, ScanPrintsThePortItFound) {
   StartAt(box, 3);
   CliResult r = RunCli(CmdScan, {});
   ASSERT_EQ(r.code, kExitOk) << r.err;
-  EXPECT_EQ(r.out, std::string(DC::kScanFound) + "\nCOM 3\n");
+  EXPECT_EQ(r.out, "COM 3\n");
+  EXPECT_EQ(r.err, std::string(DC::kScanFound) + "\n");
 
   box.SetReadyByte(0x00);
   r = RunCli(CmdScan, {});

@@ -22,8 +22,9 @@ bool Read(const std::string& path, std::size_t maxBlocks, EdidImage& image, std:
   return false;
 }
 
-// Splits "--to X" off the operands.
-bool TakeOptions(const Args& args, Args& operands, std::string& to, std::ostream& err) {
+// Splits "--to X" off the operands; what follows "--" is all operands.
+bool TakeOptions(const Common& common, Args& operands, std::string& to, std::ostream& err) {
+  const Args& args = common.options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--to") {
       if (i + 1 >= args.size()) {
@@ -42,6 +43,7 @@ bool TakeOptions(const Args& args, Args& operands, std::string& to, std::ostream
       operands.push_back(args[i]);
     }
   }
+  operands.insert(operands.end(), common.tail.begin(), common.tail.end());
   return true;
 }
 
@@ -50,7 +52,7 @@ bool TakeOptions(const Args& args, Args& operands, std::string& to, std::ostream
 std::optional<EdidFormat> OutputFormat(const std::string& in, const std::string& out, const std::string& to,
                                        std::optional<EdidFormat> fallback, std::ostream& err) {
   if (IsSameFile(in, out)) {
-    err << out << ": is the input file; write to another file\n";
+    err << out << ": is the input file (" << in << "); write to another file\n";
     return std::nullopt;
   }
   std::optional<EdidFormat> format = OutputFormatFor(out, to);
@@ -75,18 +77,61 @@ EdidFormat WritableFormat(EdidFormat format) {
   return (format == EdidFormat::Edd || format == EdidFormat::Binary) ? format : EdidFormat::Hex;
 }
 
+// After the options are taken: anything else that looks like one is
+// unknown; the operands after "--" join the rest.
+bool OnlyOperands(Args& args, const Common& common, std::ostream& err) {
+  for (const std::string& a : args) {
+    if (a.size() > 1 && a[0] == '-') {
+      err << "unknown option " << a << "\n";
+      return false;
+    }
+  }
+  args.insert(args.end(), common.tail.begin(), common.tail.end());
+  return true;
+}
+
 }  // namespace
 
+Common TakeCommon(const Args& args) {
+  Common common;
+  bool bTail = false;
+  for (const std::string& a : args) {
+    if (bTail)
+      common.tail.push_back(a);
+    else if (a == "--")
+      bTail = true;
+    else if (a == "-h" || a == "--help")
+      common.help = true;
+    else if (a == "-q" || a == "--quiet")
+      common.quiet = true;
+    else
+      common.options.push_back(a);
+  }
+  return common;
+}
+
+std::ostream& Notes(const Common& common, std::ostream& err) {
+  // A stream without a buffer takes everything and prints nothing.
+  static std::ostream s_nowhere(nullptr);
+  return common.quiet ? s_nowhere : err;
+}
+
 int CmdShow(const Args& allArgs, std::ostream& out, std::ostream& err) {
-  Args args = allArgs;
+  const char* usage = "usage: vexmora-cli show [-q] [--port N] [--baud B] FILE|box\n";
+  const Common common = TakeCommon(allArgs);
+  if (common.help) {
+    out << usage;
+    return kExitOk;
+  }
+  Args args = common.options;
   BoxOptions box;
-  if (!TakeBoxOptions(args, box, err) || args.size() != 1) {
-    err << "usage: vexmora-cli show FILE|box [--port N] [--baud B]\n";
+  if (!TakeBoxOptions(args, box, err) || !OnlyOperands(args, common, err) || args.size() != 1) {
+    err << usage;
     return kExitUsage;
   }
   EdidImage image;
   if (args[0] == kBoxOperand) {
-    if (const int code = ReadBoxImage(box, image.bytes, err)) return code;
+    if (const int code = ReadBoxImage(box, image.bytes, err, common.quiet)) return code;
     out << "box on COM " << box.port << ": " << BlockCount(image.bytes) << " block(s)\n";
   } else {
     if (!Read(args[0], kMaxReadBlocks, image, err)) return kExitUsage;
@@ -96,9 +141,16 @@ int CmdShow(const Args& allArgs, std::ostream& out, std::ostream& err) {
   return kExitOk;
 }
 
-int CmdCheck(const Args& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) {
-    err << "usage: vexmora-cli check FILE\n";
+int CmdCheck(const Args& allArgs, std::ostream& out, std::ostream& err) {
+  const char* usage = "usage: vexmora-cli check [-q] FILE\n";
+  const Common common = TakeCommon(allArgs);
+  if (common.help) {
+    out << usage;
+    return kExitOk;
+  }
+  Args args = common.options;
+  if (!OnlyOperands(args, common, err) || args.size() != 1) {
+    err << usage;
     return kExitUsage;
   }
   EdidImage image;
@@ -109,11 +161,18 @@ int CmdCheck(const Args& args, std::ostream& out, std::ostream& err) {
 }
 
 int CmdFixChecksums(const Args& args, std::ostream& out, std::ostream& err) {
+  const char* usage =
+      "usage: vexmora-cli fix-checksums [-q] [--to edd|bin|hex] IN OUT   (- is stdin/stdout)\n";
+  const Common common = TakeCommon(args);
+  if (common.help) {
+    out << usage;
+    return kExitOk;
+  }
+  std::ostream& notes = Notes(common, err);
   Args operands;
   std::string to;
-  if (!TakeOptions(args, operands, to, err)) return kExitUsage;
-  if (operands.size() != 2) {
-    err << "usage: vexmora-cli fix-checksums IN OUT [--to edd|bin|hex]\n";
+  if (!TakeOptions(common, operands, to, err) || operands.size() != 2) {
+    err << usage;
     return kExitUsage;
   }
   EdidImage image;
@@ -128,21 +187,27 @@ int CmdFixChecksums(const Args& args, std::ostream& out, std::ostream& err) {
     if (checksum == right) continue;
     char line[80];
     std::snprintf(line, sizeof line, "block %zu: checksum 0x%02x -> 0x%02x\n", n, checksum, right);
-    out << line;
+    notes << line;
     checksum = right;
     ++changed;
   }
   if (!Write(operands[1], image, *format, err)) return kExitUsage;
-  if (changed == 0) out << "all checksums were right\n";
-  out << "wrote " << operands[1] << " (" << FormatName(*format) << ")\n";
+  if (changed == 0) notes << "all checksums were right\n";
+  notes << "wrote " << operands[1] << " (" << FormatName(*format) << ")\n";
   return kExitOk;
 }
 
 int CmdDiff(const Args& allArgs, std::ostream& out, std::ostream& err) {
-  Args args = allArgs;
+  const char* usage = "usage: vexmora-cli diff [-q] [--port N] [--baud B] A B   (A or B may be box)\n";
+  const Common common = TakeCommon(allArgs);
+  if (common.help) {
+    out << usage;
+    return kExitOk;
+  }
+  Args args = common.options;
   BoxOptions box;
-  if (!TakeBoxOptions(args, box, err) || args.size() != 2) {
-    err << "usage: vexmora-cli diff A B [--port N] [--baud B]   (A or B may be box)\n";
+  if (!TakeBoxOptions(args, box, err) || !OnlyOperands(args, common, err) || args.size() != 2) {
+    err << usage;
     return kExitUsage;
   }
   EdidImage a, b;
@@ -154,7 +219,7 @@ int CmdDiff(const Args& allArgs, std::ostream& out, std::ostream& err) {
   for (int i = 0; i < 2; ++i) {
     EdidImage& image = i == 0 ? a : b;
     if (args[i] == kBoxOperand)
-      if (const int code = ReadBoxImage(box, image.bytes, err)) return code;
+      if (const int code = ReadBoxImage(box, image.bytes, err, common.quiet)) return code;
   }
   const std::vector<ByteDiff> diffs = DiffEdid(a.bytes, b.bytes);
   if (diffs.empty()) {
@@ -167,11 +232,16 @@ int CmdDiff(const Args& allArgs, std::ostream& out, std::ostream& err) {
 }
 
 int CmdConvert(const Args& args, std::ostream& out, std::ostream& err) {
+  const char* usage = "usage: vexmora-cli convert [-q] [--to edd|bin|hex] IN OUT   (- is stdin/stdout)\n";
+  const Common common = TakeCommon(args);
+  if (common.help) {
+    out << usage;
+    return kExitOk;
+  }
   Args operands;
   std::string to;
-  if (!TakeOptions(args, operands, to, err)) return kExitUsage;
-  if (operands.size() != 2) {
-    err << "usage: vexmora-cli convert IN OUT [--to edd|bin|hex]\n";
+  if (!TakeOptions(common, operands, to, err) || operands.size() != 2) {
+    err << usage;
     return kExitUsage;
   }
   EdidImage image;
@@ -179,8 +249,8 @@ int CmdConvert(const Args& args, std::ostream& out, std::ostream& err) {
   const std::optional<EdidFormat> format = OutputFormat(operands[0], operands[1], to, std::nullopt, err);
   if (!format) return kExitUsage;
   if (!Write(operands[1], image, *format, err)) return kExitUsage;
-  out << operands[0] << " (" << FormatName(image.format) << ", " << BlockCount(image.bytes)
-      << " block(s)) -> " << operands[1] << " (" << FormatName(*format) << ")\n";
+  Notes(common, err) << operands[0] << " (" << FormatName(image.format) << ", " << BlockCount(image.bytes)
+                     << " block(s)) -> " << operands[1] << " (" << FormatName(*format) << ")\n";
   return kExitOk;
 }
 

@@ -1,10 +1,13 @@
 // vexmora-cli: EDID files from the command line. One table of subcommands,
 // one usage text.
 #include <cstring>
+#include <exception>
 #include <iostream>
 
 #include "CliCommands.h"
 #include "DeviceCli.h"
+#include "afxbase.h"
+#include "version.h"
 
 namespace {
 
@@ -40,8 +43,10 @@ const char kUsage[] =
     "  scan                           the port the box answers on, COM 1 to COM 9\n"
     "The box: --port N (COM N, default 1), --baud B (9600, 19200, 28800, 57600; default 9600).\n"
     "Inputs: .edd, raw binary (also /sys/class/drm/*/edid), hex text, C arrays, xxd dumps.\n"
+    "Every command takes -h/--help, -q (no progress or notes) and -- (only operands after it); a file\n"
+    "operand of - is stdin or stdout. Data goes to stdout, messages to stderr.\n"
     "Exit: 0 ok, 1 difference or fault found, box not ready or nothing to write, 2 bad usage or unreadable\n"
-    "input, 3 port error.\n";
+    "input, 3 port error, 130/143 interrupted.\n";
 
 }  // namespace
 
@@ -50,9 +55,24 @@ int main(int argc, char** argv) {
     (argc < 2 ? std::cerr : std::cout) << kUsage;
     return argc < 2 ? edidcli::kExitUsage : edidcli::kExitOk;
   }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "vexmora-cli " << VEXMORA_VERSION << "\n";
+    return edidcli::kExitOk;
+  }
   for (const Subcommand& sub : kSubcommands) {
-    if (std::strcmp(argv[1], sub.name) == 0)
+    if (std::strcmp(argv[1], sub.name) != 0) continue;
+    // Whatever a reader meets, it reports; nothing ends the program unasked.
+    try {
       return sub.handler(edidcli::Args(argv + 2, argv + argc), std::cout, std::cerr);
+    } catch (CException* e) {
+      char text[512] = "";
+      e->GetErrorMessage(text, sizeof text);
+      e->Delete();
+      std::cerr << "vexmora-cli " << sub.name << ": " << text << "\n";
+    } catch (const std::exception& e) {
+      std::cerr << "vexmora-cli " << sub.name << ": " << e.what() << "\n";
+    }
+    return edidcli::kExitUsage;
   }
   std::cerr << "vexmora-cli: unknown command " << argv[1] << "\n" << kUsage;
   return edidcli::kExitUsage;
