@@ -215,11 +215,12 @@ bool Parse(const Common& common, const char* usage, bool bOutput, bool bYes, boo
 }
 
 // Saves an image read from the box; the format follows the name, .edd when
-// it says none.
+// it says none, and hexadecimal on standard output.
 bool SaveImage(const std::string& path, const Bytes& bytes, std::ostream& err) {
   EdidImage image;
   image.bytes = bytes;
-  const EdidFormat format = OutputFormatFor(path, "").value_or(EdidFormat::Edd);
+  const EdidFormat format =
+      path == "-" ? EdidFormat::Hex : OutputFormatFor(path, "").value_or(EdidFormat::Edd);
   std::string error;
   if (WriteEdidFile(path, image, format, error)) return true;
   err << error << "\n";
@@ -400,7 +401,7 @@ int CmdRead(const Args& args, std::ostream& out, std::ostream& err) {
   Bytes image;
   if (const int code = ReadBoxImage(box, image, err, common.quiet)) return code;
   // The image is the data: on stdout, or in the file -o names.
-  if (p.output.empty() || p.output == "-") {
+  if (p.output.empty()) {
     out << FormatHexText(image) << std::flush;
     return kExitOk;
   }
