@@ -407,13 +407,15 @@ BOOL CFile::ReadWhole(LPCTSTR lpszFileName, std::string& content, size_t nLimit,
   return TRUE;
 }
 
-BOOL CFile::Identity(LPCTSTR lpszFileName, bool bOutput, unsigned long long& dev, unsigned long long& ino) {
+BOOL CFile::Identity(LPCTSTR lpszFileName, bool bOutput, unsigned long long& dev, unsigned long long& ino,
+                     bool* pbRegular) {
   struct stat st {};
   const int rc = std::strcmp(lpszFileName, "-") == 0 ? ::fstat(bOutput ? STDOUT_FILENO : STDIN_FILENO, &st)
                                                      : ::stat(lpszFileName, &st);
   if (rc != 0) return FALSE;
   dev = st.st_dev;
   ino = st.st_ino;
+  if (pbRegular) *pbRegular = S_ISREG(st.st_mode);
   return TRUE;
 }
 

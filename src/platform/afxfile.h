@@ -109,8 +109,9 @@ class CFile : public CObject {
   CString GetFilePath() const { return m_strFileName; }
 
   // The device and inode behind a name ("-" for standard input or output as
-  // bOutput says); FALSE when there is none.
-  static BOOL Identity(LPCTSTR lpszFileName, bool bOutput, unsigned long long& dev, unsigned long long& ino);
+  // bOutput says), and whether it is a plain file; FALSE when there is none.
+  static BOOL Identity(LPCTSTR lpszFileName, bool bOutput, unsigned long long& dev, unsigned long long& ino,
+                       bool* pbRegular = nullptr);
 
   static void Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName);
   static void Remove(LPCTSTR lpszFileName);

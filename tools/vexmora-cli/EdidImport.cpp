@@ -324,8 +324,10 @@ bool WriteFileSafely(const std::string& path, const std::string& data, std::stri
 }
 
 bool IsSameFile(const std::string& in, const std::string& out) {
+  // Only a plain file can be lost this way: a terminal may be both stdin and stdout.
   unsigned long long devIn = 0, inoIn = 0, devOut = 0, inoOut = 0;
-  return CFile::Identity(in.c_str(), false, devIn, inoIn) &&
+  bool bRegular = false;
+  return CFile::Identity(in.c_str(), false, devIn, inoIn, &bRegular) && bRegular &&
          CFile::Identity(out.c_str(), true, devOut, inoOut) && devIn == devOut && inoIn == inoOut;
 }
 
