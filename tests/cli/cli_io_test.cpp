@@ -102,6 +102,43 @@ TEST_F(CliIo, ConventionsOfEveryProgramAndCommand) {
   EXPECT_NE(r.err.find("missing.bin"), std::string::npos);
 }
 
+TEST_F(CliIo, JsonForScripts) {
+  ASSERT_EQ(0, In("vexmora-cli fix-checksums -q a.bin fixed.bin").code);
+  const struct {
+    const char* command;
+    int code;
+    const char* query;
+    const char* answer;
+  } kCases[] = {
+      {"show --json a.bin", 0, ".source, .format, .blocks[0].manufacturer, .blocks[0].preferred.hActive",
+       "a.bin\nraw binary\nDEL\n1920\n"},
+      {"show --json a.bin", 0, ".blocks[1].type, .blocks[1].dataBlocks[2].name, .blocks[1].checksumOk",
+       "CEA-861\nVendor-Specific OUI 00-0C-03\nfalse\n"},
+      {"check --json a.bin", 1, ".ok, (.findings[] | select(.ok | not) | .block, .text)",
+       "false\n1\nchecksum 0x37 wrong, should be 0x69\n"},
+      {"check --json fixed.bin", 0, ".ok", "true\n"},
+      {"diff --json a.bin fixed.bin", 1,
+       ".equal, (.differences[] | .offset, .block, .byte, .old, .new, .field)",
+       "false\n255\n1\n127\n55\n105\nchecksum\n"},
+      {"diff --json a.bin a.edd", 0, ".equal, .differences", "true\n[]\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    const ShellResult r =
+        In(std::string("vexmora-cli ") + c.command + " > out.json; echo $? > code; jq -r '" + c.query +
+           "' out.json && exit $(cat code)");
+    EXPECT_EQ(c.code, r.code) << r.err;
+    EXPECT_EQ(c.answer, r.out);
+  }
+  // Every sample's decoding, odd strings and all, is valid JSON.
+  const ShellResult r =
+      In("for f in '" VEXMORA_SAMPLES
+         "'/*.bin; do vexmora-cli show --json \"$f\" | jq -e .blocks "
+         ">/dev/null || echo \"$f\"; vexmora-cli check --json \"$f\" | jq -e .findings >/dev/null "
+         "|| echo \"$f\"; done");
+  EXPECT_EQ("", r.out);
+}
+
 TEST_F(CliIo, TheWindowWithoutADisplaySaysSoAndExits1) {
   const ShellResult r = In("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM Vexmora");
   EXPECT_EQ(1, r.code);

@@ -1,8 +1,10 @@
 #include "CliCommands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
+#include "CliJson.h"
 #include "DeviceCli.h"
 #include "EdidCheck.h"
 #include "EdidDiff.h"
@@ -77,6 +79,14 @@ EdidFormat WritableFormat(EdidFormat format) {
   return (format == EdidFormat::Edd || format == EdidFormat::Binary) ? format : EdidFormat::Hex;
 }
 
+// Takes a flag out of the options; true when it was there.
+bool TakeFlag(Args& args, const char* flag) {
+  const auto end = std::remove(args.begin(), args.end(), std::string(flag));
+  const bool found = end != args.end();
+  args.erase(end, args.end());
+  return found;
+}
+
 // After the options are taken: anything else that looks like one is
 // unknown; the operands after "--" join the rest.
 bool OnlyOperands(Args& args, const Common& common, std::ostream& err) {
@@ -117,13 +127,14 @@ std::ostream& Notes(const Common& common, std::ostream& err) {
 }
 
 int CmdShow(const Args& allArgs, std::ostream& out, std::ostream& err) {
-  const char* usage = "usage: vexmora-cli show [-q] [--port N] [--baud B] FILE|box\n";
+  const char* usage = "usage: vexmora-cli show [-q] [--json] [--port N] [--baud B] FILE|box\n";
   const Common common = TakeCommon(allArgs);
   if (common.help) {
     out << usage;
     return kExitOk;
   }
   Args args = common.options;
+  const bool json = TakeFlag(args, "--json");
   BoxOptions box;
   if (!TakeBoxOptions(args, box, err) || !OnlyOperands(args, common, err) || args.size() != 1) {
     err << usage;
@@ -132,9 +143,17 @@ int CmdShow(const Args& allArgs, std::ostream& out, std::ostream& err) {
   EdidImage image;
   if (args[0] == kBoxOperand) {
     if (const int code = ReadBoxImage(box, image.bytes, err, common.quiet)) return code;
+    if (json) {
+      out << ShowJson("box on COM " + std::to_string(box.port), "", image.bytes);
+      return kExitOk;
+    }
     out << "box on COM " << box.port << ": " << BlockCount(image.bytes) << " block(s)\n";
   } else {
     if (!Read(args[0], kMaxReadBlocks, image, err)) return kExitUsage;
+    if (json) {
+      out << ShowJson(args[0], FormatName(image.format), image.bytes);
+      return kExitOk;
+    }
     out << args[0] << ": " << FormatName(image.format) << ", " << BlockCount(image.bytes) << " block(s)\n";
   }
   out << Summarize(image.bytes);
@@ -142,13 +161,14 @@ int CmdShow(const Args& allArgs, std::ostream& out, std::ostream& err) {
 }
 
 int CmdCheck(const Args& allArgs, std::ostream& out, std::ostream& err) {
-  const char* usage = "usage: vexmora-cli check [-q] FILE\n";
+  const char* usage = "usage: vexmora-cli check [-q] [--json] FILE\n";
   const Common common = TakeCommon(allArgs);
   if (common.help) {
     out << usage;
     return kExitOk;
   }
   Args args = common.options;
+  const bool json = TakeFlag(args, "--json");
   if (!OnlyOperands(args, common, err) || args.size() != 1) {
     err << usage;
     return kExitUsage;
@@ -156,7 +176,7 @@ int CmdCheck(const Args& allArgs, std::ostream& out, std::ostream& err) {
   EdidImage image;
   if (!Read(args[0], kMaxReadBlocks, image, err)) return kExitUsage;
   const std::vector<CheckFinding> findings = CheckEdid(image.bytes);
-  out << FormatFindings(findings);
+  out << (json ? CheckJson(args[0], findings) : FormatFindings(findings));
   return AllOk(findings) ? kExitOk : kExitDifferent;
 }
 
@@ -198,13 +218,15 @@ int CmdFixChecksums(const Args& args, std::ostream& out, std::ostream& err) {
 }
 
 int CmdDiff(const Args& allArgs, std::ostream& out, std::ostream& err) {
-  const char* usage = "usage: vexmora-cli diff [-q] [--port N] [--baud B] A B   (A or B may be box)\n";
+  const char* usage =
+      "usage: vexmora-cli diff [-q] [--json] [--port N] [--baud B] A B   (A or B may be box)\n";
   const Common common = TakeCommon(allArgs);
   if (common.help) {
     out << usage;
     return kExitOk;
   }
   Args args = common.options;
+  const bool json = TakeFlag(args, "--json");
   BoxOptions box;
   if (!TakeBoxOptions(args, box, err) || !OnlyOperands(args, common, err) || args.size() != 2) {
     err << usage;
@@ -222,6 +244,10 @@ int CmdDiff(const Args& allArgs, std::ostream& out, std::ostream& err) {
       if (const int code = ReadBoxImage(box, image.bytes, err, common.quiet)) return code;
   }
   const std::vector<ByteDiff> diffs = DiffEdid(a.bytes, b.bytes);
+  if (json) {
+    out << DiffJson(args[0], args[1], a.bytes.size(), b.bytes.size(), diffs);
+    return diffs.empty() ? kExitOk : kExitDifferent;
+  }
   if (diffs.empty()) {
     out << "the images are equal (" << a.bytes.size() << " bytes)\n";
     return kExitOk;
