@@ -11,12 +11,9 @@ mkdir -p "$out/corpus" "$out/corpus-input"
 flags=(-std=c++20 -g -O1 -Wall -Wextra -Werror
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
   -Isrc/platform -Isrc/edid -Itools/vexmora-cli)
-base=(src/platform/afxbase.cpp src/platform/afxfile.cpp src/edid/EdidData.cpp)
+base=(src/platform/afxbase.cpp src/platform/afxfile.cpp src/edid/*.cpp)
 clang++ "${flags[@]}" "${base[@]}" tests/fuzz/edd_fuzz.cpp -o "$out/edd_fuzz" &
-clang++ "${flags[@]}" "${base[@]}" \
-  tools/vexmora-cli/EdidImport.cpp tools/vexmora-cli/EddFile.cpp tools/vexmora-cli/EdidSummary.cpp \
-  tools/vexmora-cli/EdidCheck.cpp tools/vexmora-cli/EdidDiff.cpp tools/vexmora-cli/CliJson.cpp \
-  tests/fuzz/input_fuzz.cpp -o "$out/input_fuzz" &
+clang++ "${flags[@]}" "${base[@]}" tools/vexmora-cli/CliJson.cpp tests/fuzz/input_fuzz.cpp -o "$out/input_fuzz" &
 wait %1 && wait %2
 seconds=${VEXMORA_FUZZ_SECONDS:-25}
 EDD_FUZZ_DIR=$(mktemp -d /dev/shm/edd-fuzz.XXXXXX)

@@ -14,6 +14,7 @@
 #include "EdidImport.h"
 #include "EdidSummary.h"
 
+using namespace edid;
 using namespace edidcli;
 
 namespace {

@@ -26,6 +26,17 @@ std::string TimingJson(const std::optional<DetailedTiming>& timing) {
 
 std::string ValueOrNull(int value) { return value < 0 ? "null" : std::to_string(value); }
 
+const char* SeverityName(Severity severity) {
+  switch (severity) {
+    case Severity::NotConformant:
+      return "\"not conformant\"";
+    case Severity::Unparsable:
+      return "\"unparsable\"";
+    default:
+      return "null";
+  }
+}
+
 }  // namespace
 
 std::string JsonString(const std::string& text) {
@@ -94,7 +105,7 @@ std::string CheckJson(const std::string& source, const std::vector<CheckFinding>
   for (std::size_t i = 0; i < findings.size(); ++i) {
     const CheckFinding& f = findings[i];
     out << (i ? ", " : "") << "{\"block\": " << ValueOrNull(f.block) << ", \"ok\": " << Bool(f.ok)
-        << ", \"text\": " << JsonString(f.text) << "}";
+        << ", \"severity\": " << SeverityName(f.severity) << ", \"text\": " << JsonString(f.text) << "}";
   }
   out << "]}\n";
   return out.str();

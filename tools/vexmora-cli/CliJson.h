@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "EdidBase.h"
+#include "EdidCea.h"
 #include "EdidCheck.h"
 #include "EdidDiff.h"
 
 namespace edidcli {
+
+using namespace edid;
 
 // A JSON string: quotes, backslashes and control characters escaped; bytes
 // above 0x7F taken as Latin-1, since EDID text is not UTF-8.

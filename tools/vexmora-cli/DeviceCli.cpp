@@ -115,10 +115,9 @@ bool DrawBarOn(const std::ostream& err, bool bQuiet) {
 
 // The system's text for a port error, as the window shows it.
 std::string PortErrorText(CException* e) {
-  char text[512] = "";
-  const BOOL bHasText = e->GetErrorMessage(text, sizeof text);
+  const std::string text(e->GetErrorText(AFX_IDP_INTERNAL_FAILURE));
   e->Delete();
-  return bHasText ? text : "Internal application error.";
+  return text;
 }
 
 std::string PortName(const BoxOptions& box) { return "COM " + std::to_string(box.port) + ": "; }
@@ -164,11 +163,16 @@ int RunCommand(Transfer transfer, const std::string& where, std::ostream& err, F
 }
 
 // The image as the read command left it: its block count's worth of bytes.
-Bytes CurrentImage() {
-  return Bytes(g_edidData.m_byData,
-               g_edidData.m_byData +
-                   std::min<int>(g_edidData.m_byBlockCount, CEdidData::kMaxBlocks) * CEdidData::kBlockSize);
+Bytes ImageBytes(const CEdidData& image) {
+  return Bytes(image.m_byData, image.m_byData + std::min<int>(image.m_byBlockCount, CEdidData::kMaxBlocks) *
+                                                    CEdidData::kBlockSize);
 }
+
+// One command's own port and image: nothing is shared between commands.
+struct Box {
+  CSerialPort port;
+  CEdidData image;
+};
 
 bool Number(const std::string& text, int& value) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -231,10 +235,10 @@ bool SaveImage(const std::string& path, const Bytes& bytes, std::ostream& err) {
 // .edd goes through the image's own reader (a file it cannot take leaves no
 // valid image, and the command then has nothing to write); other forms
 // through the tool's reader. False (exit 2) when the file cannot be read.
-bool LoadInput(const std::string& path, const std::string& content, std::ostream& err) {
+bool LoadInput(const std::string& path, const std::string& content, CEdidData& data, std::ostream& err) {
   if (LooksLikeEdd(content)) {
-    g_edidData.ClearLengthOverrides();
-    g_edidData.LoadBytes(content.data(), content.size());
+    data.ClearLengthOverrides();
+    data.LoadBytes(content.data(), content.size());
     return true;
   }
   EdidImage image;
@@ -244,11 +248,11 @@ bool LoadInput(const std::string& path, const std::string& content, std::ostream
     return false;
   }
   const int blocks = static_cast<int>(BlockCount(image.bytes));
-  g_edidData.ClearLengthOverrides();
-  std::fill(std::begin(g_edidData.m_byData), std::end(g_edidData.m_byData), 0xFF);
-  std::copy(image.bytes.begin(), image.bytes.end(), g_edidData.m_byData);
-  g_edidData.SetExtensionCount(blocks - 1);
-  g_edidData.m_bValid = 1;
+  data.ClearLengthOverrides();
+  std::fill(std::begin(data.m_byData), std::end(data.m_byData), 0xFF);
+  std::copy(image.bytes.begin(), image.bytes.end(), data.m_byData);
+  data.SetExtensionCount(blocks - 1);
+  data.m_bValid = 1;
   return true;
 }
 
@@ -293,11 +297,12 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
     err << error << "\n";
     return kExitUsage;
   }
-  if (!LoadInput(input, content, err)) return kExitUsage;
+  Box target;
+  if (!LoadInput(input, content, target.image, err)) return kExitUsage;
 
   if (!p.backup.empty()) {
     // The box's image is saved before anything is written; no write when
-    // that fails. The read replaces the image, so the input is loaded again.
+    // that fails.
     Bytes current;
     const int code = ReadBoxImage(box, current, err, common.quiet);
     if (code != kExitOk) {
@@ -309,13 +314,12 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
       return kExitUsage;
     }
     notes << "backup of the box's image: " << p.backup << "\n";
-    if (!LoadInput(input, content, err)) return kExitUsage;
   }
 
   CCliHost host(box, notes, err, DrawBarOn(err, common.quiet));
   if (p.yes) host.m_answer = CCliHost::Answer::Yes;
-  CDeviceCommands commands(host);
-  const Bytes written = CurrentImage();
+  CDeviceCommands commands(host, target.port, target.image);
+  const Bytes written = ImageBytes(target.image);
   const int code = RunCommand(bMonitor ? Transfer::Monitor : Transfer::Write, PortName(box), err, [&] {
     return ExitFor(bMonitor ? commands.MonitorWriter() : commands.WriteEdid());
   });
@@ -376,10 +380,11 @@ bool TakeBoxOptions(Args& args, BoxOptions& box, std::ostream& err) {
 int ReadBoxImage(const BoxOptions& box, Bytes& image, std::ostream& err, bool bQuiet) {
   static std::ostream s_nowhere(nullptr);
   CCliHost host(box, bQuiet ? s_nowhere : err, err, DrawBarOn(err, bQuiet));
-  CDeviceCommands commands(host);
+  Box source;
+  CDeviceCommands commands(host, source.port, source.image);
   const int code =
       RunCommand(Transfer::Read, PortName(box), err, [&] { return ExitFor(commands.ReadEdid()); });
-  if (code == kExitOk) image = CurrentImage();
+  if (code == kExitOk) image = ImageBytes(source.image);
   return code;
 }
 
@@ -431,7 +436,8 @@ int CmdScan(const Args& args, std::ostream& out, std::ostream& err) {
   }
   BoxOptions box;
   CCliHost host(box, Notes(common, err), err, false);
-  CDeviceCommands commands(host);
+  Box probe;
+  CDeviceCommands commands(host, probe.port, probe.image);
   const int code = RunCommand(Transfer::Scan, "scan: ", err, [&] { return ExitFor(commands.AutoScan()); });
   if (code == kExitOk) out << "COM " << host.m_nPortFound + 1 << "\n";
   return code;

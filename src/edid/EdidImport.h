@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "EdidSummary.h"
+#include "EdidFrame.h"
 
-namespace edidcli {
+namespace edid {
 
 enum class EdidFormat { Edd, Binary, Hex, CArray, Xxd };
 
@@ -67,4 +67,4 @@ bool WriteEdidFile(const std::string& path, const EdidImage& image, EdidFormat f
 bool LoadEddContent(const std::string& content, EdidImage& image, std::string& error);
 bool SaveEddFile(const std::string& path, const EdidImage& image, std::string& error);
 
-}  // namespace edidcli
+}  // namespace edid
