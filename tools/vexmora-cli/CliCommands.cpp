@@ -213,7 +213,8 @@ int CmdFixChecksums(const Args& args, std::ostream& out, std::ostream& err) {
   }
   if (!Write(operands[1], image, *format, err)) return kExitUsage;
   if (changed == 0) notes << "all checksums were right\n";
-  notes << "wrote " << operands[1] << " (" << FormatName(*format) << ")\n";
+  notes << "wrote " << (operands[1] == "-" ? "standard output" : operands[1]) << " (" << FormatName(*format)
+        << ")\n";
   return kExitOk;
 }
 
