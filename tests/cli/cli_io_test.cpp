@@ -47,8 +47,8 @@ TEST_F(CliIo, InputsAreReadOnceAsAStreamWithABound) {
     const char* says;  // on stdout for 0 and 1, on stderr for 2
   } kCases[] = {
       {"cat a.bin | vexmora-cli show -", 0, "-: raw binary, 2 block(s)"},
-      {"vexmora-cli show - < a.hex", 0, "-: hexadecimal text, 2 block(s)"},
-      {"vexmora-cli show /dev/stdin < a.xxd", 0, "xxd dump, 2 block(s)"},
+      {"cat a.hex | vexmora-cli show -", 0, "-: hexadecimal text, 2 block(s)"},
+      {"cat a.xxd | vexmora-cli show /dev/stdin", 0, "/dev/stdin: xxd dump, 2 block(s)"},
       {"cat a.c | vexmora-cli check -", 1, "FAULT block 1: checksum 0x37 wrong"},
       // An .edd through a pipe: read once, never opened a second time.
       {"vexmora-cli show <(cat a.edd)", 0, ".edd, 2 block(s)"},

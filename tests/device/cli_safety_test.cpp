@@ -232,12 +232,21 @@ TEST_F(CliSafety, ABackupOverTheInputIsRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(sim.Image(), VexmoraSim::DefaultImage());
 }
 
-TEST_F(CliSafety, ReadIntoAFileGivesAFileTheToolReads) {
+TEST_F(CliSafety, ReadIntoAFileGivesAFileTheToolReadsAndAPipeWritesTheBox) {
   const ShellResult r =
       RunShell("cd '" + dir.string() + "' && vexmora-cli read > box.hex && vexmora-cli show box.hex");
   ASSERT_EQ(0, r.code) << r.err;
   EXPECT_EQ(0u, r.out.rfind("box.hex: hexadecimal text, 2 block(s)\n", 0)) << r.out;
   EXPECT_NE(r.err.find("Finish reading the EDID data from PC to Vexmora."), std::string::npos);
+
+  // And back: an .edd through a pipe into the box.
+  const int stored = sim.StoredCount();
+  const ShellResult w = RunShell("vexmora-cli convert -q '" VEXMORA_SAMPLES
+                                 "/dell-u2414h-badck.bin' - --to edd | vexmora-cli write -q -");
+  ASSERT_EQ(0, w.code) << w.err;
+  EXPECT_EQ("", w.out + w.err);
+  ASSERT_TRUE(sim.WaitStored(stored + 1, 3000));
+  EXPECT_EQ(Sample("dell-u2414h-badck.bin"), sim.Image());
 }
 
 TEST_F(CliSafety, AnInterruptedWriteClosesThePortForTheNextUser) {
