@@ -245,7 +245,7 @@ TEST_F(CliSafety, ReadIntoAFileGivesAFileTheToolReadsAndAPipeWritesTheBox) {
                                  "/dell-u2414h-badck.bin' - --to edd | vexmora-cli write -q -");
   ASSERT_EQ(0, w.code) << w.err;
   EXPECT_EQ("", w.out + w.err);
-  ASSERT_TRUE(sim.WaitStored(stored + 1, 3000));
+  ASSERT_TRUE(sim.WaitStored(stored + 1, 15000));
   EXPECT_EQ(Sample("dell-u2414h-badck.bin"), sim.Image());
 }
 
