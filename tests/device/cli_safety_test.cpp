@@ -120,6 +120,7 @@ TEST_F(CliSafety, EveryWritingCommandTakesTheOneOutputPath) {
       fs::remove_all(dir);
       fs::create_directories(dir);
       sim.SetImage(boxImage);
+      sim.ClearReceived();
       const int stored = sim.StoredCount();
       std::string path = P("out.bin");
       CFile holder;
@@ -170,6 +171,9 @@ TEST_F(CliSafety, EveryWritingCommandTakesTheOneOutputPath) {
         EXPECT_EQ("previous", ReadAll(path));
         EXPECT_NE(r.err.find("out.bin"), std::string::npos) << r.err;
         if (std::string(command.name) == "write --backup") {
+          // The command has returned: a write would have been sent by now.
+          const Bytes received = sim.Received();
+          EXPECT_EQ(received, Bytes{0x52}) << "only the backup's read request reaches the box";
           EXPECT_FALSE(sim.WaitStored(stored + 1, 300)) << "the box was written although its backup failed";
           EXPECT_EQ(sim.Image(), boxImage);
         }
