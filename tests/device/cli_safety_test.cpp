@@ -262,13 +262,19 @@ TEST_F(CliSafety, AnInterruptedWriteClosesThePortForTheNextUser) {
     ASSERT_EQ(0, ::chmod(sim.TerminalPath().c_str(), 0666));
   }
   const std::string as = root ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+  // A copy nobody can reach, wherever the build folder lies.
+  std::string cli = VEXMORA_BINARY_DIR "/vexmora-cli";
+  if (root) {
+    fs::copy_file(cli, P("vexmora-cli"));
+    cli = P("vexmora-cli");
+  }
   const std::string input = P("in.bin");
   WriteAll(input, ReadAll(std::string(VEXMORA_SAMPLES) + "/dell-u2414h-badck.bin"));
   ::chmod(input.c_str(), 0644);
 
   int errPipe[2];
   ASSERT_EQ(0, ::pipe(errPipe));
-  const std::string command = as + "'" VEXMORA_BINARY_DIR "/vexmora-cli' write '" + input + "'";
+  const std::string command = as + "'" + cli + "' write '" + input + "'";
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -298,7 +304,7 @@ TEST_F(CliSafety, AnInterruptedWriteClosesThePortForTheNextUser) {
 
   // The box drops a half-received image after a second of silence.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const ShellResult again = RunShell(as + "vexmora-cli read -q");
+  const ShellResult again = RunShell(as + "'" + cli + "' read -q");
   EXPECT_EQ(0, again.code) << again.err;
   EXPECT_EQ(FormatHexText(VexmoraSim::DefaultImage()), again.out);
 }
