@@ -32,10 +32,10 @@ const Subcommand kSubcommands[] = {
 
 const char kUsage[] =
     "usage: vexmora-cli COMMAND ARGS\n"
-    "  show FILE|box                  summary of an EDID file or of the box's image\n"
-    "  check FILE                     checksums, header, extension count, CEA layout\n"
+    "  show FILE|box [--json]         summary of an EDID file or of the box's image\n"
+    "  check FILE [--json]            checksums, header, extension count, CEA layout\n"
     "  fix-checksums IN OUT [--to F]  recompute byte 127 of every block\n"
-    "  diff A B                       differing bytes with the fields they belong to (A or B may be box)\n"
+    "  diff A B [--json]              differing bytes with the fields they belong to (A or B may be box)\n"
     "  convert IN OUT [--to F]        between .edd, raw binary and hex (F: edd, bin, hex)\n"
     "  read [-o FILE]                 the box's image (hex on stdout without -o)\n"
     "  write FILE [--verify] [--backup OLD]  the image into the box\n"
@@ -45,6 +45,7 @@ const char kUsage[] =
     "Inputs: .edd, raw binary (also /sys/class/drm/*/edid), hex text, C arrays, xxd dumps.\n"
     "Every command takes -h/--help, -q (no progress or notes) and -- (only operands after it); a file\n"
     "operand of - is stdin or stdout. Data goes to stdout, messages to stderr.\n"
+    "vexmora-cli --version prints the version.\n"
     "Exit: 0 ok, 1 difference or fault found, box not ready or nothing to write, 2 bad usage or unreadable\n"
     "input, 3 port error, 130/143 interrupted.\n";
 
