@@ -13,8 +13,11 @@ flags=(-std=c++20 -g -O1 -Wall -Wextra -Werror
   -Isrc/platform -Isrc/edid -Itools/vexmora-cli)
 base=(src/platform/afxbase.cpp src/platform/afxfile.cpp src/edid/*.cpp)
 clang++ "${flags[@]}" "${base[@]}" tests/fuzz/edd_fuzz.cpp -o "$out/edd_fuzz" &
+edd=$!
 clang++ "${flags[@]}" "${base[@]}" tools/vexmora-cli/CliJson.cpp tests/fuzz/input_fuzz.cpp -o "$out/input_fuzz" &
-wait %1 && wait %2
+input=$!
+wait $edd
+wait $input
 seconds=${VEXMORA_FUZZ_SECONDS:-25}
 EDD_FUZZ_DIR=$(mktemp -d /dev/shm/edd-fuzz.XXXXXX)
 export EDD_FUZZ_DIR
@@ -34,8 +37,10 @@ run() {
   echo "fuzz: $1: no finding in ${seconds} s"
 }
 run edd_fuzz corpus tests/fuzz/corpus &
+edd=$!
 run input_fuzz corpus-input tests/fuzz/corpus-input &
+input=$!
 status=0
-wait %1 || status=1
-wait %2 || status=1
+wait $edd || status=1
+wait $input || status=1
 exit $status
