@@ -79,7 +79,7 @@ TEST_F(CliIo, ConventionsOfEveryProgramAndCommand) {
     EXPECT_EQ(std::string(program) + " " VEXMORA_VERSION "\n", r.out);
   }
   for (const char* command :
-       {"show", "check", "fix-checksums", "diff", "convert", "read", "write", "monitor", "scan"}) {
+       {"show", "check", "fix-checksums", "diff", "convert", "read", "write", "monitor", "scan", "ports"}) {
     SCOPED_TRACE(command);
     const ShellResult r = In(std::string("vexmora-cli ") + command + " --help");
     EXPECT_EQ(0, r.code);

@@ -128,7 +128,7 @@ std::ostream& Notes(const Common& common, std::ostream& err) {
 }
 
 int CmdShow(const Args& allArgs, std::ostream& out, std::ostream& err) {
-  const char* usage = "usage: vexmora-cli show [-q] [--json] [--port N] [--baud B] FILE|box\n";
+  const char* usage = "usage: vexmora-cli show [-q] [--json] [--port N|--device PATH] [--baud B] FILE|box\n";
   const Common common = TakeCommon(allArgs);
   if (common.help) {
     out << usage;
@@ -144,11 +144,13 @@ int CmdShow(const Args& allArgs, std::ostream& out, std::ostream& err) {
   EdidImage image;
   if (args[0] == kBoxOperand) {
     if (const int code = ReadBoxImage(box, image.bytes, err, common.quiet)) return code;
+    const std::string where =
+        "box on " + (box.device.empty() ? "COM " + std::to_string(box.port) : box.device);
     if (json) {
-      out << ShowJson("box on COM " + std::to_string(box.port), "", image.bytes);
+      out << ShowJson(where, "", image.bytes);
       return kExitOk;
     }
-    out << "box on COM " << box.port << ": " << BlockCount(image.bytes) << " block(s)\n";
+    out << where << ": " << BlockCount(image.bytes) << " block(s)\n";
   } else {
     if (!Read(args[0], kMaxReadBlocks, image, err)) return kExitUsage;
     if (json) {
@@ -220,7 +222,7 @@ int CmdFixChecksums(const Args& args, std::ostream& out, std::ostream& err) {
 
 int CmdDiff(const Args& allArgs, std::ostream& out, std::ostream& err) {
   const char* usage =
-      "usage: vexmora-cli diff [-q] [--json] [--port N] [--baud B] A B   (A or B may be box)\n";
+      "usage: vexmora-cli diff [-q] [--json] [--port N|--device PATH] [--baud B] A B   (A or B may be box)\n";
   const Common common = TakeCommon(allArgs);
   if (common.help) {
     out << usage;

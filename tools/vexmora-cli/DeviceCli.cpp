@@ -11,18 +11,44 @@
 #include "EdidData.h"
 #include "EdidDiff.h"
 #include "EdidImport.h"
+#include "EdidLoad.h"
+#include "PortsCli.h"
 #include "afxsignal.h"
+#include "comports.h"
 
 namespace edidcli {
 
 namespace {
 
+// The system's text for a port error, as the window shows it.
+std::string PortErrorText(CException* e) {
+  const std::string text(e->GetErrorText(AFX_IDP_INTERNAL_FAILURE));
+  e->Delete();
+  return text;
+}
+
+// "COM 1 (/dev/ttyUSB0): Permission denied — add your user to ...": the
+// port, its device, the system's text and what to do about it.
+std::string PortErrorLine(int nPort, const std::string& namedDevice, DWORD dwError, const std::string& text) {
+  std::string line = PortLabel(nPort, namedDevice) + ": " + text;
+  const std::string device = namedDevice.empty() ? ResolveComPort(nPort).device : namedDevice;
+  const std::string fix = PortFix(dwError, nPort, device);
+  if (!fix.empty()) line += " \u2014 " + fix;
+  return line;
+}
+
 // The terminal as the commands' window: messages are printed, warnings on
 // err; the bar is drawn on standard error when that is a terminal.
 class CCliHost : public CDeviceHost {
  public:
+  // A device named with --device is COM n for as long as the host lives.
   CCliHost(const BoxOptions& box, std::ostream& info, std::ostream& warn, bool bDrawBar)
-      : m_box(box), m_info(info), m_warn(warn), m_bDrawBar(bDrawBar) {}
+      : m_box(box), m_info(info), m_warn(warn), m_bDrawBar(bDrawBar) {
+    if (!m_box.device.empty()) m_previousDevice = SetComPortDevice(m_box.port, m_box.device);
+  }
+  ~CCliHost() override {
+    if (!m_box.device.empty()) SetComPortDevice(m_box.port, m_previousDevice);
+  }
 
   // What a Yes/No question answers: fixed in advance, or asked on the terminal.
   enum class Answer { Ask, Yes };
@@ -65,6 +91,12 @@ class CCliHost : public CDeviceHost {
   BOOL ExchangeData(BOOL) override { return TRUE; }
   void SetCodePath(const CString&) override {}
   void SetPortIndex(int nPort) override { m_nPortFound = nPort; }
+  void PortUnavailable(int nPort, DWORD dwError) override {
+    const std::string device = ResolveComPort(nPort).device;
+    if (device.empty()) return;  // no port has this number
+    const std::string text = PortErrorText(new CSerialException(dwError));
+    m_warn << "scan: " << PortErrorLine(nPort, "", dwError, text) << "\n" << std::flush;
+  }
 
  private:
   int Ask(LPCTSTR lpszText) {
@@ -100,6 +132,7 @@ class CCliHost : public CDeviceHost {
 
   static constexpr int kWidth = 40;
   BoxOptions m_box;
+  std::string m_previousDevice;
   std::ostream& m_info;
   std::ostream& m_warn;
   bool m_bDrawBar;
@@ -112,15 +145,6 @@ class CCliHost : public CDeviceHost {
 bool DrawBarOn(const std::ostream& err, bool bQuiet) {
   return !bQuiet && &err == &std::cerr && isatty(STDERR_FILENO);
 }
-
-// The system's text for a port error, as the window shows it.
-std::string PortErrorText(CException* e) {
-  const std::string text(e->GetErrorText(AFX_IDP_INTERNAL_FAILURE));
-  e->Delete();
-  return text;
-}
-
-std::string PortName(const BoxOptions& box) { return "COM " + std::to_string(box.port) + ": "; }
 
 int ExitFor(CDeviceCommands::Result result) {
   return result == CDeviceCommands::Done ? kExitOk : kExitDifferent;
@@ -148,16 +172,23 @@ void DescribeTransfer(Transfer transfer) {
   }
 }
 
-// Runs one command; a port error becomes exit 3 with the system's text. An
-// interrupt meanwhile closes the port and ends the process (130 or 143).
+// Runs one command; a port error becomes exit 3 with its line. The scan
+// has no one port to name and keeps its own prefix. An interrupt meanwhile
+// closes the port and ends the process (130 or 143).
 template <class F>
-int RunCommand(Transfer transfer, const std::string& where, std::ostream& err, F&& command) {
+int RunCommand(Transfer transfer, const BoxOptions* box, std::ostream& err, F&& command) {
   CInterruptGuard interrupts;
   DescribeTransfer(transfer);
   try {
     return command();
   } catch (CException* e) {
-    err << where << PortErrorText(e) << "\n";
+    const auto* serial = dynamic_cast<CSerialException*>(e);
+    const DWORD code = serial ? serial->m_dwError : 0;
+    const std::string text = PortErrorText(e);
+    if (box && serial)
+      err << PortErrorLine(box->port, box->device, code, text) << "\n";
+    else
+      err << (box ? PortLabel(box->port, box->device) + ": " : "scan: ") << text << "\n";
     return kExitPort;
   }
 }
@@ -247,12 +278,7 @@ bool LoadInput(const std::string& path, const std::string& content, CEdidData& d
     err << error << "\n";
     return false;
   }
-  const int blocks = static_cast<int>(BlockCount(image.bytes));
-  data.ClearLengthOverrides();
-  std::fill(std::begin(data.m_byData), std::end(data.m_byData), 0xFF);
-  std::copy(image.bytes.begin(), image.bytes.end(), data.m_byData);
-  data.SetExtensionCount(blocks - 1);
-  data.m_bValid = 1;
+  SetImageBytes(data, image.bytes);
   return true;
 }
 
@@ -266,8 +292,10 @@ Bytes ExpectedReadBack(const Bytes& written) {
 
 int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bMonitor) {
   const char* usage =
-      bMonitor ? "usage: vexmora-cli monitor [-q] [--port N] [--baud B] [--yes] [--verify] FILE\n"
-               : "usage: vexmora-cli write [-q] [--port N] [--baud B] [--verify] [--backup OLD] FILE\n";
+      bMonitor
+          ? "usage: vexmora-cli monitor [-q] [--port N|--device PATH] [--baud B] [--yes] [--verify] FILE\n"
+          : "usage: vexmora-cli write [-q] [--port N|--device PATH] [--baud B] [--verify] [--backup OLD] "
+            "FILE\n";
   const Common common = TakeCommon(args);
   if (common.help) {
     out << usage;
@@ -320,7 +348,7 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
   if (p.yes) host.m_answer = CCliHost::Answer::Yes;
   CDeviceCommands commands(host, target.port, target.image);
   const Bytes written = ImageBytes(target.image);
-  const int code = RunCommand(bMonitor ? Transfer::Monitor : Transfer::Write, PortName(box), err, [&] {
+  const int code = RunCommand(bMonitor ? Transfer::Monitor : Transfer::Write, &box, err, [&] {
     return ExitFor(bMonitor ? commands.MonitorWriter() : commands.WriteEdid());
   });
   if (host.m_bRefused) return kExitUsage;
@@ -347,9 +375,16 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
 
 bool TakeBoxOptions(Args& args, BoxOptions& box, std::ostream& err) {
   Args rest;
+  bool portGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--port" || a == "--baud") {
+    if (a == "--device") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        err << "--device needs a path\n";
+        return false;
+      }
+      box.device = args[++i];
+    } else if (a == "--port" || a == "--baud") {
       int value = 0;
       if (i + 1 >= args.size() || !Number(args[i + 1], value)) {
         err << a << " needs a number\n";
@@ -362,6 +397,7 @@ bool TakeBoxOptions(Args& args, BoxOptions& box, std::ostream& err) {
           return false;
         }
         box.port = value;
+        portGiven = true;
       } else {
         if (value < 1) {
           err << "--baud " << value << ": not a baud rate\n";
@@ -373,6 +409,10 @@ bool TakeBoxOptions(Args& args, BoxOptions& box, std::ostream& err) {
       rest.push_back(a);
     }
   }
+  if (!box.device.empty() && portGiven) {
+    err << "--device and --port name the same thing: give one\n";
+    return false;
+  }
   args = std::move(rest);
   return true;
 }
@@ -382,15 +422,15 @@ int ReadBoxImage(const BoxOptions& box, Bytes& image, std::ostream& err, bool bQ
   CCliHost host(box, bQuiet ? s_nowhere : err, err, DrawBarOn(err, bQuiet));
   Box source;
   CDeviceCommands commands(host, source.port, source.image);
-  const int code =
-      RunCommand(Transfer::Read, PortName(box), err, [&] { return ExitFor(commands.ReadEdid()); });
+  const int code = RunCommand(Transfer::Read, &box, err, [&] { return ExitFor(commands.ReadEdid()); });
   if (code == kExitOk) image = ImageBytes(source.image);
   return code;
 }
 
 int CmdRead(const Args& args, std::ostream& out, std::ostream& err) {
   const char* usage =
-      "usage: vexmora-cli read [-q] [--port N] [--baud B] [-o FILE]   (hex on stdout without -o)\n";
+      "usage: vexmora-cli read [-q] [--port N|--device PATH] [--baud B] [-o FILE]   (hex on stdout without "
+      "-o)\n";
   const Common common = TakeCommon(args);
   if (common.help) {
     out << usage;
@@ -438,7 +478,7 @@ int CmdScan(const Args& args, std::ostream& out, std::ostream& err) {
   CCliHost host(box, Notes(common, err), err, false);
   Box probe;
   CDeviceCommands commands(host, probe.port, probe.image);
-  const int code = RunCommand(Transfer::Scan, "scan: ", err, [&] { return ExitFor(commands.AutoScan()); });
+  const int code = RunCommand(Transfer::Scan, nullptr, err, [&] { return ExitFor(commands.AutoScan()); });
   if (code == kExitOk) out << "COM " << host.m_nPortFound + 1 << "\n";
   return code;
 }

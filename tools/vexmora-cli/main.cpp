@@ -6,6 +6,7 @@
 
 #include "CliCommands.h"
 #include "DeviceCli.h"
+#include "PortsCli.h"
 #include "afxbase.h"
 #include "version.h"
 
@@ -28,6 +29,7 @@ const Subcommand kSubcommands[] = {
     {"write", edidcli::CmdWrite},
     {"monitor", edidcli::CmdMonitor},
     {"scan", edidcli::CmdScan},
+    {"ports", edidcli::CmdPorts},
 };
 
 const char kUsage[] =
@@ -41,7 +43,11 @@ const char kUsage[] =
     "  write FILE [--verify] [--backup OLD]  the image into the box\n"
     "  monitor FILE [--yes] [--verify]       the box writes the image into the connected monitor\n"
     "  scan                           the port the box answers on, COM 1 to COM 9\n"
-    "The box: --port N (COM N, default 1), --baud B (9600, 19200, 28800, 57600; default 9600).\n"
+    "  ports [--json]                 the device behind each COM number and whether it can be opened\n"
+    "  ports --assign N DEVICE | --unassign N   pin COM N to a device, or let it be numbered again\n"
+    "The box: --port N (COM N, default 1) or --device PATH, --baud B (9600, 19200, 28800, 57600;\n"
+    "default 9600). COM N is VEXMORA_COM<N> when set, else a pinned number, else the N-th port found\n"
+    "(ttyS ports with a UART, then USB adapters by the socket they are in).\n"
     "Inputs: .edd, raw binary (also /sys/class/drm/*/edid), hex text, C arrays, xxd dumps.\n"
     "Every command takes -h/--help, -q (no progress or notes) and -- (only operands after it); a file\n"
     "operand of - is stdin or stdout. Data goes to stdout, messages to stderr.\n"
