@@ -9,6 +9,7 @@
 #include "CliCommands.h"
 #include "afxfile.h"
 #include "test_cli.h"
+#include "test_data.h"
 #include "test_files.h"
 #include "test_shell.h"
 #include "version.h"
@@ -25,7 +26,7 @@ class CliIo : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     // One image (a wrong checksum in block 1) in every form the tool reads.
-    fs::copy_file(std::string(VEXMORA_SAMPLES) + "/dell-u2414h-badck.bin", dir / "a.bin");
+    fs::copy_file(SamplePath("dell-u2414h-badck.bin"), dir / "a.bin");
     ASSERT_EQ(0, In("xxd a.bin > a.xxd && xxd -i a.bin > a.c && xxd -p a.bin > a.hex && "
                     "vexmora-cli convert -q a.bin a.edd")
                      .code);

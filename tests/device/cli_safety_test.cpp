@@ -20,6 +20,7 @@
 #include "afxfile.h"
 #include "device_fixture.h"
 #include "test_cli.h"
+#include "test_data.h"
 #include "test_files.h"
 #include "test_shell.h"
 
@@ -67,7 +68,7 @@ std::string CapturingStdout(const std::string& file, const std::function<void()>
 }
 
 TEST_F(CliSafety, EveryWritingCommandTakesTheOneOutputPath) {
-  const std::string input = std::string(VEXMORA_SAMPLES) + "/dell-u2414h-badck.bin";
+  const std::string input = SamplePath("dell-u2414h-badck.bin").string();
   const Bytes sample = Sample("dell-u2414h-badck.bin");
   Bytes fixed = sample;
   fixed[255] = 0x69;
@@ -221,7 +222,7 @@ TEST_F(CliSafety, EveryWritingCommandTakesTheOneOutputPath) {
 
 TEST_F(CliSafety, ABackupOverTheInputIsRefusedBeforeAnythingIsSent) {
   const std::string input = P("mine.bin");
-  WriteAll(input, ReadAll(std::string(VEXMORA_SAMPLES) + "/dell-u2414h-badck.bin"));
+  WriteAll(input, ReadAll(SamplePath("dell-u2414h-badck.bin")));
   fs::create_symlink("mine.bin", P("alias.bin"));
   const std::string before = ReadAll(input);
   for (const std::string& backup : {input, P("alias.bin"), P("./mine.bin")}) {
@@ -269,7 +270,7 @@ TEST_F(CliSafety, AnInterruptedWriteClosesThePortForTheNextUser) {
     cli = P("vexmora-cli");
   }
   const std::string input = P("in.bin");
-  WriteAll(input, ReadAll(std::string(VEXMORA_SAMPLES) + "/dell-u2414h-badck.bin"));
+  WriteAll(input, ReadAll(SamplePath("dell-u2414h-badck.bin")));
   ::chmod(input.c_str(), 0644);
 
   int errPipe[2];
