@@ -7,7 +7,7 @@ set(VEXMORA_WARNINGS -Wall -Wextra $<$<BOOL:${VEXMORA_WERROR}>:-Werror>)
 configure_file(src/version.h.in ${CMAKE_BINARY_DIR}/generated/version.h @ONLY)
 
 # POSIX and Qt sources of the platform layer, by name.
-set(VEXMORA_POSIX_PLATFORM afxfile afxtime afxmain winserial winserial_speed portdiscovery)
+set(VEXMORA_POSIX_PLATFORM afxfile afxtime afxmain afxsignal winserial winserial_speed portdiscovery)
 set(VEXMORA_GUI_PLATFORM afxwin afxwin_p afxdlg afxgdi afxqt)
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp src/platform/*.h)
 foreach(name ${VEXMORA_POSIX_PLATFORM} ${VEXMORA_GUI_PLATFORM})

@@ -1,5 +1,7 @@
 // CFile on Windows: the system's file calls on wide names.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "afxfile.h"
@@ -26,6 +28,9 @@ void SetError(CFileException* pError, DWORD dwOsError, const CString& strFileNam
 // The share mode that keeps the file to this open as the open mode asks:
 // the system's own share modes, where other systems need an advisory lock.
 DWORD ShareFor(UINT nOpenFlags) {
+  // A plain read shares the file with other readers: only writers exclude.
+  if ((nOpenFlags & 0x70) == CFile::shareCompat && (nOpenFlags & 3) == CFile::modeRead)
+    return FILE_SHARE_READ;
   switch (nOpenFlags & 0x70) {
     case CFile::shareDenyNone:
       return FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -207,6 +212,9 @@ void CFile::Close() {
 }
 
 void CFile::Abort() {
+  if (m_hTarget >= 0) ::CloseHandle(OsHandle(m_hTarget));
+  m_hTarget = -1;
+  m_bInPlace = false;
   if (!IsOpen()) return;
   ::CloseHandle(OsHandle(m_hFile));
   m_hFile = -1;
@@ -215,36 +223,134 @@ void CFile::Abort() {
 void CFile::WriteAndReplace(LPCTSTR lpszTarget, const void* lpBuf, UINT nCount) {
   ASSERT(IsOpen());
   const CString strTemp = m_strFileName;
+  const bool bInPlace = m_bInPlace;
   try {
     Write(lpBuf, nCount);
-    Flush();
-    Close();
-    Rename(strTemp, AfxResolvePath(lpszTarget));
+    if (bInPlace) {
+      Close();
+    } else {
+      Flush();
+      Close();
+      Rename(strTemp, AfxResolvePath(lpszTarget));
+    }
+    Abort();  // lets go of the old file
   } catch (CFileException* e) {
     Abort();
-    ::DeleteFileW(AfxWide(strTemp.str()).c_str());
-    e->m_strFileName = AfxFullPath(lpszTarget);
+    if (!bInPlace) ::DeleteFileW(AfxWide(strTemp.str()).c_str());
+    e->m_strFileName =
+        std::strcmp(lpszTarget, "-") == 0 ? CString("standard output") : AfxFullPath(lpszTarget);
     throw;
   }
 }
 
+BOOL CFile::OpenForOutput(LPCTSTR lpszTarget, CFileException* pError) {
+  ASSERT(!IsOpen());
+  if (std::strcmp(lpszTarget, "-") == 0) {
+    HANDLE h = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), ::GetStdHandle(STD_OUTPUT_HANDLE), ::GetCurrentProcess(),
+                           &h, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+      SetError(pError, ::GetLastError(), "standard output");
+      return FALSE;
+    }
+    m_hFile = Slot(h);
+    m_strFileName = "standard output";
+    m_bInPlace = true;
+    return TRUE;
+  }
+  const CString strFullPath = AfxFullPath(lpszTarget);
+  const std::wstring name = WidePath(lpszTarget);
+  const DWORD dwAttributes = ::GetFileAttributesW(name.c_str());
+  if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    SetError(pError, ERROR_ACCESS_DENIED, strFullPath);
+    return FALSE;
+  }
+  // The rules of a plain overwrite: the file must open for writing and not be
+  // held by another program. Readers may stay; the handle lets the rename
+  // through.
+  const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD dwError = ::GetLastError();
+    if (dwError == ERROR_FILE_NOT_FOUND) return CreateTemporary(lpszTarget, pError);
+    SetError(pError, dwError, strFullPath);
+    return FALSE;
+  }
+  if (::GetFileType(h) != FILE_TYPE_DISK) {
+    // A device or a pipe is written where it is.
+    m_hFile = Slot(h);
+    m_strFileName = strFullPath;
+    m_bInPlace = true;
+    return TRUE;
+  }
+  if (!CreateTemporary(lpszTarget, pError)) {
+    ::CloseHandle(h);
+    return FALSE;
+  }
+  m_hTarget = Slot(h);
+  return TRUE;
+}
+
+BOOL CFile::ReadWhole(LPCTSTR lpszFileName, std::string& content, size_t nLimit, bool& bTooLong,
+                      CFileException* pError) {
+  content.clear();
+  bTooLong = false;
+  const bool bStdin = std::strcmp(lpszFileName, "-") == 0;
+  const CString strName = bStdin ? CString("standard input") : AfxFullPath(lpszFileName);
+  // A plain read shares the file with other readers: only writers exclude.
+  const HANDLE h = bStdin ? ::GetStdHandle(STD_INPUT_HANDLE)
+                          : ::CreateFileW(WidePath(lpszFileName).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE || h == nullptr) {
+    SetError(pError, h == nullptr ? ERROR_INVALID_HANDLE : ::GetLastError(), strName);
+    return FALSE;
+  }
+  // Read to the end, never by the size the file reports, and no further
+  // than the limit (a device may never end).
+  DWORD dwError = 0;
+  char buffer[4096];
+  while (content.size() <= nLimit) {
+    const DWORD want = static_cast<DWORD>(std::min(sizeof buffer, nLimit + 1 - content.size()));
+    DWORD dwRead = 0;
+    if (!::ReadFile(h, buffer, want, &dwRead, nullptr)) {
+      // The writer of a pipe has gone: that is the end of the data.
+      if (::GetLastError() != ERROR_BROKEN_PIPE) dwError = ::GetLastError();
+      break;
+    }
+    if (dwRead == 0) break;
+    content.append(buffer, dwRead);
+  }
+  if (!bStdin) ::CloseHandle(h);
+  if (dwError != 0) {
+    content.clear();
+    SetError(pError, dwError, strName);
+    return FALSE;
+  }
+  if (content.size() > nLimit) {
+    content.resize(nLimit);
+    bTooLong = true;
+  }
+  return TRUE;
+}
+
 BOOL CFile::IsRegularFile() const { return IsOpen() && ::GetFileType(OsHandle(m_hFile)) == FILE_TYPE_DISK; }
 
-BOOL CFile::Identity(LPCTSTR lpszFileName, bool bOutput, unsigned long long& dev, unsigned long long& ino) {
+BOOL CFile::Identity(LPCTSTR lpszFileName, bool bOutput, unsigned long long& dev, unsigned long long& ino,
+                     bool* pbRegular) {
   // The C runtime's stat gives every file the number 0; the system's file
   // index is the real one.
-  const bool bStd = lpszFileName && std::string(lpszFileName) == "-";
+  const bool bStd = std::strcmp(lpszFileName, "-") == 0;
   HANDLE h = bStd ? ::GetStdHandle(bOutput ? STD_OUTPUT_HANDLE : STD_INPUT_HANDLE)
                   : ::CreateFileW(WidePath(lpszFileName).c_str(), 0,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE || h == nullptr) return FALSE;
   BY_HANDLE_FILE_INFORMATION info{};
-  const BOOL bOk = ::GetFileInformationByHandle(h, &info);
+  const BOOL bOk = ::GetFileType(h) == FILE_TYPE_DISK && ::GetFileInformationByHandle(h, &info);
   if (!bStd) ::CloseHandle(h);
   if (!bOk) return FALSE;
   dev = info.dwVolumeSerialNumber;
   ino = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  if (pbRegular) *pbRegular = !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
   return TRUE;
 }
 
