@@ -92,8 +92,10 @@ cp "$samples/asus-vp247.bin" "$inputs/vp247.bin"
 cp "$root/tests/fuzz/corpus/two-block-upper-spaced.edd" "$inputs/spaced.edd"
 cp "$root/tests/fuzz/corpus/one-block.edd" "$inputs/one.edd"
 cp "$inputs/u2414h.bin" "$inputs/prüfung é.bin"
-# Writable, whatever the samples' own modes.
+# Writable, whatever the samples' own modes; one file nobody may write.
 chmod -R u+w "$inputs"
+cp "$inputs/vp247.bin" "$inputs/readonly.bin"
+chmod a-w "$inputs/readonly.bin"
 
 failures=0
 cases=0
@@ -118,9 +120,9 @@ run_case() {
     [ "$use_sim" = 1 ] && start_sim "${sim_args[@]}"
     local rc=0
     if [ "$side" = linux ]; then
-      (cd "$dir/$side" && "$linux_cli" "$@" >"$dir/$side.out" 2>"$dir/$side.err" </dev/null) || rc=$?
+      (cd "$dir/$side" && "$linux_cli" "$@" >"$dir/$side.out" 2>"$dir/$side.err" <"${stdin_file:-/dev/null}") || rc=$?
     else
-      (cd "$dir/$side" && "$wine" "$win_cli" "$@" >"$dir/$side.out" 2>"$dir/$side.err" </dev/null) || rc=$?
+      (cd "$dir/$side" && "$wine" "$win_cli" "$@" >"$dir/$side.out" 2>"$dir/$side.err" <"${stdin_file:-/dev/null}") || rc=$?
     fi
     echo "$rc" >"$dir/$side.rc"
     stop_sim
@@ -142,18 +144,21 @@ run_case() {
   fi
 }
 
-# A case whose outcome is the system's own and so differs by design: the same
-# exit code, and stderr the same up to the system's text.
+# A case whose message carries the system's own text or a full path, and so
+# differs by design: the same exit code, stdout and files, and a stderr line
+# that starts the same.
 run_case_system_text() {
   local name=$1 prefix=$2
   shift 2
   cases=$((cases + 1))
   local dir=$work/case$cases rc_l=0 rc_w=0
-  mkdir -p "$dir/linux" "$dir/windows"
+  mkdir -p "$dir"
+  cp -r "$inputs" "$dir/linux"
+  cp -r "$inputs" "$dir/windows"
   (cd "$dir/linux" && "$linux_cli" "$@" >"$dir/linux.out" 2>"$dir/linux.err" </dev/null) || rc_l=$?
   (cd "$dir/windows" && "$wine" "$win_cli" "$@" >"$dir/windows.out" 2>"$dir/windows.err" </dev/null) || rc_w=$?
   if [ "$rc_l" = "$rc_w" ] && grep -q "^$prefix" "$dir/linux.err" && grep -q "^$prefix" "$dir/windows.err" &&
-    cmp -s "$dir/linux.out" "$dir/windows.out"; then
+    cmp -s "$dir/linux.out" "$dir/windows.out" && diff -r "$dir/linux" "$dir/windows" >/dev/null; then
     echo "ok   $name (exit $rc_l; linux: $(grep -m1 "^$prefix" "$dir/linux.err"); windows: $(grep -m1 "^$prefix" "$dir/windows.err"))"
   else
     failures=$((failures + 1))
@@ -176,9 +181,14 @@ run_case "fix-checksums" -- fix-checksums u2414h.bin fixed.bin
 run_case "fix-checksums to .edd" -- fix-checksums u2414h.bin fixed.edd
 run_case "a UTF-8 file name" -- convert "prüfung é.bin" "ausgabe ü.edd"
 run_case "output is the input" -- convert u2414h.bin u2414h.bin
+run_case "raw binary on stdout" -- convert u2414h.bin - --to bin
+stdin_file=$inputs/spaced.edd run_case "an .edd on stdin" -- show -
+stdin_file=$inputs/u2414h.bin run_case "raw binary on stdin to a file" -- fix-checksums - fixed.bin
+run_case_system_text "a read-only output is refused" "readonly.bin: cannot write: Access to " convert u2414h.bin readonly.bin
 run_case "missing input" -- show nothing-here.bin
 run_case "unknown command" -- frobnicate
 run_case "--help" -- --help
+run_case "--version" -- --version
 
 echo "== the box on COM 1"
 run_case "read to stdout" sim -- read

@@ -260,7 +260,10 @@ BOOL CFile::OpenForOutput(LPCTSTR lpszTarget, CFileException* pError) {
   const CString strFullPath = AfxFullPath(lpszTarget);
   const std::wstring name = WidePath(lpszTarget);
   const DWORD dwAttributes = ::GetFileAttributesW(name.c_str());
-  if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  // A folder, and a file nobody may write (read-only): the owner made it so
+  // on purpose, and an administrator is refused it too.
+  if (dwAttributes != INVALID_FILE_ATTRIBUTES &&
+      (dwAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
     SetError(pError, ERROR_ACCESS_DENIED, strFullPath);
     return FALSE;
   }
