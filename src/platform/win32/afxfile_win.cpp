@@ -108,9 +108,9 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
   if ((nOpenFlags & 3) == modeWrite) dwAccess = GENERIC_WRITE;
   if ((nOpenFlags & 3) == modeReadWrite) dwAccess = GENERIC_READ | GENERIC_WRITE;
   const DWORD dwDisposition = (nOpenFlags & modeCreate) ? OPEN_ALWAYS : OPEN_EXISTING;
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, (nOpenFlags & modeNoInherit) ? FALSE : TRUE};
-  // A folder fails here with ERROR_ACCESS_DENIED, as it should.
-  const HANDLE h = ::CreateFileW(WidePath(lpszFileName).c_str(), dwAccess, ShareFor(nOpenFlags), &sa,
+  // Never inherited by a child process, as on Linux. A folder fails here
+  // with ERROR_ACCESS_DENIED, as it should.
+  const HANDLE h = ::CreateFileW(WidePath(lpszFileName).c_str(), dwAccess, ShareFor(nOpenFlags), nullptr,
                                  dwDisposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     SetError(pError, ::GetLastError(), strFullPath);
