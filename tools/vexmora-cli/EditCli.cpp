@@ -1,0 +1,186 @@
+// vexmora-cli edit: argument handling for the structured changes of the EDID
+// library.
+#include <cerrno>
+#include <cstdlib>
+
+#include "CliCommands.h"
+#include "EdidDiff.h"
+#include "EdidEdit.h"
+#include "EdidImport.h"
+#include "Timings.h"
+
+namespace edidcli {
+
+namespace {
+
+const char kEditUsage[] =
+    "usage: vexmora-cli edit IN OUT [--to edd|bin|hex] [--dry-run] SETTERS\n"
+    "  --manufacturer ABC  --product N  --serial N  --week N  --year N\n"
+    "  --name TEXT  --serial-string TEXT     (at most 13 characters; empty removes it)\n"
+    "  --preferred WxH[i]@HZ[,cvt|rb|rb2|gtf|dmt]   (without a standard: DMT when listed, else CVT)\n"
+    "  --audio on|off  --drop-extensions\n";
+
+// Decimal, or hexadecimal after 0x.
+bool ParseNumber(const std::string& text, long long& value) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* start = text.c_str() + (hex ? 2 : 0);
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoll(start, &end, hex ? 16 : 10);
+  return errno == 0 && end != start && *end == '\0';
+}
+
+struct EditOptions {
+  Args operands;
+  std::string to;
+  bool dryRun = false;
+  std::string preferred;
+  edid::EdidEdits edits;
+};
+
+bool TakeEditOptions(const Args& args, EditOptions& o, std::ostream& err) {
+  bool operandsOnly = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    if (operandsOnly || arg == "-" || arg.size() < 2 || arg[0] != '-') {
+      o.operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      operandsOnly = true;
+      continue;
+    }
+    if (arg == "--dry-run") {
+      o.dryRun = true;
+      continue;
+    }
+    if (arg == "--drop-extensions") {
+      o.edits.dropExtensions = true;
+      continue;
+    }
+    std::string value;
+    if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg.resize(eq);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      err << arg << " needs a value\n";
+      return false;
+    }
+    long long number = 0;
+    const auto numeric = [&]() {
+      if (ParseNumber(value, number)) return true;
+      err << arg << " " << value << ": not a number\n";
+      return false;
+    };
+    if (arg == "--to") {
+      o.to = value;
+      if (!OutputFormatFor("", value)) {
+        err << "--to " << value << ": unknown format (edd, bin or hex)\n";
+        return false;
+      }
+    } else if (arg == "--manufacturer") {
+      o.edits.manufacturer = value;
+    } else if (arg == "--product") {
+      if (!numeric()) return false;
+      o.edits.productCode = number;
+    } else if (arg == "--serial") {
+      if (!numeric()) return false;
+      o.edits.serialNumber = number;
+    } else if (arg == "--week" || arg == "--year") {
+      if (!numeric()) return false;
+      (arg == "--week" ? o.edits.week : o.edits.year) = number;
+    } else if (arg == "--name") {
+      o.edits.monitorName = value;
+    } else if (arg == "--serial-string") {
+      o.edits.serialText = value;
+    } else if (arg == "--preferred") {
+      o.preferred = value;
+    } else if (arg == "--audio") {
+      if (value != "on" && value != "off") {
+        err << "--audio " << value << ": on or off\n";
+        return false;
+      }
+      o.edits.audio = value == "on";
+    } else {
+      err << "unknown option " << arg << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int CmdEdit(const Args& args, std::ostream& out, std::ostream& err) {
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h") {
+      out << kEditUsage;
+      return kExitOk;
+    }
+  }
+  EditOptions o;
+  if (!TakeEditOptions(args, o, err) || o.operands.size() != 2) {
+    err << kEditUsage;
+    return kExitUsage;
+  }
+  if (!o.preferred.empty()) {
+    std::string error;
+    std::optional<edid::ModeRequest> request = edid::ParseModeRequest(o.preferred, error);
+    if (request) o.edits.preferred = edid::CalculateTiming(*request, error);
+    if (!o.edits.preferred) {
+      err << "--preferred " << error << "\n";
+      return kExitUsage;
+    }
+  }
+  if (o.edits.Empty()) {
+    err << "edit: nothing to change\n" << kEditUsage;
+    return kExitUsage;
+  }
+  const std::string& in = o.operands[0];
+  const std::string& outPath = o.operands[1];
+  EdidImage image;
+  std::string error;
+  if (!ReadEdidFile(in, kMaxReadBlocks, image, error)) {
+    err << error << "\n";
+    return kExitUsage;
+  }
+  if (IsSameFile(in, outPath)) {
+    err << outPath << ": is the input file; write to another file\n";
+    return kExitUsage;
+  }
+  std::optional<EdidFormat> format = OutputFormatFor(outPath, o.to);
+  if (!format)
+    format = (image.format == EdidFormat::Edd || image.format == EdidFormat::Binary) ? image.format
+                                                                                     : EdidFormat::Hex;
+  EdidImage edited = image;
+  if (!edid::ApplyEdits(edited.bytes, o.edits, error)) {
+    err << "edit: " << error << "; nothing written\n";
+    return kExitUsage;
+  }
+  if (*format == EdidFormat::Edd && BlockCount(edited.bytes) > kImageBlocks) {
+    err << outPath << ": an .edd file holds at most " << kImageBlocks << " blocks\n";
+    return kExitUsage;
+  }
+  if (o.dryRun) {
+    const std::vector<ByteDiff> diffs = DiffEdid(image.bytes, edited.bytes);
+    if (diffs.empty()) {
+      out << "no byte changes\n";
+    } else {
+      out << "offset block    byte      old->new  field\n" << FormatDiffs(diffs);
+      out << diffs.size() << " byte(s) would change; " << outPath << " not written\n";
+    }
+    return kExitOk;
+  }
+  if (!WriteEdidFile(outPath, edited, *format, error)) {
+    err << error << "\n";
+    return kExitUsage;
+  }
+  out << "wrote " << outPath << " (" << FormatName(*format) << ")\n";
+  return kExitOk;
+}
+
+}  // namespace edidcli
