@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <set>
 
 #include "CliCommands.h"
@@ -24,8 +25,10 @@ const fs::path kSamples = VEXMORA_SAMPLES;
 class EditTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Unique per run: other builds on the machine may run the same suite.
     dir_ = fs::temp_directory_path() /
-           ("vexmora-edit-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("vexmora-edit-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            "-" + std::to_string(std::random_device{}()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

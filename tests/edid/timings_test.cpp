@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <regex>
 
 #include "edid_decode.h"
@@ -165,7 +166,8 @@ TEST(Timings, DescriptorsReadBackByEdidDecode) {
   ASSERT_GE(sample.size(), 128u);
   const char* modes[] = {"640x480@60",       "2560x1440@60,rb", "1920x1080i@60,cvt",
                          "3840x2160@30,rb2", "1366x768@60,gtf", "1024x768i@87"};
-  const fs::path file = fs::temp_directory_path() / "vexmora-timing-dtd.bin";
+  const fs::path file =
+      fs::temp_directory_path() / ("vexmora-timing-" + std::to_string(std::random_device{}()) + ".bin");
   for (const char* text : modes) {
     SCOPED_TRACE(text);
     std::string error;
