@@ -243,8 +243,10 @@ bool SetAudio(EditBytes& image, bool on, std::string& error) {
     if (b[1] < 3) continue;  // no data blocks before revision 3
     CeaLayout layout;
     const bool readable = ReadCeaLayout(b, layout);
-    const bool changes = on ? (!hasAudioBlock && at == ceaBlocks.front())
-                            : std::any_of(layout.dataBlocks.begin(), layout.dataBlocks.end(), CarriesAudio);
+    // Off cannot tell what an unreadable layout holds, so it refuses it.
+    const bool changes =
+        on ? (!hasAudioBlock && at == ceaBlocks.front())
+           : !readable || std::any_of(layout.dataBlocks.begin(), layout.dataBlocks.end(), CarriesAudio);
     if (!changes) continue;
     const std::size_t block = at / kBlock;
     if (!readable) {
