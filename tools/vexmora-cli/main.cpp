@@ -21,7 +21,7 @@ const Subcommand kSubcommands[] = {
     {"fix-checksums", edidcli::CmdFixChecksums},
     {"diff", edidcli::CmdDiff},
     {"convert", edidcli::CmdConvert},
-    {"edit", edidcli::CmdEdit},
+    {"edit", edidcli::CmdEdit},  // fields by name, no hexadecimal
     {"read", edidcli::CmdRead},
     {"write", edidcli::CmdWrite},
     {"monitor", edidcli::CmdMonitor},
