@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
   setenv("VEXMORA_COM1", link.c_str(), 1);
 
   CQuietHost host;
-  CDeviceCommands commands(host);
+  CSerialPort port;
+  CEdidData image;
+  CDeviceCommands commands(host, port, image);
   const double readFloor = 100 + 256 * 1, writeFloor = 1500 + 100 + 256 * 2;
   int failures = 0;
   Sample readSum{0, 0}, writeSum{0, 0};
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
     readSum = {readSum.wallMs + r.wallMs, readSum.cpuMs + r.cpuMs};
     writeSum = {writeSum.wallMs + w.wallMs, writeSum.cpuMs + w.cpuMs};
   }
-  std::printf("mean over %d runs of %d-block transfers:\n", runs, g_edidData.m_byBlockCount);
+  std::printf("mean over %d runs of %d-block transfers:\n", runs, image.m_byBlockCount);
   Report("read", readFloor, {readSum.wallMs / runs, readSum.cpuMs / runs});
   Report("write", writeFloor, {writeSum.wallMs / runs, writeSum.cpuMs / runs});
   if (failures) std::printf("%d command(s) did not finish\n", failures);

@@ -15,6 +15,7 @@
 
 #include "DialogEDIDCode.h"
 #include "EdidData.h"
+#include "Vexmora.h"
 #include "afxwin_p.h"
 
 namespace {

@@ -9,7 +9,7 @@ mkdir -p "$out/corpus"
 clang++ -std=c++20 -g -O1 -Wall -Wextra -Werror \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Isrc/platform -Isrc/edid \
-  src/platform/afxbase.cpp src/platform/afxfile.cpp src/edid/EdidData.cpp \
+  src/platform/afxbase.cpp src/platform/afxfile.cpp src/edid/*.cpp \
   tests/fuzz/edd_fuzz.cpp -o "$out/edd_fuzz"
 seconds=${VEXMORA_FUZZ_SECONDS:-60}
 EDD_FUZZ_DIR=$(mktemp -d /dev/shm/edd-fuzz.XXXXXX)

@@ -4,6 +4,7 @@
 // port and the image.
 #pragma once
 
+#include "BoxProtocol.h"
 #include "EdidData.h"
 #include "afxbase.h"
 #include "serialport.h"
@@ -50,11 +51,16 @@ class CDeviceCommands {
   static constexpr const char* kCaptionWarning = "Warning";
   static constexpr const char* kCaptionScan = "Scan Message";
 
-  enum : BYTE { kCmdRead = 0x52, kCmdProbe = 0x53, kCmdWrite = 0x57, kCmdMonitor = 0x4D, kReady = 0x31 };
+  enum : BYTE {
+    kCmdRead = box::kRead,
+    kCmdProbe = box::kProbe,
+    kCmdWrite = box::kWrite,
+    kCmdMonitor = box::kMonitor,
+    kReady = box::kReady
+  };
   enum { kScanPorts = 9, kScanBaud = 9600 };
 
-  explicit CDeviceCommands(CDeviceHost& host, CSerialPort& port = g_serialPort,
-                           CEdidData& image = g_edidData);
+  CDeviceCommands(CDeviceHost& host, CSerialPort& port, CEdidData& image);
 
   Result ReadEdid();
   Result WriteEdid();

@@ -21,7 +21,8 @@ BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
 END_MESSAGE_MAP()
 
 // ---------------------------------------------------------------- main dialog
-CVexmoraDlg::CVexmoraDlg(CWnd* pParent) : CDialog(IDD_VEXMORA_DIALOG, pParent), m_device(*this) {
+CVexmoraDlg::CVexmoraDlg(CWnd* pParent)
+    : CDialog(IDD_VEXMORA_DIALOG, pParent), m_device(*this, g_serialPort, g_edidData) {
   m_nPort = -1;
   m_nBaud = -1;
   m_strCodePath = "";

@@ -4,20 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "EdidFrame.h"
+
 namespace {
 
-// Value of a hexadecimal digit; -1 for anything else.
-int DigitValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  return -1;
-}
+using edid::HexDigitValue;
 
 // A non-digit adds nothing but keeps its place.
-BYTE NibbleOf(char ch) { return static_cast<BYTE>(std::max(DigitValue(ch), 0)); }
-
-char DigitChar(int nNibble) { return static_cast<char>(nNibble < 10 ? '0' + nNibble : 'a' + (nNibble - 10)); }
+BYTE NibbleOf(char ch) { return static_cast<BYTE>(std::max(HexDigitValue(ch), 0)); }
 
 }  // namespace
 
@@ -90,8 +84,8 @@ BYTE CEdidData::GetHighNibble(const CString& str) { return str.GetLength() < 2 ?
 
 int CEdidData::ByteToText(BYTE byValue, char* pBuffer, int nBase) {
   if (nBase == 16) {
-    pBuffer[0] = DigitChar(byValue / 16);
-    pBuffer[1] = DigitChar(byValue % 16);
+    pBuffer[0] = edid::HexDigit(byValue / 16);
+    pBuffer[1] = edid::HexDigit(byValue % 16);
     return 0;
   }
   if (nBase == 10) {
@@ -162,7 +156,7 @@ BOOL CEdidData::LoadFile(CString strPath) {
     nBytes = m_byBlockCount * kBlockSize;
     while (i < nBytes) {
       if (m_file.Read(&m_szPair[0], 1) == 0) break;
-      if (DigitValue(m_szPair[0]) < 0) continue;
+      if (HexDigitValue(m_szPair[0]) < 0) continue;
       // The second character of a pair is taken whatever it is.
       if (m_file.Read(&m_szPair[1], 1) == 0) break;
       m_byData[i++] = static_cast<BYTE>(TextToValue(2, m_szPair, 16));

@@ -49,6 +49,3 @@ class CEdidData : public CFile {
  protected:
   char m_szPair[2];
 };
-
-// Defined with the application's other globals.
-extern CEdidData g_edidData;

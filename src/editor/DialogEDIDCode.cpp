@@ -3,6 +3,7 @@
 #include "EdidData.h"
 #include "TabFunPage1.h"
 #include "TabFunPage2.h"
+#include "Vexmora.h"
 
 // The buttons carry numbers of their own; Enter and Escape still arrive as
 // IDOK and IDCANCEL through the base map.

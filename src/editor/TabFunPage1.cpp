@@ -1,6 +1,7 @@
 #include "TabFunPage1.h"
 
 #include "EdidData.h"
+#include "Vexmora.h"
 
 CEdidBlock0Page* g_pEdidBlock0Page = nullptr;
 

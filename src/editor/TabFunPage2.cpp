@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "EdidData.h"
+#include "Vexmora.h"
 
 CEdidBlock1Page* g_pEdidBlock1Page = nullptr;
 

@@ -164,14 +164,14 @@ const char* FrameworkPrompt(UINT nID) {
 }
 }  // namespace
 
-int CException::ReportError(UINT nType, UINT nMessageID) {
+CString CException::GetErrorText(UINT nMessageID) {
   char szError[512];
-  CString text;
-  if (GetErrorMessage(szError, sizeof szError))
-    text = szError;
-  else
-    text = FrameworkPrompt(nMessageID ? nMessageID : AFX_IDP_NO_ERROR_AVAILABLE);
-  return AfxMessageBox(text, nType);
+  if (GetErrorMessage(szError, sizeof szError)) return szError;
+  return FrameworkPrompt(nMessageID ? nMessageID : AFX_IDP_NO_ERROR_AVAILABLE);
+}
+
+int CException::ReportError(UINT nType, UINT nMessageID) {
+  return AfxMessageBox(GetErrorText(nMessageID), nType);
 }
 
 // ---------------------------------------------------------------- messages

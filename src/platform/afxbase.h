@@ -201,6 +201,8 @@ class CException : public CObject {
   // The framework's report: the exception's own text, or the fallback prompt
   // nMessageID when it has none; application name as caption.
   virtual int ReportError(UINT nType = MB_OK, UINT nMessageID = 0);
+  // The text ReportError shows, for those who print it instead.
+  CString GetErrorText(UINT nMessageID = 0);
   void Delete() { delete this; }
 };
 

@@ -4,7 +4,6 @@
 
 // ---------------------------------------------------------------- globals
 CCancelIoLoader g_cancelIoLoader;
-// g_serialPort is defined with the application's other globals.
 
 // ---------------------------------------------------------------- CSerialException
 IMPLEMENT_DYNAMIC(CSerialException, CException)

@@ -114,4 +114,3 @@ class CSerialPort : public CObject {
 };
 
 extern CCancelIoLoader g_cancelIoLoader;
-extern CSerialPort g_serialPort;

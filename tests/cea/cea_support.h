@@ -12,6 +12,7 @@
 
 #include "EdidData.h"
 #include "TabFunPage2.h"
+#include "Vexmora.h"
 #include "afxwin_p.h"
 
 namespace cea {

@@ -16,7 +16,7 @@
 #include "EdidSummary.h"
 
 namespace fs = std::filesystem;
-using namespace edidcli;
+using namespace edid;
 
 namespace {
 

@@ -66,9 +66,9 @@ TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
   r = RunCli(CmdRead, {"-o", P("box.edd"), "--baud", "57600", "--port", "1"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_TRUE(r.Says("wrote " + P("box.edd") + " (2 block(s))"));
-  ResetImage();
-  ASSERT_TRUE(g_edidData.LoadFile(P("box.edd").c_str()));
-  EXPECT_EQ(Bytes(g_edidData.m_byData, g_edidData.m_byData + 256), padded);
+  CEdidData saved;
+  ASSERT_TRUE(saved.LoadFile(P("box.edd").c_str()));
+  EXPECT_EQ(Bytes(saved.m_byData, saved.m_byData + 256), padded);
   SimLineSettings line;
   ASSERT_TRUE(sim.LineSettings(line));
   EXPECT_EQ(line.outputBaud, 57600u);
@@ -88,7 +88,6 @@ TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
   r = RunCli(CmdRead, {});
   EXPECT_EQ(r.code, kExitPort);
   EXPECT_TRUE(r.Says(std::string("COM 1: ") + std::strerror(ENOENT))) << r.err;
-  EXPECT_FALSE(g_serialPort.IsOpen());
 
   for (const Args& bad : {Args{"extra"}, Args{"--port", "10"}, Args{"--port", "0"}, Args{"--baud", "x"},
                           Args{"--port"}, Args{"-o"}, Args{"--verify"}}) {
@@ -139,7 +138,6 @@ TEST_F(DeviceCli, WriteSendsTheFileAndReportsEachFailure) {
     EXPECT_EQ(r.code, c.code);
     EXPECT_TRUE(r.Says(c.says)) << r.out << r.err;
     EXPECT_EQ(Settled(sim), c.wire);
-    EXPECT_FALSE(g_serialPort.IsOpen());
   }
 }
 

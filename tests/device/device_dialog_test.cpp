@@ -14,6 +14,7 @@
 
 #include "DeviceCommands.h"
 #include "EdidData.h"
+#include "Vexmora.h"
 #include "VexmoraDlg.h"
 #include "VexmoraSim.h"
 #include "afxtest.h"

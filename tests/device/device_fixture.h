@@ -12,6 +12,7 @@
 #include <string>
 
 #include "EdidData.h"
+#include "Vexmora.h"
 #include "VexmoraSim.h"
 #include "serialport.h"
 

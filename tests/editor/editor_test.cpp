@@ -20,6 +20,7 @@
 #include "EdidData.h"
 #include "TabFunPage1.h"
 #include "TabFunPage2.h"
+#include "Vexmora.h"
 #include "afxtest.h"
 #include "afxwin_p.h"
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <numeric>
 
+#include "Vexmora.h"
 #include "serial_fixture.h"
 
 namespace {

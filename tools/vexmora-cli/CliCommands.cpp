@@ -7,6 +7,7 @@
 #include "EdidCheck.h"
 #include "EdidDiff.h"
 #include "EdidImport.h"
+#include "EdidSummary.h"
 
 namespace edidcli {
 
@@ -121,16 +122,15 @@ int CmdFixChecksums(const Args& args, std::ostream& out, std::ostream& err) {
   const std::optional<EdidFormat> format =
       OutputFormat(operands[0], operands[1], to, WritableFormat(image.format), err);
   if (!format) return kExitUsage;
-  int changed = 0;
+  const Bytes before = image.bytes;
+  const int changed = FixChecksums(image.bytes.data(), BlockCount(image.bytes));
   for (std::size_t n = 0; n < BlockCount(image.bytes); ++n) {
-    std::uint8_t& checksum = image.bytes[n * kBlockSize + 127];
-    const std::uint8_t right = CorrectChecksum(&image.bytes[n * kBlockSize]);
-    if (checksum == right) continue;
+    const std::size_t at = n * kBlockSize + 127;
+    if (before[at] == image.bytes[at]) continue;
     char line[80];
-    std::snprintf(line, sizeof line, "block %zu: checksum 0x%02x -> 0x%02x\n", n, checksum, right);
+    std::snprintf(line, sizeof line, "block %zu: checksum 0x%02x -> 0x%02x\n", n, before[at],
+                  image.bytes[at]);
     out << line;
-    checksum = right;
-    ++changed;
   }
   if (!Write(operands[1], image, *format, err)) return kExitUsage;
   if (changed == 0) out << "all checksums were right\n";

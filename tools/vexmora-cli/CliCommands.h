@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "EdidFrame.h"
+
 namespace edidcli {
+
+// The tool speaks in the EDID library's terms.
+using namespace edid;
 
 enum ExitCode { kExitOk = 0, kExitDifferent = 1, kExitUsage = 2, kExitPort = 3 };
 

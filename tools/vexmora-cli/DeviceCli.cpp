@@ -108,10 +108,9 @@ bool DrawBarOn(const std::ostream& err) { return &err == &std::cerr && isatty(ST
 
 // The system's text for a port error, as the window shows it.
 std::string PortErrorText(CException* e) {
-  char text[512] = "";
-  const BOOL bHasText = e->GetErrorMessage(text, sizeof text);
+  const std::string text(e->GetErrorText(AFX_IDP_INTERNAL_FAILURE));
   e->Delete();
-  return bHasText ? text : "Internal application error.";
+  return text;
 }
 
 std::string PortName(const BoxOptions& box) { return "COM " + std::to_string(box.port) + ": "; }
@@ -132,11 +131,16 @@ int RunCommand(const std::string& where, std::ostream& err, F&& command) {
 }
 
 // The image as the read command left it: its block count's worth of bytes.
-Bytes CurrentImage() {
-  return Bytes(g_edidData.m_byData,
-               g_edidData.m_byData +
-                   std::min<int>(g_edidData.m_byBlockCount, CEdidData::kMaxBlocks) * CEdidData::kBlockSize);
+Bytes ImageBytes(const CEdidData& image) {
+  return Bytes(image.m_byData, image.m_byData + std::min<int>(image.m_byBlockCount, CEdidData::kMaxBlocks) *
+                                                    CEdidData::kBlockSize);
 }
+
+// One command's own port and image: nothing is shared between commands.
+struct Box {
+  CSerialPort port;
+  CEdidData image;
+};
 
 bool Number(const std::string& text, int& value) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -196,7 +200,7 @@ bool SaveImage(const std::string& path, const Bytes& bytes, std::ostream& err) {
 // .edd goes through the image's own reader (a file it cannot take leaves no
 // valid image, and the command then has nothing to write); other forms
 // through the tool's reader. False (exit 2) when the file cannot be read.
-bool LoadInput(const std::string& path, std::ostream& err) {
+bool LoadInput(const std::string& path, CEdidData& data, std::ostream& err) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     err << path << ": cannot open: " << std::strerror(errno) << "\n";
@@ -206,8 +210,8 @@ bool LoadInput(const std::string& path, std::ostream& err) {
   content << in.rdbuf();
   if (LooksLikeEdd(content.str())) {
     try {
-      g_edidData.ClearLengthOverrides();
-      g_edidData.LoadFile(path.c_str());
+      data.ClearLengthOverrides();
+      data.LoadFile(path.c_str());
     } catch (CException* e) {
       err << path << ": " << PortErrorText(e) << "\n";
       return false;
@@ -221,11 +225,11 @@ bool LoadInput(const std::string& path, std::ostream& err) {
     return false;
   }
   const int blocks = static_cast<int>(BlockCount(image.bytes));
-  g_edidData.ClearLengthOverrides();
-  std::fill(std::begin(g_edidData.m_byData), std::end(g_edidData.m_byData), 0xFF);
-  std::copy(image.bytes.begin(), image.bytes.end(), g_edidData.m_byData);
-  g_edidData.SetExtensionCount(blocks - 1);
-  g_edidData.m_bValid = 1;
+  data.ClearLengthOverrides();
+  std::fill(std::begin(data.m_byData), std::end(data.m_byData), 0xFF);
+  std::copy(image.bytes.begin(), image.bytes.end(), data.m_byData);
+  data.SetExtensionCount(blocks - 1);
+  data.m_bValid = 1;
   return true;
 }
 
@@ -252,11 +256,12 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
     err << "monitor: writes the connected monitor only with --yes or an answer on a terminal\n";
     return kExitUsage;
   }
-  if (!LoadInput(p.operands[0], err)) return kExitUsage;
+  Box target;
+  if (!LoadInput(p.operands[0], target.image, err)) return kExitUsage;
 
   if (!p.backup.empty()) {
     // The box's image is saved before anything is written; no write when
-    // that fails. The read replaces the image, so the input is loaded again.
+    // that fails.
     Bytes current;
     const int code = ReadBoxImage(box, current, err);
     if (code != kExitOk) {
@@ -268,13 +273,12 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
       return kExitUsage;
     }
     out << "backup of the box's image: " << p.backup << "\n";
-    if (!LoadInput(p.operands[0], err)) return kExitUsage;
   }
 
   CCliHost host(box, out, err, DrawBarOn(err));
   if (p.yes) host.m_answer = CCliHost::Answer::Yes;
-  CDeviceCommands commands(host);
-  const Bytes written = CurrentImage();
+  CDeviceCommands commands(host, target.port, target.image);
+  const Bytes written = ImageBytes(target.image);
   const int code = RunCommand(PortName(box), err, [&] {
     return ExitFor(bMonitor ? commands.MonitorWriter() : commands.WriteEdid());
   });
@@ -334,9 +338,10 @@ bool TakeBoxOptions(Args& args, BoxOptions& box, std::ostream& err) {
 
 int ReadBoxImage(const BoxOptions& box, Bytes& image, std::ostream& err) {
   CCliHost host(box, err, err, DrawBarOn(err));
-  CDeviceCommands commands(host);
+  Box source;
+  CDeviceCommands commands(host, source.port, source.image);
   const int code = RunCommand(PortName(box), err, [&] { return ExitFor(commands.ReadEdid()); });
-  if (code == kExitOk) image = CurrentImage();
+  if (code == kExitOk) image = ImageBytes(source.image);
   return code;
 }
 
@@ -350,10 +355,11 @@ int CmdRead(const Args& args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   CCliHost host(box, out, err, DrawBarOn(err));
-  CDeviceCommands commands(host);
+  Box source;
+  CDeviceCommands commands(host, source.port, source.image);
   const int code = RunCommand(PortName(box), err, [&] { return ExitFor(commands.ReadEdid()); });
   if (code != kExitOk) return code;
-  const Bytes image = CurrentImage();
+  const Bytes image = ImageBytes(source.image);
   if (p.output.empty()) {
     out << FormatHexText(image);
     return kExitOk;
@@ -378,7 +384,8 @@ int CmdScan(const Args& args, std::ostream& out, std::ostream& err) {
   }
   BoxOptions box;
   CCliHost host(box, out, err, false);
-  CDeviceCommands commands(host);
+  Box probe;
+  CDeviceCommands commands(host, probe.port, probe.image);
   const int code = RunCommand("scan: ", err, [&] { return ExitFor(commands.AutoScan()); });
   if (code == kExitOk) out << "COM " << host.m_nPortFound + 1 << "\n";
   return code;

@@ -16,21 +16,20 @@
 #include <fstream>
 #include <iterator>
 
+#include "BoxProtocol.h"
+#include "EdidData.h"
+#include "EdidFrame.h"
+#include "EdidImport.h"
+
 namespace {
 
-constexpr std::uint8_t kProbe = 0x53;
-constexpr std::uint8_t kRead = 0x52;
-constexpr std::uint8_t kWrite = 0x57;
-constexpr std::uint8_t kMonitor = 0x4D;
+using box::kMonitor;
+using box::kProbe;
+using box::kRead;
+using box::kWrite;
 // A half-received image is given up after this much silence, so the next
 // command is understood again.
 constexpr auto kGiveUp = std::chrono::milliseconds(1000);
-
-void Checksum(std::uint8_t* block) {
-  unsigned sum = 0;
-  for (int i = 0; i < 127; ++i) sum += block[i];
-  block[127] = static_cast<std::uint8_t>((256 - sum % 256) % 256);
-}
 
 std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -64,7 +63,6 @@ VexmoraSim::Bytes VexmoraSim::DefaultImage() {
       0x00, 0x00, 0x00, 0xFF, 0x00, 'V', 'X', '0', '0', '0', '1', 0x0A, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
       0x01};  // one extension
   std::memcpy(b, base, sizeof base);
-  Checksum(b);
 
   const std::uint8_t cea[] = {0x02, 0x03, 0x1A, 0xF1,  // CEA-861 rev 3, descriptors at 26
                               0x47, 0x90, 0x04, 0x03, 0x02, 0x05, 0x1F,
@@ -88,7 +86,7 @@ VexmoraSim::Bytes VexmoraSim::DefaultImage() {
                               0x01, 0x1D, 0x00, 0xBC, 0x52, 0xD0, 0x1E, 0x20, 0xB8, 0x28, 0x55, 0x40, 0x13,
                               0x2B, 0x21, 0x00, 0x00, 0x1E};
   std::memcpy(b + 128, cea, sizeof cea);  // padding up to the checksum stays 0
-  Checksum(b + 128);
+  edid::FixChecksums(b, 2);
   return image;
 }
 
@@ -150,31 +148,18 @@ bool VexmoraSim::LoadFile(const std::string& path, std::string* error) {
     if (error) *error = path + ": cannot open";
     return false;
   }
-  const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Bytes image;
-  const bool edd = file.size() >= 18 && (file.size() - 18) % 288 == 0 && file[16] == '\r' && file[17] == '\n';
-  if (edd) {
-    auto hex = [](std::uint8_t c) -> int {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      return -1;
-    };
-    for (size_t pos = 18; pos + 1 < file.size();) {
-      if (file[pos] == '\r' && file[pos + 1] == '\n') {
-        pos += 2;
-        continue;
-      }
-      const int hi = hex(file[pos]), lo = hex(file[pos + 1]);
-      if (hi < 0 || lo < 0) {
-        if (error) *error = path + ": not a hexadecimal byte at offset " + std::to_string(pos);
-        return false;
-      }
-      image.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-      pos += 2;
+  if (edid::LooksLikeEdd(file)) {
+    edid::EdidImage edd;
+    std::string why;
+    if (static_cast<unsigned char>(file[0]) > CEdidData::kMaxBlocks || !edid::LoadEddFile(path, edd, why)) {
+      if (error) *error = path + ": " + (why.empty() ? "more blocks than an .edd file holds" : why);
+      return false;
     }
+    image = edd.bytes;
   } else {
-    image = file;
+    image.assign(file.begin(), file.end());
   }
   if (image.empty() || image.size() % 128 != 0 || image.size() > 256 * 128) {
     if (error) *error = path + ": neither an .edd file nor a raw EDID of whole 128-byte blocks";
@@ -200,19 +185,10 @@ VexmoraSim::Bytes VexmoraSim::MonitorImage() const {
 }
 
 bool VexmoraSim::WriteEdd(const std::string& path, const Bytes& image) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  std::string text(16, '\0');
-  text[0] = static_cast<char>(image.size() / 128);
-  text += "\r\n";
-  static const char digits[] = "0123456789abcdef";
-  for (size_t i = 0; i < image.size(); ++i) {
-    text += digits[image[i] >> 4];
-    text += digits[image[i] & 0x0F];
-    if (i % 8 == 7) text += "\r\n";
-  }
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  return static_cast<bool>(out.flush());
+  edid::EdidImage edd;
+  edd.bytes = image;
+  std::string error;
+  return edid::SaveEddFile(path, edd, error);
 }
 
 bool VexmoraSim::SaveMonitorEdd(const std::string& path) const { return WriteEdd(path, MonitorImage()); }

@@ -10,18 +10,13 @@
 
 #include "afxfile.h"
 
-namespace edidcli {
+namespace edid {
 
 namespace {
 
 bool IsTextChar(unsigned char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n'; }
 
-bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  return (std::tolower(static_cast<unsigned char>(c)) - 'a') + 10;
-}
+bool IsHex(char c) { return HexDigitValue(c) >= 0; }
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -40,7 +35,7 @@ bool AppendHexRun(const std::string& text, Bytes& out) {
   }
   if (digits.size() % 2 != 0) return false;
   for (std::size_t i = 0; i < digits.size(); i += 2)
-    out.push_back(static_cast<std::uint8_t>(HexValue(digits[i]) * 16 + HexValue(digits[i + 1])));
+    out.push_back(static_cast<std::uint8_t>(HexDigitValue(digits[i]) * 16 + HexDigitValue(digits[i + 1])));
   return true;
 }
 
@@ -269,11 +264,10 @@ bool ReadEdidFile(const std::string& path, std::size_t maxBlocks, EdidImage& ima
 }
 
 std::string FormatHexText(const Bytes& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
   std::string out;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    out += kDigits[bytes[i] >> 4];
-    out += kDigits[bytes[i] & 0x0F];
+    out += HexDigit(bytes[i] >> 4);
+    out += HexDigit(bytes[i]);
     out += (i % 16 == 15 || i + 1 == bytes.size()) ? '\n' : ' ';
   }
   return out;
@@ -289,11 +283,7 @@ std::optional<EdidFormat> OutputFormatFor(const std::string& path, const std::st
 
 bool WriteFileSafely(const std::string& path, const std::string& data, std::string& error) {
   // The same safe replacement the image's own save uses.
-  auto text = [](CFileException& e) {
-    char szMessage[512];
-    e.GetErrorMessage(szMessage, sizeof szMessage);
-    return std::string(szMessage);
-  };
+  auto text = [](CFileException& e) { return std::string(e.GetErrorText()); };
   CFile file;
   CFileException openError;
   if (!file.CreateTemporary(path.c_str(), &openError)) {
@@ -331,4 +321,4 @@ bool WriteEdidFile(const std::string& path, const EdidImage& image, EdidFormat f
   }
 }
 
-}  // namespace edidcli
+}  // namespace edid

@@ -1,18 +1,17 @@
-// .edd files go through the image class, so the tool reads and writes them
-// exactly as the program does.
+// .edd files go through the image class, so every reader and writer of them
+// (the tool, the simulator) works exactly as the program does.
 #include <algorithm>
 #include <cstring>
 
 #include "EdidData.h"
 #include "EdidImport.h"
 
-namespace edidcli {
+namespace edid {
 
 namespace {
 
 std::string ExceptionText(CException* e) {
-  char text[512] = "";
-  e->GetErrorMessage(text, sizeof text);
+  const std::string text(e->GetErrorText());
   e->Delete();
   return text;
 }
@@ -68,4 +67,4 @@ bool SaveEddFile(const std::string& path, const EdidImage& image, std::string& e
   return true;
 }
 
-}  // namespace edidcli
+}  // namespace edid

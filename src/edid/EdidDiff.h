@@ -1,13 +1,13 @@
 // Byte-by-byte comparison of two images, each difference named by the field
-// of the block it falls in.
+// of the block it falls in: the field map of every block type.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "EdidSummary.h"
+#include "EdidFrame.h"
 
-namespace edidcli {
+namespace edid {
 
 struct ByteDiff {
   std::size_t offset = 0;
@@ -21,4 +21,4 @@ std::string FieldName(const Bytes& image, std::size_t offset);
 std::vector<ByteDiff> DiffEdid(const Bytes& oldImage, const Bytes& newImage);
 std::string FormatDiffs(const std::vector<ByteDiff>& diffs);
 
-}  // namespace edidcli
+}  // namespace edid

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "EdidSummary.h"
+#include "EdidFrame.h"
 
-namespace edidcli {
+namespace edid {
 
 enum class EdidFormat { Edd, Binary, Hex, CArray, Xxd };
 
@@ -56,4 +56,4 @@ bool WriteEdidFile(const std::string& path, const EdidImage& image, EdidFormat f
 bool LoadEddFile(const std::string& path, EdidImage& image, std::string& error);
 bool SaveEddFile(const std::string& path, const EdidImage& image, std::string& error);
 
-}  // namespace edidcli
+}  // namespace edid

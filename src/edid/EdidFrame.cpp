@@ -1,0 +1,110 @@
+#include "EdidFrame.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace edid {
+
+namespace {
+
+const std::uint8_t kHeaderPattern[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+
+}  // namespace
+
+std::size_t BlockCount(const Bytes& image) { return image.size() / kBlockSize; }
+
+const std::uint8_t* Block(const Bytes& image, std::size_t index) { return image.data() + index * kBlockSize; }
+
+int HeaderPatternMatches(const std::uint8_t* block) {
+  int matches = 0;
+  for (int i = 0; i < 8; ++i) matches += block[i] == kHeaderPattern[i];
+  return matches;
+}
+
+bool HasHeaderPattern(const std::uint8_t* block) { return HeaderPatternMatches(block) == 8; }
+
+std::uint8_t BlockSum(const std::uint8_t* block) {
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < kBlockSize; ++i) sum += block[i];
+  return static_cast<std::uint8_t>(sum);
+}
+
+bool ChecksumOk(const std::uint8_t* block) { return BlockSum(block) == 0; }
+
+std::uint8_t CorrectChecksum(const std::uint8_t* block) {
+  return static_cast<std::uint8_t>(block[127] - BlockSum(block));
+}
+
+int FixChecksums(std::uint8_t* image, std::size_t blocks) {
+  int changed = 0;
+  for (std::size_t n = 0; n < blocks; ++n) {
+    std::uint8_t* b = image + n * kBlockSize;
+    const std::uint8_t right = CorrectChecksum(b);
+    changed += b[127] != right;
+    b[127] = right;
+  }
+  return changed;
+}
+
+std::string ExtensionName(const std::uint8_t* block) {
+  if (HasHeaderPattern(block)) return "copy of a base block";
+  switch (block[0]) {
+    case 0x02:
+      return "CEA-861";
+    case 0x10:
+      return "VTB-EXT";
+    case 0x40:
+      return "DI-EXT";
+    case 0x50:
+      return "LS-EXT";
+    case 0x60:
+      return "DPVL-EXT";
+    case 0x70:
+      return "DisplayID";
+    case 0xF0:
+      return "Block Map";
+    case 0xFF:
+      return "manufacturer-specific";
+    default:
+      return "unknown tag " + Hex2(block[0]);
+  }
+}
+
+CheckFinding Passed(int block, std::string text) { return {block, true, std::move(text), Severity::None}; }
+
+CheckFinding Fault(int block, Severity severity, std::string text) {
+  return {block, false, std::move(text), severity};
+}
+
+void CheckHeaderPattern(const std::uint8_t* base, std::vector<CheckFinding>& findings) {
+  // Without the pattern nothing says the rest is an EDID at all.
+  if (HasHeaderPattern(base))
+    findings.push_back(Passed(0, "header pattern 00 ff ff ff ff ff ff 00"));
+  else
+    findings.push_back(Fault(0, Severity::Unparsable, "header pattern is not 00 ff ff ff ff ff ff 00"));
+}
+
+void CheckChecksum(const std::uint8_t* b, int index, std::vector<CheckFinding>& findings) {
+  if (ChecksumOk(b))
+    findings.push_back(Passed(index, "checksum " + Hex2(b[127]) + " right"));
+  else
+    findings.push_back(Fault(index, Severity::NotConformant,
+                             "checksum " + Hex2(b[127]) + " wrong, should be " + Hex2(CorrectChecksum(b))));
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+char HexDigit(int nibble) { return "0123456789abcdef"[nibble & 0x0F]; }
+
+std::string Hex2(int value) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02x", value & 0xFF);
+  return buf;
+}
+
+}  // namespace edid

@@ -1,0 +1,61 @@
+// The frame every EDID block shares: 128 bytes, a checksum in byte 127 that
+// makes the block sum to 0, the base block's header pattern, the tag in byte
+// 0 that names an extension's type. Also the findings every block's checks
+// report and the hexadecimal digits the whole library writes and reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace edid {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kBlockSize = 128;
+
+std::size_t BlockCount(const Bytes& image);
+const std::uint8_t* Block(const Bytes& image, std::size_t index);
+
+bool HasHeaderPattern(const std::uint8_t* block);
+// Number of the eight header bytes that match 00 FF FF FF FF FF FF 00.
+int HeaderPatternMatches(const std::uint8_t* block);
+std::uint8_t BlockSum(const std::uint8_t* block);
+bool ChecksumOk(const std::uint8_t* block);
+// The value byte 127 must hold for the block to sum to 0.
+std::uint8_t CorrectChecksum(const std::uint8_t* block);
+// Sets byte 127 of every whole block; returns how many changed.
+int FixChecksums(std::uint8_t* image, std::size_t blocks);
+
+// "CEA-861", "DisplayID", "copy of a base block", "unknown tag 0x42", ...
+std::string ExtensionName(const std::uint8_t* block);
+
+// Two tiers: data that cannot be laid out at all, and data that decodes but
+// breaks a rule. Tools stop trusting a block at the first tier only.
+enum class Severity { None, NotConformant, Unparsable };
+
+struct CheckFinding {
+  int block = 0;  // -1 for the image as a whole
+  bool ok = true;
+  std::string text;
+  Severity severity = Severity::None;
+};
+
+CheckFinding Passed(int block, std::string text);
+CheckFinding Fault(int block, Severity severity, std::string text);
+
+// The frame's own checks: the base block's header pattern, and any block's
+// checksum.
+void CheckHeaderPattern(const std::uint8_t* base, std::vector<CheckFinding>& findings);
+void CheckChecksum(const std::uint8_t* block, int index, std::vector<CheckFinding>& findings);
+
+// Hexadecimal digits, in one place for every reader and writer.
+// Value of a digit of either case; -1 for anything else.
+int HexDigitValue(char c);
+// Lower-case digit of a nibble (0 to 15).
+char HexDigit(int nibble);
+// "0x3f".
+std::string Hex2(int value);
+
+}  // namespace edid
