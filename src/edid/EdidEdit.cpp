@@ -4,21 +4,21 @@
 #include <array>
 #include <cctype>
 
+#include "EdidCea.h"
+
 namespace edid {
 
 namespace {
 
-constexpr std::size_t kBlock = 128;
 constexpr int kFirstDescriptor = 54, kDescriptorSize = 18, kDescriptors = 4;
 constexpr std::uint8_t kTagSerialText = 0xFF, kTagName = 0xFC, kTagDummy = 0x10;
-constexpr std::uint8_t kCeaTag = 0x02;
 constexpr std::uint8_t kBasicAudio = 0x40;  // CEA byte 3
 constexpr int kAudioBlockTag = 1, kVideoBlockTag = 2, kSpeakerBlockTag = 4, kExtendedTag = 7;
 // Two-channel LPCM at 32, 44.1 and 48 kHz, 16, 20 and 24 bits: the basic
 // audio every sink with audio must take.
 const std::vector<std::uint8_t> kBasicAudioBlock = {0x23, 0x09, 0x07, 0x07};
 
-std::uint8_t* Slot(EditBytes& image, int slot) {
+std::uint8_t* Slot(Bytes& image, int slot) {
   return image.data() + kFirstDescriptor + kDescriptorSize * slot;
 }
 
@@ -47,13 +47,13 @@ void WriteText(std::uint8_t* d, std::uint8_t tag, const std::string& text) {
 }
 
 // Slots 2 to 4: the first belongs to the preferred timing.
-int FindFreeSlot(EditBytes& image) {
+int FindFreeSlot(Bytes& image) {
   for (int slot = 1; slot < kDescriptors; ++slot)
     if (IsFree(Slot(image, slot))) return slot;
   return -1;
 }
 
-bool SetTextDescriptor(EditBytes& image, std::uint8_t tag, const char* what, const std::string& text,
+bool SetTextDescriptor(Bytes& image, std::uint8_t tag, const char* what, const std::string& text,
                        std::string& error) {
   if (text.size() > kDescriptorTextMax) {
     error = std::string(what) + " \"" + text + "\" has " + std::to_string(text.size()) +
@@ -101,16 +101,15 @@ struct CeaLayout {
 };
 
 bool ReadCeaLayout(const std::uint8_t* b, CeaLayout& layout) {
-  const int offset = b[2];
-  if (offset == 0) return true;
-  if (offset < 4 || offset > 127) return false;
-  for (int pos = 4; pos < offset;) {
-    const int end = pos + 1 + (b[pos] & 0x1F);
-    if (end > offset) return false;
-    layout.dataBlocks.emplace_back(b + pos, b + end);
-    pos = end;
+  const CeaInfo info = DecodeCea(b);
+  // 0 means neither data blocks nor timings; 1 to 3 and past the checksum
+  // cannot be laid out again.
+  if ((info.dtdOffset > 0 && info.dtdOffset < 4) || info.dtdOffset > 127) return false;
+  for (const CeaDataBlock& db : info.dataBlocks) {
+    if (db.overruns) return false;
+    layout.dataBlocks.emplace_back(b + db.offset, b + db.offset + 1 + db.length);
   }
-  for (int at = offset; at + kDescriptorSize <= 127 && (b[at] || b[at + 1]); at += kDescriptorSize) {
+  for (int at : info.descriptorOffsets) {
     std::array<std::uint8_t, kDescriptorSize> dtd;
     std::copy(b + at, b + at + kDescriptorSize, dtd.begin());
     layout.timings.push_back(dtd);
@@ -146,7 +145,7 @@ bool CarriesAudio(const std::vector<std::uint8_t>& db) {
 
 }  // namespace
 
-bool SetManufacturer(EditBytes& image, const std::string& letters, std::string& error) {
+bool SetManufacturer(Bytes& image, const std::string& letters, std::string& error) {
   if (letters.size() != 3 ||
       !std::all_of(letters.begin(), letters.end(), [](char c) { return std::isalpha(c & 0xFF); })) {
     error = "manufacturer \"" + letters + "\": three letters A to Z";
@@ -159,40 +158,40 @@ bool SetManufacturer(EditBytes& image, const std::string& letters, std::string& 
   return true;
 }
 
-bool SetProductCode(EditBytes& image, long code, std::string& error) {
+bool SetProductCode(Bytes& image, long code, std::string& error) {
   if (!CheckRange("product code", code, 0, 0xFFFF, error)) return false;
   image[10] = static_cast<std::uint8_t>(code);
   image[11] = static_cast<std::uint8_t>(code >> 8);
   return true;
 }
 
-bool SetSerialNumber(EditBytes& image, long long serial, std::string& error) {
+bool SetSerialNumber(Bytes& image, long long serial, std::string& error) {
   if (!CheckRange("serial number", serial, 0, 0xFFFFFFFFLL, error)) return false;
   for (int i = 0; i < 4; ++i) image[12 + i] = static_cast<std::uint8_t>(serial >> (8 * i));
   return true;
 }
 
-bool SetWeek(EditBytes& image, long long week, std::string& error) {
+bool SetWeek(Bytes& image, long long week, std::string& error) {
   if (!CheckRange("week", week, 0, 54, error)) return false;
   image[16] = static_cast<std::uint8_t>(week);
   return true;
 }
 
-bool SetYear(EditBytes& image, long long year, std::string& error) {
+bool SetYear(Bytes& image, long long year, std::string& error) {
   if (!CheckRange("year", year, 1990, 1990 + 255, error)) return false;
   image[17] = static_cast<std::uint8_t>(year - 1990);
   return true;
 }
 
-bool SetMonitorName(EditBytes& image, const std::string& text, std::string& error) {
+bool SetMonitorName(Bytes& image, const std::string& text, std::string& error) {
   return SetTextDescriptor(image, kTagName, "monitor name", text, error);
 }
 
-bool SetSerialText(EditBytes& image, const std::string& text, std::string& error) {
+bool SetSerialText(Bytes& image, const std::string& text, std::string& error) {
   return SetTextDescriptor(image, kTagSerialText, "serial string", text, error);
 }
 
-bool SetPreferredTiming(EditBytes& image, Timing timing, std::string& error) {
+bool SetPreferredTiming(Bytes& image, Timing timing, std::string& error) {
   std::uint8_t* first = Slot(image, 0);
   if (const std::optional<Timing> old = DecodeDescriptor(first); old && old->hImageMm && old->vImageMm) {
     timing.hImageMm = old->hImageMm;
@@ -218,10 +217,10 @@ bool SetPreferredTiming(EditBytes& image, Timing timing, std::string& error) {
   return true;
 }
 
-bool SetAudio(EditBytes& image, bool on, std::string& error) {
+bool SetAudio(Bytes& image, bool on, std::string& error) {
   std::vector<std::size_t> ceaBlocks;
   bool hasAudioBlock = false;
-  for (std::size_t at = kBlock; at + kBlock <= image.size(); at += kBlock) {
+  for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize) {
     const std::uint8_t* b = image.data() + at;
     if (b[0] != kCeaTag || b[1] < 2) continue;
     ceaBlocks.push_back(at);
@@ -248,7 +247,7 @@ bool SetAudio(EditBytes& image, bool on, std::string& error) {
         on ? (!hasAudioBlock && at == ceaBlocks.front())
            : !readable || std::any_of(layout.dataBlocks.begin(), layout.dataBlocks.end(), CarriesAudio);
     if (!changes) continue;
-    const std::size_t block = at / kBlock;
+    const std::size_t block = at / kBlockSize;
     if (!readable) {
       error = "audio: the data blocks of CEA-861 block " + std::to_string(block) +
               " run past its descriptor offset";
@@ -279,17 +278,9 @@ bool SetAudio(EditBytes& image, bool on, std::string& error) {
   return true;
 }
 
-void DropExtensions(EditBytes& image) {
-  image.resize(kBlock);
+void DropExtensions(Bytes& image) {
+  image.resize(kBlockSize);
   image[126] = 0;
-}
-
-void FixChecksums(EditBytes& image) {
-  for (std::size_t at = 0; at + kBlock <= image.size(); at += kBlock) {
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < kBlock - 1; ++i) sum += image[at + i];
-    image[at + kBlock - 1] = static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
-  }
 }
 
 bool EdidEdits::Empty() const {
@@ -297,12 +288,12 @@ bool EdidEdits::Empty() const {
          !preferred && !audio && !dropExtensions;
 }
 
-bool ApplyEdits(EditBytes& image, const EdidEdits& e, std::string& error) {
-  if (image.size() < kBlock || image.size() % kBlock != 0) {
+bool ApplyEdits(Bytes& image, const EdidEdits& e, std::string& error) {
+  if (image.size() < kBlockSize || image.size() % kBlockSize != 0) {
     error = "the image is not a whole number of 128-byte blocks";
     return false;
   }
-  EditBytes work = image;
+  Bytes work = image;
   if (e.dropExtensions) DropExtensions(work);
   const bool ok = (!e.manufacturer || SetManufacturer(work, *e.manufacturer, error)) &&
                   (!e.productCode || SetProductCode(work, *e.productCode, error)) &&
@@ -313,7 +304,7 @@ bool ApplyEdits(EditBytes& image, const EdidEdits& e, std::string& error) {
                   (!e.serialText || SetSerialText(work, *e.serialText, error)) &&
                   (!e.audio || SetAudio(work, *e.audio, error));
   if (!ok) return false;
-  FixChecksums(work);
+  FixChecksums(work.data(), BlockCount(work));
   image = std::move(work);
   return true;
 }

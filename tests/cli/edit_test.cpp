@@ -10,7 +10,8 @@
 
 #include "CliCommands.h"
 #include "EdidDiff.h"
-#include "EdidSummary.h"
+#include "EdidBase.h"
+#include "EdidCea.h"
 #include "edid_decode.h"
 #include "test_cli.h"
 #include "test_files.h"

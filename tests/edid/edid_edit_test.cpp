@@ -10,7 +10,7 @@
 
 namespace {
 
-using edid::EditBytes;
+using edid::Bytes;
 
 // Data blocks, descriptors, and the bytes each CEA layout keeps.
 struct Layout {
@@ -66,14 +66,14 @@ TEST(EdidEdit, AudioOnRandomCeaBlocks) {
   std::mt19937 rng(1234);
   int changed = 0, refused = 0;
   for (int round = 0; round < 3000; ++round) {
-    EditBytes image(128, 0);
+    Bytes image(128, 0);
     image[126] = 1;
     const std::vector<std::uint8_t> cea = RandomCea(rng);
     image.insert(image.end(), cea.begin(), cea.end());
     const Layout before = Read(&image[128]);
     const bool on = rng() % 2;
 
-    EditBytes edited = image;
+    Bytes edited = image;
     edid::EdidEdits edits;
     edits.audio = on;
     std::string error;
