@@ -157,6 +157,7 @@ CDeviceCommands::Result CDeviceCommands::AutoScan() {
       if (m_port.Open(n, kScanBaud, CSerialPort::ParityNone, 8, CSerialPort::StopBitsOne,
                       CSerialPort::FlowNone, FALSE) == INVALID_HANDLE_VALUE) {
         m_port.m_bQuietOpen = 0;
+        m_host.PortUnavailable(n, GetLastError());
         continue;
       }
       BYTE byReply = 0;

@@ -28,6 +28,9 @@ class CDeviceHost {
   // The members the commands write: the path text and the port index.
   virtual void SetCodePath(const CString& strPath) = 0;
   virtual void SetPortIndex(int nPort) = 0;
+  // The scan could not open COM nPort (a system error code); the window
+  // says nothing of it.
+  virtual void PortUnavailable(int /*nPort*/, DWORD /*dwError*/) {}
 };
 
 class CDeviceCommands {

@@ -1,13 +1,27 @@
 #include "VexmoraDlg.h"
 
+#include <cstdlib>
+
 #include "DialogEDIDCode.h"
 #include "EdidData.h"
+#include "EdidLoad.h"
+#include "EdidSummaryWnd.h"
 #include "Vexmora.h"
+#include "afxwin_p.h"
+#include "comports.h"
 #include "resource.h"
 
 namespace {
 const char kEddFilter[] = "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|";
+// Load File also imports raw EDIDs; Save File still writes .edd only.
+const char kLoadFilter[] =
+    "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|EDID Binaries (*.bin *.raw)|*.bin;*.raw|";
 const char kEddExt[] = "edd";
+// The summary follows the image however a command ends, an error included.
+struct RefreshOnExit {
+  CVexmoraDlg& dlg;
+  ~RefreshOnExit() { dlg.RefreshSummary(); }
+};
 }  // namespace
 
 // ---------------------------------------------------------------- About box
@@ -31,6 +45,17 @@ CVexmoraDlg::CVexmoraDlg(CWnd* pParent)
 
 CVexmoraDlg::~CVexmoraDlg() = default;
 
+void CVexmoraDlg::ShowSummary() {
+  // Made again when it went with an earlier window of this dialog.
+  if (!m_pSummary || !m_pSummary->Widget())
+    m_pSummary = std::make_unique<CEdidSummaryWnd>(g_edidData, m_hWnd ? m_hWnd->widget : nullptr);
+  m_pSummary->Show();
+}
+
+void CVexmoraDlg::RefreshSummary() {
+  if (m_pSummary) m_pSummary->Refresh();
+}
+
 void CVexmoraDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_LINK, m_ctlLink);
@@ -53,6 +78,7 @@ ON_BN_CLICKED(IDC_READ_EDID, OnReadEdid)
 ON_BN_CLICKED(IDC_WRITE_EDID, OnWriteEdid)
 ON_BN_CLICKED(IDC_MONITOR_WRITER, OnMonitorWriter)
 ON_BN_CLICKED(IDC_AUTO_SCAN, OnAutoScan)
+ON_CBN_DROPDOWN(IDC_PORT, OnDropdownPort)
 END_MESSAGE_MAP()
 
 BOOL CVexmoraDlg::OnInitDialog() {
@@ -67,7 +93,10 @@ BOOL CVexmoraDlg::OnInitDialog() {
     CString strAboutMenu;
     strAboutMenu.LoadString(IDS_ABOUTBOX);
     if (!strAboutMenu.IsEmpty()) {
+      CString strSummaryMenu;
+      strSummaryMenu.LoadString(IDS_EDIDSUMMARY);
       pSysMenu->AppendMenu(MF_SEPARATOR);
+      pSysMenu->AppendMenu(MF_STRING, IDM_EDIDSUMMARY, strSummaryMenu);
       pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
     }
   }
@@ -81,6 +110,8 @@ void CVexmoraDlg::OnSysCommand(UINT nID, LPARAM lParam) {
   if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
     CAboutDlg dlgAbout;
     dlgAbout.DoModal();
+  } else if ((nID & 0xFFF0) == IDM_EDIDSUMMARY) {
+    ShowSummary();
   } else {
     CDialog::OnSysCommand(nID, lParam);
   }
@@ -112,18 +143,21 @@ void CVexmoraDlg::OnOK() {}
 
 void CVexmoraDlg::OnCancel() { CDialog::OnCancel(); }
 
-void CVexmoraDlg::OnAnalyze() { g_dlgEdidCode.DoModal(); }
+void CVexmoraDlg::OnAnalyze() {
+  if (g_dlgEdidCode.DoModal() == IDOK) RefreshSummary();
+}
 
 void CVexmoraDlg::OnLoadFile() {
   UpdateData(TRUE);
-  CFileDialog dlg(TRUE, kEddExt, nullptr, 0, kEddFilter);
+  CFileDialog dlg(TRUE, kEddExt, nullptr, 0, kLoadFilter);
   if (dlg.DoModal() != IDOK) return;
   // Try the chosen file first: one that cannot be opened changes nothing.
   if (!g_testFile.Open(dlg.GetPathName(), CFile::modeRead)) return;
   g_edidData.ClearLengthOverrides();
   m_strCodePath = dlg.GetPathName();
   g_testFile.Close();
-  g_edidData.LoadFile(m_strCodePath);
+  RefreshOnExit refresh{*this};
+  edid::LoadImageFile(std::string(m_strCodePath), g_edidData);
   UpdateData(FALSE);
 }
 
@@ -141,10 +175,24 @@ void CVexmoraDlg::OnSaveFile() {
 }
 
 // ---------------------------------------------------------------- device commands
-void CVexmoraDlg::OnReadEdid() { m_device.ReadEdid(); }
+void CVexmoraDlg::OnReadEdid() {
+  RefreshOnExit refresh{*this};
+  m_device.ReadEdid();
+}
 void CVexmoraDlg::OnWriteEdid() { m_device.WriteEdid(); }
 void CVexmoraDlg::OnMonitorWriter() { m_device.MonitorWriter(); }
 void CVexmoraDlg::OnAutoScan() { m_device.AutoScan(); }
+
+// Each item names the device behind its COM number as it is now, so an
+// adapter plugged in since the last look shows up.
+void CVexmoraDlg::OnDropdownPort() {
+  for (int i = 0; i < m_ctlPort.GetCount(); ++i) {
+    CString strItem;
+    m_ctlPort.GetLBText(i, strItem);
+    const int nPort = strItem.GetLength() > 4 ? atoi(static_cast<LPCTSTR>(strItem) + 4) : 0;
+    m_ctlPort.SetItemTip(i, nPort > 0 ? ComPortTip(nPort).c_str() : "");
+  }
+}
 
 void CVexmoraDlg::OpenPort() { m_device.OpenPort(); }
 void CVexmoraDlg::ClosePort() { m_device.ClosePort(); }

@@ -1,6 +1,8 @@
 // The main dialog and the About box.
 #pragma once
 
+#include <memory>
+
 #include "DeviceCommands.h"
 #include "HyperLinker.h"
 #include "afxwin.h"
@@ -14,6 +16,8 @@ class CAboutDlg : public CDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   DECLARE_MESSAGE_MAP()
 };
+
+class CEdidSummaryWnd;
 
 class CVexmoraDlg : public CDialog, public CDeviceHost {
  public:
@@ -30,6 +34,12 @@ class CVexmoraDlg : public CDialog, public CDeviceHost {
   int m_nPort;
   int m_nBaud;
   CString m_strCodePath;
+  // The "EDID Summary" window, made the first time it is asked for.
+  std::unique_ptr<CEdidSummaryWnd> m_pSummary;
+
+  void ShowSummary();
+  // After anything that changes the image.
+  void RefreshSummary();
 
  protected:
   HICON m_hIcon;
@@ -68,5 +78,6 @@ class CVexmoraDlg : public CDialog, public CDeviceHost {
   afx_msg void OnWriteEdid();
   afx_msg void OnMonitorWriter();
   afx_msg void OnAutoScan();
+  afx_msg void OnDropdownPort();
   DECLARE_MESSAGE_MAP()
 };

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <cmath>
+#include <functional>
 
 #include "afxwin_p.h"
 
@@ -98,6 +99,19 @@ QRect ToPixels(double w, double h, int x, int y, int cx, int cy) {
   const int bottom = static_cast<int>(std::lround((y + cy) * h / 8));
   return QRect(left, top, right - left, bottom - top);
 }
+
+// A combo box that tells its window when its list is about to open, so the
+// program can bring the items up to date first.
+class AfxComboBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  std::function<void()> onDropDown;
+
+  void showPopup() override {
+    if (onDropDown) onDropDown();
+    QComboBox::showPopup();
+  }
+};
 
 // A group box as the templates were drawn for: the frame's top edge runs
 // through the middle of the title, so the fields placed below the title sit
@@ -210,7 +224,7 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
       break;
     }
     case AfxCtl::ComboBox: {
-      combo = new QComboBox(parent);
+      combo = new AfxComboBox(parent);
       if ((it.dwStyle & 0x3) == CBS_DROPDOWN) {
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
@@ -296,6 +310,7 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
   if (auto* button = qobject_cast<QAbstractButton*>(w))
     QObject::connect(button, &QAbstractButton::clicked, win, [win] { win->SendNotify(BN_CLICKED); });
   if (combo) QObject::connect(combo, &QComboBox::activated, win, [win] { win->SendNotify(CBN_SELCHANGE); });
+  if (combo) static_cast<AfxComboBox*>(combo)->onDropDown = [win] { win->SendNotify(CBN_DROPDOWN); };
   if (it.kind == AfxCtl::Edit)
     QObject::connect(static_cast<QLineEdit*>(w), &QLineEdit::textChanged, win,
                      [win] { win->SendNotify(EN_CHANGE); });
@@ -688,6 +703,16 @@ void CComboBox::ResetContent() {
 
 void CComboBox::GetLBText(int nIndex, CString& rString) const {
   rString = m_hWnd && m_hWnd->combo ? CString(m_hWnd->combo->itemText(nIndex).toStdString()) : CString();
+}
+
+void CComboBox::SetItemTip(int nIndex, LPCTSTR lpszTip) {
+  if (m_hWnd && m_hWnd->combo && nIndex >= 0 && nIndex < m_hWnd->combo->count())
+    m_hWnd->combo->setItemData(nIndex, QString::fromUtf8(lpszTip ? lpszTip : ""), Qt::ToolTipRole);
+}
+
+CString CComboBox::GetItemTip(int nIndex) const {
+  if (!m_hWnd || !m_hWnd->combo) return CString();
+  return CString(m_hWnd->combo->itemData(nIndex, Qt::ToolTipRole).toString().toStdString());
 }
 
 int CComboBox::FindStringExact(int, LPCTSTR lpszFind) const {

@@ -51,6 +51,7 @@ using HDC = void*;
 
 #define BN_CLICKED 0
 #define CBN_SELCHANGE 1
+#define CBN_DROPDOWN 7
 #define EN_CHANGE 0x0300
 
 #define CTLCOLOR_STATIC 6
@@ -256,6 +257,7 @@ struct AFX_MSGMAP {
    }},
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
+#define ON_CBN_DROPDOWN(id, memberFxn) ON_CONTROL(CBN_DROPDOWN, id, memberFxn)
 #define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
 
 #define ON_WM_SYSCOMMAND()                                                 \
@@ -578,6 +580,10 @@ class CComboBox : public CWnd {
   void ResetContent();
   void GetLBText(int nIndex, CString& rString) const;
   int FindStringExact(int nIndexStart, LPCTSTR lpszFind) const;
+  // An item's tool tip, shown while the list is open (an addition of ours:
+  // the items of a Linux port list need saying what is behind them).
+  void SetItemTip(int nIndex, LPCTSTR lpszTip);
+  CString GetItemTip(int nIndex) const;
 };
 
 class CProgressCtrl : public CWnd {

@@ -81,8 +81,8 @@ using LPOVERLAPPED = OVERLAPPED*;
 using LPOVERLAPPED_COMPLETION_ROUTINE = void (*)(DWORD dwErrorCode, DWORD dwNumberOfBytesTransfered,
                                                  LPOVERLAPPED lpOverlapped);
 
-// "\\.\COMn" (or "COMn") is the device named by VEXMORA_COM<n>, else
-// /dev/ttyS<n-1>. Only terminals open, exclusively, in raw binary mode.
+// "\\.\COMn" (or "COMn") is the device ResolveComPort(n) names (comports.h),
+// looked up at every open. Only terminals open, exclusively, in raw binary mode.
 HANDLE CreateFile(LPCTSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                   LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                   DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);

@@ -3,6 +3,7 @@
 
 #define IDD_ABOUTBOX 100
 #define IDS_ABOUTBOX 101
+#define IDS_EDIDSUMMARY 104
 #define IDD_VEXMORA_DIALOG 102
 #define IDD_EDID_CODE 103
 #define IDD_EDID_BLOCK0 107
@@ -12,6 +13,7 @@
 #define IDC_HAND 131
 
 #define IDM_ABOUTBOX 0x0010
+#define IDM_EDIDSUMMARY 0x0020
 
 // Main dialog
 #define IDC_CODE_PATH 1001

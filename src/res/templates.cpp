@@ -25,6 +25,8 @@ const char* AfxFindStringResource(UINT nID) {
   switch (nID) {
     case IDS_ABOUTBOX:
       return "&About Vexmora...";
+    case IDS_EDIDSUMMARY:
+      return "EDID &Summary...";
     default:
       return nullptr;
   }

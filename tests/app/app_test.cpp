@@ -30,20 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The .edd text of a raw EDID: header, line end, hex pairs eight to a line.
-std::string EddOf(const std::string& raw) {
-  std::string s(16, '\0');
-  s[0] = static_cast<char>(raw.size() / 128);
-  s += "\r\n";
-  char pair[3];
-  for (size_t i = 0; i < raw.size(); ++i) {
-    std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(raw[i]));
-    s += pair;
-    if (i % 8 == 7) s += "\r\n";
-  }
-  return s;
-}
-
 void ResetImage() {
   g_edidData.~CEdidData();
   new (&g_edidData) CEdidData();
@@ -99,8 +85,10 @@ TEST_F(MainDialog, StartsWithComOneAt9600AnEmptyPathTheBarHiddenAndTheLinkSetUp)
     CMenu* pMenu = dlg.GetSystemMenu(FALSE);
     ASSERT_NE(pMenu, nullptr);
     const auto& items = pMenu->GetItems();
-    ASSERT_GE(items.size(), 2u);
-    EXPECT_TRUE(items[items.size() - 2].nFlags & MF_SEPARATOR);
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_TRUE(items[items.size() - 3].nFlags & MF_SEPARATOR);
+    EXPECT_EQ(items[items.size() - 2].nID, 32u);
+    EXPECT_EQ(items[items.size() - 2].strText, "EDID &Summary...");
     EXPECT_EQ(items.back().nID, 16u);
     EXPECT_EQ(items.back().strText, "&About Vexmora...");
     EXPECT_NE(dlg.GetIcon(TRUE), nullptr);
@@ -135,7 +123,8 @@ TEST_F(MainDialog, LoadShowsThePathAndFillsTheImageOrChangesNothing) {
     QTest::mouseClick(W(dlg, IDC_LOAD_FILE), Qt::LeftButton);
     ASSERT_EQ(script.m_fileDialogs.size(), 1u);
     EXPECT_TRUE(script.m_fileDialogs[0].bOpenFileDialog);
-    EXPECT_EQ(script.m_fileDialogs[0].strFilter, "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|");
+    EXPECT_EQ(script.m_fileDialogs[0].strFilter,
+              "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|EDID Binaries (*.bin *.raw)|*.bin;*.raw|");
     EXPECT_EQ(script.m_fileDialogs[0].strDefExt, "edd");
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), good.string().c_str());
     EXPECT_TRUE(g_edidData.IsValid());
@@ -158,6 +147,79 @@ TEST_F(MainDialog, LoadShowsThePathAndFillsTheImageOrChangesNothing) {
     QTest::mouseClick(W(dlg, IDC_LOAD_FILE), Qt::LeftButton);
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), shortFile.string().c_str());
     EXPECT_TRUE(script.m_boxes.empty());
+  });
+}
+
+// Load File tells a file by its content: .edd as always, a raw EDID or its
+// hexadecimal text imported, anything else through the .edd reader.
+TEST_F(MainDialog, LoadFileImportsRawEdidsByTheirContent) {
+  const std::string one = ReadAll(fs::path(VEXMORA_SAMPLES) / "dell-u2412m.bin");
+  const std::string two = ReadAll(fs::path(VEXMORA_SAMPLES) / "acer-h6517st-badck.bin");
+  ASSERT_EQ(one.size(), 128u);
+  ASSERT_EQ(two.size(), 256u);
+  std::string hex;  // upper case, uneven spacing, line breaks
+  for (std::size_t i = 0; i < two.size(); ++i) {
+    char pair[8];
+    std::snprintf(pair, sizeof pair, i % 5 == 4 ? "%02X\n" : "%02X  ", static_cast<unsigned char>(two[i]));
+    hex += pair;
+  }
+  std::string seven;
+  for (int n = 0; n < 7; ++n) seven += two.substr(0, 128);
+
+  struct Case {
+    const char* name;
+    std::string content;
+    bool valid;
+    int blocks;             // the image's block count after the load
+    std::string image;      // its first bytes; empty: not looked at
+    bool overridesCleared;  // the .edd header's length overrides are gone
+  };
+  const Case cases[] = {
+      {"two.edd", EddOf(two), true, 2, two, true},
+      {"one.bin", one, true, 1, one + std::string(128, '\xFF'), true},
+      {"two.raw", two, true, 2, two, true},
+      {"two.txt", hex, true, 2, two, true},
+      // More blocks than the image holds, and text that is no EDID, go to
+      // the .edd reader: the first reads as a header asking for no blocks,
+      // the second as one asking for too many.
+      {"seven.bin", seven, true, 0, "", false},
+      {"garbage.txt", "hello, this is not an EDID\n", false, 3, "", false},
+  };
+  Run([&](CVexmoraDlg& dlg) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      // What an earlier .edd left behind: three blocks, both overrides.
+      g_edidData.SetExtensionCount(2);
+      g_edidData.m_byHeader[1] = 0x03;
+      g_edidData.m_bVideoLenOverride = g_edidData.m_bAudioLenOverride = 1;
+      g_edidData.m_nVideoLen = 5;
+      g_edidData.m_bValid = 1;
+      const fs::path file = dir / c.name;
+      WriteAll(file, c.content);
+      script.AnswerFile(IDOK, CString(file.string()));
+      QTest::mouseClick(W(dlg, IDC_LOAD_FILE), Qt::LeftButton);
+      EXPECT_EQ(Text(dlg, IDC_CODE_PATH), file.string().c_str());
+      EXPECT_EQ(g_edidData.IsValid(), c.valid);
+      EXPECT_EQ(g_edidData.m_byBlockCount, c.blocks);
+      if (!c.image.empty()) {
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_edidData.m_byData), c.image.size()), c.image);
+      }
+      if (c.overridesCleared) {
+        EXPECT_EQ(g_edidData.m_bVideoLenOverride, 0);
+        EXPECT_EQ(g_edidData.m_bAudioLenOverride, 0);
+        EXPECT_EQ(g_edidData.m_nVideoLen, 0);
+        EXPECT_EQ(g_edidData.m_byHeader[1], 0);
+      }
+    }
+    EXPECT_TRUE(script.m_boxes.empty());
+
+    // An imported image saves as the .edd of its blocks.
+    script.AnswerFile(IDOK, CString((dir / "one.bin").string()));
+    QTest::mouseClick(W(dlg, IDC_LOAD_FILE), Qt::LeftButton);
+    script.AnswerFile(IDOK, CString((dir / "one").string()));
+    QTest::mouseClick(W(dlg, IDC_SAVE_FILE), Qt::LeftButton);
+    EXPECT_EQ(script.m_fileDialogs.back().strFilter, "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|");
+    EXPECT_EQ(ReadAll(dir / "one.edd"), EddOf(one));
   });
 }
 

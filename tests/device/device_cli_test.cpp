@@ -14,6 +14,7 @@
 #include "DeviceCli.h"
 #include "DeviceCommands.h"
 #include "EdidImport.h"
+#include "PortsCli.h"
 #include "device_fixture.h"
 #include "test_cli.h"
 #include "test_files.h"
@@ -87,10 +88,12 @@ TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
   Unplug(1);
   r = RunCli(CmdRead, {});
   EXPECT_EQ(r.code, kExitPort);
-  EXPECT_TRUE(r.Says(std::string("COM 1: ") + std::strerror(ENOENT))) << r.err;
+  EXPECT_EQ(r.err, std::string("COM 1 (/nonexistent/vexmora-com1): ") + std::strerror(ENOENT) +
+                       " \u2014 is the adapter plugged in? vexmora-cli ports lists the ports\n");
 
-  for (const Args& bad : {Args{"extra"}, Args{"--port", "10"}, Args{"--port", "0"}, Args{"--baud", "x"},
-                          Args{"--port"}, Args{"-o"}, Args{"--verify"}}) {
+  for (const Args& bad :
+       {Args{"extra"}, Args{"--port", "10"}, Args{"--port", "0"}, Args{"--baud", "x"}, Args{"--port"},
+        Args{"-o"}, Args{"--verify"}, Args{"--device"}, Args{"--device", P("x"), "--port", "2"}}) {
     r = RunCli(CmdRead, bad);
     EXPECT_EQ(r.code, kExitUsage) << bad[0];
     EXPECT_FALSE(r.err.empty());
@@ -203,18 +206,32 @@ TEST_F(DeviceCli, MonitorNeedsYesWithoutATerminal) {
   EXPECT_EQ(sim.Received()[1], 0x4D);
 }
 
+// The scan names each port it could not open, with the reason, on stderr;
+// stdout keeps only what it found.
 TEST_F(DeviceCli, ScanPrintsThePortItFound) {
   Unplug(1);
-  VexmoraSim box;
+  VexmoraSim box, busy;
   StartAt(box, 3);
+  StartAt(busy, 4);
+  std::string error;
+  ASSERT_TRUE(busy.SetBusy(true, &error)) << error;
+  WriteAll(P("plain-file"), "not a port");
+  setenv("VEXMORA_COM2", P("plain-file").c_str(), 1);
   CliResult r = RunCli(CmdScan, {});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.out, std::string(DC::kScanFound) + "\nCOM 3\n");
+  EXPECT_TRUE(r.Says("scan: COM 1 (/nonexistent/vexmora-com1): " + std::string(std::strerror(ENOENT))))
+      << r.err;
+  EXPECT_TRUE(r.Says("scan: COM 2 (" + P("plain-file") + "): " + std::strerror(ENOTTY) +
+                     " \u2014 not a serial port\n"))
+      << r.err;
+  EXPECT_EQ(r.err.find("COM 4"), std::string::npos) << "the scan stops at the box";
 
   box.SetReadyByte(0x00);
   r = RunCli(CmdScan, {});
   EXPECT_EQ(r.code, kExitDifferent);
-  EXPECT_EQ(r.err, std::string(DC::kNotReady) + "\n");
+  EXPECT_TRUE(r.Says("scan: COM 4 (" + busy.TerminalPath() + "): " + std::strerror(EBUSY))) << r.err;
+  EXPECT_TRUE(r.err.ends_with(std::string(DC::kNotReady) + "\n")) << r.err;
   EXPECT_EQ(RunCli(CmdScan, {"--port", "3"}).code, kExitUsage);
 }
 
@@ -242,6 +259,56 @@ TEST_F(DeviceCli, ShowAndDiffTakeTheBoxAsAnOperand) {
   sim.ClearReceived();
   EXPECT_EQ(RunCli(CmdDiff, {P("missing.bin"), "box"}).code, kExitUsage);
   EXPECT_TRUE(Settled(sim).empty()) << "a bad file is found before the box is asked";
+}
+
+// COM 1 pinned to the box's terminal (through a link, as a by-id name is),
+// with no variable: every device command reaches the box through the pin,
+// and --device reaches it by name.
+TEST_F(DeviceCli, APinnedNumberLeadsToTheBox) {
+  ScopedConfig config(P("config"));
+  ASSERT_TRUE(sim.MakeLink(P("vexmora-box")));
+  unsetenv("VEXMORA_COM1");
+  CliResult r = RunCli(CmdPorts, {"--assign", "1", P("vexmora-box")});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_NE(ReadAll(P("config") + "/vexmora/ports.conf").find("COM1=" + P("vexmora-box") + "\n"),
+            std::string::npos);
+
+  const Bytes edid = Sample("dell-u2414h-badck.bin");
+  sim.SetImage(edid);
+  r = RunCli(CmdRead, {});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(r.out, std::string(DC::kReadFinished) + "\n" + FormatHexText(edid));
+  r = RunCli(CmdWrite, {std::string(VEXMORA_SAMPLES) + "/apple-cinemahd-30-dvi.bin"});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(sim.Image(), Sample("apple-cinemahd-30-dvi.bin"));
+  r = RunCli(CmdScan, {});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_TRUE(r.out.ends_with("\nCOM 1\n")) << r.out;
+
+  // The pin is gone: COM 1 is no longer the box, --device still reaches it.
+  ASSERT_EQ(RunCli(CmdPorts, {"--unassign", "1"}).code, kExitOk);
+  Unplug(1);
+  EXPECT_EQ(RunCli(CmdRead, {}).code, kExitPort);
+  r = RunCli(CmdShow, {"box", "--device", P("vexmora-box")});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_TRUE(r.Says("box on " + P("vexmora-box") + ": 2 block(s)")) << r.out;
+  EXPECT_EQ(RunCli(CmdRead, {}).code, kExitPort) << "--device lasts one command";
+}
+
+// A busy port names the process that holds it; with --device the message
+// names the device alone.
+TEST_F(DeviceCli, PortErrorsNameThePortTheDeviceAndTheFix) {
+  std::string error;
+  ASSERT_TRUE(sim.SetBusy(true, &error)) << error;
+  std::string self;
+  std::getline(std::ifstream("/proc/self/comm"), self);
+  CliResult r = RunCli(CmdRead, {});
+  EXPECT_EQ(r.code, kExitPort);
+  EXPECT_EQ(r.err, "COM 1 (" + sim.TerminalPath() + "): " + std::strerror(EBUSY) + " \u2014 in use by " +
+                       self + " (pid " + std::to_string(getpid()) + ")\n");
+  r = RunCli(CmdRead, {"--device", P("missing-tty")});
+  EXPECT_EQ(r.code, kExitPort);
+  EXPECT_TRUE(r.err.starts_with(P("missing-tty") + ": " + std::strerror(ENOENT))) << r.err;
 }
 
 }  // namespace

@@ -2,23 +2,29 @@
 // a pseudo-terminal: bytes on the wire, the bar, the boxes and what the image
 // and the window keep.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <thread>
 
 #include "DeviceCommands.h"
 #include "EdidData.h"
+#include "EdidSummaryWnd.h"
 #include "Vexmora.h"
 #include "VexmoraDlg.h"
 #include "VexmoraSim.h"
 #include "afxtest.h"
 #include "afxwin_p.h"
+#include "comports.h"
 #include "device_fixture.h"
 #include "resource.h"
 #include "test_widgets.h"
@@ -354,6 +360,20 @@ TEST_F(DeviceDialog, ScanWithNoAnswerSaysSoAndKeepsThePort) {
   EXPECT_EQ(wrong.Received(), Bytes{0x53});
 }
 
+// An open "EDID Summary" window shows what a read brought in.
+TEST_F(DeviceDialog, TheSummaryWindowShowsTheImageRead) {
+  Run([&](CVexmoraDlg& dlg) {
+    dlg.SendMessage(WM_SYSCOMMAND, IDM_EDIDSUMMARY, 0);
+    ASSERT_TRUE(dlg.m_pSummary);
+    QLineEdit* name = dlg.m_pSummary->Widget()->findChild<QLineEdit*>("monitorName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "");
+    script.AnswerBox(IDOK);
+    Click(dlg, IDC_READ_EDID);
+    EXPECT_EQ(name->text(), "Vexmora HD");
+  });
+}
+
 // A port that cannot be opened: the system's text in a stop box with the
 // program's name, before anything else the command would say.
 TEST_F(DeviceDialog, APortThatCannotBeOpenedGivesTheSystemsErrorBox) {
@@ -405,6 +425,77 @@ TEST_F(DeviceDialog, AfterAPortErrorMidTransferTheNextCommandWorks) {
     script.AnswerBox(IDOK);
     Click(dlg, IDC_READ_EDID);
     ExpectBox(1, DC::kReadFinished, DC::kCaptionTransmission, MB_OK);
+    ExpectReleased(dlg);
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// COM 1 pinned to the box's terminal, no variable: Read EDID and Auto Scan
+// reach the box through the pin. Each time the port list opens, its items
+// say what is behind them now.
+TEST_F(DeviceDialog, ThePortListReachesAPinnedBoxAndNamesItsDevices) {
+  const std::string dir = testing::TempDir() + "vexmora-dialog-pin-" + std::to_string(getpid());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ScopedConfig config(dir + "/config");
+  const std::string link = dir + "/vexmora-box";
+  ASSERT_TRUE(sim.MakeLink(link));
+  std::string error;
+  ASSERT_TRUE(PinComPort(1, link, error)) << error;
+  unsetenv("VEXMORA_COM1");
+  setenv("VEXMORA_COM2", "/nonexistent/other-box", 1);
+  const Bytes edid = Sample("dell-u2414h-badck.bin");
+  sim.SetImage(edid);
+  Run([&](CVexmoraDlg& dlg) {
+    script.AnswerBox(IDOK);
+    Click(dlg, IDC_READ_EDID);
+    ExpectBox(0, DC::kReadFinished, DC::kCaptionTransmission, MB_OK);
+    EXPECT_EQ(Bytes(g_edidData.m_byData, g_edidData.m_byData + 256), edid);
+
+    auto* list = qobject_cast<QComboBox*>(W(dlg, IDC_PORT));
+    ASSERT_NE(list, nullptr);
+    auto tip = [&](int i) { return list->itemData(i, Qt::ToolTipRole).toString().toStdString(); };
+    list->showPopup();
+    list->hidePopup();
+    EXPECT_EQ(tip(0), link);
+    EXPECT_EQ(tip(1), "/nonexistent/other-box");
+    EXPECT_EQ(list->count(), 9);
+    EXPECT_EQ(list->itemText(0).toStdString(), "COM 1");
+
+    unsetenv("VEXMORA_COM2");
+    ASSERT_TRUE(PinComPort(2, link, error)) << error;
+    ASSERT_TRUE(PinComPort(1, "", error)) << error;
+    setenv("VEXMORA_COM1", "/nonexistent/vexmora-com1", 1);
+    list->showPopup();
+    list->hidePopup();
+    EXPECT_EQ(tip(0), "/nonexistent/vexmora-com1");
+    EXPECT_EQ(tip(1), link);
+
+    script.AnswerBox(IDOK);
+    Click(dlg, IDC_AUTO_SCAN);
+    ExpectBox(1, DC::kScanFound, DC::kCaptionScan, MB_OK);
+    EXPECT_EQ(dlg.m_nPort, 1);
+  });
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// Run by the ports suite as a user who may not open the port it names: the
+// box shows the system's text alone, as for any port error.
+TEST_F(DeviceDialog, APortWeMayNotOpenGivesTheSystemsText) {
+  const char* device = std::getenv("VEXMORA_NO_ACCESS_PORT");
+  if (!device) GTEST_SKIP() << "run by the ports suite as a user without access";
+  setenv("VEXMORA_COM1", device, 1);
+  Run([&](CVexmoraDlg& dlg) {
+    script.AnswerBox(IDOK);
+    Click(dlg, IDC_READ_EDID);
+    ExpectBox(0, std::strerror(EACCES), AfxGetAppName(), MB_ICONSTOP | MB_OK);
     ExpectReleased(dlg);
   });
 }

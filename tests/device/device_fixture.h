@@ -35,6 +35,24 @@ inline void LoadImage(const VexmoraSim::Bytes& edid) {
   g_edidData.m_bValid = 1;
 }
 
+// Pinned numbers kept in a folder of the test's own for as long as it lives.
+class ScopedConfig {
+ public:
+  explicit ScopedConfig(const std::string& dir) {
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) m_old = old;
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  }
+  ~ScopedConfig() {
+    if (m_old.empty())
+      unsetenv("XDG_CONFIG_HOME");
+    else
+      setenv("XDG_CONFIG_HOME", m_old.c_str(), 1);
+  }
+
+ private:
+  std::string m_old;
+};
+
 class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {

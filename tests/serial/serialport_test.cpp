@@ -1,3 +1,5 @@
+#include <termios.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -121,14 +123,25 @@ TEST_F(SerialPortTest, PortIsExclusive) {
   EXPECT_NO_THROW(second.Open(kSimPort));
 }
 
+// A peer that reads only the classic encoding (stty, some drivers) sees the
+// standard speeds; 28800 has no constant (BOTHER, which glibc calls CBAUDEX)
+// and still reaches the terminal.
 TEST_F(SerialPortTest, EachBaudRateReachesTheTerminal) {
-  for (DWORD baud : {9600u, 19200u, 28800u, 57600u, 9600u}) {
+  struct Case {
+    DWORD baud;
+    speed_t classic;
+  };
+  for (const Case c : {Case{9600, B9600}, Case{19200, B19200}, Case{28800, CBAUDEX}, Case{57600, B57600},
+                       Case{9600, B9600}}) {
+    const DWORD baud = c.baud;
     SCOPED_TRACE(baud);
     OpenPlain(baud);
     SimLineSettings line;
     ASSERT_TRUE(sim.LineSettings(line));
     EXPECT_EQ(line.outputBaud, baud);
     EXPECT_EQ(line.inputBaud, baud);
+    EXPECT_EQ(line.classicOutput, c.classic);
+    EXPECT_EQ(line.classicInput, c.classic);
     EXPECT_EQ(line.dataBits, 8);
     EXPECT_EQ(line.parity, 'N');
     EXPECT_EQ(line.stopBits, 1);

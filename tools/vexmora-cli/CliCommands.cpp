@@ -82,13 +82,14 @@ int CmdShow(const Args& allArgs, std::ostream& out, std::ostream& err) {
   Args args = allArgs;
   BoxOptions box;
   if (!TakeBoxOptions(args, box, err) || args.size() != 1) {
-    err << "usage: vexmora-cli show FILE|box [--port N] [--baud B]\n";
+    err << "usage: vexmora-cli show FILE|box [--port N|--device PATH] [--baud B]\n";
     return kExitUsage;
   }
   EdidImage image;
   if (args[0] == kBoxOperand) {
     if (const int code = ReadBoxImage(box, image.bytes, err)) return code;
-    out << "box on COM " << box.port << ": " << BlockCount(image.bytes) << " block(s)\n";
+    out << "box on " << (box.device.empty() ? "COM " + std::to_string(box.port) : box.device) << ": "
+        << BlockCount(image.bytes) << " block(s)\n";
   } else {
     if (!Read(args[0], kMaxReadBlocks, image, err)) return kExitUsage;
     out << args[0] << ": " << FormatName(image.format) << ", " << BlockCount(image.bytes) << " block(s)\n";
@@ -142,7 +143,7 @@ int CmdDiff(const Args& allArgs, std::ostream& out, std::ostream& err) {
   Args args = allArgs;
   BoxOptions box;
   if (!TakeBoxOptions(args, box, err) || args.size() != 2) {
-    err << "usage: vexmora-cli diff A B [--port N] [--baud B]   (A or B may be box)\n";
+    err << "usage: vexmora-cli diff A B [--port N|--device PATH] [--baud B]   (A or B may be box)\n";
     return kExitUsage;
   }
   EdidImage a, b;

@@ -13,17 +13,43 @@
 #include "EdidData.h"
 #include "EdidDiff.h"
 #include "EdidImport.h"
+#include "EdidLoad.h"
+#include "PortsCli.h"
+#include "comports.h"
 
 namespace edidcli {
 
 namespace {
 
+// The system's text for a port error, as the window shows it.
+std::string PortErrorText(CException* e) {
+  const std::string text(e->GetErrorText(AFX_IDP_INTERNAL_FAILURE));
+  e->Delete();
+  return text;
+}
+
+// "COM 1 (/dev/ttyUSB0): Permission denied — add your user to ...": the
+// port, its device, the system's text and what to do about it.
+std::string PortErrorLine(int nPort, const std::string& namedDevice, DWORD dwError, const std::string& text) {
+  std::string line = PortLabel(nPort, namedDevice) + ": " + text;
+  const std::string device = namedDevice.empty() ? ResolveComPort(nPort).device : namedDevice;
+  const std::string fix = PortFix(dwError, nPort, device);
+  if (!fix.empty()) line += " \u2014 " + fix;
+  return line;
+}
+
 // The terminal as the commands' window: messages are printed, warnings on
 // err; the bar is drawn on standard error when that is a terminal.
 class CCliHost : public CDeviceHost {
  public:
+  // A device named with --device is COM n for as long as the host lives.
   CCliHost(const BoxOptions& box, std::ostream& info, std::ostream& warn, bool bDrawBar)
-      : m_box(box), m_info(info), m_warn(warn), m_bDrawBar(bDrawBar) {}
+      : m_box(box), m_info(info), m_warn(warn), m_bDrawBar(bDrawBar) {
+    if (!m_box.device.empty()) m_previousDevice = SetComPortDevice(m_box.port, m_box.device);
+  }
+  ~CCliHost() override {
+    if (!m_box.device.empty()) SetComPortDevice(m_box.port, m_previousDevice);
+  }
 
   // What a Yes/No question answers: fixed in advance, or asked on the terminal.
   enum class Answer { Ask, Yes };
@@ -61,6 +87,12 @@ class CCliHost : public CDeviceHost {
   BOOL ExchangeData(BOOL) override { return TRUE; }
   void SetCodePath(const CString&) override {}
   void SetPortIndex(int nPort) override { m_nPortFound = nPort; }
+  void PortUnavailable(int nPort, DWORD dwError) override {
+    const std::string device = ResolveComPort(nPort).device;
+    if (device.empty()) return;  // no port has this number
+    const std::string text = PortErrorText(new CSerialException(dwError));
+    m_warn << "scan: " << PortErrorLine(nPort, "", dwError, text) << "\n" << std::flush;
+  }
 
  private:
   int Ask(LPCTSTR lpszText) {
@@ -96,6 +128,7 @@ class CCliHost : public CDeviceHost {
 
   static constexpr int kWidth = 40;
   BoxOptions m_box;
+  std::string m_previousDevice;
   std::ostream& m_info;
   std::ostream& m_warn;
   bool m_bDrawBar;
@@ -106,26 +139,24 @@ class CCliHost : public CDeviceHost {
 
 bool DrawBarOn(const std::ostream& err) { return &err == &std::cerr && isatty(STDERR_FILENO); }
 
-// The system's text for a port error, as the window shows it.
-std::string PortErrorText(CException* e) {
-  const std::string text(e->GetErrorText(AFX_IDP_INTERNAL_FAILURE));
-  e->Delete();
-  return text;
-}
-
-std::string PortName(const BoxOptions& box) { return "COM " + std::to_string(box.port) + ": "; }
-
 int ExitFor(CDeviceCommands::Result result) {
   return result == CDeviceCommands::Done ? kExitOk : kExitDifferent;
 }
 
-// Runs one command; a port error becomes exit 3 with the system's text.
+// Runs one command; a port error becomes exit 3 with its line. The scan
+// has no one port to name and keeps its own prefix.
 template <class F>
-int RunCommand(const std::string& where, std::ostream& err, F&& command) {
+int RunCommand(const BoxOptions* box, std::ostream& err, F&& command) {
   try {
     return command();
   } catch (CException* e) {
-    err << where << PortErrorText(e) << "\n";
+    const auto* serial = dynamic_cast<CSerialException*>(e);
+    const DWORD code = serial ? serial->m_dwError : 0;
+    const std::string text = PortErrorText(e);
+    if (box && serial)
+      err << PortErrorLine(box->port, box->device, code, text) << "\n";
+    else
+      err << (box ? PortLabel(box->port, box->device) + ": " : "scan: ") << text << "\n";
     return kExitPort;
   }
 }
@@ -224,12 +255,7 @@ bool LoadInput(const std::string& path, CEdidData& data, std::ostream& err) {
     err << error << "\n";
     return false;
   }
-  const int blocks = static_cast<int>(BlockCount(image.bytes));
-  data.ClearLengthOverrides();
-  std::fill(std::begin(data.m_byData), std::end(data.m_byData), 0xFF);
-  std::copy(image.bytes.begin(), image.bytes.end(), data.m_byData);
-  data.SetExtensionCount(blocks - 1);
-  data.m_bValid = 1;
+  SetImageBytes(data, image.bytes);
   return true;
 }
 
@@ -243,8 +269,9 @@ Bytes ExpectedReadBack(const Bytes& written) {
 
 int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bMonitor) {
   const char* usage =
-      bMonitor ? "usage: vexmora-cli monitor FILE [--port N] [--baud B] [--yes] [--verify]\n"
-               : "usage: vexmora-cli write FILE [--port N] [--baud B] [--verify] [--backup FILE]\n";
+      bMonitor
+          ? "usage: vexmora-cli monitor FILE [--port N|--device PATH] [--baud B] [--yes] [--verify]\n"
+          : "usage: vexmora-cli write FILE [--port N|--device PATH] [--baud B] [--verify] [--backup FILE]\n";
   BoxOptions box;
   Parsed p;
   if (!Parse(args, usage, false, bMonitor, true, !bMonitor, box, p, err)) return kExitUsage;
@@ -279,9 +306,8 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
   if (p.yes) host.m_answer = CCliHost::Answer::Yes;
   CDeviceCommands commands(host, target.port, target.image);
   const Bytes written = ImageBytes(target.image);
-  const int code = RunCommand(PortName(box), err, [&] {
-    return ExitFor(bMonitor ? commands.MonitorWriter() : commands.WriteEdid());
-  });
+  const int code = RunCommand(
+      &box, err, [&] { return ExitFor(bMonitor ? commands.MonitorWriter() : commands.WriteEdid()); });
   if (host.m_bRefused) return kExitUsage;
   if (code != kExitOk || !p.verify) return code;
 
@@ -306,9 +332,16 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
 
 bool TakeBoxOptions(Args& args, BoxOptions& box, std::ostream& err) {
   Args rest;
+  bool portGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--port" || a == "--baud") {
+    if (a == "--device") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        err << "--device needs a path\n";
+        return false;
+      }
+      box.device = args[++i];
+    } else if (a == "--port" || a == "--baud") {
       int value = 0;
       if (i + 1 >= args.size() || !Number(args[i + 1], value)) {
         err << a << " needs a number\n";
@@ -321,6 +354,7 @@ bool TakeBoxOptions(Args& args, BoxOptions& box, std::ostream& err) {
           return false;
         }
         box.port = value;
+        portGiven = true;
       } else {
         if (value < 1) {
           err << "--baud " << value << ": not a baud rate\n";
@@ -332,6 +366,10 @@ bool TakeBoxOptions(Args& args, BoxOptions& box, std::ostream& err) {
       rest.push_back(a);
     }
   }
+  if (!box.device.empty() && portGiven) {
+    err << "--device and --port name the same thing: give one\n";
+    return false;
+  }
   args = std::move(rest);
   return true;
 }
@@ -340,13 +378,13 @@ int ReadBoxImage(const BoxOptions& box, Bytes& image, std::ostream& err) {
   CCliHost host(box, err, err, DrawBarOn(err));
   Box source;
   CDeviceCommands commands(host, source.port, source.image);
-  const int code = RunCommand(PortName(box), err, [&] { return ExitFor(commands.ReadEdid()); });
+  const int code = RunCommand(&box, err, [&] { return ExitFor(commands.ReadEdid()); });
   if (code == kExitOk) image = ImageBytes(source.image);
   return code;
 }
 
 int CmdRead(const Args& args, std::ostream& out, std::ostream& err) {
-  const char* usage = "usage: vexmora-cli read [--port N] [--baud B] [-o FILE]\n";
+  const char* usage = "usage: vexmora-cli read [--port N|--device PATH] [--baud B] [-o FILE]\n";
   BoxOptions box;
   Parsed p;
   if (!Parse(args, usage, true, false, false, false, box, p, err)) return kExitUsage;
@@ -357,7 +395,7 @@ int CmdRead(const Args& args, std::ostream& out, std::ostream& err) {
   CCliHost host(box, out, err, DrawBarOn(err));
   Box source;
   CDeviceCommands commands(host, source.port, source.image);
-  const int code = RunCommand(PortName(box), err, [&] { return ExitFor(commands.ReadEdid()); });
+  const int code = RunCommand(&box, err, [&] { return ExitFor(commands.ReadEdid()); });
   if (code != kExitOk) return code;
   const Bytes image = ImageBytes(source.image);
   if (p.output.empty()) {
@@ -386,7 +424,7 @@ int CmdScan(const Args& args, std::ostream& out, std::ostream& err) {
   CCliHost host(box, out, err, false);
   Box probe;
   CDeviceCommands commands(host, probe.port, probe.image);
-  const int code = RunCommand("scan: ", err, [&] { return ExitFor(commands.AutoScan()); });
+  const int code = RunCommand(nullptr, err, [&] { return ExitFor(commands.AutoScan()); });
   if (code == kExitOk) out << "COM " << host.m_nPortFound + 1 << "\n";
   return code;
 }

@@ -12,12 +12,13 @@ int CmdWrite(const Args& args, std::ostream& out, std::ostream& err);
 int CmdMonitor(const Args& args, std::ostream& out, std::ostream& err);
 int CmdScan(const Args& args, std::ostream& out, std::ostream& err);
 
-// Where the box is: --port N (COM N, 1 to 9) and --baud B, taken out of args.
+// Where the box is: --port N (COM N, 1 to 9) or --device PATH, and --baud B.
 struct BoxOptions {
   int port = 1;
   int baud = 9600;
+  std::string device;  // named with --device: used as COM `port`
 };
-// Takes --port and --baud out of args; false with the reason on err.
+// Takes --port, --device and --baud out of args; false with the reason on err.
 bool TakeBoxOptions(Args& args, BoxOptions& box, std::ostream& err);
 
 // Reads the box's image with the read command. Returns an exit code; the

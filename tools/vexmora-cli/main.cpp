@@ -5,6 +5,7 @@
 
 #include "CliCommands.h"
 #include "DeviceCli.h"
+#include "PortsCli.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ const Subcommand kSubcommands[] = {
     {"write", edidcli::CmdWrite},
     {"monitor", edidcli::CmdMonitor},
     {"scan", edidcli::CmdScan},
+    {"ports", edidcli::CmdPorts},
 };
 
 const char kUsage[] =
@@ -40,7 +42,11 @@ const char kUsage[] =
     "  write FILE [--verify] [--backup OLD]  the image into the box\n"
     "  monitor FILE [--yes] [--verify]       the box writes the image into the connected monitor\n"
     "  scan                           the port the box answers on, COM 1 to COM 9\n"
-    "The box: --port N (COM N, default 1), --baud B (9600, 19200, 28800, 57600; default 9600).\n"
+    "  ports [--json]                 the device behind each COM number and whether it can be opened\n"
+    "  ports --assign N DEVICE | --unassign N   pin COM N to a device, or let it be numbered again\n"
+    "The box: --port N (COM N, default 1) or --device PATH, --baud B (9600, 19200, 28800, 57600;\n"
+    "default 9600). COM N is VEXMORA_COM<N> when set, else a pinned number, else the N-th port found\n"
+    "(ttyS ports with a UART, then USB adapters by the socket they are in).\n"
     "Inputs: .edd, raw binary (also /sys/class/drm/*/edid), hex text, C arrays, xxd dumps.\n"
     "Exit: 0 ok, 1 difference or fault found, box not ready or nothing to write, 2 bad usage or unreadable\n"
     "input, 3 port error.\n";

@@ -281,7 +281,11 @@ void VexmoraSim::Send(const Bytes& bytes) {
 }
 
 bool VexmoraSim::LineSettings(SimLineSettings& out) const {
-  return m_slave >= 0 && SimReadLineSettings(m_slave, out);
+  termios classic{};
+  if (m_slave < 0 || !SimReadLineSettings(m_slave, out) || tcgetattr(m_slave, &classic) != 0) return false;
+  out.classicInput = cfgetispeed(&classic);
+  out.classicOutput = cfgetospeed(&classic);
+  return true;
 }
 
 void VexmoraSim::Wake() {

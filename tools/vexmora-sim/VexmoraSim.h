@@ -11,10 +11,16 @@
 #include <thread>
 #include <vector>
 
+#include "BoxProtocol.h"
+
 // The terminal's settings as the far end sees them.
 struct SimLineSettings {
   unsigned int inputBaud = 0;
   unsigned int outputBaud = 0;
+  // The speeds as the classic interface (tcgetattr, as stty reads them)
+  // gives them: B9600 and the like, or BOTHER when there is no constant.
+  unsigned int classicInput = 0;
+  unsigned int classicOutput = 0;
   int dataBits = 0;
   char parity = '?';  // N, O, E, M or S
   int stopBits = 0;
@@ -104,7 +110,7 @@ class VexmoraSim {
   std::deque<std::uint8_t> m_out;
   int m_stored = 0;
   bool m_neverAnswer = false;
-  std::uint8_t m_readyByte = 0x31;
+  std::uint8_t m_readyByte = box::kReady;
   int m_silentAfter = -1;
   int m_extensionCount = -1;
   int m_corruptIndex = -1;

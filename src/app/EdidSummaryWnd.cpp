@@ -1,0 +1,309 @@
+#include "EdidSummaryWnd.h"
+
+#include <QDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <optional>
+
+#include "EdidCheck.h"
+#include "EdidData.h"
+#include "EdidDiff.h"
+#include "EdidImport.h"
+#include "EdidSummary.h"
+#include "afxwin.h"
+
+namespace {
+
+const char kCompareFilter[] =
+    "EDID Files (*.edd)|*.edd|EDID Binaries (*.bin *.raw)|*.bin;*.raw|All Files (*.*)|*.*|";
+
+// The base block's fields, in the order `show` prints them. A form of
+// labelled fields, so any of them can become editable.
+enum Field {
+  kManufacturer,
+  kProduct,
+  kSerial,
+  kMade,
+  kVersion,
+  kInput,
+  kPreferred,
+  kName,
+  kSerialText,
+  kExtensions,
+  kFieldCount
+};
+const char* const kFieldLabels[kFieldCount] = {
+    "Manufacturer:", "Product code:", "Serial number:", "Made:",          "EDID version:",
+    "Input:",        "Preferred:",    "Monitor name:",  "Serial string:", "Extensions:"};
+const char* const kFieldNames[kFieldCount] = {"manufacturer", "productCode", "serialNumber", "made",
+                                              "version",      "input",       "preferred",    "monitorName",
+                                              "serialString", "extensions"};
+
+QString Printf(const char* format, auto... args) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, args...);
+  return QString::fromUtf8(text);
+}
+
+const char* SeverityText(edid::Severity severity) {
+  switch (severity) {
+    case edid::Severity::Unparsable:
+      return " (cannot be parsed)";
+    case edid::Severity::NotConformant:
+      return " (not conformant)";
+    default:
+      return "";
+  }
+}
+
+QString HexByte(int value) { return value < 0 ? QString("--") : Printf("%02x", value); }
+
+}  // namespace
+
+struct CEdidSummaryWnd::Parts {
+  CEdidData& image;
+  QPointer<QDialog> dialog;
+  QLabel* status = nullptr;
+  QLineEdit* fields[kFieldCount] = {};
+  QTreeWidget* blocks = nullptr;
+  QListWidget* findings = nullptr;
+  QLabel* compareStatus = nullptr;
+  QTreeWidget* differences = nullptr;
+  // The file compared against, as read when it was chosen.
+  std::optional<edid::Bytes> compared;
+  QString comparedPath;
+
+  explicit Parts(CEdidData& img) : image(img) {}
+
+  edid::Bytes Bytes() const {
+    const int blocks = std::min<int>(image.m_byBlockCount, CEdidData::kMaxBlocks);
+    return edid::Bytes(image.m_byData, image.m_byData + blocks * CEdidData::kBlockSize);
+  }
+
+  void Build(QWidget* pParent);
+  void Fill();
+  void FillBase(const edid::Bytes& bytes);
+  void FillBlocks(const edid::Bytes& bytes);
+  void FillDifferences(const edid::Bytes& bytes);
+};
+
+void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
+  dialog = new QDialog(pParent, Qt::Window);
+  dialog->setObjectName("edidSummary");
+  dialog->setWindowTitle("EDID Summary");
+  dialog->setModal(false);
+  auto* layout = new QVBoxLayout(dialog);
+
+  status = new QLabel(dialog);
+  status->setObjectName("status");
+  layout->addWidget(status);
+
+  auto* baseBox = new QGroupBox("Base block", dialog);
+  auto* form = new QFormLayout(baseBox);
+  for (int i = 0; i < kFieldCount; ++i) {
+    fields[i] = new QLineEdit(baseBox);
+    fields[i]->setObjectName(kFieldNames[i]);
+    fields[i]->setReadOnly(true);
+    form->addRow(kFieldLabels[i], fields[i]);
+  }
+  layout->addWidget(baseBox);
+
+  auto* blocksBox = new QGroupBox("Blocks", dialog);
+  auto* blocksLayout = new QVBoxLayout(blocksBox);
+  blocks = new QTreeWidget(blocksBox);
+  blocks->setObjectName("blocks");
+  blocks->setHeaderLabels({"Block", "Checksum"});
+  blocks->header()->setStretchLastSection(false);
+  blocks->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  blocks->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  blocksLayout->addWidget(blocks);
+  layout->addWidget(blocksBox, 3);
+
+  auto* findingsBox = new QGroupBox("Findings", dialog);
+  auto* findingsLayout = new QVBoxLayout(findingsBox);
+  findings = new QListWidget(findingsBox);
+  findings->setObjectName("findings");
+  findingsLayout->addWidget(findings);
+  layout->addWidget(findingsBox, 2);
+
+  auto* compareBox = new QGroupBox("Comparison", dialog);
+  auto* compareLayout = new QVBoxLayout(compareBox);
+  compareStatus = new QLabel("No file compared.", compareBox);
+  compareStatus->setObjectName("compareStatus");
+  compareLayout->addWidget(compareStatus);
+  differences = new QTreeWidget(compareBox);
+  differences->setObjectName("differences");
+  differences->setHeaderLabels({"Offset", "Block", "Byte", "Image", "File", "Field"});
+  differences->setRootIsDecorated(false);
+  compareLayout->addWidget(differences);
+  layout->addWidget(compareBox, 2);
+
+  auto* buttons = new QHBoxLayout;
+  auto* fix = new QPushButton("Fix Checksums", dialog);
+  fix->setObjectName("fixChecksums");
+  auto* compare = new QPushButton("Compare with File...", dialog);
+  compare->setObjectName("compareWithFile");
+  auto* close = new QPushButton("Close", dialog);
+  close->setObjectName("close");
+  buttons->addWidget(fix);
+  buttons->addWidget(compare);
+  buttons->addStretch();
+  buttons->addWidget(close);
+  layout->addLayout(buttons);
+  QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::close);
+  dialog->resize(640, 940);
+}
+
+void CEdidSummaryWnd::Parts::FillBase(const edid::Bytes& bytes) {
+  for (QLineEdit* field : fields) field->clear();
+  if (bytes.empty()) return;
+  const edid::BaseInfo base = edid::DecodeBase(bytes.data());
+  fields[kManufacturer]->setText(QString::fromStdString(base.manufacturer));
+  fields[kProduct]->setText(Printf("%04X (%u)", base.productCode, base.productCode));
+  fields[kSerial]->setText(QString::number(base.serialNumber));
+  if (base.week == 0xFF)
+    fields[kMade]->setText(QString("model year %1").arg(base.year));
+  else if (base.week == 0)
+    fields[kMade]->setText(QString::number(base.year));
+  else
+    fields[kMade]->setText(QString("week %1 of %2").arg(base.week).arg(base.year));
+  fields[kVersion]->setText(QString("%1.%2").arg(base.version).arg(base.revision));
+  fields[kInput]->setText(base.digital ? "digital" : "analog");
+  if (base.preferred) {
+    const edid::DetailedTiming& t = *base.preferred;
+    fields[kPreferred]->setText(Printf("%dx%d%s @ %.2f Hz (%.2f MHz)", t.hActive, t.vActive,
+                                       t.interlaced ? "i" : "", t.refreshHz, t.pixelClockMHz));
+  } else {
+    fields[kPreferred]->setText("none");
+  }
+  fields[kName]->setText(base.monitorName.empty() ? "(none)" : QString::fromStdString(base.monitorName));
+  fields[kSerialText]->setText(base.serialText.empty() ? "(none)" : QString::fromStdString(base.serialText));
+  const edid::ExtensionClaim claim = edid::ClaimedExtensions(bytes);
+  QString extensions = QString::number(base.extensionCount);
+  if (claim.eeodb) extensions += QString(" (HF-EEODB: %1)").arg(*claim.eeodb);
+  extensions += QString(", %1 present").arg(edid::BlockCount(bytes) - 1);
+  fields[kExtensions]->setText(extensions);
+}
+
+void CEdidSummaryWnd::Parts::FillBlocks(const edid::Bytes& bytes) {
+  blocks->clear();
+  for (std::size_t n = 0; n < edid::BlockCount(bytes); ++n) {
+    const std::uint8_t* b = edid::Block(bytes, n);
+    QString name = QString("Block %1: ").arg(n);
+    if (n == 0) {
+      name += QString("base EDID %1.%2").arg(b[18]).arg(b[19]);
+    } else {
+      name += QString::fromStdString(edid::ExtensionName(b));
+    }
+    const bool ok = edid::ChecksumOk(b);
+    const QString verdict = ok ? Printf("0x%02x ok", b[127])
+                               : Printf("0x%02x WRONG, should be 0x%02x", b[127], edid::CorrectChecksum(b));
+    auto* item = new QTreeWidgetItem(blocks, {name, verdict});
+    if (!ok) item->setForeground(1, Qt::red);
+    if (n > 0 && edid::IsCeaBlock(b)) {
+      const edid::CeaInfo cea = edid::DecodeCea(b);
+      item->setText(0, name + QString(" revision %1, DTD offset %2").arg(cea.revision).arg(cea.dtdOffset));
+      for (const edid::CeaDataBlock& db : cea.dataBlocks) {
+        QString text = QString("@%1 %2 tag %3, length %4")
+                           .arg(db.offset)
+                           .arg(QString::fromStdString(edid::DataBlockName(db)))
+                           .arg(db.tag)
+                           .arg(db.length);
+        if (db.overruns) text += " (runs past the descriptor offset)";
+        new QTreeWidgetItem(item, {text});
+      }
+    }
+  }
+  blocks->expandAll();
+}
+
+void CEdidSummaryWnd::Parts::FillDifferences(const edid::Bytes& bytes) {
+  differences->clear();
+  if (!compared) return;
+  const std::vector<edid::ByteDiff> diffs = edid::DiffEdid(bytes, *compared);
+  for (const edid::ByteDiff& d : diffs) {
+    new QTreeWidgetItem(
+        differences, {Printf("0x%03zx", d.offset), QString::number(d.offset / edid::kBlockSize),
+                      QString::number(d.offset % edid::kBlockSize), HexByte(d.oldValue), HexByte(d.newValue),
+                      QString::fromStdString(d.field)});
+  }
+  compareStatus->setText(
+      diffs.empty() ? QString("%1: the images are equal (%2 bytes)").arg(comparedPath).arg(bytes.size())
+                    : QString("%1: %2 byte(s) differ").arg(comparedPath).arg(diffs.size()));
+  for (int c = 0; c < differences->columnCount(); ++c) differences->resizeColumnToContents(c);
+}
+
+void CEdidSummaryWnd::Parts::Fill() {
+  const edid::Bytes bytes = Bytes();
+  const std::size_t count = edid::BlockCount(bytes);
+  if (!image.m_bValid)
+    status->setText(
+        QString("%1 block(s); the image is not valid: the last load or read did not complete.").arg(count));
+  else
+    status->setText(QString("%1 block(s)").arg(count));
+  FillBase(bytes);
+  FillBlocks(bytes);
+  findings->clear();
+  for (const edid::CheckFinding& f : edid::CheckEdid(bytes)) {
+    const QString where = f.block < 0 ? QString("image") : QString("block %1").arg(f.block);
+    auto* item = new QListWidgetItem(
+        QString("%1 %2: %3%4")
+            .arg(f.ok ? "ok   " : "FAULT", where, QString::fromStdString(f.text), SeverityText(f.severity)),
+        findings);
+    if (!f.ok) item->setForeground(Qt::red);
+  }
+  FillDifferences(bytes);
+}
+
+CEdidSummaryWnd::CEdidSummaryWnd(CEdidData& image, QWidget* pParent) : m_p(std::make_unique<Parts>(image)) {
+  m_p->Build(pParent);
+  QObject::connect(m_p->dialog->findChild<QPushButton*>("fixChecksums"), &QPushButton::clicked,
+                   [this] { FixChecksums(); });
+  QObject::connect(m_p->dialog->findChild<QPushButton*>("compareWithFile"), &QPushButton::clicked,
+                   [this] { CompareWithFile(); });
+}
+
+CEdidSummaryWnd::~CEdidSummaryWnd() { delete m_p->dialog.data(); }
+
+void CEdidSummaryWnd::Show() {
+  if (!m_p->dialog) return;
+  m_p->Fill();
+  m_p->dialog->show();
+  m_p->dialog->raise();
+}
+
+void CEdidSummaryWnd::Refresh() {
+  if (m_p->dialog && m_p->dialog->isVisible()) m_p->Fill();
+}
+
+QWidget* CEdidSummaryWnd::Widget() const { return m_p->dialog; }
+
+void CEdidSummaryWnd::FixChecksums() {
+  CEdidData& image = m_p->image;
+  edid::FixChecksums(image.m_byData, std::min<int>(image.m_byBlockCount, CEdidData::kMaxBlocks));
+  Refresh();
+}
+
+void CEdidSummaryWnd::CompareWithFile() {
+  CFileDialog dlg(TRUE, "edd", nullptr, 0, kCompareFilter);
+  if (dlg.DoModal() != IDOK) return;
+  edid::EdidImage other;
+  std::string error;
+  if (!edid::ReadEdidFile(std::string(dlg.GetPathName()), edid::kMaxReadBlocks, other, error)) {
+    AfxMessageBox(error.c_str(), MB_ICONWARNING);
+    return;
+  }
+  m_p->compared = other.bytes;
+  m_p->comparedPath = QString::fromUtf8(static_cast<LPCTSTR>(dlg.GetPathName()));
+  Refresh();
+}

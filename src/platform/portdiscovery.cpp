@@ -1,0 +1,142 @@
+// Port discovery through Qt Serial Port, which reads udev and sysfs. The one
+// Qt use of the base library: Qt Core only.
+#include "portdiscovery.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <QSerialPortInfo>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The library lists every ttyS the kernel made, most of them with no chip
+// behind them; the driver knows the UART type. Ask the port, or, when we
+// may not open it, the same number in sysfs.
+bool HasUart(const std::string& device) {
+  const int fd = open(device.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    serial_struct info{};
+    const bool known = ioctl(fd, TIOCGSERIAL, &info) == 0;
+    close(fd);
+    if (known) return info.type != PORT_UNKNOWN;
+  }
+  std::ifstream type("/sys/class/tty/" + fs::path(device).filename().string() + "/type");
+  int value = PORT_UNKNOWN;
+  return (type >> value) && value != PORT_UNKNOWN;
+}
+
+// Device path to its /dev/serial/by-path name. The links are relative
+// ("../../ttyUSB0") and resolved by name only.
+std::map<std::string, std::string> ByPathNames() {
+  std::map<std::string, std::string> names;
+  std::error_code ec;
+  const fs::path dir = "/dev/serial/by-path";
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    fs::path target = fs::read_symlink(it->path(), ec);
+    if (ec) {
+      ec.clear();
+      continue;
+    }
+    if (target.is_relative()) target = dir / target;
+    names.emplace(target.lexically_normal().string(), it->path().filename().string());
+  }
+  return names;
+}
+
+std::string SysfsPath(const std::string& device) {
+  const fs::path link = "/sys/class/tty/" + fs::path(device).filename().string();
+  std::error_code ec;
+  fs::path target = fs::read_symlink(link, ec);
+  if (ec) return {};
+  if (target.is_relative()) target = link.parent_path() / target;
+  return target.lexically_normal().string();
+}
+
+// Digits compare as numbers, so usb-0:2 comes before usb-0:10 and ttyS2 before ttyS10.
+bool NaturalLess(const std::string& a, const std::string& b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
+      std::size_t ie = i, je = j;
+      while (ie < a.size() && std::isdigit(static_cast<unsigned char>(a[ie]))) ++ie;
+      while (je < b.size() && std::isdigit(static_cast<unsigned char>(b[je]))) ++je;
+      std::string_view na(a.data() + i, ie - i), nb(b.data() + j, je - j);
+      while (na.size() > 1 && na.front() == '0') na.remove_prefix(1);
+      while (nb.size() > 1 && nb.front() == '0') nb.remove_prefix(1);
+      if (na.size() != nb.size()) return na.size() < nb.size();
+      if (na != nb) return na < nb;
+      i = ie;
+      j = je;
+    } else {
+      if (a[i] != b[j]) return a[i] < b[j];
+      ++i;
+      ++j;
+    }
+  }
+  return a.size() - i < b.size() - j;
+}
+
+bool IsBuiltIn(const std::string& device) {
+  return fs::path(device).filename().string().rfind("ttyS", 0) == 0;
+}
+
+// USB serial and ACM adapters, and any other port behind a USB device.
+bool IsAdapter(const std::string& device, bool bUsb) {
+  const std::string name = fs::path(device).filename().string();
+  return bUsb || name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0;
+}
+
+}  // namespace
+
+void SortDiscoveredPorts(std::vector<DiscoveredPort>& ports) {
+  std::stable_sort(ports.begin(), ports.end(), [](const DiscoveredPort& a, const DiscoveredPort& b) {
+    if (a.builtIn != b.builtIn) return a.builtIn;
+    if (a.builtIn) return NaturalLess(a.device, b.device);
+    if (a.physicalPath != b.physicalPath) return NaturalLess(a.physicalPath, b.physicalPath);
+    return NaturalLess(a.device, b.device);
+  });
+}
+
+std::vector<DiscoveredPort> DiscoverPorts() {
+  std::vector<DiscoveredPort> ports;
+  const std::map<std::string, std::string> byPath = ByPathNames();
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+    DiscoveredPort p;
+    p.device = info.systemLocation().toStdString();
+    p.builtIn = IsBuiltIn(p.device);
+    if (p.builtIn ? !HasUart(p.device) : !IsAdapter(p.device, info.hasVendorIdentifier())) continue;
+    p.description = info.description().toStdString();
+    p.manufacturer = info.manufacturer().toStdString();
+    p.serialNumber = info.serialNumber().toStdString();
+    if (info.hasVendorIdentifier()) p.vendorId = info.vendorIdentifier();
+    if (info.hasProductIdentifier()) p.productId = info.productIdentifier();
+    const auto it = byPath.find(p.device);
+    p.physicalPath = it != byPath.end() ? it->second : SysfsPath(p.device);
+    ports.push_back(std::move(p));
+  }
+  SortDiscoveredPorts(ports);
+  return ports;
+}
+
+std::string DescribePort(const DiscoveredPort& port) {
+  std::string text;
+  auto add = [&text](const std::string& part) {
+    if (part.empty()) return;
+    if (!text.empty()) text += ", ";
+    text += part;
+  };
+  add(port.description);
+  add(port.manufacturer);
+  if (!port.serialNumber.empty()) add("serial " + port.serialNumber);
+  return text;
+}

@@ -1,0 +1,268 @@
+// The "EDID Summary" window beside the main window: what it says of an
+// image, Fix Checksums, Compare with File, and when it refreshes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <new>
+
+#include "DialogEDIDCode.h"
+#include "EdidData.h"
+#include "EdidSummaryWnd.h"
+#include "TabFunPage1.h"
+#include "Vexmora.h"
+#include "VexmoraDlg.h"
+#include "afxtest.h"
+#include "afxwin_p.h"
+#include "resource.h"
+#include "test_files.h"
+#include "test_widgets.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Sample(const char* name) { return ReadAll(fs::path(VEXMORA_SAMPLES) / name); }
+
+class SummaryWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_edidData.~CEdidData();
+    new (&g_edidData) CEdidData();
+    dir = fs::temp_directory_path() / ("vexmora-summary-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void Run(std::function<void(CVexmoraDlg&)> body) {
+    CVexmoraDlg dlg;
+    QTimer::singleShot(0, [&] {
+      EXPECT_TRUE(QTest::qWaitForWindowActive(W(&dlg)));
+      body(dlg);
+      if (dlg.m_hWnd) dlg.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+  }
+  // Loads a file through Load File.
+  void Load(CVexmoraDlg& dlg, const std::string& name, const std::string& content) {
+    WriteAll(dir / name, content);
+    script.AnswerFile(IDOK, CString((dir / name).string()));
+    QTest::mouseClick(W(dlg, IDC_LOAD_FILE), Qt::LeftButton);
+  }
+  // The context menu's entry.
+  static QWidget* Open(CVexmoraDlg& dlg) {
+    dlg.SendMessage(WM_SYSCOMMAND, IDM_EDIDSUMMARY, 0);
+    return dlg.m_pSummary ? dlg.m_pSummary->Widget() : nullptr;
+  }
+  template <class T>
+  static T* Part(QWidget* w, const char* name) {
+    T* part = w->findChild<T*>(name);
+    EXPECT_NE(part, nullptr) << name;
+    return part;
+  }
+  static QString Field(QWidget* w, const char* name) { return Part<QLineEdit>(w, name)->text(); }
+  static QStringList Verdicts(QWidget* w) {
+    QStringList verdicts;
+    QTreeWidget* blocks = Part<QTreeWidget>(w, "blocks");
+    for (int i = 0; i < blocks->topLevelItemCount(); ++i) verdicts << blocks->topLevelItem(i)->text(1);
+    return verdicts;
+  }
+  static QStringList Faults(QWidget* w) {
+    QStringList faults;
+    QListWidget* list = Part<QListWidget>(w, "findings");
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->text().startsWith("FAULT")) faults << list->item(i)->text();
+    return faults;
+  }
+  static void Click(QWidget* w, const char* button) {
+    QTest::mouseClick(Part<QPushButton>(w, button), Qt::LeftButton);
+  }
+
+  fs::path dir;
+  CAfxTestScript script;
+};
+
+}  // namespace
+
+// The window is modeless: the main window goes on taking commands while it
+// is up, and every Load File shows in it.
+TEST_F(SummaryWindow, OpensBesideTheMainWindowAndFollowsEachLoad) {
+  Run([&](CVexmoraDlg& dlg) {
+    QWidget* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->windowTitle(), "EDID Summary");
+    EXPECT_EQ(Faults(w), QStringList{"FAULT image: no blocks (cannot be parsed)"});
+
+    Load(dlg, "u2414h.bin", Sample("dell-u2414h-badck.bin"));
+    EXPECT_EQ(Field(w, "manufacturer"), "DEL");
+    EXPECT_EQ(Field(w, "monitorName"), "DELL U2414H");
+    Load(dlg, "u2412m.edd", EddOf(Sample("dell-u2412m.bin")));
+    EXPECT_EQ(Field(w, "monitorName"), "DELL U2412M");
+    EXPECT_EQ(Field(w, "extensions"), "0, 0 present");
+
+    // Asked for again, the same window comes back.
+    w->close();
+    EXPECT_EQ(Open(dlg), w);
+    EXPECT_TRUE(w->isVisible());
+  });
+}
+
+TEST_F(SummaryWindow, GivesEachBlocksChecksumVerdictAndTheFindingsInTheirTier) {
+  std::string damaged = Sample("dell-u2412m.bin");
+  damaged[1] = 0x00;  // header pattern broken, checksum with it
+  struct Case {
+    const char* name;
+    std::string edd;
+    QString made;
+    QStringList verdicts;
+    QStringList faults;
+  };
+  const Case cases[] = {
+      {"u2414h",
+       EddOf(Sample("dell-u2414h-badck.bin")),
+       "week 45 of 2014",
+       {"0x65 ok", "0x37 WRONG, should be 0x69"},
+       {"FAULT block 1: checksum 0x37 wrong, should be 0x69 (not conformant)"}},
+      {"overrun",
+       EddOf(Sample("samsung-tv-2020-overrun.bin")),
+       "",
+       {"0x5a ok", "0xff WRONG, should be 0xa4"},
+       {"FAULT block 1: checksum 0xff wrong, should be 0xa4 (not conformant)",
+        "FAULT block 1: Ext:reserved 0xff data block at 72 (length 31) runs past the descriptor offset 78 "
+        "(not "
+        "conformant)"}},
+      {"damaged",
+       EddOf(damaged),
+       "",
+       {"0xe2 WRONG, should be 0xe1"},
+       {"FAULT block 0: header pattern is not 00 ff ff ff ff ff ff 00 (cannot be parsed)",
+        "FAULT block 0: checksum 0xe2 wrong, should be 0xe1 (not conformant)"}},
+  };
+  Run([&](CVexmoraDlg& dlg) {
+    QWidget* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Load(dlg, std::string(c.name) + ".edd", c.edd);
+      EXPECT_EQ(Verdicts(w), c.verdicts);
+      EXPECT_EQ(Faults(w), c.faults);
+      if (!c.made.isEmpty()) {
+        EXPECT_EQ(Field(w, "made"), c.made);
+      }
+    }
+  });
+}
+
+// Byte 127 of each block present and nothing else: not the path, not the
+// padding behind a one-block image.
+TEST_F(SummaryWindow, FixChecksumsSetsByte127OfEachBlockPresentOnly) {
+  std::string one = Sample("dell-u2412m.bin");
+  one[127] = 0x00;
+  struct Case {
+    const char* name;
+    std::string raw;
+    std::string fixed;  // the whole 512-byte image after the fix
+  };
+  std::string acer = Sample("acer-h6517st-badck.bin");
+  std::string acerFixed = acer;
+  acerFixed[255] = 0x38;
+  std::string oneFixed = one;
+  oneFixed[127] = static_cast<char>(0xE2);
+  const Case cases[] = {
+      {"acer.edd", acer, acerFixed + std::string(256, '\0')},
+      {"one.edd", one, oneFixed + std::string(128, '\xFF') + std::string(256, '\0')},
+  };
+  Run([&](CVexmoraDlg& dlg) {
+    QWidget* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Load(dlg, c.name, EddOf(c.raw));
+      const int blocks = g_edidData.m_byBlockCount;
+      Click(w, "fixChecksums");
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_edidData.m_byData), 512), c.fixed);
+      EXPECT_EQ(g_edidData.m_byBlockCount, blocks);
+      EXPECT_EQ(Text(dlg, IDC_CODE_PATH), (dir / c.name).string().c_str());
+      EXPECT_TRUE(Faults(w).isEmpty()) << Faults(w).join("\n").toStdString();
+    }
+  });
+}
+
+TEST_F(SummaryWindow, CompareWithFileListsEachDifferingByteWithItsField) {
+  const std::string image = Sample("dell-u2414h-badck.bin");
+  std::string other = image;
+  other[10] = 0x42;  // product code, low byte
+  WriteAll(dir / "other.bin", other);
+  WriteAll(dir / "same.bin", image);
+  WriteAll(dir / "broken.bin", image.substr(0, 100));
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, "image.bin", image);
+    QWidget* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    QTreeWidget* list = Part<QTreeWidget>(w, "differences");
+    QLabel* status = Part<QLabel>(w, "compareStatus");
+
+    script.AnswerFile(IDOK, CString((dir / "other.bin").string()));
+    Click(w, "compareWithFile");
+    ASSERT_TRUE(script.m_fileDialogs.back().bOpenFileDialog);
+    EXPECT_NE(std::string(script.m_fileDialogs.back().strFilter).find("EDID Binaries (*.bin *.raw)"),
+              std::string::npos);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    QStringList row;
+    for (int c = 0; c < list->columnCount(); ++c) row << list->topLevelItem(0)->text(c);
+    EXPECT_EQ(row, (QStringList{"0x00a", "0", "10", "a4", "42", "product code"}));
+    EXPECT_TRUE(status->text().endsWith("1 byte(s) differ")) << status->text().toStdString();
+
+    // The list follows the image: fixing the checksums adds block 1's.
+    Click(w, "fixChecksums");
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(5), "checksum");
+
+    script.AnswerFile(IDOK, CString((dir / "same.bin").string()));
+    Click(w, "compareWithFile");
+    EXPECT_EQ(list->topLevelItemCount(), 1);  // the fixed checksum alone
+
+    // A file the readers refuse: the reason in a box, the list as it was.
+    script.AnswerBox(IDOK);
+    script.AnswerFile(IDOK, CString((dir / "broken.bin").string()));
+    Click(w, "compareWithFile");
+    ASSERT_EQ(script.m_boxes.size(), 1u);
+    EXPECT_NE(std::string(script.m_boxes[0].text).find("not a whole number of 128-byte blocks"),
+              std::string::npos)
+        << script.m_boxes[0].text;
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+
+    script.AnswerFile(IDCANCEL);
+    Click(w, "compareWithFile");
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+  });
+}
+
+// The editor's OK changes the image: the window shows the new checksum
+// verdict; Cancel changes nothing.
+TEST_F(SummaryWindow, RefreshesAfterTheEditorsOk) {
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, "u2412m.bin", Sample("dell-u2412m.bin"));
+    QWidget* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Verdicts(w).value(0), "0xe2 ok");
+    QTimer::singleShot(0, [&] {
+      auto* field = static_cast<QLineEdit*>(g_pEdidBlock0Page->GetDlgItem(IDC_BYTE127)->m_hWnd->widget);
+      field->selectAll();
+      QTest::keyClicks(field, "00");
+      QTest::mouseClick(g_dlgEdidCode.GetDlgItem(IDC_EDID_OK)->m_hWnd->widget, Qt::LeftButton);
+    });
+    QTest::mouseClick(W(dlg, IDC_ANALYZE), Qt::LeftButton);
+    EXPECT_EQ(g_edidData.m_byData[127], 0x00);
+    EXPECT_EQ(Verdicts(w).value(0), "0x00 WRONG, should be 0xe2");
+  });
+}

@@ -1,0 +1,236 @@
+// Port discovery and numbering with the real tool: USB adapters described to
+// udev by umockdev, pinned numbers in a configuration folder of the test's
+// own, and a port the user may not open.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "VexmoraSim.h"
+#include "portdiscovery.h"
+#include "test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Ran {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class Ports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/vexmora-ports-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir = templ;
+    // The unprivileged user of the access test must reach what is in here.
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string P(const std::string& name) const { return (dir / name).string(); }
+
+  // Runs a shell command with no COM variable but those in env; the tool may
+  // run under umockdev, whose library must load before the sanitizer's.
+  Ran Sh(const std::string& command, const std::string& env = "") {
+    std::string unset;
+    for (int n = 1; n <= 9; ++n) unset += " -u VEXMORA_COM" + std::to_string(n);
+    const std::string line = "env" + unset + " XDG_CONFIG_HOME=" + Quote(P("config")) +
+                             " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " + env + " " + command +
+                             " 2>" + Quote(P("stderr"));
+    Ran r;
+    FILE* pipe = popen(line.c_str(), "r");
+    if (!pipe) return r;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) r.out.append(buf, n);
+    const int status = pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = ReadAll(P("stderr"));
+    return r;
+  }
+  Ran Cli(const std::string& args, const std::string& env = "") { return Sh(Quote(kCli) + " " + args, env); }
+  Ran Mocked(const std::string& fixture, const std::string& args, const std::string& env = "") {
+    const std::string mock = std::string(VEXMORA_FIXTURES) + "/umockdev/" + fixture;
+    return Sh("umockdev-run -d " + Quote(mock) + " -- " + Quote(kCli) + " " + args, env);
+  }
+
+  const std::string kCli = std::string(VEXMORA_BINARY_DIR) + "/vexmora-cli";
+  fs::path dir;
+};
+
+// The line of `ports` for COM n.
+std::string Line(const std::string& out, int n) {
+  const std::string start = "COM " + std::to_string(n) + " ";
+  for (size_t at = 0; at < out.size();) {
+    const size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end - at);
+    if (line.rfind(start, 0) == 0) return line;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return {};
+}
+
+bool HasUmockdev() { return std::system("command -v umockdev-run >/dev/null 2>&1") == 0; }
+
+TEST_F(Ports, AMockedAdapterIsCom1WithWhatItSaysOfItself) {
+  if (!HasUmockdev()) GTEST_SKIP() << "umockdev-run is not installed";
+  Ran r = Mocked("ftdi-adapter.umockdev", "ports");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string com1 = Line(r.out, 1);
+  EXPECT_NE(com1.find("/dev/ttyUSB0"), std::string::npos) << r.out;
+  EXPECT_NE(com1.find("0403:6001"), std::string::npos) << r.out;
+  EXPECT_NE(com1.find("discovered"), std::string::npos) << r.out;
+  EXPECT_NE(com1.find("FT232R USB UART, FTDI, serial A10K3XYZ"), std::string::npos) << r.out;
+  for (int n = 2; n <= 9; ++n) EXPECT_EQ(Line(r.out, n).find("/dev/"), std::string::npos) << r.out;
+  EXPECT_TRUE(Line(r.out, 10).empty()) << r.out;
+
+  r = Mocked("ftdi-adapter.umockdev", "ports --json");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find(
+                "{\"port\": 1, \"name\": \"COM 1\", \"device\": \"/dev/ttyUSB0\", \"from\": \"discovered\", "
+                "\"description\": \"FT232R USB UART\", \"manufacturer\": \"FTDI\", \"serial\": \"A10K3XYZ\", "
+                "\"vendor_id\": \"0403\", \"product_id\": \"6001\", "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("{\"port\": 9, \"name\": \"COM 9\", \"device\": null"), std::string::npos) << r.out;
+}
+
+// A pinned number beats discovery: the pinned device leaves the automatic
+// numbering and its number is skipped. The variable beats both.
+TEST_F(Ports, PinnedNumbersBeatDiscoveryAndTheVariableBeatsBoth) {
+  if (!HasUmockdev()) GTEST_SKIP() << "umockdev-run is not installed";
+  const std::string gone = "/dev/serial/by-id/usb-Gone_Adapter-if00-port0";
+  fs::create_directories(P("config/vexmora"));
+  WriteAll(P("config/vexmora/ports.conf"), "# pinned\nCOM1=" + gone + "\n");
+  Ran r = Mocked("ftdi-adapter.umockdev", "ports");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(Line(r.out, 1).find(gone), std::string::npos) << r.out;
+  EXPECT_NE(Line(r.out, 1).find("missing"), std::string::npos) << r.out;
+  EXPECT_NE(Line(r.out, 1).find("pinned"), std::string::npos) << r.out;
+  EXPECT_NE(Line(r.out, 2).find("/dev/ttyUSB0"), std::string::npos) << r.out;
+
+  r = Mocked("ftdi-adapter.umockdev", "ports", "VEXMORA_COM1=/dev/ttyUSB7");
+  EXPECT_NE(Line(r.out, 1).find("/dev/ttyUSB7"), std::string::npos) << r.out;
+  EXPECT_NE(Line(r.out, 1).find("variable"), std::string::npos) << r.out;
+  EXPECT_NE(Line(r.out, 2).find("/dev/ttyUSB0"), std::string::npos) << "the pinned number stays skipped\n"
+                                                                    << r.out;
+
+  // The adapter itself pinned to COM 3: it is there alone, with its description.
+  r = Mocked("ftdi-adapter.umockdev", "ports --unassign 1");
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = Mocked("ftdi-adapter.umockdev", "ports --assign 3 /dev/ttyUSB0");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadAll(P("config/vexmora/ports.conf")).find("COM1="), std::string::npos);
+  r = Mocked("ftdi-adapter.umockdev", "ports");
+  EXPECT_EQ(Line(r.out, 1).find("/dev/"), std::string::npos) << r.out;
+  EXPECT_NE(Line(r.out, 3).find("/dev/ttyUSB0"), std::string::npos) << r.out;
+  EXPECT_NE(Line(r.out, 3).find("pinned"), std::string::npos) << r.out;
+  EXPECT_NE(Line(r.out, 3).find("FT232R USB UART"), std::string::npos) << r.out;
+
+  for (const char* bad : {"--assign 3 /nonexistent/tty", "--assign 0 /dev/null", "--assign 256 /dev/null",
+                          "--unassign x", "--assign 3", "--list"}) {
+    r = Cli(std::string("ports ") + bad);
+    EXPECT_EQ(r.code, 2) << bad;
+    EXPECT_FALSE(r.err.empty()) << bad;
+  }
+}
+
+// Numbers follow the sockets, not the order the kernel named the adapters in.
+TEST_F(Ports, ASecondAdapterTakesTheNextNumberInSocketOrder) {
+  if (!HasUmockdev()) GTEST_SKIP() << "umockdev-run is not installed";
+  const Ran r = Mocked("two-adapters.umockdev", "ports");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(Line(r.out, 1).find("/dev/ttyUSB1"), std::string::npos) << r.out;
+  EXPECT_NE(Line(r.out, 1).find("1a86:7523"), std::string::npos) << r.out;
+  EXPECT_NE(Line(r.out, 2).find("/dev/ttyUSB0"), std::string::npos) << r.out;
+  EXPECT_NE(Line(r.out, 2).find("0403:6001"), std::string::npos) << r.out;
+}
+
+TEST(PortOrder, BuiltInPortsByNumberThenAdaptersBySocket) {
+  auto port = [](const char* device, bool builtIn, const char* path) {
+    DiscoveredPort p;
+    p.device = device;
+    p.builtIn = builtIn;
+    p.physicalPath = path;
+    return p;
+  };
+  std::vector<DiscoveredPort> ports = {
+      port("/dev/ttyUSB0", false, "pci-0000:00:14.0-usb-0:10:1.0-port0"), port("/dev/ttyS10", true, ""),
+      port("/dev/ttyACM0", false, "pci-0000:00:14.0-usb-0:9:1.0"),        port("/dev/ttyS2", true, ""),
+      port("/dev/ttyUSB1", false, "pci-0000:00:14.0-usb-0:2:1.0-port0"),
+  };
+  SortDiscoveredPorts(ports);
+  std::vector<std::string> order;
+  for (const DiscoveredPort& p : ports) order.push_back(p.device);
+  EXPECT_EQ(order, (std::vector<std::string>{"/dev/ttyS2", "/dev/ttyS10", "/dev/ttyUSB1", "/dev/ttyACM0",
+                                             "/dev/ttyUSB0"}));
+}
+
+// A terminal owned by root and the dialout group, mode 0660, opened by a user
+// outside the group: the tool names the device and the fix, the window's
+// box keeps the system's text.
+TEST_F(Ports, AUserWithoutAccessIsToldTheDeviceAndTheFix) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a device node and dropping privileges needs root";
+  if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is not installed";
+  VexmoraSim sim;
+  std::string error;
+  ASSERT_TRUE(sim.Start(&error)) << error;
+  struct stat pty {};
+  ASSERT_EQ(stat(sim.TerminalPath().c_str(), &pty), 0);
+  const std::string node = P("ttyVX0");
+  ASSERT_EQ(mknod(node.c_str(), S_IFCHR | 0660, pty.st_rdev), 0) << std::strerror(errno);
+  const group* dialout = getgrnam("dialout");
+  ASSERT_EQ(chown(node.c_str(), 0, dialout ? dialout->gr_gid : 0), 0);
+  ASSERT_EQ(chmod(node.c_str(), 0660), 0);
+  fs::create_directories(P("config/vexmora"));
+  WriteAll(P("config/vexmora/ports.conf"), "COM1=" + node + "\n");
+  fs::permissions(P("config"), fs::perms::all, fs::perm_options::add);
+  fs::permissions(P("config/vexmora"), fs::perms::all, fs::perm_options::add);
+  // The build folder may be closed to other users: run copies from here.
+  fs::copy_file(kCli, P("vexmora-cli"));
+  const std::string nobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+
+  Ran r = Sh(nobody + Quote(P("vexmora-cli")) + " read");
+  EXPECT_EQ(r.code, 3);
+  // Debug builds trace to stderr first; the message is the last line.
+  const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+  EXPECT_EQ(last, "COM 1 (" + node + "): " + std::strerror(EACCES) +
+                      " \u2014 add your user to the dialout group and log in again\n")
+      << r.err;
+  EXPECT_TRUE(r.out.empty()) << r.out;
+
+  r = Sh(nobody + Quote(P("vexmora-cli")) + " ports");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(Line(r.out, 1).find(node), std::string::npos) << r.out;
+  EXPECT_NE(Line(r.out, 1).find("no access"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("fix: sudo usermod -aG dialout $USER, then log in again"), std::string::npos) << r.out;
+
+  const std::string window = std::string(VEXMORA_BINARY_DIR) + "/tests/test_device";
+  ASSERT_TRUE(fs::exists(window));
+  fs::copy_file(window, P("test_device"));
+  r = Sh(
+      nobody + Quote(P("test_device")) + " --gtest_filter=DeviceDialog.APortWeMayNotOpenGivesTheSystemsText",
+      "QT_QPA_PLATFORM=offscreen HOME=" + Quote(dir.string()) + " VEXMORA_NO_ACCESS_PORT=" + Quote(node));
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include "PortsCli.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "comports.h"
+
+namespace edidcli {
+
+namespace {
+
+const char kUsage[] =
+    "usage: vexmora-cli ports [--json]\n"
+    "       vexmora-cli ports --assign N DEVICE   pin COM N to DEVICE (best a /dev/serial/by-id/ name)\n"
+    "       vexmora-cli ports --unassign N        let COM N be numbered automatically again\n";
+
+const char* StateName(PortState state) {
+  switch (state) {
+    case PortState::Free:
+      return "free";
+    case PortState::Busy:
+      return "busy";
+    case PortState::NoAccess:
+      return "no access";
+    case PortState::Missing:
+      break;
+  }
+  return "missing";
+}
+
+const char* SourceName(PortSource source) {
+  switch (source) {
+    case PortSource::Device:
+      return "device";
+    case PortSource::Variable:
+      return "variable";
+    case PortSource::Pinned:
+      return "pinned";
+    case PortSource::Discovered:
+      return "discovered";
+    case PortSource::None:
+      break;
+  }
+  return "none";
+}
+
+std::string Hex4(int id) {
+  std::ostringstream s;
+  s << std::hex << std::setw(4) << std::setfill('0') << id;
+  return s.str();
+}
+
+std::string UsbId(const ComPort& port) {
+  if (!port.found || port.found->vendorId < 0 || port.found->productId < 0) return {};
+  return Hex4(port.found->vendorId) + ":" + Hex4(port.found->productId);
+}
+
+std::string GroupOf(const std::string& device) {
+  const std::string group = DeviceGroup(device);
+  return group.empty() || group == "root" ? "dialout" : group;
+}
+
+std::string Json(const std::string& text) {
+  std::string s = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      s += '\\';
+      s += c;
+    } else if (u < 0x20) {
+      std::ostringstream esc;
+      esc << "\\u" << std::hex << std::setw(4) << std::setfill('0') << static_cast<int>(u);
+      s += esc.str();
+    } else {
+      s += c;
+    }
+  }
+  return s + "\"";
+}
+
+std::string JsonOrNull(const std::string& text) { return text.empty() ? "null" : Json(text); }
+
+struct Row {
+  ComPort port;
+  PortState state;
+  std::string fix;
+};
+
+std::vector<Row> Survey() {
+  std::vector<Row> rows;
+  for (ComPort& port : ListComPorts(9)) {
+    const PortState state = port.device.empty() ? PortState::Missing : ProbePort(port.device);
+    std::string fix;
+    if (state == PortState::NoAccess)
+      fix = "sudo usermod -aG " + GroupOf(port.device) + " $USER, then log in again";
+    else if (state == PortState::Busy)
+      fix = PortFix(EBUSY, port.number, port.device);
+    rows.push_back({std::move(port), state, std::move(fix)});
+  }
+  return rows;
+}
+
+void PrintText(const std::vector<Row>& rows, std::ostream& out) {
+  std::size_t width = 6;
+  for (const Row& r : rows) width = std::max(width, r.port.device.size());
+  out << std::left << std::setw(7) << "PORT" << std::setw(static_cast<int>(width) + 2) << "DEVICE"
+      << std::setw(11) << "USB ID" << std::setw(11) << "STATE" << std::setw(12) << "FROM"
+      << "DESCRIPTION\n";
+  for (const Row& r : rows) {
+    const std::string usb = UsbId(r.port);
+    const std::string about = r.port.found ? DescribePort(*r.port.found) : std::string();
+    const std::string line =
+        (std::ostringstream() << std::left << std::setw(7) << ("COM " + std::to_string(r.port.number))
+                              << std::setw(static_cast<int>(width) + 2)
+                              << (r.port.device.empty() ? "-" : r.port.device) << std::setw(11)
+                              << (usb.empty() ? "-" : usb) << std::setw(11) << StateName(r.state)
+                              << std::setw(12) << (r.port.device.empty() ? "-" : SourceName(r.port.source))
+                              << about)
+            .str();
+    out << line.substr(0, line.find_last_not_of(' ') + 1) << "\n";
+    if (!r.fix.empty()) out << "       fix: " << r.fix << "\n";
+  }
+}
+
+void PrintJson(const std::vector<Row>& rows, std::ostream& out) {
+  out << "{\"pinned_file\": " << JsonOrNull(PinnedPortsFile()) << ", \"ports\": [";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    const DiscoveredPort none;
+    const DiscoveredPort& f = r.port.found ? *r.port.found : none;
+    out << (i ? ",\n  " : "\n  ") << "{\"port\": " << r.port.number
+        << ", \"name\": " << Json("COM " + std::to_string(r.port.number))
+        << ", \"device\": " << JsonOrNull(r.port.device)
+        << ", \"from\": " << (r.port.device.empty() ? "null" : Json(SourceName(r.port.source)))
+        << ", \"description\": " << JsonOrNull(f.description)
+        << ", \"manufacturer\": " << JsonOrNull(f.manufacturer)
+        << ", \"serial\": " << JsonOrNull(f.serialNumber)
+        << ", \"vendor_id\": " << (f.vendorId < 0 ? "null" : Json(Hex4(f.vendorId)))
+        << ", \"product_id\": " << (f.productId < 0 ? "null" : Json(Hex4(f.productId)))
+        << ", \"state\": " << Json(StateName(r.state)) << ", \"fix\": " << JsonOrNull(r.fix) << "}";
+  }
+  out << "\n]}\n";
+}
+
+bool PortNumber(const std::string& text, int& n) {
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  n = std::stoi(text);
+  return n >= 1 && n <= 255;
+}
+
+}  // namespace
+
+std::string PortLabel(int nPort, const std::string& namedDevice) {
+  if (!namedDevice.empty()) return namedDevice;
+  const std::string device = ResolveComPort(nPort).device;
+  const std::string com = "COM " + std::to_string(nPort);
+  return device.empty() ? com : com + " (" + device + ")";
+}
+
+std::string PortFix(unsigned long code, int nPort, const std::string& device) {
+  switch (code) {
+    case EACCES:
+    case EPERM:
+      return "add your user to the " + GroupOf(device) + " group and log in again";
+    case EBUSY: {
+      const std::string holder = PortHolder(device);
+      return holder.empty() ? "another program has the port open" : "in use by " + holder;
+    }
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      if (device.empty())
+        return "no port is COM " + std::to_string(nPort) +
+               "; vexmora-cli ports lists the ports, --device PATH names one";
+      return "is the adapter plugged in? vexmora-cli ports lists the ports";
+    case ENOTTY:
+      return "not a serial port";
+    default:
+      return {};
+  }
+}
+
+int CmdPorts(const Args& args, std::ostream& out, std::ostream& err) {
+  int n = 0;
+  if (args.empty() || (args.size() == 1 && args[0] == "--json")) {
+    const std::vector<Row> rows = Survey();
+    if (args.empty())
+      PrintText(rows, out);
+    else
+      PrintJson(rows, out);
+    return kExitOk;
+  }
+  std::string device;
+  if (args.size() == 3 && args[0] == "--assign" && PortNumber(args[1], n)) {
+    std::error_code ec;
+    device = std::filesystem::absolute(args[2], ec).lexically_normal().string();
+    if (ec || !std::filesystem::is_character_file(device, ec)) {
+      err << args[2] << ": not a device" << (ec ? ": " + ec.message() : std::string()) << "\n";
+      return kExitUsage;
+    }
+  } else if (!(args.size() == 2 && args[0] == "--unassign" && PortNumber(args[1], n))) {
+    err << kUsage;
+    return kExitUsage;
+  }
+  std::string error;
+  if (!PinComPort(n, device, error)) {
+    err << "ports: " << error << "\n";
+    return kExitUsage;
+  }
+  if (device.empty())
+    out << "COM " << n << " is numbered automatically again\n";
+  else
+    out << "COM " << n << " is " << device << " (" << PinnedPortsFile() << ")\n";
+  return kExitOk;
+}
+
+}  // namespace edidcli
