@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 
 #include "EdidCea.h"
 
@@ -281,6 +283,17 @@ bool SetAudio(Bytes& image, bool on, std::string& error) {
 void DropExtensions(Bytes& image) {
   image.resize(kBlockSize);
   image[126] = 0;
+}
+
+bool ParseNumber(const std::string& text, long long& value) {
+  if (text.empty() || text[0] == '-' || text[0] == '+' || std::isspace(text[0] & 0xFF)) return false;
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* start = text.c_str() + (hex ? 2 : 0);
+  if (!std::isxdigit(*start & 0xFF)) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoll(start, &end, hex ? 16 : 10);
+  return errno == 0 && *end == '\0';
 }
 
 bool EdidEdits::Empty() const {

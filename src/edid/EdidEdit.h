@@ -50,6 +50,9 @@ struct EdidEdits {
   bool Empty() const;
 };
 
+// Decimal, or hexadecimal after 0x; no sign.
+bool ParseNumber(const std::string& text, long long& value);
+
 // All of them or none: on failure the image is untouched. Checksums are
 // recomputed after the changes.
 bool ApplyEdits(Bytes& image, const EdidEdits& edits, std::string& error);

@@ -1,8 +1,5 @@
 // vexmora-cli edit: argument handling for the structured changes of the EDID
 // library.
-#include <cerrno>
-#include <cstdlib>
-
 #include "CliCommands.h"
 #include "EdidDiff.h"
 #include "EdidEdit.h"
@@ -19,17 +16,6 @@ const char kEditUsage[] =
     "  --name TEXT  --serial-string TEXT     (at most 13 characters; empty removes it)\n"
     "  --preferred WxH[i]@HZ[,cvt|rb|rb2|gtf|dmt]   (without a standard: DMT when listed, else CVT)\n"
     "  --audio on|off  --drop-extensions\n";
-
-// Decimal, or hexadecimal after 0x.
-bool ParseNumber(const std::string& text, long long& value) {
-  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const char* start = text.c_str() + (hex ? 2 : 0);
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtoll(start, &end, hex ? 16 : 10);
-  return errno == 0 && end != start && *end == '\0';
-}
 
 struct EditOptions {
   Args operands;
@@ -71,7 +57,7 @@ bool TakeEditOptions(const Args& args, EditOptions& o, std::ostream& err) {
     }
     long long number = 0;
     const auto numeric = [&]() {
-      if (ParseNumber(value, number)) return true;
+      if (edid::ParseNumber(value, number)) return true;
       err << arg << " " << value << ": not a number\n";
       return false;
     };
