@@ -25,3 +25,10 @@ convert -size 32x32 xc:none -fill white -stroke black -strokewidth 1 \
   -draw 'polygon 0,0 3,0 5,2 5,11 8,10 11,11 14,12 17,13 19,15 19,23 16,28 8,28 3,22 0,16 0,14 2,13 2,3 0,1' \
   -stroke black -draw 'line 8,10 8,16' -draw 'line 11,11 11,16' -draw 'line 14,12 14,17' \
   -colors 3 PNG8:cursor131.png
+
+# The application icon for the desktop: drawn as SVG, rendered to the hicolor
+# sizes (librsvg).
+cd ../../packaging/icons
+for size in 16 24 32 48 64 128 256; do
+  rsvg-convert -w "$size" -h "$size" org.vexmora.Vexmora.svg -o "org.vexmora.Vexmora-$size.png"
+done

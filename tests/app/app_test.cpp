@@ -23,6 +23,7 @@
 #include "afxtest.h"
 #include "afxwin_p.h"
 #include "resource.h"
+#include "test_data.h"
 #include "test_files.h"
 #include "test_widgets.h"
 
@@ -113,7 +114,7 @@ TEST_F(MainDialog, EnterDoesNothingAndEscapeCloses) {
 }
 
 TEST_F(MainDialog, LoadShowsThePathAndFillsTheImageOrChangesNothing) {
-  const std::string raw = ReadAll(fs::path(VEXMORA_SAMPLES) / "acer-h6517st-badck.bin");
+  const std::string raw = ReadAll(SamplePath("acer-h6517st-badck.bin"));
   ASSERT_EQ(raw.size(), 256u);
   const fs::path good = dir / "good.edd", shortFile = dir / "short.edd";
   WriteAll(good, EddOf(raw));
@@ -153,8 +154,8 @@ TEST_F(MainDialog, LoadShowsThePathAndFillsTheImageOrChangesNothing) {
 // Load File tells a file by its content: .edd as always, a raw EDID or its
 // hexadecimal text imported, anything else through the .edd reader.
 TEST_F(MainDialog, LoadFileImportsRawEdidsByTheirContent) {
-  const std::string one = ReadAll(fs::path(VEXMORA_SAMPLES) / "dell-u2412m.bin");
-  const std::string two = ReadAll(fs::path(VEXMORA_SAMPLES) / "acer-h6517st-badck.bin");
+  const std::string one = ReadAll(SamplePath("dell-u2412m.bin"));
+  const std::string two = ReadAll(SamplePath("acer-h6517st-badck.bin"));
   ASSERT_EQ(one.size(), 128u);
   ASSERT_EQ(two.size(), 256u);
   std::string hex;  // upper case, uneven spacing, line breaks
@@ -250,7 +251,7 @@ TEST_F(MainDialog, SaveWritesTheEmptyImageAndReplacesAnExistingFileWithoutAsking
 // A save that fails while writing leaves the old file whole, reports the
 // error in a stop box, and the window carries on.
 TEST_F(MainDialog, AFailedSaveKeepsTheOldFileAndTheWindowStaysOpen) {
-  const std::string raw = ReadAll(fs::path(VEXMORA_SAMPLES) / "acer-h6517st-badck.bin");
+  const std::string raw = ReadAll(SamplePath("acer-h6517st-badck.bin"));
   const fs::path target = dir / "keep.edd";
   const std::string old = EddOf(raw);
   WriteAll(target, old);

@@ -27,6 +27,7 @@
 #include "afxtest.h"
 #include "afxwin_p.h"
 #include "resource.h"
+#include "test_data.h"
 #include "test_files.h"
 #include "test_widgets.h"
 
@@ -34,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Sample(const char* name) { return ReadAll(fs::path(VEXMORA_SAMPLES) / name); }
+std::string Sample(const char* name) { return ReadAll(SamplePath(name)); }
 
 class SummaryWindow : public ::testing::Test {
  protected:

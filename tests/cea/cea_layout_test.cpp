@@ -10,6 +10,7 @@
 
 #include "afxtest.h"
 #include "cea_support.h"
+#include "test_data.h"
 
 using namespace cea;
 
@@ -51,9 +52,8 @@ CEdidBlock1Page* CeaLayoutTest::s_pPage = nullptr;
 
 std::vector<Block> SampleExtensions() {
   std::vector<Block> blocks;
-  for (const auto& entry : std::filesystem::directory_iterator(VEXMORA_SAMPLES)) {
-    if (entry.path().extension() != ".bin") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
+  for (const auto& path : SampleFiles()) {
+    std::ifstream in(path, std::ios::binary);
     const Block all((std::istreambuf_iterator<char>(in)), {});
     for (size_t at = 128; at + 128 <= all.size() && at < 512; at += 128)
       blocks.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),

@@ -13,6 +13,7 @@
 #include "CliCommands.h"
 #include "EdidImport.h"
 #include "test_cli.h"
+#include "test_data.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
@@ -20,9 +21,7 @@ using namespace edidcli;
 
 namespace {
 
-const fs::path kSamples = VEXMORA_SAMPLES;
-
-std::string Sample(const std::string& name) { return ReadAll(kSamples / name); }
+std::string Sample(const std::string& name) { return ReadAll(SamplePath(name)); }
 
 class CliTest : public ::testing::Test {
  protected:
@@ -55,13 +54,12 @@ std::string MessyHex(const std::string& bytes) {
 
 TEST_F(CliTest, ConvertRoundTripsBetweenEveryFormatOnTheSamples) {
   int samples = 0, conversions = 0;
-  for (const auto& entry : fs::directory_iterator(kSamples)) {
-    if (entry.path().extension() != ".bin") continue;
-    const std::string original = ReadAll(entry.path());
+  for (const fs::path& path : SampleFiles()) {
+    const std::string original = ReadAll(path);
     if (original.size() > kImageBlocks * kBlockSize) continue;  // refused; see the refusal test
-    SCOPED_TRACE(entry.path().filename().string());
+    SCOPED_TRACE(path.filename().string());
     ++samples;
-    const std::string bin = entry.path().string();
+    const std::string bin = path.string();
 
     // Sources in every readable form: xxd and xxd -i make the dumps and arrays.
     WriteAll(P("src.hex"), MessyHex(original));
@@ -203,14 +201,14 @@ TEST_F(CliTest, NeverOverwritesItsInputAndKeepsTheOldFileOnAFailedWrite) {
 
 TEST_F(CliTest, FixChecksumsRepairsTheBadSamplesAndChangesNothingElse) {
   int fixed = 0;
-  for (const auto& entry : fs::directory_iterator(kSamples)) {
-    const std::string name = entry.path().filename().string();
+  for (const fs::path& path : SampleFiles()) {
+    const std::string name = path.filename().string();
     if (name.find("-badck.bin") == std::string::npos) continue;
     SCOPED_TRACE(name);
     ++fixed;
-    const std::string before = ReadAll(entry.path());
-    ASSERT_EQ(1, RunCli(CmdCheck, {entry.path().string()}).code);
-    const CliResult r = RunCli(CmdFixChecksums, {entry.path().string(), P("fixed.bin")});
+    const std::string before = ReadAll(path);
+    ASSERT_EQ(1, RunCli(CmdCheck, {path.string()}).code);
+    const CliResult r = RunCli(CmdFixChecksums, {path.string(), P("fixed.bin")});
     ASSERT_EQ(0, r.code) << r.err;
     EXPECT_NE(r.out.find("block 1: checksum"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("block 0:"), std::string::npos) << r.out;
@@ -266,7 +264,7 @@ TEST_F(CliTest, DiffNamesTheFieldOfEveryChangedByte) {
     EXPECT_NE(line.find(std::string("  ") + c.field), std::string::npos) << line;
     EXPECT_EQ(line.size(), line.find(c.field) + std::strlen(c.field)) << line;
   }
-  EXPECT_EQ(0, RunCli(CmdDiff, {P("a.bin"), (kSamples / "asus-vp247.bin").string()}).code);
+  EXPECT_EQ(0, RunCli(CmdDiff, {P("a.bin"), SamplePath("asus-vp247.bin").string()}).code);
   // Images of different lengths: the extra block is shown against nothing.
   WriteAll(P("one.bin"), original.substr(0, 128));
   const CliResult shorter = RunCli(CmdDiff, {P("one.bin"), P("a.bin")});
@@ -283,14 +281,14 @@ TEST_F(CliTest, CheckExitCodes) {
     int code;
     const char* mentions;
   } kCases[] = {
-      {(kSamples / "dell-u2412m.bin").string(), 0, "checksum 0x"},
-      {(kSamples / "samsung-lc49g95t.bin").string(), 0, "extension count 3, 3 present"},
+      {SamplePath("dell-u2412m.bin").string(), 0, "checksum 0x"},
+      {SamplePath("samsung-lc49g95t.bin").string(), 0, "extension count 3, 3 present"},
       // byte 126 says 1; the HF-EEODB block says 2, and 3 blocks are there.
-      {(kSamples / "corsair-27qhd240-eeodb.bin").string(), 0, "HF-EEODB 2, 2 present"},
-      {(kSamples / "acer-h6517st-badck.bin").string(), 1, "block 1: checksum 0xb8 wrong, should be 0x38"},
-      {(kSamples / "samsung-tv-2020-overrun.bin").string(), 1, "runs past the descriptor offset 78"},
-      {(kSamples / "samsung-s24d390-truncated.bin").string(), 1, "extension count 1, 0 present"},
-      {(kSamples / "viewsonic-vx2252-dup512.bin").string(), 1, "extension count 1, 3 present"},
+      {SamplePath("corsair-27qhd240-eeodb.bin").string(), 0, "HF-EEODB 2, 2 present"},
+      {SamplePath("acer-h6517st-badck.bin").string(), 1, "block 1: checksum 0xb8 wrong, should be 0x38"},
+      {SamplePath("samsung-tv-2020-overrun.bin").string(), 1, "runs past the descriptor offset 78"},
+      {SamplePath("samsung-s24d390-truncated.bin").string(), 1, "extension count 1, 0 present"},
+      {SamplePath("viewsonic-vx2252-dup512.bin").string(), 1, "extension count 1, 3 present"},
       {P("header.bin"), 1, "header pattern is not"},
       {P("missing.bin"), 2, "cannot open"},
   };
@@ -304,7 +302,7 @@ TEST_F(CliTest, CheckExitCodes) {
 }
 
 TEST_F(CliTest, ShowGivesTheHumanSummary) {
-  const CliResult r = RunCli(CmdShow, {(kSamples / "dell-u2412m.bin").string()});
+  const CliResult r = RunCli(CmdShow, {SamplePath("dell-u2412m.bin").string()});
   ASSERT_EQ(0, r.code) << r.err;
   // Values as edid-decode prints them for this monitor.
   for (const char* expected :

@@ -14,6 +14,7 @@
 
 #include "EdidImport.h"
 #include "EdidSummary.h"
+#include "test_data.h"
 
 namespace fs = std::filesystem;
 using namespace edid;
@@ -131,7 +132,13 @@ Decoded DecodeOurs(const Bytes& image) {
 
 std::string Describe(const TagList& tags) {
   std::string s;
-  for (auto [tag, ext] : tags) s += std::to_string(tag) + (ext >= 0 ? "/" + std::to_string(ext) : "") + " ";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about
+  // a concatenation of temporaries here.
+  for (auto [tag, ext] : tags) {
+    s += std::to_string(tag);
+    if (ext >= 0) s += '/' + std::to_string(ext);
+    s += ' ';
+  }
   return s;
 }
 
@@ -141,12 +148,7 @@ const std::map<std::string, std::string> kKnownDifferences = {};
 }  // namespace
 
 TEST(EdidDecodeOracle, EverySampleAgrees) {
-  const fs::path samples = VEXMORA_SAMPLES;
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(samples))
-    if (entry.path().extension() == ".bin") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  ASSERT_FALSE(files.empty()) << "no samples in " << samples;
+  const std::vector<fs::path> files = SampleFiles();
 
   const fs::path scratch =
       fs::temp_directory_path() /

@@ -104,7 +104,7 @@ TEST_F(DeviceCli, WriteSendsTheFileAndReportsEachFailure) {
   const Bytes edid = Sample("dell-u2414h-badck.bin");
   // Raw binary and .edd alike.
   for (const std::string& input :
-       {Edd("dell-u2414h-badck.bin"), std::string(VEXMORA_SAMPLES) + "/dell-u2414h-badck.bin"}) {
+       {Edd("dell-u2414h-badck.bin"), SamplePath("dell-u2414h-badck.bin").string()}) {
     SCOPED_TRACE(input);
     sim.SetImage(Bytes(256, 0));
     const CliResult r = RunCli(CmdWrite, {input});
@@ -164,7 +164,7 @@ TEST_F(DeviceCli, VerifyReadsBackAndListsEveryDifferingByte) {
 
   // A one-block image comes back padded: that is no difference.
   sim.SetCorruptWrite(-1);
-  r = RunCli(CmdWrite, {std::string(VEXMORA_SAMPLES) + "/dell-u2412m.bin", "--verify"});
+  r = RunCli(CmdWrite, {SamplePath("dell-u2412m.bin").string(), "--verify"});
   EXPECT_EQ(r.code, kExitOk) << r.err;
 }
 
@@ -243,12 +243,12 @@ TEST_F(DeviceCli, ShowAndDiffTakeTheBoxAsAnOperand) {
   EXPECT_TRUE(r.Says("Monitor name:   DELL U2414H")) << r.out;
   EXPECT_EQ(r.out.find(DC::kReadFinished), std::string::npos) << "the summary stays alone on stdout";
 
-  const std::string sample = std::string(VEXMORA_SAMPLES) + "/dell-u2414h-badck.bin";
+  const std::string sample = SamplePath("dell-u2414h-badck.bin").string();
   r = RunCli(CmdDiff, {sample, "box"});
   EXPECT_EQ(r.code, kExitOk) << r.err;
   EXPECT_TRUE(r.Says("the images are equal (256 bytes)"));
 
-  r = RunCli(CmdDiff, {"box", std::string(VEXMORA_SAMPLES) + "/apple-cinemahd-30-dvi.bin"});
+  r = RunCli(CmdDiff, {"box", SamplePath("apple-cinemahd-30-dvi.bin").string()});
   EXPECT_EQ(r.code, kExitDifferent);
   EXPECT_TRUE(r.Says("byte(s) differ"));
 
@@ -278,7 +278,7 @@ TEST_F(DeviceCli, APinnedNumberLeadsToTheBox) {
   r = RunCli(CmdRead, {});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.out, std::string(DC::kReadFinished) + "\n" + FormatHexText(edid));
-  r = RunCli(CmdWrite, {std::string(VEXMORA_SAMPLES) + "/apple-cinemahd-30-dvi.bin"});
+  r = RunCli(CmdWrite, {SamplePath("apple-cinemahd-30-dvi.bin").string()});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(sim.Image(), Sample("apple-cinemahd-30-dvi.bin"));
   r = RunCli(CmdScan, {});

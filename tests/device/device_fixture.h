@@ -15,9 +15,10 @@
 #include "Vexmora.h"
 #include "VexmoraSim.h"
 #include "serialport.h"
+#include "test_data.h"
 
 inline VexmoraSim::Bytes Sample(const std::string& name) {
-  std::ifstream in(std::string(VEXMORA_SAMPLES) + "/" + name, std::ios::binary);
+  std::ifstream in(SamplePath(name), std::ios::binary);
   return VexmoraSim::Bytes(std::istreambuf_iterator<char>(in), {});
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "EdidData.h"
+#include "test_data.h"
 
 namespace fs = std::filesystem;
 
@@ -16,10 +17,9 @@ namespace {
 TEST(EdidSamples, SaveThenLoadKeepsEveryByte) {
   const fs::path tmp = fs::temp_directory_path() / "edd-samples.edd";
   int tested = 0;
-  for (const auto& entry : fs::directory_iterator(VEXMORA_SAMPLES)) {
-    if (entry.path().extension() != ".bin") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    std::ifstream in(entry.path(), std::ios::binary);
+  for (const fs::path& path : SampleFiles()) {
+    SCOPED_TRACE(path.filename().string());
+    std::ifstream in(path, std::ios::binary);
     const std::string raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_GE(raw.size(), 128u);
     const int blocks = std::min<int>(static_cast<int>(raw.size() / 128), CEdidData::kMaxBlocks);

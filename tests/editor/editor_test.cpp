@@ -23,6 +23,7 @@
 #include "Vexmora.h"
 #include "afxtest.h"
 #include "afxwin_p.h"
+#include "test_data.h"
 
 namespace {
 using Block = std::vector<BYTE>;
@@ -333,20 +334,19 @@ TEST_F(EditorTest, OverlongTextIsReportedAndTheEditorStillCloses) {
 
 TEST_F(EditorTest, EveryBaseBlockOfTheSamplesSurvivesLoadAndStore) {
   int nFiles = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(VEXMORA_SAMPLES)) {
-    if (entry.path().extension() != ".bin") continue;
-    const Block sample = ReadSample(entry.path());
-    ASSERT_GE(sample.size(), 128u) << entry.path();
+  for (const auto& path : SampleFiles()) {
+    const Block sample = ReadSample(path);
+    ASSERT_GE(sample.size(), 128u) << path;
     PutImage(sample, 1);
     Show([&] { ClickOK(); });
-    EXPECT_EQ(BaseBlock(), Block(sample.begin(), sample.begin() + 128)) << entry.path();
+    EXPECT_EQ(BaseBlock(), Block(sample.begin(), sample.begin() + 128)) << path;
     ++nFiles;
   }
   EXPECT_GT(nFiles, 0);
 }
 
 TEST_F(EditorTest, BasePageImage) {
-  const Block sample = ReadSample(std::filesystem::path(VEXMORA_SAMPLES) / "dell-u2312hm.bin");
+  const Block sample = ReadSample(SamplePath("dell-u2312hm.bin"));
   ASSERT_EQ(sample.size(), 128u);
   PutImage(sample, 1);
   Show([&] {

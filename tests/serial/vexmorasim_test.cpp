@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "serial_fixture.h"
+#include "test_data.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(VexmoraSimTest, WriteStoresTheImageAndMonitorWriteStoresItForTheMonitorTo
 }
 
 TEST_F(VexmoraSimTest, StartsFromARealMonitorEdid) {
-  const std::string sample = std::string(VEXMORA_SAMPLES) + "/dell-u2312hm.bin";
+  const std::string sample = SamplePath("dell-u2312hm.bin").string();
   std::ifstream in(sample, std::ios::binary);
   const VexmoraSim::Bytes raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_EQ(raw.size(), 128u);
@@ -119,7 +120,7 @@ TEST_F(VexmoraSimTest, StartsFromARealMonitorEdid) {
   int count = -1;
   EXPECT_EQ(ReadImage(count), raw);
   EXPECT_EQ(count, 0);
-  EXPECT_FALSE(sim.LoadFile(std::string(VEXMORA_SAMPLES) + "/README.md", &error));
+  EXPECT_FALSE(sim.LoadFile(SamplePath("README.md").string(), &error));
 }
 
 TEST_F(VexmoraSimTest, MisbehavesOnCue) {

@@ -1,0 +1,51 @@
+# bash completion for vexmora-cli: subcommands, their options, and the values
+# of --to, --port, --device and --baud.
+_vexmora_cli() {
+  local cur prev words cword
+  _init_completion || return
+
+  if [[ $cword -eq 1 ]]; then
+    mapfile -t COMPREPLY < <(compgen -W 'show check fix-checksums diff convert read write monitor scan ports --help' -- "$cur")
+    return
+  fi
+  case $prev in
+    --to)
+      mapfile -t COMPREPLY < <(compgen -W 'edd bin hex' -- "$cur")
+      return
+      ;;
+    --port)
+      mapfile -t COMPREPLY < <(compgen -W '1 2 3 4 5 6 7 8 9' -- "$cur")
+      return
+      ;;
+    --baud)
+      mapfile -t COMPREPLY < <(compgen -W '9600 19200 28800 57600' -- "$cur")
+      return
+      ;;
+    -o | --backup | --device)
+      _filedir
+      return
+      ;;
+  esac
+
+  local opts=''
+  case ${words[1]} in
+    fix-checksums | convert) opts='--to' ;;
+    show | diff) opts='--port --device --baud' ;;
+    read) opts='-o --port --device --baud' ;;
+    write) opts='--verify --backup --port --device --baud' ;;
+    monitor) opts='--yes --verify --port --device --baud' ;;
+    scan) opts='--baud' ;;
+    ports) opts='--json --assign --unassign' ;;
+  esac
+  if [[ $cur == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "$opts" -- "$cur")
+    return
+  fi
+  [[ ${words[1]} == scan || ${words[1]} == ports ]] && return
+  _filedir
+  # The box's image stands in for a file in show and diff.
+  if [[ ${words[1]} == show || ${words[1]} == diff ]]; then
+    mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -W 'box' -- "$cur")
+  fi
+}
+complete -F _vexmora_cli vexmora-cli

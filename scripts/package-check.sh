@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the Release .deb into build-deb/, checks it with lintian, installs it
+# with apt-get, runs the installed programs (the window under Xvfb, found by
+# its title) and removes the package again. Needs root (CI).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=build-deb
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DVEXMORA_TESTS=OFF -DVEXMORA_BENCH=OFF >/dev/null
+cmake --build "$dir" -j"$(nproc)"
+(cd "$dir" && rm -f vexmora_*.deb && cpack -G DEB >/dev/null)
+deb=$(ls "$dir"/vexmora_*.deb)
+dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb"
+lintian --fail-on error "$deb"
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+  if dpkg -s vexmora >/dev/null 2>&1; then apt-get remove -y vexmora >/dev/null || true; fi
+}
+trap cleanup EXIT
+
+DEBIAN_FRONTEND=noninteractive apt-get install -y "./$deb"
+cd "$work"
+# --version is checked wherever the usage lists it.
+if /usr/bin/vexmora-cli --help | grep -q -- --version; then /usr/bin/vexmora-cli --version; fi
+cp "$OLDPWD/tests/data/edid/dell-u2414h-badck.bin" u2414h.bin
+/usr/bin/vexmora-cli show u2414h.bin | tee show.txt
+grep -q 'Monitor name:   DELL U2414H' show.txt
+/usr/bin/vexmora-sim --help >/dev/null
+test -f /usr/share/applications/org.vexmora.Vexmora.desktop
+test -f /usr/share/man/man1/vexmora-cli.1.gz
+
+# The installed window on a display of its own, found by its title.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s display ] && break; sleep 0.1; done
+[ -s display ] || { echo "package-check: Xvfb did not start" >&2; cat xvfb.log >&2; exit 1; }
+export DISPLAY=":$(head -n1 display)"
+QT_QPA_PLATFORM=xcb /usr/bin/Vexmora >vexmora.log 2>&1 &
+app_pid=$!
+found=""
+for _ in $(seq 100); do
+  found=$(xdotool search --name '^Vexmora$' 2>/dev/null | head -n1) && [ -n "$found" ] && break
+  sleep 0.1
+done
+[ -n "$found" ] || { echo "package-check: the installed Vexmora showed no window" >&2; cat vexmora.log >&2; exit 1; }
+echo "package-check: the installed Vexmora shows its window ($found)"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+
+apt-get remove -y vexmora
+! dpkg -s vexmora >/dev/null 2>&1 || { echo "package-check: vexmora is still installed" >&2; exit 1; }
+test ! -e /usr/bin/vexmora-cli
+echo "package-check: installed, ran and removed $(basename "$deb")"
