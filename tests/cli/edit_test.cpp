@@ -9,19 +9,18 @@
 #include <set>
 
 #include "CliCommands.h"
-#include "EdidDiff.h"
 #include "EdidBase.h"
 #include "EdidCea.h"
+#include "EdidDiff.h"
 #include "edid_decode.h"
 #include "test_cli.h"
+#include "test_data.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
 using namespace edidcli;
 
 namespace {
-
-const fs::path kSamples = VEXMORA_SAMPLES;
 
 class EditTest : public ::testing::Test {
  protected:
@@ -150,7 +149,7 @@ TEST_F(EditTest, SettersOnRealSamples) {
     std::string trace = c.sample;
     for (const std::string& arg : c.setters) trace += " '" + arg + "'";
     SCOPED_TRACE(trace);
-    const fs::path in = kSamples / c.sample;
+    const fs::path in = SamplePath(c.sample);
     const std::string out = P("out.bin");
     fs::remove(out);
     Args args = {in.string(), out};
@@ -209,7 +208,7 @@ TEST_F(EditTest, SettersOnRealSamples) {
 
 // A full CEA block: data blocks up to three bytes before the checksum.
 std::string FullCeaImage() {
-  std::string image = ReadAll(kSamples / "dell-u2412m.bin").substr(0, 128);
+  std::string image = ReadAll(SamplePath("dell-u2412m.bin")).substr(0, 128);
   image[126] = 1;
   std::string cea(128, '\0');
   cea[0] = 0x02;
@@ -227,19 +226,19 @@ TEST_F(EditTest, RefusalsWriteNothing) {
     Args setters;
     const char* reason;
   };
-  const std::string u2414h = (kSamples / "dell-u2414h-badck.bin").string();
+  const std::string u2414h = SamplePath("dell-u2414h-badck.bin").string();
   const Refusal refusals[] = {
       {u2414h, {"--name", "LABORATORY 07"}, nullptr},  // 13 fit: the control case
       {u2414h, {"--name", "LABORATORY 007"}, "at most 13"},
       {u2414h, {"--name", "caf\xc3\xa9"}, "printable ASCII"},
-      {(kSamples / "lg-oled-c9-hdmi.bin").string(), {"--serial-string", "X1"}, "no descriptor slot is free"},
+      {SamplePath("lg-oled-c9-hdmi.bin").string(), {"--serial-string", "X1"}, "no descriptor slot is free"},
       {u2414h, {"--preferred", "3840x2160@120,rb2"}, "655.35 MHz"},
       {u2414h, {"--preferred", "4096x2160@60,rb"}, "horizontal active 4096"},
       {u2414h, {"--preferred", "1921x1080@60,dmt"}, "not a DMT mode"},
       {u2414h, {"--preferred", "1920x1080@60,rb3"}, "unknown timing standard"},
-      {(kSamples / "dell-u2312hm.bin").string(), {"--audio", "on"}, "no CEA-861 extension"},
+      {SamplePath("dell-u2312hm.bin").string(), {"--audio", "on"}, "no CEA-861 extension"},
       {P("full-cea.bin"), {"--audio", "on"}, "no room for an audio data block (3 bytes free, 4 needed)"},
-      {(kSamples / "samsung-tv-2020-overrun.bin").string(),
+      {SamplePath("samsung-tv-2020-overrun.bin").string(),
        {"--audio", "off"},
        "run past its descriptor offset"},
       {u2414h, {"--manufacturer", "AB1"}, "three letters"},
@@ -271,7 +270,7 @@ TEST_F(EditTest, RefusalsWriteNothing) {
 }
 
 TEST_F(EditTest, SameFileAndDryRunLeaveFilesAlone) {
-  const std::string original = ReadAll(kSamples / "dell-u2414h-badck.bin");
+  const std::string original = ReadAll(SamplePath("dell-u2414h-badck.bin"));
   WriteAll(P("u2414h.bin"), original);
   fs::create_symlink(P("u2414h.bin"), P("link.bin"));
 

@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "edid_decode.h"
+#include "test_data.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
@@ -162,7 +163,7 @@ TEST(Timings, ModeRequests) {
 // The descriptor bytes as edid-decode reads them in a real base block: what
 // we encode must come back as the timing we meant, the clock to 10 kHz.
 TEST(Timings, DescriptorsReadBackByEdidDecode) {
-  const std::string sample = ReadAll(fs::path(VEXMORA_SAMPLES) / "dell-u2414h-badck.bin");
+  const std::string sample = ReadAll(SamplePath("dell-u2414h-badck.bin"));
   ASSERT_GE(sample.size(), 128u);
   const char* modes[] = {"640x480@60",       "2560x1440@60,rb", "1920x1080i@60,cvt",
                          "3840x2160@30,rb2", "1366x768@60,gtf", "1024x768i@87"};
