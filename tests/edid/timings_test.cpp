@@ -92,7 +92,15 @@ TEST(Timings, FormulasAgreeWithEdidDecode) {
             : edid::CalculateCvt(m.width, m.height, m.hz, m.interlaced, m.standard);
     ASSERT_TRUE(ours);
     EXPECT_SAME_TIMING(*ours, oracle[0].timing);
-    agreed += *ours == oracle[0].timing;
+    const edid::Timing& t = *ours;
+    const bool same = t == oracle[0].timing;
+    agreed += same;
+    char mode[40];
+    std::snprintf(mode, sizeof mode, "%dx%d%s@%g", m.width, m.height, m.interlaced ? "i" : "", m.hz);
+    std::printf("%-9s %-17s %8.3f MHz  h %3d %3d %3d %c  v %3d %2d %3d %c  %s\n",
+                edid::StandardName(m.standard), mode, t.pixelClockKHz / 1000.0, t.hFront, t.hSync, t.hBack,
+                t.hSyncPositive ? '+' : '-', t.vFront, t.vSync, t.vBack, t.vSyncPositive ? '+' : '-',
+                same ? "agrees" : "DIFFERS");
   }
   std::printf("timing formulas: %d of %zu modes agree with edid-decode\n", agreed, std::size(kModes));
 }
