@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -199,7 +200,13 @@ void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
   for (int i = 0; i < kFieldCount; ++i) {
     fields[i] = new QLineEdit(baseBox);
     fields[i]->setObjectName(kFieldNames[i]);
-    fields[i]->setReadOnly(std::find(std::begin(kEditable), std::end(kEditable), i) == std::end(kEditable));
+    if (std::find(std::begin(kEditable), std::end(kEditable), i) == std::end(kEditable)) {
+      // Shown on the window's own background, so the fields that take typing stand out.
+      fields[i]->setReadOnly(true);
+      QPalette palette = fields[i]->palette();
+      palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+      fields[i]->setPalette(palette);
+    }
     form->addRow(kFieldLabels[i], fields[i]);
     if (i == kPreferred) {
       auto* row = new QHBoxLayout;
