@@ -5,7 +5,7 @@ _vexmora_cli() {
   _init_completion || return
 
   if [[ $cword -eq 1 ]]; then
-    mapfile -t COMPREPLY < <(compgen -W 'show check fix-checksums diff convert edit read write monitor scan ports --help' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W 'show check fix-checksums diff convert edit read write monitor scan ports -h --help --version' -- "$cur")
     return
   fi
   case $prev in
@@ -38,16 +38,17 @@ _vexmora_cli() {
       ;;
   esac
 
-  local opts=''
+  local opts='-q -h --help --'
   case ${words[1]} in
-    fix-checksums | convert) opts='--to' ;;
-    edit) opts='--manufacturer --product --serial --week --year --name --serial-string --preferred --audio --drop-extensions --dry-run --to' ;;
-    show | diff) opts='--port --device --baud' ;;
-    read) opts='-o --port --device --baud' ;;
-    write) opts='--verify --backup --port --device --baud' ;;
-    monitor) opts='--yes --verify --port --device --baud' ;;
-    scan) opts='--baud' ;;
-    ports) opts='--json --assign --unassign' ;;
+    fix-checksums | convert) opts+=' --to' ;;
+    edit) opts+=' --manufacturer --product --serial --week --year --name --serial-string --preferred --audio --drop-extensions --dry-run --to' ;;
+    show | diff) opts+=' --json --port --device --baud' ;;
+    check) opts+=' --json' ;;
+    read) opts+=' -o --port --device --baud' ;;
+    write) opts+=' --verify --backup --port --device --baud' ;;
+    monitor) opts+=' --yes --verify --port --device --baud' ;;
+    scan) opts+=' --baud' ;;
+    ports) opts+=' --json --assign --unassign' ;;
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$opts" -- "$cur")

@@ -1,27 +1,46 @@
 #!/usr/bin/env bash
-# Builds the .edd reader's fuzz target with clang into build-fuzz/ and runs it
-# over the seed corpus for a bounded time (VEXMORA_FUZZ_SECONDS, default 60).
-# Any finding fails the script.
+# Builds the fuzz targets with clang into build-fuzz/ and runs each over its
+# seed corpus for a bounded time (VEXMORA_FUZZ_SECONDS each, default 25, so
+# both finish within a minute). Any finding fails the script.
+#   edd_fuzz    the .edd reader and writer of the image
+#   input_fuzz  every input format vexmora-cli reads and the decoders of show, check and diff
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build-fuzz
-mkdir -p "$out/corpus"
-clang++ -std=c++20 -g -O1 -Wall -Wextra -Werror \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Isrc/platform -Isrc/edid \
-  src/platform/afxbase.cpp src/platform/afxfile.cpp src/edid/*.cpp \
-  tests/fuzz/edd_fuzz.cpp -o "$out/edd_fuzz"
-seconds=${VEXMORA_FUZZ_SECONDS:-60}
+mkdir -p "$out/corpus" "$out/corpus-input"
+flags=(-std=c++20 -g -O1 -Wall -Wextra -Werror
+  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+  -Isrc/platform -Isrc/edid -Itools/vexmora-cli)
+base=(src/platform/afxbase.cpp src/platform/afxfile.cpp src/edid/*.cpp)
+clang++ "${flags[@]}" "${base[@]}" tests/fuzz/edd_fuzz.cpp -o "$out/edd_fuzz" &
+edd=$!
+clang++ "${flags[@]}" "${base[@]}" tools/vexmora-cli/CliJson.cpp tests/fuzz/input_fuzz.cpp -o "$out/input_fuzz" &
+input=$!
+wait $edd
+wait $input
+seconds=${VEXMORA_FUZZ_SECONDS:-25}
 EDD_FUZZ_DIR=$(mktemp -d /dev/shm/edd-fuzz.XXXXXX)
 export EDD_FUZZ_DIR
 trap 'rm -rf "$EDD_FUZZ_DIR"' EXIT
-# New inputs go to build-fuzz/corpus; the seeds in the repository stay as they are.
-"$out/edd_fuzz" "$out/corpus" tests/fuzz/corpus \
-  -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$out/" -print_final_stats=1 2>"$out/fuzz.log" || {
-  tail -n 40 "$out/fuzz.log" >&2
-  echo "fuzz: the .edd reader failed; reproducer in $out/" >&2
-  exit 1
+
+# run TARGET NEW-CORPUS SEEDS: new inputs go to build-fuzz/; the seeds in the
+# repository stay as they are.
+run() {
+  "$out/$1" "$out/$2" "$3" \
+    -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$out/$1-" -print_final_stats=1 2>"$out/$1.log" || {
+    tail -n 40 "$out/$1.log" >&2
+    echo "fuzz: $1 failed; reproducer in $out/" >&2
+    return 1
+  }
+  grep -E '^stat::number_of_executed_units|^Done' "$out/$1.log" || true
+  echo "fuzz: $1: no finding in ${seconds} s"
 }
-grep -E '^stat::number_of_executed_units|^Done' "$out/fuzz.log" || true
-echo "fuzz: no finding in ${seconds} s"
+run edd_fuzz corpus tests/fuzz/corpus &
+edd=$!
+run input_fuzz corpus-input tests/fuzz/corpus-input &
+input=$!
+status=0
+wait $edd || status=1
+wait $input || status=1
+exit $status

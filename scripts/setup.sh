@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils
   fonts-dejavu-core fonts-wqy-microhei
-  edid-decode xxd
+  edid-decode xxd jq
   dpkg-dev file lintian desktop-file-utils appstream
 )
 missing=()

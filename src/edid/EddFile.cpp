@@ -18,15 +18,10 @@ std::string ExceptionText(CException* e) {
 
 }  // namespace
 
-bool LoadEddFile(const std::string& path, EdidImage& image, std::string& error) {
+bool LoadEddContent(const std::string& content, EdidImage& image, std::string& error) {
   CEdidData data;
-  try {
-    if (!data.LoadFile(path.c_str())) {
-      error = ".edd data ends before its " + std::to_string(data.m_byBlockCount) + " block(s) do";
-      return false;
-    }
-  } catch (CException* e) {
-    error = ExceptionText(e);
+  if (!data.LoadBytes(content.data(), content.size())) {
+    error = ".edd data ends before its " + std::to_string(data.m_byBlockCount) + " block(s) do";
     return false;
   }
   image.format = EdidFormat::Edd;
@@ -57,7 +52,7 @@ bool SaveEddFile(const std::string& path, const EdidImage& image, std::string& e
   std::copy(image.bytes.begin(), image.bytes.end(), data.m_byData);
   try {
     if (!data.SaveFile(path.c_str())) {
-      error = path + ": cannot write the .edd file (no access, held by another program, or not a plain file)";
+      error = path + ": cannot write the .edd file (no access, read-only, or held by another program)";
       return false;
     }
   } catch (CException* e) {

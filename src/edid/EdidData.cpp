@@ -132,39 +132,54 @@ BOOL CEdidData::LoadFile(CString strPath) {
     m_bValid = 0;
     return FALSE;
   }
-  int i = 0;
-  int nBytes = 0;
   try {
     m_file.SeekToBegin();
-    // A short file replaces only the header bytes it holds.
-    BYTE byHeader[kHeaderSize];
-    std::memcpy(byHeader, m_byHeader, sizeof byHeader);
-    m_file.Read(byHeader, sizeof byHeader);
-    if (byHeader[0] > kMaxBlocks) {
-      // More blocks than the image holds: refuse the file and keep the image.
-      m_file.Close();
-      m_bValid = 0;
-      return FALSE;
-    }
-    std::memcpy(m_byHeader, byHeader, sizeof byHeader);
-    m_byBlockCount = m_byHeader[0];
-    if (m_byHeader[1] & 0x01) m_bVideoLenOverride = 1;
-    if (m_byHeader[1] & 0x02) m_bAudioLenOverride = 1;
-    m_nVideoLen = m_byHeader[2] & 0x0F;
-    m_nAudioLen = m_byHeader[2] >> 4;
-
-    nBytes = m_byBlockCount * kBlockSize;
-    while (i < nBytes) {
-      if (m_file.Read(&m_szPair[0], 1) == 0) break;
-      if (HexDigitValue(m_szPair[0]) < 0) continue;
-      // The second character of a pair is taken whatever it is.
-      if (m_file.Read(&m_szPair[1], 1) == 0) break;
-      m_byData[i++] = static_cast<BYTE>(TextToValue(2, m_szPair, 16));
-    }
+    const BOOL bLoaded = LoadFrom([this](void* pBuf, UINT nCount) { return m_file.Read(pBuf, nCount); });
     m_file.Close();
+    return bLoaded;
   } catch (CException*) {
     m_file.Abort();
     throw;
+  }
+}
+
+BOOL CEdidData::LoadBytes(const void* pData, size_t nSize) {
+  const char* pNext = static_cast<const char*>(pData);
+  const char* const pEnd = pNext + nSize;
+  return LoadFrom([&](void* pBuf, UINT nCount) {
+    const UINT n = static_cast<UINT>(std::min<size_t>(nCount, static_cast<size_t>(pEnd - pNext)));
+    std::memcpy(pBuf, pNext, n);
+    pNext += n;
+    return n;
+  });
+}
+
+template <class ReadFn>
+BOOL CEdidData::LoadFrom(ReadFn read) {
+  int i = 0;
+  // A short file replaces only the header bytes it holds.
+  BYTE byHeader[kHeaderSize];
+  std::memcpy(byHeader, m_byHeader, sizeof byHeader);
+  read(byHeader, sizeof byHeader);
+  if (byHeader[0] > kMaxBlocks) {
+    // More blocks than the image holds: refuse the file and keep the image.
+    m_bValid = 0;
+    return FALSE;
+  }
+  std::memcpy(m_byHeader, byHeader, sizeof byHeader);
+  m_byBlockCount = m_byHeader[0];
+  if (m_byHeader[1] & 0x01) m_bVideoLenOverride = 1;
+  if (m_byHeader[1] & 0x02) m_bAudioLenOverride = 1;
+  m_nVideoLen = m_byHeader[2] & 0x0F;
+  m_nAudioLen = m_byHeader[2] >> 4;
+
+  const int nBytes = m_byBlockCount * kBlockSize;
+  while (i < nBytes) {
+    if (read(&m_szPair[0], 1) == 0) break;
+    if (HexDigitValue(m_szPair[0]) < 0) continue;
+    // The second character of a pair is taken whatever it is.
+    if (read(&m_szPair[1], 1) == 0) break;
+    m_byData[i++] = static_cast<BYTE>(TextToValue(2, m_szPair, 16));
   }
   if (m_byBlockCount == 1) std::memset(m_byData + kBlockSize, 0xFF, kBlockSize);
   m_bValid = i == nBytes ? 1 : 0;
@@ -173,19 +188,10 @@ BOOL CEdidData::LoadFile(CString strPath) {
 
 BOOL CEdidData::SaveFile(CString strPath) {
   m_strFilePath = strPath;
-  // The old file is replaced only once the new one is safely on disk. Opening
-  // it first keeps the rules of a plain overwrite: a file another program
-  // holds, or one we may not write, is refused; so is a device, which a
-  // rename would replace instead of writing to.
-  CFile target;
-  CFileException openError;
-  const BOOL bExists = target.Open(m_strFilePath, CFile::modeWrite | CFile::modeNoTruncate, &openError);
-  if ((!bExists && openError.m_cause != CFileException::fileNotFound) ||
-      (bExists && !target.IsRegularFile())) {
-    m_bValid = 0;
-    return FALSE;
-  }
-  if (!m_file.CreateTemporary(m_strFilePath)) {
+  // The one output path: a plain file is replaced only once the new one is
+  // safely on disk; a device or pipe is written in place; a file another
+  // program holds, or one we may not write, is refused.
+  if (!m_file.OpenForOutput(m_strFilePath)) {
     m_bValid = 0;
     return FALSE;
   }
@@ -207,7 +213,6 @@ BOOL CEdidData::SaveFile(CString strPath) {
   }
   // Through a link, the file it points at is replaced and the link stays.
   m_file.WriteAndReplace(m_strFilePath, text.data(), static_cast<UINT>(text.size()));
-  target.Close();
   m_bValid = 1;
   return TRUE;
 }

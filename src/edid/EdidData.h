@@ -29,6 +29,8 @@ class CEdidData : public CFile {
   int Power(int nExponent, int nBase);
 
   BOOL LoadFile(CString strPath);
+  // An .edd already in memory, read as LoadFile reads a file.
+  BOOL LoadBytes(const void* pData, size_t nSize);
   BOOL SaveFile(CString strPath);
 
   BYTE m_byHeader[kHeaderSize];
@@ -43,6 +45,11 @@ class CEdidData : public CFile {
   CFile m_file;
   CString m_strFilePath;
 
+ private:
+  template <class ReadFn>
+  BOOL LoadFrom(ReadFn read);
+
+ protected:
  public:
   BYTE m_byBlockCount;
 

@@ -1,11 +1,8 @@
 #include "EdidImport.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "afxfile.h"
@@ -70,8 +67,14 @@ bool ParseXxd(const std::vector<std::string>& lines, Bytes& out, std::string& er
       return false;
     }
     const std::size_t colon = line.find(':');
-    const unsigned long offset = std::stoul(line.substr(0, colon), nullptr, 16);
-    if (offset != out.size()) {
+    // Compared digit by digit: an offset too long for any number is just wrong.
+    std::size_t offset = 0;
+    bool bFits = true;
+    for (std::size_t i = 0; i < colon && bFits; ++i) {
+      bFits = offset <= (kMaxInputBytes >> 4);
+      offset = offset * 16 + static_cast<std::size_t>(HexDigitValue(line[i]));
+    }
+    if (!bFits || offset != out.size()) {
       error = "line " + std::to_string(n + 1) + " gives offset " + line.substr(0, colon) + " where " +
               std::to_string(out.size()) + " bytes came before it";
       return false;
@@ -205,20 +208,30 @@ bool ParseEdidContent(const std::string& content, EdidImage& image, std::string&
   return true;
 }
 
+bool ReadInput(const std::string& path, std::string& content, std::string& error) {
+  CFileException e;
+  bool bTooLong = false;
+  if (!CFile::ReadWhole(path.c_str(), content, kMaxInputBytes, bTooLong, &e)) {
+    char text[512] = "";
+    e.GetErrorMessage(text, sizeof text);
+    error =
+        path + ": cannot open: " + (e.m_lOsError > 0 ? std::strerror(static_cast<int>(e.m_lOsError)) : text);
+    return false;
+  }
+  if (bTooLong) {
+    error = path + ": longer than " + std::to_string(kMaxInputBytes) + " bytes; no EDID file is that long";
+    return false;
+  }
+  return true;
+}
+
 bool ReadEdidFile(const std::string& path, std::size_t maxBlocks, EdidImage& image, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open: " + std::strerror(errno);
-    return false;
-  }
-  // Read to the end rather than by the size the file reports: sysfs gives 0.
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) {
-    error = path + ": read error";
-    return false;
-  }
-  const std::string content = buffer.str();
+  std::string content;
+  return ReadInput(path, content, error) && DecodeEdid(path, content, maxBlocks, image, error);
+}
+
+bool DecodeEdid(const std::string& path, const std::string& content, std::size_t maxBlocks, EdidImage& image,
+                std::string& error) {
   if (content.empty()) {
     error = path + ": the file is empty (no EDID)";
     return false;
@@ -231,7 +244,7 @@ bool ReadEdidFile(const std::string& path, std::size_t maxBlocks, EdidImage& ima
               " blocks, more than the image holds (" + std::to_string(kImageBlocks) + ")";
       return false;
     }
-    if (!LoadEddFile(path, image, why)) {
+    if (!LoadEddContent(content, image, why)) {
       error = path + ": " + why;
       return false;
     }
@@ -286,8 +299,8 @@ bool WriteFileSafely(const std::string& path, const std::string& data, std::stri
   auto text = [](CFileException& e) { return std::string(e.GetErrorText()); };
   CFile file;
   CFileException openError;
-  if (!file.CreateTemporary(path.c_str(), &openError)) {
-    error = path + ": cannot create a temporary file beside it: " + text(openError);
+  if (!file.OpenForOutput(path.c_str(), &openError)) {
+    error = path + ": cannot write: " + text(openError);
     return false;
   }
   try {
@@ -300,11 +313,12 @@ bool WriteFileSafely(const std::string& path, const std::string& data, std::stri
   return true;
 }
 
-bool IsSameFile(const std::string& a, const std::string& b) {
-  struct stat sa {
-  }, sb{};
-  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+bool IsSameFile(const std::string& in, const std::string& out) {
+  // Only a plain file can be lost this way: a terminal may be both stdin and stdout.
+  unsigned long long devIn = 0, inoIn = 0, devOut = 0, inoOut = 0;
+  bool bRegular = false;
+  return CFile::Identity(in.c_str(), false, devIn, inoIn, &bRegular) && bRegular &&
+         CFile::Identity(out.c_str(), true, devOut, inoOut) && devIn == devOut && inoIn == inoOut;
 }
 
 bool WriteEdidFile(const std::string& path, const EdidImage& image, EdidFormat format, std::string& error) {

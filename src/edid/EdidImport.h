@@ -17,6 +17,9 @@ const char* FormatName(EdidFormat format);
 // The image holds four blocks; the analysis commands read longer dumps too.
 constexpr std::size_t kImageBlocks = 4;
 constexpr std::size_t kMaxReadBlocks = 256;
+// No EDID in any form comes near this; a longer input (or one that never
+// ends, like /dev/zero) is refused once this much is read.
+constexpr std::size_t kMaxInputBytes = 1 << 20;
 
 struct EdidImage {
   Bytes bytes;
@@ -32,9 +35,16 @@ bool LooksLikeEdd(const std::string& content);
 // says why and the result is false.
 bool ParseEdidContent(const std::string& content, EdidImage& image, std::string& error);
 
+// Reads a whole input once, as a stream ("-" is standard input), at most
+// kMaxInputBytes of it; false with the reason, naming the file.
+bool ReadInput(const std::string& path, std::string& content, std::string& error);
+
 // Reads and decodes a file, then checks the result is whole blocks, at most
 // `maxBlocks` of them, that start like an EDID.
 bool ReadEdidFile(const std::string& path, std::size_t maxBlocks, EdidImage& image, std::string& error);
+// The same for content already read; `path` only names it in the error.
+bool DecodeEdid(const std::string& path, const std::string& content, std::size_t maxBlocks, EdidImage& image,
+                std::string& error);
 
 // Plain hexadecimal: 16 lowercase bytes a line.
 std::string FormatHexText(const Bytes& bytes);
@@ -42,18 +52,19 @@ std::string FormatHexText(const Bytes& bytes);
 // Output format from --to or the file's extension; nullopt when neither says.
 std::optional<EdidFormat> OutputFormatFor(const std::string& path, const std::string& to);
 
-// Writes to a temporary file in the same folder, flushes it and renames it
-// over `path`, so a failed write leaves the previous file as it was.
+// Writes through the one output path (CFile::OpenForOutput): a plain file
+// is replaced safely, a device or pipe written in place, "-" is stdout.
 bool WriteFileSafely(const std::string& path, const std::string& data, std::string& error);
 
-// True when both names lead to the same file (device and inode).
-bool IsSameFile(const std::string& a, const std::string& b);
+// True when both names lead to the same file (device and inode); "-" is
+// standard input for `in` and standard output for `out`.
+bool IsSameFile(const std::string& in, const std::string& out);
 
 // Writes the image in `format` (Edd, Binary or Hex), safely.
 bool WriteEdidFile(const std::string& path, const EdidImage& image, EdidFormat format, std::string& error);
 
 // .edd through the image class.
-bool LoadEddFile(const std::string& path, EdidImage& image, std::string& error);
+bool LoadEddContent(const std::string& content, EdidImage& image, std::string& error);
 bool SaveEddFile(const std::string& path, const EdidImage& image, std::string& error);
 
 }  // namespace edid

@@ -2,6 +2,8 @@
 // image code and its fuzz target build without it.
 #pragma once
 
+#include <string>
+
 #include "afxbase.h"
 
 class CFileException : public CException {
@@ -70,12 +72,26 @@ class CFile : public CObject {
   // points at, when it is a link), for writing and to this open alone;
   // GetFilePath names it. The first half of replacing a file safely.
   BOOL CreateTemporary(LPCTSTR lpszNear, CFileException* pError = nullptr);
-  // The second half: writes the bytes into the temporary file, pushes them to
+  // The one way a whole file is written. "-" is standard output; a
+  // character device, FIFO or socket is opened and written in place, never
+  // renamed over; a regular file (also through a link) gets a temporary file
+  // beside it with the old file's owner, group and mode, and the old file
+  // stays locked until it is replaced. FALSE, with nothing changed, for a file
+  // we may not write or that nobody may write, one another program holds, a
+  // folder or a block device.
+  BOOL OpenForOutput(LPCTSTR lpszTarget, CFileException* pError = nullptr);
+  // The second half: writes the bytes. Into a temporary file: pushes them to
   // disk, closes it and renames it over lpszTarget (the file a link points
-  // at), so the old file is replaced only once the new one is whole. On
-  // failure the temporary file is removed and the raised CFileException names
-  // lpszTarget's full path.
+  // at), so the old file is replaced only once the new one is whole; on
+  // failure the temporary file is removed. In place: writes and closes. The
+  // raised CFileException names lpszTarget's full path.
   void WriteAndReplace(LPCTSTR lpszTarget, const void* lpBuf, UINT nCount);
+  // A whole input, read once as a stream ("-" is standard input), so pipes
+  // and FIFOs work; a regular file is read under a shared lock. Stops after
+  // nLimit bytes: bTooLong then says there was more. FALSE when it cannot be
+  // opened or read (pError says why).
+  static BOOL ReadWhole(LPCTSTR lpszFileName, std::string& content, size_t nLimit, bool& bTooLong,
+                        CFileException* pError = nullptr);
 
   // Bytes read; 0 at the end of the file. An operating-system error raises.
   virtual UINT Read(void* lpBuf, UINT nCount);
@@ -92,12 +108,21 @@ class CFile : public CObject {
   BOOL IsRegularFile() const;
   CString GetFilePath() const { return m_strFileName; }
 
+  // The device and inode behind a name ("-" for standard input or output as
+  // bOutput says), and whether it is a plain file; FALSE when there is none.
+  static BOOL Identity(LPCTSTR lpszFileName, bool bOutput, unsigned long long& dev, unsigned long long& ino,
+                       bool* pbRegular = nullptr);
+
   static void Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName);
   static void Remove(LPCTSTR lpszFileName);
 
  protected:
   int m_hFile = -1;
   CString m_strFileName;
+  // The output's own target while a temporary file stands in for it: held
+  // open and locked until the rename.
+  int m_hTarget = -1;
+  bool m_bInPlace = false;
 };
 
 // The absolute form of a path, relative ones taken from the current folder.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -77,6 +78,29 @@ std::mutex& RegistryMutex() {
 std::unordered_set<const void*>& Registry() {
   static auto* handles = new std::unordered_set<const void*>;
   return *handles;
+}
+
+// The descriptors of the open ports, kept where a signal handler can reach
+// them without a lock.
+std::atomic<int> g_portFds[16];
+struct PortFdsInit {
+  PortFdsInit() {
+    for (auto& fd : g_portFds) fd.store(-1);
+  }
+} g_portFdsInit;
+
+void RememberPortFd(int fd) {
+  for (auto& slot : g_portFds) {
+    int expected = -1;
+    if (slot.compare_exchange_strong(expected, fd)) return;
+  }
+}
+
+void ForgetPortFd(int fd) {
+  for (auto& slot : g_portFds) {
+    int expected = fd;
+    if (slot.compare_exchange_strong(expected, -1)) return;
+  }
 }
 
 // A handle is only ever dereferenced once it is known to be ours.
@@ -608,7 +632,17 @@ HANDLE CreateFile(LPCTSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
   Ioctl(fd, TIOCGICOUNT, &port->counts);  // serial drivers only
   std::lock_guard lock(RegistryMutex());
   Registry().insert(port);
+  RememberPortFd(fd);
   return port;
+}
+
+void AfxReleasePortsForExit() {
+  for (auto& slot : g_portFds) {
+    const int fd = slot.exchange(-1);
+    if (fd < 0) continue;
+    ioctl(fd, TIOCNXCL, nullptr);
+    close(fd);
+  }
 }
 
 BOOL CloseHandle(HANDLE hObject) {
@@ -621,6 +655,7 @@ BOOL CloseHandle(HANDLE hObject) {
   // The exclusive flag outlives the descriptor while others hold the
   // terminal open; clear it so the next open is not refused.
   Ioctl(port->fd, TIOCNXCL, nullptr);
+  ForgetPortFd(port->fd);
   const int r = close(port->fd);
   const int err = errno;
   delete port;

@@ -210,8 +210,10 @@ TEST_F(CliTest, FixChecksumsRepairsTheBadSamplesAndChangesNothingElse) {
     ASSERT_EQ(1, RunCli(CmdCheck, {path.string()}).code);
     const CliResult r = RunCli(CmdFixChecksums, {path.string(), P("fixed.bin")});
     ASSERT_EQ(0, r.code) << r.err;
-    EXPECT_NE(r.out.find("block 1: checksum"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("block 0:"), std::string::npos) << r.out;
+    // Notes go to stderr: the output may be stdout.
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("block 1: checksum"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("block 0:"), std::string::npos) << r.err;
     const std::string after = ReadAll(P("fixed.bin"));
     ASSERT_EQ(before.size(), after.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
@@ -221,7 +223,7 @@ TEST_F(CliTest, FixChecksumsRepairsTheBadSamplesAndChangesNothingElse) {
     EXPECT_EQ(0, RunCli(CmdCheck, {P("fixed.bin")}).code);
     // A second pass finds nothing to do.
     const CliResult again = RunCli(CmdFixChecksums, {P("fixed.bin"), P("again.bin")});
-    EXPECT_NE(again.out.find("all checksums were right"), std::string::npos) << again.out;
+    EXPECT_NE(again.err.find("all checksums were right"), std::string::npos) << again.err;
     EXPECT_EQ(after, ReadAll(P("again.bin")));
   }
   EXPECT_EQ(3, fixed);

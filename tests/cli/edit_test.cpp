@@ -16,6 +16,7 @@
 #include "test_cli.h"
 #include "test_data.h"
 #include "test_files.h"
+#include "test_shell.h"
 
 namespace fs = std::filesystem;
 using namespace edidcli;
@@ -288,6 +289,16 @@ TEST_F(EditTest, SameFileAndDryRunLeaveFilesAlone) {
   EXPECT_TRUE(r.Says("0x060  block 0  byte  96  45 -> 41  descriptor 3")) << r.out;
   EXPECT_TRUE(r.Says("0x0ff  block 1  byte 127  37 -> 69  checksum")) << r.out;
   EXPECT_TRUE(r.Says("26 byte(s) would change")) << r.out;
+}
+
+// Standard input to standard output, the note on stderr.
+TEST_F(EditTest, WorksInAPipe) {
+  const ShellResult r =
+      RunShell("cat '" + SamplePath("dell-u2414h-badck.bin").string() +
+               "' | vexmora-cli edit - - --name 'LAB 7' --to bin | vexmora-cli show - | grep 'Monitor name'");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "  Monitor name:   LAB 7\n");
+  EXPECT_EQ(r.err, "wrote standard output (raw binary)\n");
 }
 
 }  // namespace

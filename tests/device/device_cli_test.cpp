@@ -62,7 +62,9 @@ TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
 
   CliResult r = RunCli(CmdRead, {});
   ASSERT_EQ(r.code, kExitOk) << r.err;
-  EXPECT_EQ(r.out, std::string(DC::kReadFinished) + "\n" + FormatHexText(padded));
+  // Only the data on stdout, so `read > f` gives a file the tool reads.
+  EXPECT_EQ(r.out, FormatHexText(padded));
+  EXPECT_EQ(r.err, std::string(DC::kReadFinished) + "\n");
 
   r = RunCli(CmdRead, {"-o", P("box.edd"), "--baud", "57600", "--port", "1"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
@@ -109,7 +111,8 @@ TEST_F(DeviceCli, WriteSendsTheFileAndReportsEachFailure) {
     sim.SetImage(Bytes(256, 0));
     const CliResult r = RunCli(CmdWrite, {input});
     ASSERT_EQ(r.code, kExitOk) << r.err;
-    EXPECT_EQ(r.out, std::string(DC::kWriteFinished) + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string(DC::kWriteFinished) + "\n");
     ASSERT_TRUE(sim.WaitStored(1, 3000));
     EXPECT_EQ(sim.Image(), edid);
   }
@@ -200,7 +203,8 @@ TEST_F(DeviceCli, MonitorNeedsYesWithoutATerminal) {
   }
   const CliResult r = RunCli(CmdMonitor, {input, "--yes"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
-  EXPECT_EQ(r.out, std::string(DC::kMonitorFinished) + "\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, std::string(DC::kMonitorFinished) + "\n");
   ASSERT_TRUE(sim.WaitStored(1, 3000));
   EXPECT_EQ(sim.MonitorImage(), Sample("dell-u2414h-badck.bin"));
   EXPECT_EQ(sim.Received()[1], 0x4D);
@@ -219,7 +223,8 @@ TEST_F(DeviceCli, ScanPrintsThePortItFound) {
   setenv("VEXMORA_COM2", P("plain-file").c_str(), 1);
   CliResult r = RunCli(CmdScan, {});
   ASSERT_EQ(r.code, kExitOk) << r.err;
-  EXPECT_EQ(r.out, std::string(DC::kScanFound) + "\nCOM 3\n");
+  EXPECT_EQ(r.out, "COM 3\n");
+  EXPECT_NE(r.err.find(DC::kScanFound), std::string::npos) << r.err;
   EXPECT_TRUE(r.Says("scan: COM 1 (/nonexistent/vexmora-com1): " + std::string(std::strerror(ENOENT))))
       << r.err;
   EXPECT_TRUE(r.Says("scan: COM 2 (" + P("plain-file") + "): " + std::strerror(ENOTTY) +
@@ -277,13 +282,13 @@ TEST_F(DeviceCli, APinnedNumberLeadsToTheBox) {
   sim.SetImage(edid);
   r = RunCli(CmdRead, {});
   ASSERT_EQ(r.code, kExitOk) << r.err;
-  EXPECT_EQ(r.out, std::string(DC::kReadFinished) + "\n" + FormatHexText(edid));
+  EXPECT_EQ(r.out, FormatHexText(edid));
   r = RunCli(CmdWrite, {SamplePath("apple-cinemahd-30-dvi.bin").string()});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(sim.Image(), Sample("apple-cinemahd-30-dvi.bin"));
   r = RunCli(CmdScan, {});
   ASSERT_EQ(r.code, kExitOk) << r.err;
-  EXPECT_TRUE(r.out.ends_with("\nCOM 1\n")) << r.out;
+  EXPECT_EQ(r.out, "COM 1\n");
 
   // The pin is gone: COM 1 is no longer the box, --device still reaches it.
   ASSERT_EQ(RunCli(CmdPorts, {"--unassign", "1"}).code, kExitOk);

@@ -219,10 +219,8 @@ TEST_F(EddFile, UnopenableFilesFailAndChangeNothingElse) {
 
   EXPECT_EQ(image.SaveFile(Path("no-such-folder/x.edd")), FALSE);
   EXPECT_EQ(image.SaveFile(CString(dir.string())), FALSE);  // a folder
-  EXPECT_EQ(image.SaveFile("/dev/null"), FALSE);            // a device is never replaced
   EXPECT_EQ(image.LoadFile(CString(dir.string())), FALSE);
   EXPECT_EQ(image.IsValid(), FALSE);
-  EXPECT_EQ(fs::is_character_file("/dev/null"), true);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "stray files left";
 }
 

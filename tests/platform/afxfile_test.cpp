@@ -1,8 +1,12 @@
 #include "afxfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -112,6 +116,29 @@ TEST(CFile, WriteToAFullDeviceRaisesDiskFull) {
     EXPECT_EQ(MessageOf(*e), "Disk full while accessing /dev/full.");
     e->Delete();
   }
+}
+
+TEST(CFile, AnOutputThatIsASocketIsWrittenThroughAConnection) {
+  const fs::path p = fs::temp_directory_path() / ("afxfile-test-" + std::to_string(::getpid()) + ".sock");
+  fs::remove(p);
+  const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, p.c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(0, ::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+  ASSERT_EQ(0, ::listen(server, 1));
+
+  CFile out;
+  ASSERT_EQ(TRUE, out.OpenForOutput(p.c_str()));
+  out.WriteAndReplace(p.c_str(), "edid", 4);
+  const int peer = ::accept(server, nullptr, nullptr);
+  char buffer[8] = {};
+  EXPECT_EQ(4, ::read(peer, buffer, sizeof buffer));
+  EXPECT_STREQ("edid", buffer);
+  EXPECT_TRUE(fs::is_socket(p)) << "the socket was replaced by a file";
+  ::close(peer);
+  ::close(server);
+  fs::remove(p);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "CliCommands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
+#include "CliJson.h"
 #include "DeviceCli.h"
 #include "EdidCheck.h"
 #include "EdidDiff.h"
@@ -23,8 +25,9 @@ bool Read(const std::string& path, std::size_t maxBlocks, EdidImage& image, std:
   return false;
 }
 
-// Splits "--to X" off the operands.
-bool TakeOptions(const Args& args, Args& operands, std::string& to, std::ostream& err) {
+// Splits "--to X" off the operands; what follows "--" is all operands.
+bool TakeOptions(const Common& common, Args& operands, std::string& to, std::ostream& err) {
+  const Args& args = common.options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--to") {
       if (i + 1 >= args.size()) {
@@ -43,6 +46,7 @@ bool TakeOptions(const Args& args, Args& operands, std::string& to, std::ostream
       operands.push_back(args[i]);
     }
   }
+  operands.insert(operands.end(), common.tail.begin(), common.tail.end());
   return true;
 }
 
@@ -51,7 +55,7 @@ bool TakeOptions(const Args& args, Args& operands, std::string& to, std::ostream
 std::optional<EdidFormat> OutputFormat(const std::string& in, const std::string& out, const std::string& to,
                                        std::optional<EdidFormat> fallback, std::ostream& err) {
   if (IsSameFile(in, out)) {
-    err << out << ": is the input file; write to another file\n";
+    err << out << ": is the input file (" << in << "); write to another file\n";
     return std::nullopt;
   }
   std::optional<EdidFormat> format = OutputFormatFor(out, to);
@@ -76,46 +80,122 @@ EdidFormat WritableFormat(EdidFormat format) {
   return (format == EdidFormat::Edd || format == EdidFormat::Binary) ? format : EdidFormat::Hex;
 }
 
+// Takes a flag out of the options; true when it was there.
+bool TakeFlag(Args& args, const char* flag) {
+  const auto end = std::remove(args.begin(), args.end(), std::string(flag));
+  const bool found = end != args.end();
+  args.erase(end, args.end());
+  return found;
+}
+
+// After the options are taken: anything else that looks like one is
+// unknown; the operands after "--" join the rest.
+bool OnlyOperands(Args& args, const Common& common, std::ostream& err) {
+  for (const std::string& a : args) {
+    if (a.size() > 1 && a[0] == '-') {
+      err << "unknown option " << a << "\n";
+      return false;
+    }
+  }
+  args.insert(args.end(), common.tail.begin(), common.tail.end());
+  return true;
+}
+
 }  // namespace
 
+Common TakeCommon(const Args& args) {
+  Common common;
+  bool bTail = false;
+  for (const std::string& a : args) {
+    if (bTail)
+      common.tail.push_back(a);
+    else if (a == "--")
+      bTail = true;
+    else if (a == "-h" || a == "--help")
+      common.help = true;
+    else if (a == "-q" || a == "--quiet")
+      common.quiet = true;
+    else
+      common.options.push_back(a);
+  }
+  return common;
+}
+
+std::ostream& Notes(const Common& common, std::ostream& err) {
+  // A stream without a buffer takes everything and prints nothing.
+  static std::ostream s_nowhere(nullptr);
+  return common.quiet ? s_nowhere : err;
+}
+
 int CmdShow(const Args& allArgs, std::ostream& out, std::ostream& err) {
-  Args args = allArgs;
+  const char* usage = "usage: vexmora-cli show [-q] [--json] [--port N|--device PATH] [--baud B] FILE|box\n";
+  const Common common = TakeCommon(allArgs);
+  if (common.help) {
+    out << usage;
+    return kExitOk;
+  }
+  Args args = common.options;
+  const bool json = TakeFlag(args, "--json");
   BoxOptions box;
-  if (!TakeBoxOptions(args, box, err) || args.size() != 1) {
-    err << "usage: vexmora-cli show FILE|box [--port N|--device PATH] [--baud B]\n";
+  if (!TakeBoxOptions(args, box, err) || !OnlyOperands(args, common, err) || args.size() != 1) {
+    err << usage;
     return kExitUsage;
   }
   EdidImage image;
   if (args[0] == kBoxOperand) {
-    if (const int code = ReadBoxImage(box, image.bytes, err)) return code;
-    out << "box on " << (box.device.empty() ? "COM " + std::to_string(box.port) : box.device) << ": "
-        << BlockCount(image.bytes) << " block(s)\n";
+    if (const int code = ReadBoxImage(box, image.bytes, err, common.quiet)) return code;
+    const std::string where =
+        "box on " + (box.device.empty() ? "COM " + std::to_string(box.port) : box.device);
+    if (json) {
+      out << ShowJson(where, "", image.bytes);
+      return kExitOk;
+    }
+    out << where << ": " << BlockCount(image.bytes) << " block(s)\n";
   } else {
     if (!Read(args[0], kMaxReadBlocks, image, err)) return kExitUsage;
+    if (json) {
+      out << ShowJson(args[0], FormatName(image.format), image.bytes);
+      return kExitOk;
+    }
     out << args[0] << ": " << FormatName(image.format) << ", " << BlockCount(image.bytes) << " block(s)\n";
   }
   out << Summarize(image.bytes);
   return kExitOk;
 }
 
-int CmdCheck(const Args& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) {
-    err << "usage: vexmora-cli check FILE\n";
+int CmdCheck(const Args& allArgs, std::ostream& out, std::ostream& err) {
+  const char* usage = "usage: vexmora-cli check [-q] [--json] FILE\n";
+  const Common common = TakeCommon(allArgs);
+  if (common.help) {
+    out << usage;
+    return kExitOk;
+  }
+  Args args = common.options;
+  const bool json = TakeFlag(args, "--json");
+  if (!OnlyOperands(args, common, err) || args.size() != 1) {
+    err << usage;
     return kExitUsage;
   }
   EdidImage image;
   if (!Read(args[0], kMaxReadBlocks, image, err)) return kExitUsage;
   const std::vector<CheckFinding> findings = CheckEdid(image.bytes);
-  out << FormatFindings(findings);
+  out << (json ? CheckJson(args[0], findings) : FormatFindings(findings));
   return AllOk(findings) ? kExitOk : kExitDifferent;
 }
 
 int CmdFixChecksums(const Args& args, std::ostream& out, std::ostream& err) {
+  const char* usage =
+      "usage: vexmora-cli fix-checksums [-q] [--to edd|bin|hex] IN OUT   (- is stdin/stdout)\n";
+  const Common common = TakeCommon(args);
+  if (common.help) {
+    out << usage;
+    return kExitOk;
+  }
+  std::ostream& notes = Notes(common, err);
   Args operands;
   std::string to;
-  if (!TakeOptions(args, operands, to, err)) return kExitUsage;
-  if (operands.size() != 2) {
-    err << "usage: vexmora-cli fix-checksums IN OUT [--to edd|bin|hex]\n";
+  if (!TakeOptions(common, operands, to, err) || operands.size() != 2) {
+    err << usage;
     return kExitUsage;
   }
   EdidImage image;
@@ -131,19 +211,28 @@ int CmdFixChecksums(const Args& args, std::ostream& out, std::ostream& err) {
     char line[80];
     std::snprintf(line, sizeof line, "block %zu: checksum 0x%02x -> 0x%02x\n", n, before[at],
                   image.bytes[at]);
-    out << line;
+    notes << line;
   }
   if (!Write(operands[1], image, *format, err)) return kExitUsage;
-  if (changed == 0) out << "all checksums were right\n";
-  out << "wrote " << operands[1] << " (" << FormatName(*format) << ")\n";
+  if (changed == 0) notes << "all checksums were right\n";
+  notes << "wrote " << (operands[1] == "-" ? "standard output" : operands[1]) << " (" << FormatName(*format)
+        << ")\n";
   return kExitOk;
 }
 
 int CmdDiff(const Args& allArgs, std::ostream& out, std::ostream& err) {
-  Args args = allArgs;
+  const char* usage =
+      "usage: vexmora-cli diff [-q] [--json] [--port N|--device PATH] [--baud B] A B   (A or B may be box)\n";
+  const Common common = TakeCommon(allArgs);
+  if (common.help) {
+    out << usage;
+    return kExitOk;
+  }
+  Args args = common.options;
+  const bool json = TakeFlag(args, "--json");
   BoxOptions box;
-  if (!TakeBoxOptions(args, box, err) || args.size() != 2) {
-    err << "usage: vexmora-cli diff A B [--port N|--device PATH] [--baud B]   (A or B may be box)\n";
+  if (!TakeBoxOptions(args, box, err) || !OnlyOperands(args, common, err) || args.size() != 2) {
+    err << usage;
     return kExitUsage;
   }
   EdidImage a, b;
@@ -155,9 +244,13 @@ int CmdDiff(const Args& allArgs, std::ostream& out, std::ostream& err) {
   for (int i = 0; i < 2; ++i) {
     EdidImage& image = i == 0 ? a : b;
     if (args[i] == kBoxOperand)
-      if (const int code = ReadBoxImage(box, image.bytes, err)) return code;
+      if (const int code = ReadBoxImage(box, image.bytes, err, common.quiet)) return code;
   }
   const std::vector<ByteDiff> diffs = DiffEdid(a.bytes, b.bytes);
+  if (json) {
+    out << DiffJson(args[0], args[1], a.bytes.size(), b.bytes.size(), diffs);
+    return diffs.empty() ? kExitOk : kExitDifferent;
+  }
   if (diffs.empty()) {
     out << "the images are equal (" << a.bytes.size() << " bytes)\n";
     return kExitOk;
@@ -168,11 +261,16 @@ int CmdDiff(const Args& allArgs, std::ostream& out, std::ostream& err) {
 }
 
 int CmdConvert(const Args& args, std::ostream& out, std::ostream& err) {
+  const char* usage = "usage: vexmora-cli convert [-q] [--to edd|bin|hex] IN OUT   (- is stdin/stdout)\n";
+  const Common common = TakeCommon(args);
+  if (common.help) {
+    out << usage;
+    return kExitOk;
+  }
   Args operands;
   std::string to;
-  if (!TakeOptions(args, operands, to, err)) return kExitUsage;
-  if (operands.size() != 2) {
-    err << "usage: vexmora-cli convert IN OUT [--to edd|bin|hex]\n";
+  if (!TakeOptions(common, operands, to, err) || operands.size() != 2) {
+    err << usage;
     return kExitUsage;
   }
   EdidImage image;
@@ -180,8 +278,8 @@ int CmdConvert(const Args& args, std::ostream& out, std::ostream& err) {
   const std::optional<EdidFormat> format = OutputFormat(operands[0], operands[1], to, std::nullopt, err);
   if (!format) return kExitUsage;
   if (!Write(operands[1], image, *format, err)) return kExitUsage;
-  out << operands[0] << " (" << FormatName(image.format) << ", " << BlockCount(image.bytes)
-      << " block(s)) -> " << operands[1] << " (" << FormatName(*format) << ")\n";
+  Notes(common, err) << operands[0] << " (" << FormatName(image.format) << ", " << BlockCount(image.bytes)
+                     << " block(s)) -> " << operands[1] << " (" << FormatName(*format) << ")\n";
   return kExitOk;
 }
 

@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "DeviceCommands.h"
 #include "EdidData.h"
@@ -15,6 +13,7 @@
 #include "EdidImport.h"
 #include "EdidLoad.h"
 #include "PortsCli.h"
+#include "afxsignal.h"
 #include "comports.h"
 
 namespace edidcli {
@@ -75,13 +74,18 @@ class CCliHost : public CDeviceHost {
       EndBarLine();
     }
   }
+  // The range is set once the box was asked and the image bytes begin; the
+  // position then follows every byte, so an interrupt can say how far it got.
   void SetProgressRange(short nLower, short nUpper) override {
     m_nLower = nLower;
     m_nUpper = nUpper;
+    m_bTransferring = true;
+    CInterruptGuard::SetProgress(0, nUpper - nLower);
     Draw(true);
   }
   void SetProgressPos(int nPos) override {
     m_nPos = nPos;
+    if (m_bTransferring) CInterruptGuard::SetProgress(nPos - m_nLower + 1, m_nUpper - m_nLower);
     Draw(false);
   }
   BOOL ExchangeData(BOOL) override { return TRUE; }
@@ -134,19 +138,47 @@ class CCliHost : public CDeviceHost {
   bool m_bDrawBar;
   bool m_bShown = false;
   bool m_bLineOpen = false;
+  bool m_bTransferring = false;
   int m_nLower = 0, m_nUpper = 100, m_nPos = 0, m_nDrawn = -1;
 };
 
-bool DrawBarOn(const std::ostream& err) { return &err == &std::cerr && isatty(STDERR_FILENO); }
+bool DrawBarOn(const std::ostream& err, bool bQuiet) {
+  return !bQuiet && &err == &std::cerr && isatty(STDERR_FILENO);
+}
 
 int ExitFor(CDeviceCommands::Result result) {
   return result == CDeviceCommands::Done ? kExitOk : kExitDifferent;
 }
 
+// What an interrupt of each command leaves behind.
+enum class Transfer { Read, Write, Monitor, Scan };
+
+void DescribeTransfer(Transfer transfer) {
+  switch (transfer) {
+    case Transfer::Read:
+      CInterruptGuard::Describe("vexmora-cli", "read from the box", "nothing was saved");
+      break;
+    case Transfer::Write:
+      CInterruptGuard::Describe("vexmora-cli", "sent to the box",
+                                "the box now holds a partial image; write the whole image again");
+      break;
+    case Transfer::Monitor:
+      CInterruptGuard::Describe("vexmora-cli", "sent to the box for the monitor",
+                                "the monitor may now hold a partial image; write it again");
+      break;
+    case Transfer::Scan:
+      CInterruptGuard::Describe("vexmora-cli", "sent", "");
+      break;
+  }
+}
+
 // Runs one command; a port error becomes exit 3 with its line. The scan
-// has no one port to name and keeps its own prefix.
+// has no one port to name and keeps its own prefix. An interrupt meanwhile
+// closes the port and ends the process (130 or 143).
 template <class F>
-int RunCommand(const BoxOptions* box, std::ostream& err, F&& command) {
+int RunCommand(Transfer transfer, const BoxOptions* box, std::ostream& err, F&& command) {
+  CInterruptGuard interrupts;
+  DescribeTransfer(transfer);
   try {
     return command();
   } catch (CException* e) {
@@ -188,8 +220,9 @@ struct Parsed {
   bool yes = false, verify = false;
 };
 
-bool Parse(Args args, const char* usage, bool bOutput, bool bYes, bool bVerify, bool bBackup, BoxOptions& box,
-           Parsed& parsed, std::ostream& err) {
+bool Parse(const Common& common, const char* usage, bool bOutput, bool bYes, bool bVerify, bool bBackup,
+           BoxOptions& box, Parsed& parsed, std::ostream& err) {
+  Args args = common.options;
   if (!TakeBoxOptions(args, box, err)) {
     err << usage;
     return false;
@@ -212,15 +245,17 @@ bool Parse(Args args, const char* usage, bool bOutput, bool bYes, bool bVerify, 
       parsed.operands.push_back(a);
     }
   }
+  parsed.operands.insert(parsed.operands.end(), common.tail.begin(), common.tail.end());
   return true;
 }
 
 // Saves an image read from the box; the format follows the name, .edd when
-// it says none.
+// it says none, and hexadecimal on standard output.
 bool SaveImage(const std::string& path, const Bytes& bytes, std::ostream& err) {
   EdidImage image;
   image.bytes = bytes;
-  const EdidFormat format = OutputFormatFor(path, "").value_or(EdidFormat::Edd);
+  const EdidFormat format =
+      path == "-" ? EdidFormat::Hex : OutputFormatFor(path, "").value_or(EdidFormat::Edd);
   std::string error;
   if (WriteEdidFile(path, image, format, error)) return true;
   err << error << "\n";
@@ -231,27 +266,15 @@ bool SaveImage(const std::string& path, const Bytes& bytes, std::ostream& err) {
 // .edd goes through the image's own reader (a file it cannot take leaves no
 // valid image, and the command then has nothing to write); other forms
 // through the tool's reader. False (exit 2) when the file cannot be read.
-bool LoadInput(const std::string& path, CEdidData& data, std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err << path << ": cannot open: " << std::strerror(errno) << "\n";
-    return false;
-  }
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (LooksLikeEdd(content.str())) {
-    try {
-      data.ClearLengthOverrides();
-      data.LoadFile(path.c_str());
-    } catch (CException* e) {
-      err << path << ": " << PortErrorText(e) << "\n";
-      return false;
-    }
+bool LoadInput(const std::string& path, const std::string& content, CEdidData& data, std::ostream& err) {
+  if (LooksLikeEdd(content)) {
+    data.ClearLengthOverrides();
+    data.LoadBytes(content.data(), content.size());
     return true;
   }
   EdidImage image;
   std::string error;
-  if (!ReadEdidFile(path, kImageBlocks, image, error)) {
+  if (!DecodeEdid(path, content, kImageBlocks, image, error)) {
     err << error << "\n";
     return false;
   }
@@ -270,27 +293,46 @@ Bytes ExpectedReadBack(const Bytes& written) {
 int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bMonitor) {
   const char* usage =
       bMonitor
-          ? "usage: vexmora-cli monitor FILE [--port N|--device PATH] [--baud B] [--yes] [--verify]\n"
-          : "usage: vexmora-cli write FILE [--port N|--device PATH] [--baud B] [--verify] [--backup FILE]\n";
+          ? "usage: vexmora-cli monitor [-q] [--port N|--device PATH] [--baud B] [--yes] [--verify] FILE\n"
+          : "usage: vexmora-cli write [-q] [--port N|--device PATH] [--baud B] [--verify] [--backup OLD] "
+            "FILE\n";
+  const Common common = TakeCommon(args);
+  if (common.help) {
+    out << usage;
+    return kExitOk;
+  }
+  std::ostream& notes = Notes(common, err);
   BoxOptions box;
   Parsed p;
-  if (!Parse(args, usage, false, bMonitor, true, !bMonitor, box, p, err)) return kExitUsage;
+  if (!Parse(common, usage, false, bMonitor, true, !bMonitor, box, p, err)) return kExitUsage;
   if (p.operands.size() != 1) {
     err << usage;
     return kExitUsage;
   }
-  if (bMonitor && !p.yes && !isatty(STDIN_FILENO)) {
+  const std::string& input = p.operands[0];
+  if (!p.backup.empty() && IsSameFile(input, p.backup)) {
+    err << p.backup << ": is the file to be written (" << input
+        << "); a backup there would replace it. Nothing was sent.\n";
+    return kExitUsage;
+  }
+  if (bMonitor && !p.yes && (input == "-" || !isatty(STDIN_FILENO))) {
     err << "monitor: writes the connected monitor only with --yes or an answer on a terminal\n";
     return kExitUsage;
   }
+  // Read once: the input may be a pipe.
+  std::string content, error;
+  if (!ReadInput(input, content, error)) {
+    err << error << "\n";
+    return kExitUsage;
+  }
   Box target;
-  if (!LoadInput(p.operands[0], target.image, err)) return kExitUsage;
+  if (!LoadInput(input, content, target.image, err)) return kExitUsage;
 
   if (!p.backup.empty()) {
     // The box's image is saved before anything is written; no write when
     // that fails.
     Bytes current;
-    const int code = ReadBoxImage(box, current, err);
+    const int code = ReadBoxImage(box, current, err, common.quiet);
     if (code != kExitOk) {
       err << "backup: the box's image could not be read; nothing was written\n";
       return code;
@@ -299,27 +341,28 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
       err << "backup: nothing was written\n";
       return kExitUsage;
     }
-    out << "backup of the box's image: " << p.backup << "\n";
+    notes << "backup of the box's image: " << p.backup << "\n";
   }
 
-  CCliHost host(box, out, err, DrawBarOn(err));
+  CCliHost host(box, notes, err, DrawBarOn(err, common.quiet));
   if (p.yes) host.m_answer = CCliHost::Answer::Yes;
   CDeviceCommands commands(host, target.port, target.image);
   const Bytes written = ImageBytes(target.image);
-  const int code = RunCommand(
-      &box, err, [&] { return ExitFor(bMonitor ? commands.MonitorWriter() : commands.WriteEdid()); });
+  const int code = RunCommand(bMonitor ? Transfer::Monitor : Transfer::Write, &box, err, [&] {
+    return ExitFor(bMonitor ? commands.MonitorWriter() : commands.WriteEdid());
+  });
   if (host.m_bRefused) return kExitUsage;
   if (code != kExitOk || !p.verify) return code;
 
   Bytes readBack;
-  const int readCode = ReadBoxImage(box, readBack, err);
+  const int readCode = ReadBoxImage(box, readBack, err, common.quiet);
   if (readCode != kExitOk) {
     err << "verify: the box's image could not be read back\n";
     return readCode;
   }
   const std::vector<ByteDiff> diffs = DiffEdid(ExpectedReadBack(written), readBack);
   if (diffs.empty()) {
-    out << "verified: the box holds the image written (" << written.size() << " bytes)\n";
+    notes << "verified: the box holds the image written (" << written.size() << " bytes)\n";
     return kExitOk;
   }
   err << "verify: the box's image differs from the image written\n"
@@ -374,36 +417,41 @@ bool TakeBoxOptions(Args& args, BoxOptions& box, std::ostream& err) {
   return true;
 }
 
-int ReadBoxImage(const BoxOptions& box, Bytes& image, std::ostream& err) {
-  CCliHost host(box, err, err, DrawBarOn(err));
+int ReadBoxImage(const BoxOptions& box, Bytes& image, std::ostream& err, bool bQuiet) {
+  static std::ostream s_nowhere(nullptr);
+  CCliHost host(box, bQuiet ? s_nowhere : err, err, DrawBarOn(err, bQuiet));
   Box source;
   CDeviceCommands commands(host, source.port, source.image);
-  const int code = RunCommand(&box, err, [&] { return ExitFor(commands.ReadEdid()); });
+  const int code = RunCommand(Transfer::Read, &box, err, [&] { return ExitFor(commands.ReadEdid()); });
   if (code == kExitOk) image = ImageBytes(source.image);
   return code;
 }
 
 int CmdRead(const Args& args, std::ostream& out, std::ostream& err) {
-  const char* usage = "usage: vexmora-cli read [--port N|--device PATH] [--baud B] [-o FILE]\n";
+  const char* usage =
+      "usage: vexmora-cli read [-q] [--port N|--device PATH] [--baud B] [-o FILE]   (hex on stdout without "
+      "-o)\n";
+  const Common common = TakeCommon(args);
+  if (common.help) {
+    out << usage;
+    return kExitOk;
+  }
   BoxOptions box;
   Parsed p;
-  if (!Parse(args, usage, true, false, false, false, box, p, err)) return kExitUsage;
+  if (!Parse(common, usage, true, false, false, false, box, p, err)) return kExitUsage;
   if (!p.operands.empty()) {
     err << usage;
     return kExitUsage;
   }
-  CCliHost host(box, out, err, DrawBarOn(err));
-  Box source;
-  CDeviceCommands commands(host, source.port, source.image);
-  const int code = RunCommand(&box, err, [&] { return ExitFor(commands.ReadEdid()); });
-  if (code != kExitOk) return code;
-  const Bytes image = ImageBytes(source.image);
+  Bytes image;
+  if (const int code = ReadBoxImage(box, image, err, common.quiet)) return code;
+  // The image is the data: on stdout, or in the file -o names.
   if (p.output.empty()) {
-    out << FormatHexText(image);
+    out << FormatHexText(image) << std::flush;
     return kExitOk;
   }
   if (!SaveImage(p.output, image, err)) return kExitUsage;
-  out << "wrote " << p.output << " (" << BlockCount(image) << " block(s))\n";
+  Notes(common, err) << "wrote " << p.output << " (" << BlockCount(image) << " block(s))\n";
   return kExitOk;
 }
 
@@ -416,15 +464,21 @@ int CmdMonitor(const Args& args, std::ostream& out, std::ostream& err) {
 }
 
 int CmdScan(const Args& args, std::ostream& out, std::ostream& err) {
-  if (!args.empty()) {
-    err << "usage: vexmora-cli scan\n";
+  const char* usage = "usage: vexmora-cli scan [-q]   (the port found on stdout)\n";
+  const Common common = TakeCommon(args);
+  if (common.help) {
+    out << usage;
+    return kExitOk;
+  }
+  if (!common.options.empty() || !common.tail.empty()) {
+    err << usage;
     return kExitUsage;
   }
   BoxOptions box;
-  CCliHost host(box, out, err, false);
+  CCliHost host(box, Notes(common, err), err, false);
   Box probe;
   CDeviceCommands commands(host, probe.port, probe.image);
-  const int code = RunCommand(nullptr, err, [&] { return ExitFor(commands.AutoScan()); });
+  const int code = RunCommand(Transfer::Scan, nullptr, err, [&] { return ExitFor(commands.AutoScan()); });
   if (code == kExitOk) out << "COM " << host.m_nPortFound + 1 << "\n";
   return code;
 }

@@ -22,7 +22,8 @@ struct BoxOptions {
 bool TakeBoxOptions(Args& args, BoxOptions& box, std::ostream& err);
 
 // Reads the box's image with the read command. Returns an exit code; the
-// command's messages go to err, so out keeps only what the caller prints.
-int ReadBoxImage(const BoxOptions& box, Bytes& image, std::ostream& err);
+// command's messages go to err (its notes nowhere when bQuiet), so out keeps
+// only what the caller prints.
+int ReadBoxImage(const BoxOptions& box, Bytes& image, std::ostream& err, bool bQuiet = false);
 
 }  // namespace edidcli

@@ -11,11 +11,13 @@ namespace edidcli {
 namespace {
 
 const char kEditUsage[] =
-    "usage: vexmora-cli edit IN OUT [--to edd|bin|hex] [--dry-run] SETTERS\n"
+    "usage: vexmora-cli edit [-q] [--to edd|bin|hex] [--dry-run] IN OUT SETTERS   (- is stdin/stdout)\n"
     "  --manufacturer ABC  --product N  --serial N  --week N  --year N\n"
     "  --name TEXT  --serial-string TEXT     (at most 13 characters; empty removes it)\n"
     "  --preferred WxH[i]@HZ[,cvt|rb|rb2|gtf|dmt]   (without a standard: DMT when listed, else CVT)\n"
-    "  --audio on|off  --drop-extensions\n";
+    "  --audio on|off  --drop-extensions\n"
+    "A change that cannot be made exits 2 and writes nothing; --dry-run prints the bytes that would "
+    "change.\n";
 
 struct EditOptions {
   Args operands;
@@ -25,16 +27,13 @@ struct EditOptions {
   edid::EdidEdits edits;
 };
 
-bool TakeEditOptions(const Args& args, EditOptions& o, std::ostream& err) {
-  bool operandsOnly = false;
+// The options before "--"; what follows it are operands.
+bool TakeEditOptions(const Common& common, EditOptions& o, std::ostream& err) {
+  const Args& args = common.options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
-    if (operandsOnly || arg == "-" || arg.size() < 2 || arg[0] != '-') {
+    if (arg == "-" || arg.size() < 2 || arg[0] != '-') {
       o.operands.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      operandsOnly = true;
       continue;
     }
     if (arg == "--dry-run") {
@@ -95,21 +94,21 @@ bool TakeEditOptions(const Args& args, EditOptions& o, std::ostream& err) {
       return false;
     }
   }
+  o.operands.insert(o.operands.end(), common.tail.begin(), common.tail.end());
   return true;
 }
 
 }  // namespace
 
 int CmdEdit(const Args& args, std::ostream& out, std::ostream& err) {
-  for (const std::string& arg : args) {
-    if (arg == "--") break;
-    if (arg == "--help" || arg == "-h") {
-      out << kEditUsage;
-      return kExitOk;
-    }
+  const Common common = TakeCommon(args);
+  if (common.help) {
+    out << kEditUsage;
+    return kExitOk;
   }
+  std::ostream& notes = Notes(common, err);
   EditOptions o;
-  if (!TakeEditOptions(args, o, err) || o.operands.size() != 2) {
+  if (!TakeEditOptions(common, o, err) || o.operands.size() != 2) {
     err << kEditUsage;
     return kExitUsage;
   }
@@ -135,7 +134,7 @@ int CmdEdit(const Args& args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   if (IsSameFile(in, outPath)) {
-    err << outPath << ": is the input file; write to another file\n";
+    err << outPath << ": is the input file (" << in << "); write to another file\n";
     return kExitUsage;
   }
   std::optional<EdidFormat> format = OutputFormatFor(outPath, o.to);
@@ -157,15 +156,16 @@ int CmdEdit(const Args& args, std::ostream& out, std::ostream& err) {
       out << "no byte changes\n";
     } else {
       out << "offset block    byte      old->new  field\n" << FormatDiffs(diffs);
-      out << diffs.size() << " byte(s) would change; " << outPath << " not written\n";
+      out << diffs.size() << " byte(s) would change\n";
     }
+    notes << outPath << " not written (--dry-run)\n";
     return kExitOk;
   }
   if (!WriteEdidFile(outPath, edited, *format, error)) {
     err << error << "\n";
     return kExitUsage;
   }
-  out << "wrote " << outPath << " (" << FormatName(*format) << ")\n";
+  notes << "wrote " << (outPath == "-" ? "standard output" : outPath) << " (" << FormatName(*format) << ")\n";
   return kExitOk;
 }
 

@@ -185,7 +185,14 @@ std::string PortFix(unsigned long code, int nPort, const std::string& device) {
   }
 }
 
-int CmdPorts(const Args& args, std::ostream& out, std::ostream& err) {
+int CmdPorts(const Args& allArgs, std::ostream& out, std::ostream& err) {
+  const Common common = TakeCommon(allArgs);
+  if (common.help) {
+    out << kUsage;
+    return kExitOk;
+  }
+  Args args = common.options;
+  args.insert(args.end(), common.tail.begin(), common.tail.end());
   int n = 0;
   if (args.empty() || (args.size() == 1 && args[0] == "--json")) {
     const std::vector<Row> rows = Survey();

@@ -1,11 +1,14 @@
 // vexmora-cli: EDID files from the command line. One table of subcommands,
 // one usage text.
 #include <cstring>
+#include <exception>
 #include <iostream>
 
 #include "CliCommands.h"
 #include "DeviceCli.h"
 #include "PortsCli.h"
+#include "afxbase.h"
+#include "version.h"
 
 namespace {
 
@@ -32,10 +35,10 @@ const Subcommand kSubcommands[] = {
 
 const char kUsage[] =
     "usage: vexmora-cli COMMAND ARGS\n"
-    "  show FILE|box                  summary of an EDID file or of the box's image\n"
-    "  check FILE                     checksums, header, extension count, CEA layout\n"
+    "  show FILE|box [--json]         summary of an EDID file or of the box's image\n"
+    "  check FILE [--json]            checksums, header, extension count, CEA layout\n"
     "  fix-checksums IN OUT [--to F]  recompute byte 127 of every block\n"
-    "  diff A B                       differing bytes with the fields they belong to (A or B may be box)\n"
+    "  diff A B [--json]              differing bytes with the fields they belong to (A or B may be box)\n"
     "  convert IN OUT [--to F]        between .edd, raw binary and hex (F: edd, bin, hex)\n"
     "  edit IN OUT SETTERS [--dry-run] name, serial, maker, date, preferred mode, audio (edit --help)\n"
     "  read [-o FILE]                 the box's image (hex on stdout without -o)\n"
@@ -48,8 +51,11 @@ const char kUsage[] =
     "default 9600). COM N is VEXMORA_COM<N> when set, else a pinned number, else the N-th port found\n"
     "(ttyS ports with a UART, then USB adapters by the socket they are in).\n"
     "Inputs: .edd, raw binary (also /sys/class/drm/*/edid), hex text, C arrays, xxd dumps.\n"
+    "Every command takes -h/--help, -q (no progress or notes) and -- (only operands after it); a file\n"
+    "operand of - is stdin or stdout. Data goes to stdout, messages to stderr.\n"
+    "vexmora-cli --version prints the version.\n"
     "Exit: 0 ok, 1 difference or fault found, box not ready or nothing to write, 2 bad usage or unreadable\n"
-    "input, 3 port error.\n";
+    "input, 3 port error, 130/143 interrupted.\n";
 
 }  // namespace
 
@@ -58,9 +64,24 @@ int main(int argc, char** argv) {
     (argc < 2 ? std::cerr : std::cout) << kUsage;
     return argc < 2 ? edidcli::kExitUsage : edidcli::kExitOk;
   }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "vexmora-cli " << VEXMORA_VERSION << "\n";
+    return edidcli::kExitOk;
+  }
   for (const Subcommand& sub : kSubcommands) {
-    if (std::strcmp(argv[1], sub.name) == 0)
+    if (std::strcmp(argv[1], sub.name) != 0) continue;
+    // Whatever a reader meets, it reports; nothing ends the program unasked.
+    try {
       return sub.handler(edidcli::Args(argv + 2, argv + argc), std::cout, std::cerr);
+    } catch (CException* e) {
+      char text[512] = "";
+      e->GetErrorMessage(text, sizeof text);
+      e->Delete();
+      std::cerr << "vexmora-cli " << sub.name << ": " << text << "\n";
+    } catch (const std::exception& e) {
+      std::cerr << "vexmora-cli " << sub.name << ": " << e.what() << "\n";
+    }
+    return edidcli::kExitUsage;
   }
   std::cerr << "vexmora-cli: unknown command " << argv[1] << "\n" << kUsage;
   return edidcli::kExitUsage;

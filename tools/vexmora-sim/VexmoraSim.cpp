@@ -153,7 +153,8 @@ bool VexmoraSim::LoadFile(const std::string& path, std::string* error) {
   if (edid::LooksLikeEdd(file)) {
     edid::EdidImage edd;
     std::string why;
-    if (static_cast<unsigned char>(file[0]) > CEdidData::kMaxBlocks || !edid::LoadEddFile(path, edd, why)) {
+    if (static_cast<unsigned char>(file[0]) > CEdidData::kMaxBlocks ||
+        !edid::LoadEddContent(file, edd, why)) {
       if (error) *error = path + ": " + (why.empty() ? "more blocks than an .edd file holds" : why);
       return false;
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "VexmoraSim.h"
+#include "version.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ void Usage(FILE* out) {
       "  --ext-count N         send N as the extension count of a read\n"
       "  --corrupt-write N     flip byte N of every image received\n"
       "  --busy                hold the terminal's exclusive lock, so opening it fails\n"
-      "  --log                 print every byte received\n",
+      "  --log                 print every byte received\n"
+      "  --version             print the version\n",
       out);
 }
 
@@ -52,6 +54,9 @@ int main(int argc, char** argv) {
     int n = 0;
     if (arg == "--help" || arg == "-h") {
       Usage(stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("vexmora-sim %s\n", VEXMORA_VERSION);
       return 0;
     } else if (arg == "--link" && hasValue) {
       link = argv[++i];

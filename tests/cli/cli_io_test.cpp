@@ -1,0 +1,166 @@
+// vexmora-cli as a Unix program: inputs from pipes, FIFOs and standard input
+// with a bound, parse errors as exit 2, data on stdout, the option
+// conventions, and readers that do not block each other.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "CliCommands.h"
+#include "afxfile.h"
+#include "test_cli.h"
+#include "test_data.h"
+#include "test_files.h"
+#include "test_shell.h"
+#include "version.h"
+
+namespace fs = std::filesystem;
+using namespace edidcli;
+
+namespace {
+
+class CliIo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("vexmora-cli-io-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // One image (a wrong checksum in block 1) in every form the tool reads.
+    fs::copy_file(SamplePath("dell-u2414h-badck.bin"), dir / "a.bin");
+    ASSERT_EQ(0, In("xxd a.bin > a.xxd && xxd -i a.bin > a.c && xxd -p a.bin > a.hex && "
+                    "vexmora-cli convert -q a.bin a.edd")
+                     .code);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  // A command line run inside the test's folder.
+  ShellResult In(const std::string& command) const {
+    return RunShell("cd '" + dir.string() + "' && " + command);
+  }
+  fs::path dir;
+};
+
+TEST_F(CliIo, InputsAreReadOnceAsAStreamWithABound) {
+  WriteAll(dir / "long-offset.xxd", "123456789abcdef0123456789: 00ff ffff\n");
+  WriteAll(dir / "broken.xxd", "00000000: 00ff ffzz ffff ff00  ........\n");
+  const struct {
+    const char* command;
+    int code;
+    const char* says;  // on stdout for 0 and 1, on stderr for 2
+  } kCases[] = {
+      {"cat a.bin | vexmora-cli show -", 0, "-: raw binary, 2 block(s)"},
+      {"cat a.hex | vexmora-cli show -", 0, "-: hexadecimal text, 2 block(s)"},
+      {"cat a.xxd | vexmora-cli show /dev/stdin", 0, "/dev/stdin: xxd dump, 2 block(s)"},
+      {"cat a.c | vexmora-cli check -", 1, "FAULT block 1: checksum 0x37 wrong"},
+      // An .edd through a pipe: read once, never opened a second time.
+      {"vexmora-cli show <(cat a.edd)", 0, ".edd, 2 block(s)"},
+      {"mkfifo f && { cat a.edd > f & } && vexmora-cli show f", 0, "f: .edd, 2 block(s)"},
+      {"vexmora-cli diff - a.bin < a.xxd", 0, "the images are equal"},
+      {"vexmora-cli convert -q - out.bin < a.edd && cmp out.bin a.bin", 0, ""},
+      {"cat a.bin | vexmora-cli fix-checksums -q - - --to hex | vexmora-cli check -", 0,
+       "ok    block 1: checksum"},
+      // Never read to the end of memory.
+      {"vexmora-cli show /dev/zero", 2, "/dev/zero: longer than 1048576 bytes"},
+      {"head -c 1048577 /dev/zero | vexmora-cli check -", 2, "-: longer than 1048576 bytes"},
+      {"vexmora-cli show long-offset.xxd", 2, "long-offset.xxd: line 1 gives offset"},
+      {"vexmora-cli show broken.xxd", 2, "broken.xxd: line 1 has a broken hexadecimal part"},
+      {"vexmora-cli show missing.bin", 2, "missing.bin: cannot open"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    const ShellResult r = In(c.command);
+    EXPECT_EQ(c.code, r.code) << r.err;
+    EXPECT_NE((c.code == 2 ? r.err : r.out).find(c.says), std::string::npos) << r.out << r.err;
+  }
+}
+
+TEST_F(CliIo, ConventionsOfEveryProgramAndCommand) {
+  for (const char* program : {"vexmora-cli", "vexmora-sim", "Vexmora"}) {
+    const ShellResult r = In(std::string(program) + " --version");
+    EXPECT_EQ(0, r.code) << program;
+    EXPECT_EQ(std::string(program) + " " VEXMORA_VERSION "\n", r.out);
+  }
+  for (const char* command :
+       {"show", "check", "fix-checksums", "diff", "convert", "read", "write", "monitor", "scan", "ports"}) {
+    SCOPED_TRACE(command);
+    const ShellResult r = In(std::string("vexmora-cli ") + command + " --help");
+    EXPECT_EQ(0, r.code);
+    EXPECT_EQ(0u, r.out.rfind(std::string("usage: vexmora-cli ") + command, 0)) << r.out;
+    EXPECT_EQ("", r.err);
+  }
+  // "--" lets a file name start with a dash.
+  fs::copy_file(dir / "a.bin", dir / "-q.bin");
+  EXPECT_EQ(2, In("vexmora-cli show -q.bin").code);
+  EXPECT_NE(In("vexmora-cli show -- -q.bin").out.find("-q.bin: raw binary"), std::string::npos);
+  // -q leaves the errors; a note is gone.
+  ShellResult r = In("vexmora-cli convert a.bin b.hex");
+  EXPECT_EQ("", r.out);
+  EXPECT_NE(r.err.find("-> b.hex"), std::string::npos);
+  r = In("vexmora-cli convert -q a.bin c.hex");
+  EXPECT_EQ(0, r.code);
+  EXPECT_EQ("", r.out + r.err);
+  r = In("vexmora-cli convert -q missing.bin c.hex");
+  EXPECT_EQ(2, r.code);
+  EXPECT_NE(r.err.find("missing.bin"), std::string::npos);
+}
+
+TEST_F(CliIo, JsonForScripts) {
+  ASSERT_EQ(0, In("vexmora-cli fix-checksums -q a.bin fixed.bin").code);
+  const struct {
+    const char* command;
+    int code;
+    const char* query;
+    const char* answer;
+  } kCases[] = {
+      {"show --json a.bin", 0, ".source, .format, .blocks[0].manufacturer, .blocks[0].preferred.hActive",
+       "a.bin\nraw binary\nDEL\n1920\n"},
+      {"show --json a.bin", 0, ".blocks[1].type, .blocks[1].dataBlocks[2].name, .blocks[1].checksumOk",
+       "CEA-861\nVendor-Specific OUI 00-0C-03\nfalse\n"},
+      {"check --json a.bin", 1, ".ok, (.findings[] | select(.ok | not) | .block, .text)",
+       "false\n1\nchecksum 0x37 wrong, should be 0x69\n"},
+      {"check --json fixed.bin", 0, ".ok", "true\n"},
+      {"diff --json a.bin fixed.bin", 1,
+       ".equal, (.differences[] | .offset, .block, .byte, .old, .new, .field)",
+       "false\n255\n1\n127\n55\n105\nchecksum\n"},
+      {"diff --json a.bin a.edd", 0, ".equal, .differences", "true\n[]\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    const ShellResult r =
+        In(std::string("vexmora-cli ") + c.command + " > out.json; echo $? > code; jq -r '" + c.query +
+           "' out.json && exit $(cat code)");
+    EXPECT_EQ(c.code, r.code) << r.err;
+    EXPECT_EQ(c.answer, r.out);
+  }
+  // Every sample's decoding, odd strings and all, is valid JSON.
+  const ShellResult r =
+      In("for f in '" VEXMORA_SAMPLES
+         "'/*.bin; do vexmora-cli show --json \"$f\" | jq -e .blocks "
+         ">/dev/null || echo \"$f\"; vexmora-cli check --json \"$f\" | jq -e .findings >/dev/null "
+         "|| echo \"$f\"; done");
+  EXPECT_EQ("", r.out);
+}
+
+TEST_F(CliIo, TheWindowWithoutADisplaySaysSoAndExits1) {
+  const ShellResult r = In("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM Vexmora");
+  EXPECT_EQ(1, r.code);
+  EXPECT_EQ("Vexmora needs a graphical display; for the command line use vexmora-cli\n", r.err);
+  EXPECT_EQ(0, In("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM Vexmora --help").code);
+}
+
+TEST_F(CliIo, ReadersShareTheFileWritersDoNot) {
+  const std::string path = (dir / "a.edd").string();
+  {
+    CFile reader;
+    ASSERT_EQ(TRUE, reader.Open(path.c_str(), CFile::modeRead));
+    const CliResult r = RunCli(CmdShow, {path});
+    EXPECT_EQ(kExitOk, r.code) << r.err;
+    EXPECT_EQ(kExitDifferent, RunCli(CmdCheck, {path}).code);
+  }
+  CFile writer;
+  ASSERT_EQ(TRUE, writer.Open(path.c_str(), CFile::modeReadWrite | CFile::shareExclusive));
+  const CliResult r = RunCli(CmdShow, {path});
+  EXPECT_EQ(kExitUsage, r.code);
+  EXPECT_NE(r.err.find(path), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// Feeds arbitrary bytes to everything vexmora-cli reads: the format detection
+// (raw, hexadecimal text, C array, xxd dump, .edd) and each parser, then the
+// decoders behind show, check and diff and their JSON forms. Nothing may
+// crash or escape as an exception, a refusal always says why, and what is
+// taken reads back the same after a round trip through hexadecimal text.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "CliJson.h"
+#include "EdidCheck.h"
+#include "EdidDiff.h"
+#include "EdidImport.h"
+#include "EdidSummary.h"
+
+using namespace edid;
+using namespace edidcli;
+
+namespace {
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string content(reinterpret_cast<const char*>(data), size);
+  EdidImage image;
+  std::string error;
+  try {
+    if (!DecodeEdid("input", content, kMaxReadBlocks, image, error)) {
+      Check(error.rfind("input: ", 0) == 0, "a refusal names the input and says why");
+      return 0;
+    }
+  } catch (...) {
+    Check(false, "the readers raise nothing");
+  }
+  const Bytes& bytes = image.bytes;
+  Check(!bytes.empty() && bytes.size() % kBlockSize == 0, "whole blocks");
+  Check(BlockCount(bytes) <= kMaxReadBlocks, "at most the blocks a reader takes");
+
+  // The decoders behind show, check and diff, text and JSON.
+  Check(!Summarize(bytes).empty(), "a summary");
+  const std::vector<CheckFinding> findings = CheckEdid(bytes);
+  Check(!FormatFindings(findings).empty(), "findings");
+  Check(DiffEdid(bytes, bytes).empty(), "an image equals itself");
+  Bytes changed = bytes;
+  changed[size % changed.size()] ^= 0x5A;
+  const std::vector<ByteDiff> diffs = DiffEdid(bytes, changed);
+  Check(diffs.size() == 1 && !diffs[0].field.empty(), "one changed byte, named");
+  const Bytes shorter(bytes.begin(), bytes.begin() + static_cast<long>(kBlockSize));
+  const std::vector<ByteDiff> missing = DiffEdid(shorter, bytes);
+  if (bytes.size() > kBlockSize)
+    Check(!missing.empty() && !FormatDiffs(missing).empty(), "a missing block differs");
+  const std::string json = ShowJson("input", FormatName(image.format), bytes) + CheckJson("input", findings) +
+                           DiffJson("a", "b", bytes.size(), changed.size(), diffs);
+  for (const char c : json) Check(static_cast<unsigned char>(c) >= 0x20 || c == '\n', "JSON text is escaped");
+
+  // What was taken reads back the same through hexadecimal text.
+  EdidImage again;
+  Check(ParseEdidContent(FormatHexText(bytes), again, error), "hexadecimal text reads back");
+  Check(again.bytes == bytes, "the same bytes after a round trip");
+  return 0;
+}

@@ -1,0 +1,27 @@
+// The --json forms of show, check and diff: one object each, its shape
+// documented in the README, so scripts need not read the text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "EdidBase.h"
+#include "EdidCea.h"
+#include "EdidCheck.h"
+#include "EdidDiff.h"
+
+namespace edidcli {
+
+using namespace edid;
+
+// A JSON string: quotes, backslashes and control characters escaped; bytes
+// above 0x7F taken as Latin-1, since EDID text is not UTF-8.
+std::string JsonString(const std::string& text);
+
+// `format` empty: null (the box has no file format).
+std::string ShowJson(const std::string& source, const std::string& format, const Bytes& image);
+std::string CheckJson(const std::string& source, const std::vector<CheckFinding>& findings);
+std::string DiffJson(const std::string& a, const std::string& b, std::size_t sizeA, std::size_t sizeB,
+                     const std::vector<ByteDiff>& diffs);
+
+}  // namespace edidcli
