@@ -5,7 +5,7 @@ _vexmora_cli() {
   _init_completion || return
 
   if [[ $cword -eq 1 ]]; then
-    mapfile -t COMPREPLY < <(compgen -W 'show check fix-checksums diff convert read write monitor scan ports -h --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W 'show check fix-checksums diff convert edit read write monitor scan ports -h --help --version' -- "$cur")
     return
   fi
   case $prev in
@@ -21,6 +21,17 @@ _vexmora_cli() {
       mapfile -t COMPREPLY < <(compgen -W '9600 19200 28800 57600' -- "$cur")
       return
       ;;
+    --audio)
+      mapfile -t COMPREPLY < <(compgen -W 'on off' -- "$cur")
+      return
+      ;;
+    --preferred)
+      mapfile -t COMPREPLY < <(compgen -W '1920x1080@60 2560x1440@60,rb 3840x2160@60,rb2' -- "$cur")
+      return
+      ;;
+    --manufacturer | --product | --serial | --week | --year | --name | --serial-string)
+      return
+      ;;
     -o | --backup | --device)
       _filedir
       return
@@ -30,6 +41,7 @@ _vexmora_cli() {
   local opts='-q -h --help --'
   case ${words[1]} in
     fix-checksums | convert) opts+=' --to' ;;
+    edit) opts+=' --manufacturer --product --serial --week --year --name --serial-string --preferred --audio --drop-extensions --dry-run --to' ;;
     show | diff) opts+=' --json --port --device --baud' ;;
     check) opts+=' --json' ;;
     read) opts+=' -o --port --device --baud' ;;

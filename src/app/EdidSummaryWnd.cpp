@@ -1,5 +1,7 @@
 #include "EdidSummaryWnd.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -8,18 +10,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <optional>
+#include <regex>
 
 #include "EdidCheck.h"
 #include "EdidData.h"
 #include "EdidDiff.h"
+#include "EdidEdit.h"
 #include "EdidImport.h"
 #include "EdidSummary.h"
+#include "Timings.h"
 #include "afxwin.h"
 
 namespace {
@@ -68,6 +74,79 @@ const char* SeverityText(edid::Severity severity) {
 
 QString HexByte(int value) { return value < 0 ? QString("--") : Printf("%02x", value); }
 
+// The fields Apply writes; the others only show.
+constexpr Field kEditable[] = {kManufacturer, kProduct, kSerial, kMade, kName, kSerialText};
+
+// Modes offered for the preferred timing; any other can be typed.
+const char* const kCommonModes[] = {"",
+                                    "640x480@60",
+                                    "800x600@60",
+                                    "1024x768@60",
+                                    "1280x720@60",
+                                    "1280x800@60",
+                                    "1280x1024@60",
+                                    "1366x768@60",
+                                    "1440x900@60",
+                                    "1600x900@60",
+                                    "1600x1200@60",
+                                    "1680x1050@60",
+                                    "1920x1080@50",
+                                    "1920x1080@60",
+                                    "1920x1080i@60",
+                                    "1920x1200@60",
+                                    "2560x1080@60",
+                                    "2560x1440@60",
+                                    "2560x1600@60",
+                                    "3440x1440@60",
+                                    "3840x2160@30",
+                                    "3840x2160@60"};
+
+// The standard list: the first entry names none (a listed DMT mode, else CVT).
+struct StandardChoice {
+  const char* label;
+  const char* suffix;
+};
+const StandardChoice kStandards[] = {{"DMT when listed, else CVT", ""},
+                                     {"DMT", ",dmt"},
+                                     {"CVT", ",cvt"},
+                                     {"CVT RB", ",rb"},
+                                     {"CVT RB v2", ",rb2"},
+                                     {"GTF", ",gtf"}};
+
+bool ParseFieldNumber(const char* label, const QString& text, long long& value, std::string& error) {
+  if (edid::ParseNumber(text.trimmed().toStdString(), value)) return true;
+  error = std::string(label) + " \"" + text.toStdString() + "\": a number (decimal, or hexadecimal after 0x)";
+  return false;
+}
+
+// "week 45 of 2014", or a year alone (no week given).
+bool ParseMade(const QString& text, edid::EdidEdits& edits, std::string& error) {
+  static const std::regex kWeekOf(R"(^\s*week\s+(\d{1,3})\s+of\s+(\d{1,4})\s*$)");
+  static const std::regex kYear(R"(^\s*(\d{1,4})\s*$)");
+  const std::string s = text.toStdString();
+  std::smatch m;
+  if (std::regex_match(s, m, kWeekOf)) {
+    edits.week = std::stoll(m[1]);
+    edits.year = std::stoll(m[2]);
+  } else if (std::regex_match(s, m, kYear)) {
+    edits.week = 0;
+    edits.year = std::stoll(m[1]);
+  } else {
+    error = "Made: \"" + s + "\": type \"week W of YYYY\" or a year";
+    return false;
+  }
+  return true;
+}
+
+// The basic-audio flag of the first CEA block that has one; empty without.
+std::optional<bool> BasicAudio(const edid::Bytes& bytes) {
+  for (std::size_t n = 1; n < edid::BlockCount(bytes); ++n) {
+    const std::uint8_t* b = edid::Block(bytes, n);
+    if (edid::IsCeaBlock(b) && b[1] >= 2) return (b[3] & 0x40) != 0;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 struct CEdidSummaryWnd::Parts {
@@ -75,6 +154,12 @@ struct CEdidSummaryWnd::Parts {
   QPointer<QDialog> dialog;
   QLabel* status = nullptr;
   QLineEdit* fields[kFieldCount] = {};
+  // What the fields said when filled: only a field that differs is applied.
+  QString shown[kFieldCount];
+  QComboBox* mode = nullptr;
+  QComboBox* standard = nullptr;
+  QCheckBox* audio = nullptr;
+  QCheckBox* dropExtensions = nullptr;
   QTreeWidget* blocks = nullptr;
   QListWidget* findings = nullptr;
   QLabel* compareStatus = nullptr;
@@ -93,8 +178,10 @@ struct CEdidSummaryWnd::Parts {
   void Build(QWidget* pParent);
   void Fill();
   void FillBase(const edid::Bytes& bytes);
+  void FillBaseFields(const edid::Bytes& bytes);
   void FillBlocks(const edid::Bytes& bytes);
   void FillDifferences(const edid::Bytes& bytes);
+  bool CollectEdits(const edid::Bytes& bytes, edid::EdidEdits& edits, std::string& error) const;
 };
 
 void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
@@ -113,9 +200,34 @@ void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
   for (int i = 0; i < kFieldCount; ++i) {
     fields[i] = new QLineEdit(baseBox);
     fields[i]->setObjectName(kFieldNames[i]);
-    fields[i]->setReadOnly(true);
+    if (std::find(std::begin(kEditable), std::end(kEditable), i) == std::end(kEditable)) {
+      // Shown on the window's own background, so the fields that take typing stand out.
+      fields[i]->setReadOnly(true);
+      QPalette palette = fields[i]->palette();
+      palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+      fields[i]->setPalette(palette);
+    }
     form->addRow(kFieldLabels[i], fields[i]);
+    if (i == kPreferred) {
+      auto* row = new QHBoxLayout;
+      mode = new QComboBox(baseBox);
+      mode->setObjectName("preferredMode");
+      mode->setEditable(true);
+      for (const char* m : kCommonModes) mode->addItem(m);
+      standard = new QComboBox(baseBox);
+      standard->setObjectName("preferredStandard");
+      for (const StandardChoice& c : kStandards) standard->addItem(c.label);
+      row->addWidget(mode, 1);
+      row->addWidget(standard);
+      form->addRow("New preferred:", row);
+    }
   }
+  audio = new QCheckBox("Basic audio (CEA-861)", baseBox);
+  audio->setObjectName("basicAudio");
+  form->addRow("Audio:", audio);
+  dropExtensions = new QCheckBox("Drop the extension blocks", baseBox);
+  dropExtensions->setObjectName("dropExtensions");
+  form->addRow("", dropExtensions);
   layout->addWidget(baseBox);
 
   auto* blocksBox = new QGroupBox("Blocks", dialog);
@@ -153,11 +265,14 @@ void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
   fix->setObjectName("fixChecksums");
   auto* compare = new QPushButton("Compare with File...", dialog);
   compare->setObjectName("compareWithFile");
+  auto* apply = new QPushButton("Apply", dialog);
+  apply->setObjectName("apply");
   auto* close = new QPushButton("Close", dialog);
   close->setObjectName("close");
   buttons->addWidget(fix);
   buttons->addWidget(compare);
   buttons->addStretch();
+  buttons->addWidget(apply);
   buttons->addWidget(close);
   layout->addLayout(buttons);
   QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::close);
@@ -166,6 +281,19 @@ void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
 
 void CEdidSummaryWnd::Parts::FillBase(const edid::Bytes& bytes) {
   for (QLineEdit* field : fields) field->clear();
+  mode->setCurrentIndex(0);
+  mode->setEditText("");
+  standard->setCurrentIndex(0);
+  const std::optional<bool> basicAudio = BasicAudio(bytes);
+  audio->setChecked(basicAudio.value_or(false));
+  audio->setEnabled(basicAudio.has_value());
+  dropExtensions->setChecked(false);
+  dropExtensions->setEnabled(edid::BlockCount(bytes) > 1);
+  FillBaseFields(bytes);
+  for (int i = 0; i < kFieldCount; ++i) shown[i] = fields[i]->text();
+}
+
+void CEdidSummaryWnd::Parts::FillBaseFields(const edid::Bytes& bytes) {
   if (bytes.empty()) return;
   const edid::BaseInfo base = edid::DecodeBase(bytes.data());
   fields[kManufacturer]->setText(QString::fromStdString(base.manufacturer));
@@ -265,12 +393,45 @@ void CEdidSummaryWnd::Parts::Fill() {
   FillDifferences(bytes);
 }
 
+bool CEdidSummaryWnd::Parts::CollectEdits(const edid::Bytes& bytes, edid::EdidEdits& edits,
+                                          std::string& error) const {
+  const auto changed = [&](Field f) { return fields[f]->text() != shown[f]; };
+  const auto text = [&](Field f) { return fields[f]->text().toStdString(); };
+  long long number = 0;
+  if (changed(kManufacturer)) edits.manufacturer = text(kManufacturer);
+  if (changed(kProduct)) {
+    if (!ParseFieldNumber("Product code:", fields[kProduct]->text(), number, error)) return false;
+    edits.productCode = number;
+  }
+  if (changed(kSerial)) {
+    if (!ParseFieldNumber("Serial number:", fields[kSerial]->text(), number, error)) return false;
+    edits.serialNumber = number;
+  }
+  if (changed(kMade) && !ParseMade(fields[kMade]->text(), edits, error)) return false;
+  if (changed(kName)) edits.monitorName = text(kName);
+  if (changed(kSerialText)) edits.serialText = text(kSerialText);
+  const QString typed = mode->currentText().trimmed();
+  if (!typed.isEmpty()) {
+    // A standard typed with the mode wins over the list.
+    std::string request = typed.toStdString();
+    if (!typed.contains(',')) request += kStandards[std::max(0, standard->currentIndex())].suffix;
+    const std::optional<edid::ModeRequest> parsed = edid::ParseModeRequest(request, error);
+    if (parsed) edits.preferred = edid::CalculateTiming(*parsed, error);
+    if (!edits.preferred) return false;
+  }
+  if (const std::optional<bool> before = BasicAudio(bytes); before && *before != audio->isChecked())
+    edits.audio = audio->isChecked();
+  edits.dropExtensions = dropExtensions->isChecked();
+  return true;
+}
+
 CEdidSummaryWnd::CEdidSummaryWnd(CEdidData& image, QWidget* pParent) : m_p(std::make_unique<Parts>(image)) {
   m_p->Build(pParent);
   QObject::connect(m_p->dialog->findChild<QPushButton*>("fixChecksums"), &QPushButton::clicked,
                    [this] { FixChecksums(); });
   QObject::connect(m_p->dialog->findChild<QPushButton*>("compareWithFile"), &QPushButton::clicked,
                    [this] { CompareWithFile(); });
+  QObject::connect(m_p->dialog->findChild<QPushButton*>("apply"), &QPushButton::clicked, [this] { Apply(); });
 }
 
 CEdidSummaryWnd::~CEdidSummaryWnd() { delete m_p->dialog.data(); }
@@ -305,5 +466,27 @@ void CEdidSummaryWnd::CompareWithFile() {
   }
   m_p->compared = other.bytes;
   m_p->comparedPath = QString::fromUtf8(static_cast<LPCTSTR>(dlg.GetPathName()));
+  Refresh();
+}
+
+void CEdidSummaryWnd::Apply() {
+  CEdidData& image = m_p->image;
+  edid::Bytes bytes = m_p->Bytes();
+  if (bytes.empty()) return;
+  edid::EdidEdits edits;
+  std::string error;
+  if (!m_p->CollectEdits(bytes, edits, error) || (!edits.Empty() && !edid::ApplyEdits(bytes, edits, error))) {
+    AfxMessageBox(error.c_str(), MB_ICONWARNING);
+    return;
+  }
+  if (edits.Empty()) return;
+  const std::size_t blocks = edid::BlockCount(bytes);
+  std::copy(bytes.begin(), bytes.end(), image.m_byData);
+  if (static_cast<int>(blocks) != image.m_byBlockCount) {
+    // As a one-block file loads: the second block's bytes 0xFF, the rest 0.
+    std::fill(image.m_byData + blocks * CEdidData::kBlockSize, std::end(image.m_byData), 0);
+    if (blocks == 1) std::fill_n(image.m_byData + CEdidData::kBlockSize, CEdidData::kBlockSize, 0xFF);
+    image.SetExtensionCount(static_cast<int>(blocks) - 1);
+  }
   Refresh();
 }

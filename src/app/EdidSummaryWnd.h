@@ -25,6 +25,10 @@ class CEdidSummaryWnd {
   void FixChecksums();
   // "Compare with File...": the chooser, then the byte list.
   void CompareWithFile();
+  // "Apply": the fields changed since the last refresh, the preferred mode
+  // and the audio and extension choices go into the image with its checksums
+  // fixed; a change that cannot be made is shown and nothing changes.
+  void Apply();
 
  private:
   struct Parts;

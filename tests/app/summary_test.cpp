@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,9 +16,12 @@
 #include <new>
 
 #include "DialogEDIDCode.h"
+#include "EdidBase.h"
+#include "EdidCea.h"
 #include "EdidData.h"
 #include "EdidSummaryWnd.h"
 #include "TabFunPage1.h"
+#include "Timings.h"
 #include "Vexmora.h"
 #include "VexmoraDlg.h"
 #include "afxtest.h"
@@ -265,5 +270,72 @@ TEST_F(SummaryWindow, RefreshesAfterTheEditorsOk) {
     QTest::mouseClick(W(dlg, IDC_ANALYZE), Qt::LeftButton);
     EXPECT_EQ(g_edidData.m_byData[127], 0x00);
     EXPECT_EQ(Verdicts(w).value(0), "0x00 WRONG, should be 0xe2");
+  });
+}
+
+// Apply writes the fields that changed, the chosen mode and the audio and
+// extension choices into the image with its checksums right; a change that
+// cannot be made is shown in a box and the image stays as it was.
+TEST_F(SummaryWindow, ApplyWritesTheEditedFieldsIntoTheImage) {
+  const auto type = [](QWidget* w, const char* name, const char* text) {
+    QLineEdit* field = Part<QLineEdit>(w, name);
+    field->selectAll();
+    QTest::keyClicks(field, text);
+  };
+  const auto image = [] { return std::string(reinterpret_cast<const char*>(g_edidData.m_byData), 512); };
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, "u2414h.bin", Sample("dell-u2414h-badck.bin"));
+    QWidget* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    const std::string loaded = image();
+
+    type(w, "monitorName", "LABORATORY 007");
+    script.AnswerBox(IDOK);
+    Click(w, "apply");
+    ASSERT_EQ(script.m_boxes.size(), 1u);
+    EXPECT_NE(std::string(script.m_boxes[0].text).find("at most 13"), std::string::npos)
+        << script.m_boxes[0].text;
+    EXPECT_EQ(image(), loaded);
+
+    type(w, "monitorName", "LAB 7");
+    type(w, "made", "week 12 of 2021");
+    type(w, "serialNumber", "0x1234");
+    QTest::keyClicks(Part<QComboBox>(w, "preferredMode")->lineEdit(), "2560x1440@60");
+    Part<QComboBox>(w, "preferredStandard")->setCurrentIndex(3);  // CVT RB
+    ASSERT_TRUE(Part<QCheckBox>(w, "basicAudio")->isChecked());
+    QTest::mouseClick(Part<QCheckBox>(w, "basicAudio"), Qt::LeftButton, {}, QPoint(4, 4));
+    Click(w, "apply");
+    EXPECT_EQ(script.m_boxes.size(), 1u);
+
+    const edid::Bytes bytes(g_edidData.m_byData, g_edidData.m_byData + 256);
+    const edid::BaseInfo base = edid::DecodeBase(bytes.data());
+    EXPECT_EQ(base.monitorName, "LAB 7");
+    EXPECT_EQ(base.week, 12);
+    EXPECT_EQ(base.year, 2021);
+    EXPECT_EQ(base.serialNumber, 0x1234u);
+    EXPECT_EQ(base.manufacturer, "DEL");  // untouched fields stay as they were
+    EXPECT_EQ(base.productCode, 0xA0A4u);
+    EXPECT_EQ(edid::Describe(*edid::DecodeDescriptor(&bytes[54])), "2560x1440 @ 59.95 Hz (241.50 MHz)");
+    EXPECT_EQ(bytes[128 + 3] & 0x40, 0);
+    for (const edid::CeaDataBlock& db : edid::DecodeCea(&bytes[128]).dataBlocks) EXPECT_NE(db.tag, 1);
+    EXPECT_EQ(Verdicts(w), (QStringList{QString::asprintf("0x%02x ok", bytes[127]),
+                                        QString::asprintf("0x%02x ok", bytes[255])}));
+    EXPECT_EQ(Field(w, "monitorName"), "LAB 7");
+    EXPECT_TRUE(Field(w, "preferred").startsWith("2560x1440 @ 59.95 Hz"))
+        << Field(w, "preferred").toStdString();
+    EXPECT_EQ(Part<QComboBox>(w, "preferredMode")->currentText(), "");
+
+    // Nothing changed, nothing written.
+    const std::string applied = image();
+    Click(w, "apply");
+    EXPECT_EQ(image(), applied);
+
+    Part<QCheckBox>(w, "dropExtensions")->setChecked(true);
+    Click(w, "apply");
+    EXPECT_EQ(g_edidData.m_byBlockCount, 1);
+    EXPECT_EQ(image(), applied.substr(0, 126) + '\0' + char(applied[127] + 1) + std::string(128, '\xFF') +
+                           std::string(256, '\0'));
+    EXPECT_EQ(Field(w, "extensions"), "0, 0 present");
+    EXPECT_FALSE(Part<QCheckBox>(w, "dropExtensions")->isEnabled());
   });
 }

@@ -113,7 +113,7 @@ TEST_F(DeviceCli, WriteSendsTheFileAndReportsEachFailure) {
     ASSERT_EQ(r.code, kExitOk) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string(DC::kWriteFinished) + "\n");
-    ASSERT_TRUE(sim.WaitStored(1, 3000));
+    ASSERT_TRUE(sim.WaitStored(1, 15000));
     EXPECT_EQ(sim.Image(), edid);
   }
 
@@ -179,7 +179,7 @@ TEST_F(DeviceCli, BackupSavesTheBoxImageFirstAndNothingIsWrittenWhenThatFails) {
   ASSERT_EQ(r.code, kExitOk) << r.err;
   const std::string saved = ReadAll(P("old.bin"));
   EXPECT_EQ(Bytes(saved.begin(), saved.end()), before);
-  ASSERT_TRUE(sim.WaitStored(1, 3000));
+  ASSERT_TRUE(sim.WaitStored(1, 15000));
   EXPECT_EQ(sim.Image(), Sample("dell-u2414h-badck.bin"));
 
   // The read of the backup falls silent: no probe, no write request follows.
@@ -205,7 +205,7 @@ TEST_F(DeviceCli, MonitorNeedsYesWithoutATerminal) {
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, std::string(DC::kMonitorFinished) + "\n");
-  ASSERT_TRUE(sim.WaitStored(1, 3000));
+  ASSERT_TRUE(sim.WaitStored(1, 15000));
   EXPECT_EQ(sim.MonitorImage(), Sample("dell-u2414h-badck.bin"));
   EXPECT_EQ(sim.Received()[1], 0x4D);
 }

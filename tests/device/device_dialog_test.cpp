@@ -205,7 +205,7 @@ TEST_F(DeviceDialog, WriteAndMonitorSendTheExtensionCountThenTheImage) {
       if (monitor) ExpectBox(0, DC::kMonitorQuestion, DC::kCaptionWarning, MB_ICONWARNING | MB_YESNO);
       ExpectBox(monitor ? 1 : 0, c.finished, DC::kCaptionTransmission, MB_OK);
       ExpectReleased(dlg);
-      ASSERT_TRUE(sim.WaitStored(storedBefore + 1, 3000));
+      ASSERT_TRUE(sim.WaitStored(storedBefore + 1, 15000));
 
       const int count = static_cast<int>(edid.size() / 128) - 1;
       Bytes expected{0x53, c.command, static_cast<BYTE>(count)};

@@ -36,5 +36,6 @@ int CmdCheck(const Args& args, std::ostream& out, std::ostream& err);
 int CmdFixChecksums(const Args& args, std::ostream& out, std::ostream& err);
 int CmdDiff(const Args& args, std::ostream& out, std::ostream& err);
 int CmdConvert(const Args& args, std::ostream& out, std::ostream& err);
+int CmdEdit(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace edidcli

@@ -26,6 +26,7 @@ const Subcommand kSubcommands[] = {
     {"fix-checksums", edidcli::CmdFixChecksums},
     {"diff", edidcli::CmdDiff},
     {"convert", edidcli::CmdConvert},
+    {"edit", edidcli::CmdEdit},  // fields by name, no hexadecimal
     {"read", edidcli::CmdRead},
     {"write", edidcli::CmdWrite},
     {"monitor", edidcli::CmdMonitor},
@@ -40,6 +41,7 @@ const char kUsage[] =
     "  fix-checksums IN OUT [--to F]  recompute byte 127 of every block\n"
     "  diff A B [--json]              differing bytes with the fields they belong to (A or B may be box)\n"
     "  convert IN OUT [--to F]        between .edd, raw binary and hex (F: edd, bin, hex)\n"
+    "  edit IN OUT SETTERS [--dry-run] name, serial, maker, date, preferred mode, audio (edit --help)\n"
     "  read [-o FILE]                 the box's image (hex on stdout without -o)\n"
     "  write FILE [--verify] [--backup OLD]  the image into the box\n"
     "  monitor FILE [--yes] [--verify]       the box writes the image into the connected monitor\n"

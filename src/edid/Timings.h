@@ -1,0 +1,93 @@
+// Video timings from their formulas and tables: the VESA DMT list, CVT 1.2
+// (standard blanking, reduced blanking v1 and v2) and GTF, and the 18-byte
+// detailed timing descriptor that carries one timing in an EDID.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace edid {
+
+enum class TimingStandard { Dmt, Cvt, CvtRb, CvtRb2, Gtf };
+
+// One timing as a descriptor holds it. Vertical values of an interlaced
+// timing count the lines of one field; the half line between the fields is
+// implied.
+struct Timing {
+  std::uint32_t pixelClockKHz = 0;
+  int hActive = 0, hFront = 0, hSync = 0, hBack = 0, hBorder = 0;
+  int vActive = 0, vFront = 0, vSync = 0, vBack = 0, vBorder = 0;
+  bool interlaced = false;
+  bool hSyncPositive = false, vSyncPositive = false;
+  int hImageMm = 0, vImageMm = 0;
+
+  // A descriptor's blanking takes in both borders; its porches do not.
+  int HBlank() const { return hFront + hSync + hBack + 2 * hBorder; }
+  int VBlank() const { return vFront + vSync + vBack + 2 * vBorder; }
+  int HTotal() const { return hActive + HBlank(); }
+  double VTotal() const { return vActive + VBlank() + (interlaced ? 0.5 : 0.0); }
+  int FrameHeight() const { return interlaced ? 2 * vActive : vActive; }
+  // Fields per second for an interlaced timing, frames per second otherwise.
+  double RefreshHz() const;
+  bool operator==(const Timing&) const = default;
+};
+
+struct DmtMode {
+  int id;
+  int width, height;  // height of the frame
+  bool interlaced;
+  bool reducedBlanking;
+  std::uint32_t pixelClockKHz;
+  struct Side {
+    int front, sync, back;
+    bool positive;
+    int border;
+  } h, v;  // vertical values per field
+
+  Timing ToTiming() const;
+};
+
+std::span<const DmtMode> DmtModes();
+const DmtMode* FindDmt(int id);
+// The listed mode of this size whose rate rounds to the same whole number;
+// a mode with standard blanking comes before a reduced one of the same rate.
+const DmtMode* FindDmt(int width, int height, double refreshHz, bool interlaced);
+
+// Height is that of the frame; the rate is per field for an interlaced mode.
+// Empty for sizes or rates the formulas cannot work with.
+std::optional<Timing> CalculateCvt(int width, int height, double refreshHz, bool interlaced,
+                                   TimingStandard blanking = TimingStandard::Cvt);
+std::optional<Timing> CalculateGtf(int width, int height, double refreshHz, bool interlaced);
+
+// What a user asks for: "1920x1080@60", "1920x1080i@60,gtf", "2560x1440@59.95,rb".
+struct ModeRequest {
+  int width = 0, height = 0;
+  double refreshHz = 0;
+  bool interlaced = false;
+  // Without a standard a listed DMT mode is taken, else CVT.
+  std::optional<TimingStandard> standard;
+};
+
+std::optional<ModeRequest> ParseModeRequest(const std::string& text, std::string& error);
+std::optional<Timing> CalculateTiming(const ModeRequest& request, std::string& error);
+
+const char* StandardName(TimingStandard standard);
+// "cvt", "rb", "rb2", "gtf", "dmt"
+const char* StandardSuffix(TimingStandard standard);
+
+using Descriptor = std::array<std::uint8_t, 18>;
+
+// Empty, with the reason, when a field does not fit its bits (the pixel clock
+// is held in 10 kHz units, at most 655.35 MHz). The clock is rounded to the
+// nearest 10 kHz; sync is digital separate.
+std::optional<Descriptor> EncodeDescriptor(const Timing& timing, std::string& error);
+// Empty for a descriptor with a zero pixel clock (a display descriptor).
+std::optional<Timing> DecodeDescriptor(const std::uint8_t* descriptor);
+
+// "2560x1440 @ 59.95 Hz, 241.50 MHz"
+std::string Describe(const Timing& timing);
+
+}  // namespace edid
