@@ -181,6 +181,10 @@ run_case "fix-checksums" -- fix-checksums u2414h.bin fixed.bin
 run_case "fix-checksums to .edd" -- fix-checksums u2414h.bin fixed.edd
 run_case "a UTF-8 file name" -- convert "prüfung é.bin" "ausgabe ü.edd"
 run_case "output is the input" -- convert u2414h.bin u2414h.bin
+run_case "edit: name and a CVT reduced-blanking mode" -- edit u2414h.bin lab7.bin --name "LAB 7" --preferred 2560x1440@60,rb
+run_case "edit: GTF, serial, audio off, --dry-run" -- edit vp247.bin x.bin --preferred 1600x1200@75,gtf --serial 0x1234 --audio off --dry-run
+run_case "edit: DMT mode, date, to .edd" -- edit spaced.edd edited.edd --preferred 1280x1024@75 --week 12 --year 2021
+run_case "edit: a name too long" -- edit u2414h.bin x.bin --name "LABORATORY 007"
 run_case "raw binary on stdout" -- convert u2414h.bin - --to bin
 stdin_file=$inputs/spaced.edd run_case "an .edd on stdin" -- show -
 stdin_file=$inputs/u2414h.bin run_case "raw binary on stdin to a file" -- fix-checksums - fixed.bin
