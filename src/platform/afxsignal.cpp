@@ -2,19 +2,13 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstring>
 
+#include "afxsignal_p.h"
 #include "winserial.h"
 
 namespace {
-
-std::atomic<const char*> g_program{"vexmora"};
-std::atomic<const char*> g_verb{"done"};
-std::atomic<const char*> g_partial{""};
-std::atomic<int> g_done{0};
-std::atomic<int> g_total{0};
 
 struct sigaction g_oldInt, g_oldTerm;
 
@@ -28,47 +22,16 @@ void Put(const char* text) {
   }
 }
 
-void PutNumber(int value) {
-  char digits[12];
-  int i = sizeof digits - 1;
-  digits[i] = '\0';
-  unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
-  do {
-    digits[--i] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0 && i > 0);
-  Put(digits + i);
-}
-
 void OnInterrupt(int sig) {
   AfxReleasePortsForExit();
-  const int done = g_done.load();
-  const int total = g_total.load();
-  Put("\n");
-  Put(g_program.load());
-  Put(sig == SIGINT ? ": interrupted; " : ": terminated; ");
-  if (total <= 0) {
-    Put("the transfer had not begun; the box is unchanged");
-  } else {
-    PutNumber(done);
-    Put(" of ");
-    PutNumber(total);
-    Put(" bytes ");
-    Put(g_verb.load());
-    if (done < total && *g_partial.load()) {
-      Put("; ");
-      Put(g_partial.load());
-    }
-  }
-  Put("; the port is closed\n");
+  AfxPutInterruptReport(sig == SIGINT, Put);
   ::_exit(128 + sig);
 }
 
 }  // namespace
 
 CInterruptGuard::CInterruptGuard() {
-  g_done = 0;
-  g_total = 0;
+  SetProgress(0, 0);
   struct sigaction sa {};
   sa.sa_handler = OnInterrupt;
   sigemptyset(&sa.sa_mask);
@@ -81,15 +44,4 @@ CInterruptGuard::CInterruptGuard() {
 CInterruptGuard::~CInterruptGuard() {
   ::sigaction(SIGINT, &g_oldInt, nullptr);
   ::sigaction(SIGTERM, &g_oldTerm, nullptr);
-}
-
-void CInterruptGuard::Describe(const char* lpszProgram, const char* lpszVerb, const char* lpszPartial) {
-  g_program = lpszProgram;
-  g_verb = lpszVerb;
-  g_partial = lpszPartial;
-}
-
-void CInterruptGuard::SetProgress(int nDone, int nTotal) {
-  g_done = nDone;
-  g_total = nTotal;
 }

@@ -127,16 +127,3 @@ std::vector<DiscoveredPort> DiscoverPorts() {
   SortDiscoveredPorts(ports);
   return ports;
 }
-
-std::string DescribePort(const DiscoveredPort& port) {
-  std::string text;
-  auto add = [&text](const std::string& part) {
-    if (part.empty()) return;
-    if (!text.empty()) text += ", ";
-    text += part;
-  };
-  add(port.description);
-  add(port.manufacturer);
-  if (!port.serialNumber.empty()) add("serial " + port.serialNumber);
-  return text;
-}
