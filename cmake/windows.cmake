@@ -19,17 +19,7 @@ target_include_directories(vexmora_platform PUBLIC ${CMAKE_BINARY_DIR}/generated
 target_link_libraries(vexmora_platform PUBLIC setupapi advapi32 winmm shell32)
 target_compile_options(vexmora_platform PRIVATE ${VEXMORA_WARNINGS})
 
-file(GLOB EDID_SOURCES CONFIGURE_DEPENDS src/edid/*.cpp src/edid/*.h)
-add_library(vexmora_edid STATIC ${EDID_SOURCES})
-target_include_directories(vexmora_edid PUBLIC src/edid)
-target_link_libraries(vexmora_edid PUBLIC vexmora_platform)
-target_compile_options(vexmora_edid PRIVATE ${VEXMORA_WARNINGS})
-
-file(GLOB SERIAL_SOURCES CONFIGURE_DEPENDS src/serial/*.cpp src/serial/*.h)
-add_library(vexmora_base STATIC ${SERIAL_SOURCES} src/app/DeviceCommands.cpp src/app/DeviceCommands.h)
-target_include_directories(vexmora_base PUBLIC src/serial src/app)
-target_link_libraries(vexmora_base PUBLIC vexmora_edid vexmora_platform)
-target_compile_options(vexmora_base PRIVATE ${VEXMORA_WARNINGS})
+include(cmake/libraries.cmake)
 
 set(cli_dir ${CMAKE_SOURCE_DIR}/tools/vexmora-cli)
 file(GLOB cli_sources CONFIGURE_DEPENDS ${cli_dir}/*.cpp ${cli_dir}/*.h)

@@ -1,0 +1,15 @@
+# The EDID library and the base, the same on every system, on the
+# vexmora_platform that the including file has made for its system.
+file(GLOB EDID_SOURCES CONFIGURE_DEPENDS src/edid/*.cpp src/edid/*.h)
+add_library(vexmora_edid STATIC ${EDID_SOURCES})
+target_include_directories(vexmora_edid PUBLIC src/edid)
+target_link_libraries(vexmora_edid PUBLIC vexmora_platform)
+target_compile_options(vexmora_edid PRIVATE ${VEXMORA_WARNINGS})
+
+set(BASE_SOURCES src/app/BoxProtocol.h src/app/DeviceCommands.cpp src/app/DeviceCommands.h)
+file(GLOB SERIAL_SOURCES CONFIGURE_DEPENDS src/serial/*.cpp src/serial/*.h)
+add_library(vexmora_base STATIC ${SERIAL_SOURCES} ${BASE_SOURCES})
+target_include_directories(vexmora_base PUBLIC src/serial src/app)
+target_link_libraries(vexmora_base PUBLIC vexmora_edid vexmora_platform)
+target_compile_options(vexmora_base PRIVATE ${VEXMORA_WARNINGS})
+set_target_properties(vexmora_platform vexmora_edid vexmora_base PROPERTIES AUTOMOC OFF AUTORCC OFF)
