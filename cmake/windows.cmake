@@ -1,20 +1,14 @@
 # The Windows build: the base libraries without Qt and vexmora-cli, on the
 # system's own file and communications calls. The window needs Qt for
 # Windows and the simulator a pseudo-terminal, so neither is built here.
-# The libraries are those of the Linux build, with the POSIX sources of the
-# platform layer traded for src/platform/win32/.
+# The libraries are those of the Linux build, with src/platform/linux/
+# traded for src/platform/win32/.
 set(VEXMORA_WARNINGS -Wall -Wextra $<$<BOOL:${VEXMORA_WERROR}>:-Werror>)
 configure_file(src/version.h.in ${CMAKE_BINARY_DIR}/generated/version.h @ONLY)
 
-# POSIX and Qt sources of the platform layer, by name.
-set(VEXMORA_POSIX_PLATFORM afxfile afxtime afxmain afxsignal winserial winserial_speed portdiscovery)
-set(VEXMORA_GUI_PLATFORM afxwin afxwin_p afxdlg afxgdi afxqt)
-file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp src/platform/*.h)
-foreach(name ${VEXMORA_POSIX_PLATFORM} ${VEXMORA_GUI_PLATFORM})
-  list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/${name}\\.cpp$")
-endforeach()
-file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp src/platform/win32/*.h)
-add_library(vexmora_platform STATIC ${PLATFORM_SOURCES} ${WIN32_SOURCES})
+file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp src/platform/*.h
+  src/platform/win32/*.cpp src/platform/win32/*.h)
+add_library(vexmora_platform STATIC ${PLATFORM_SOURCES})
 target_include_directories(vexmora_platform PUBLIC ${CMAKE_BINARY_DIR}/generated src/platform src/platform/win32)
 target_link_libraries(vexmora_platform PUBLIC setupapi advapi32 winmm shell32)
 target_compile_options(vexmora_platform PRIVATE ${VEXMORA_WARNINGS})

@@ -1,4 +1,4 @@
-#include "winserial_speed.h"
+#include "winserial_speed_linux.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>

@@ -30,7 +30,7 @@
 
 #include "afxfile.h"
 #include "comports.h"
-#include "winserial_speed.h"
+#include "winserial_speed_linux.h"
 
 static_assert(ERROR_FILE_NOT_FOUND == ENOENT && ERROR_INVALID_HANDLE == EBADF && ERROR_BUSY == EBUSY &&
               ERROR_INVALID_PARAMETER == EINVAL && ERROR_CALL_NOT_IMPLEMENTED == ENOSYS &&
