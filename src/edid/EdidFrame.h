@@ -1,6 +1,6 @@
 // The frame every EDID block shares: 128 bytes, a checksum in byte 127 that
 // makes the block sum to 0, the base block's header pattern, the tag in byte
-// 0 that names an extension's type. Also the findings every block's checks
+// 0 that names an extension's type (EdidBlocks.h tells the kinds). Also the findings every block's checks
 // report and the hexadecimal digits the whole library writes and reads.
 #pragma once
 
@@ -27,9 +27,6 @@ bool ChecksumOk(const std::uint8_t* block);
 std::uint8_t CorrectChecksum(const std::uint8_t* block);
 // Sets byte 127 of every whole block; returns how many changed.
 int FixChecksums(std::uint8_t* image, std::size_t blocks);
-
-// "CEA-861", "DisplayID", "copy of a base block", "unknown tag 0x42", ...
-std::string ExtensionName(const std::uint8_t* block);
 
 // Two tiers: data that cannot be laid out at all, and data that decodes but
 // breaks a rule. Tools stop trusting a block at the first tier only.
