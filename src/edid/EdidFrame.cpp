@@ -46,10 +46,12 @@ int FixChecksums(std::uint8_t* image, std::size_t blocks) {
   return changed;
 }
 
-CheckFinding Passed(int block, std::string text) { return {block, true, std::move(text), Severity::None}; }
+CheckFinding Passed(int block, std::string text, std::string code, int offset, int length) {
+  return {block, true, std::move(text), Severity::None, std::move(code), offset, length};
+}
 
-CheckFinding Fault(int block, Severity severity, std::string text) {
-  return {block, false, std::move(text), severity};
+CheckFinding Fault(int block, Severity severity, std::string text, std::string code, int offset, int length) {
+  return {block, false, std::move(text), severity, std::move(code), offset, length};
 }
 
 void CheckHeaderPattern(const std::uint8_t* base, std::vector<CheckFinding>& findings) {

@@ -37,10 +37,14 @@ struct CheckFinding {
   bool ok = true;
   std::string text;
   Severity severity = Severity::None;
+  std::string code;  // stable name of the check: "checksum", "out-of-range", ...
+  int offset = -1;   // first byte concerned, within the block; -1 for none
+  int length = 0;
 };
 
-CheckFinding Passed(int block, std::string text);
-CheckFinding Fault(int block, Severity severity, std::string text);
+CheckFinding Passed(int block, std::string text, std::string code = "", int offset = -1, int length = 0);
+CheckFinding Fault(int block, Severity severity, std::string text, std::string code = "", int offset = -1,
+                   int length = 0);
 
 // The frame's own checks: the base block's header pattern, and any block's
 // checksum.
