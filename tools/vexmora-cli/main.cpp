@@ -6,6 +6,7 @@
 
 #include "CliCommands.h"
 #include "DeviceCli.h"
+#include "DisplaysCli.h"
 #include "PortsCli.h"
 #include "afxbase.h"
 #include "afxmain.h"
@@ -32,6 +33,7 @@ const Subcommand kSubcommands[] = {
     {"monitor", edidcli::CmdMonitor},
     {"scan", edidcli::CmdScan},
     {"ports", edidcli::CmdPorts},
+    {"displays", edidcli::CmdDisplays},
 };
 
 const char kUsage[] =
@@ -48,10 +50,12 @@ const char kUsage[] =
     "  scan                           the port the box answers on, COM 1 to COM 9\n"
     "  ports [--json]                 the device behind each COM number and whether it can be opened\n"
     "  ports --assign N DEVICE | --unassign N   pin COM N to a device, or let it be numbered again\n"
+    "  displays [--json]              this machine's display connectors and their monitors' EDIDs\n"
     "The box: --port N (COM N, default 1) or --device PATH, --baud B (9600, 19200, 28800, 57600;\n"
     "default 9600). COM N is VEXMORA_COM<N> when set, else a pinned number, else the N-th port found\n"
     "(ttyS ports with a UART, then USB adapters by the socket they are in).\n"
-    "Inputs: .edd, raw binary (also /sys/class/drm/*/edid), hex text, C arrays, xxd dumps.\n"
+    "Inputs: .edd, raw binary (also /sys/class/drm/*/edid), hex text, C arrays, xxd dumps, and\n"
+    "display:NAME, the EDID of a connected display (display: alone: the one connected display).\n"
     "Every command takes -h/--help, -q (no progress or notes) and -- (only operands after it); a file\n"
     "operand of - is stdin or stdout. Data goes to stdout, messages to stderr.\n"
     "vexmora-cli --version prints the version.\n"
