@@ -23,13 +23,13 @@ END_MESSAGE_MAP()
 
 CEdidBlock1Page::CEdidBlock1Page(CEdidData& image, CWnd* pParent)
     : CDialog(IDD, pParent),
-      m_image(image),
       m_bSpeaker(1),
       m_bVendor(1),
       m_nVideoCount(0),
       m_nAudioCount(0),
       m_nPadding(0),
-      m_nTotal(kTotal) {
+      m_nTotal(kTotal),
+      m_image(image) {
   for (CString& s : m_strPadding) s = "00";
 }
 

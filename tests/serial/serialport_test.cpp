@@ -98,10 +98,11 @@ TEST_F(SerialPortTest, OpenFailuresCarryTheSystemCodeAndText) {
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(text, c.text);
     EXPECT_FALSE(port.IsOpen());
-    if (TraceRecorder::kCompiledIn)
+    if (TraceRecorder::kCompiledIn) {
       EXPECT_EQ(trace.lines, (std::vector<std::string>{"Failed to open up the comms port\n",
                                                        "Warning: throwing CSerialException for error " +
                                                            std::to_string(c.code) + "\n"}));
+    }
   }
   std::ifstream in(file, std::ios::binary);
   const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -496,7 +497,9 @@ TEST_F(SerialPortTest, WrappersTraceTheCallAndRaise) {
     std::vector<std::string> expected;
     if (c.trace) expected.push_back(std::string("Failed in call to ") + c.trace + "\n");
     expected.push_back("Warning: throwing CSerialException for error 9\n");
-    if (TraceRecorder::kCompiledIn) EXPECT_EQ(trace.lines, expected);
+    if (TraceRecorder::kCompiledIn) {
+      EXPECT_EQ(trace.lines, expected);
+    }
     EXPECT_TRUE(bogus.IsOpen());  // an error leaves the object as it was
     bogus.Detach();
   }
@@ -520,8 +523,9 @@ TEST_F(SerialPortTest, CloseNeverRaises) {
   EXPECT_EQ(RaisedCode([&] { bogus.Close(); }), -1);
   EXPECT_FALSE(bogus.IsOpen());
   EXPECT_FALSE(bogus.m_bOverlapped);
-  if (TraceRecorder::kCompiledIn)
+  if (TraceRecorder::kCompiledIn) {
     EXPECT_EQ(trace.lines, std::vector<std::string>{"Failed to close up the comms port, GetLastError:9\n"});
+  }
 }
 
 TEST_F(SerialPortTest, ConfigAndPropertiesOnARealTerminal) {
