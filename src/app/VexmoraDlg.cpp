@@ -10,7 +10,6 @@
 #include "EdidSummaryWnd.h"
 #include "LoadDisplayDlg.h"
 #include "Vexmora.h"
-#include "afxwin_p.h"
 #include "comports.h"
 #include "resource.h"
 
@@ -51,7 +50,7 @@ CVexmoraDlg::~CVexmoraDlg() = default;
 void CVexmoraDlg::ShowSummary() {
   // Made again when it went with an earlier window of this dialog.
   if (!m_pSummary || !m_pSummary->Widget())
-    m_pSummary = std::make_unique<CEdidSummaryWnd>(g_edidData, m_hWnd ? m_hWnd->widget : nullptr);
+    m_pSummary = std::make_unique<CEdidSummaryWnd>(g_edidData, AfxGetWidget(this));
   m_pSummary->Show();
 }
 

@@ -62,6 +62,13 @@ class MainDialog : public ::testing::Test {
 };
 }  // namespace
 
+// The window's own port.
+TEST(SerialPortGlobal, StartsClosedAndNotQuiet) {
+  EXPECT_FALSE(g_serialPort.IsOpen());
+  EXPECT_FALSE(g_serialPort.m_bOverlapped);
+  EXPECT_EQ(g_serialPort.m_bQuietOpen, 0);
+}
+
 TEST_F(MainDialog, StartsWithComOneAt9600AnEmptyPathTheBarHiddenAndTheLinkSetUp) {
   Run([](CVexmoraDlg& dlg) {
     EXPECT_EQ(Text(dlg, IDC_PORT), "COM 1");
