@@ -22,7 +22,7 @@ constexpr int kAudioBlockTag = 1, kVideoBlockTag = 2, kSpeakerBlockTag = 4, kExt
 // audio every sink with audio must take.
 const std::vector<std::uint8_t> kBasicAudioBlock = {0x23, 0x09, 0x07, 0x07};
 
-std::uint8_t* Slot(Bytes& image, int slot) { return DescriptorSlot(image, slot); }
+std::uint8_t* Slot(Bytes& image, int slot) { return DescriptorAt(image, slot); }
 bool IsFree(const std::uint8_t* d) { return IsFreeDescriptor(d); }
 void WriteDummy(std::uint8_t* d) { WriteDummyDescriptor(d); }
 

@@ -6,11 +6,11 @@
 
 namespace edid {
 
-std::uint8_t* DescriptorSlot(Bytes& image, int slot) {
+std::uint8_t* DescriptorAt(Bytes& image, int slot) {
   return image.data() + kFirstDescriptor + kDescriptorSize * slot;
 }
 
-const std::uint8_t* DescriptorSlot(const Bytes& image, int slot) {
+const std::uint8_t* DescriptorAt(const Bytes& image, int slot) {
   return image.data() + kFirstDescriptor + kDescriptorSize * slot;
 }
 
@@ -28,7 +28,7 @@ void WriteDummyDescriptor(std::uint8_t* d) {
 
 int FindFreeSlot(const Bytes& image) {
   for (int slot = 1; slot < kDescriptors; ++slot)
-    if (IsFreeDescriptor(DescriptorSlot(image, slot))) return slot;
+    if (IsFreeDescriptor(DescriptorAt(image, slot))) return slot;
   return -1;
 }
 

@@ -14,8 +14,8 @@ namespace edid {
 constexpr int kFirstDescriptor = 54, kDescriptorSize = 18, kDescriptors = 4;
 constexpr std::uint8_t kTagDummy = 0x10;
 
-std::uint8_t* DescriptorSlot(Bytes& image, int slot);
-const std::uint8_t* DescriptorSlot(const Bytes& image, int slot);
+std::uint8_t* DescriptorAt(Bytes& image, int slot);
+const std::uint8_t* DescriptorAt(const Bytes& image, int slot);
 // A descriptor that holds no timing (its clock bytes are zero).
 bool IsDisplayDescriptor(const std::uint8_t* d);
 // A slot that carries nothing: a dummy descriptor or eighteen zeros.

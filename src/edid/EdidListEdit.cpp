@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <sstream>
 
@@ -39,44 +40,6 @@ std::string BlockName(std::size_t at) { return "CEA-861 block " + std::to_string
 const VideoMode* FindHdmiVic(int hdmiVic) {
   constexpr int kCta[] = {0, 95, 94, 93, 98};
   return hdmiVic >= 1 && hdmiVic <= 4 ? FindVic(kCta[hdmiVic]) : nullptr;
-}
-
-// A standard timing's two bytes: width, aspect and rate; 01 01 (and 00 00)
-// mark an unused one.
-struct StandardMode {
-  int width = 0, height = 0, refreshHz = 0;
-};
-
-std::optional<StandardMode> DecodeStandard(std::uint8_t b0, std::uint8_t b1, int revision) {
-  if ((b0 == 0x01 && b1 == 0x01) || b0 == 0x00) return std::nullopt;
-  StandardMode m;
-  m.width = (b0 + 31) * 8;
-  switch (b1 >> 6) {
-    case 0:  // 1:1 before EDID 1.3
-      m.height = revision >= 3 ? m.width * 10 / 16 : m.width;
-      break;
-    case 1:
-      m.height = m.width * 3 / 4;
-      break;
-    case 2:
-      m.height = m.width * 4 / 5;
-      break;
-    default:
-      m.height = m.width * 9 / 16;
-      break;
-  }
-  m.refreshHz = (b1 & 0x3F) + 60;
-  return m;
-}
-
-// The timing a source takes for a standard timing: the DMT mode when there is
-// one, else GTF before EDID 1.4 and CVT from it.
-std::optional<Timing> StandardTimingOf(const Bytes& image, std::uint8_t b0, std::uint8_t b1) {
-  const std::optional<StandardMode> m = DecodeStandard(b0, b1, image[19]);
-  if (!m) return std::nullopt;
-  if (const DmtMode* dmt = FindDmt(m->width, m->height, m->refreshHz, false)) return dmt->ToTiming();
-  return image[19] >= 4 ? CalculateCvt(m->width, m->height, m->refreshHz, false)
-                        : CalculateGtf(m->width, m->height, m->refreshHz, false);
 }
 
 // ---- VIC codes ----
@@ -319,16 +282,16 @@ bool WriteVics(CeaEdit& b, const std::vector<VicSlot>& vics, const char* what, s
 
 // ---- Timings as the image lists them ----
 
-struct ModeOf {
+struct ListedMode {
   int width = 0, height = 0;
   bool interlaced = false;
   double refreshHz = 0;
 };
 
-ModeOf Mode(const Timing& t) { return {t.hActive, t.FrameHeight(), t.interlaced, t.RefreshHz()}; }
-ModeOf ModeOfVideo(const VideoMode& m) { return {m.hActive, m.vActive, m.interlaced, m.RefreshHz()}; }
+ListedMode Mode(const Timing& t) { return {t.hActive, t.FrameHeight(), t.interlaced, t.RefreshHz()}; }
+ListedMode ModeOfVideo(const VideoMode& m) { return {m.hActive, m.vActive, m.interlaced, m.RefreshHz()}; }
 
-using ModePredicate = std::function<bool(const ModeOf&)>;
+using ModePredicate = std::function<bool(const ListedMode&)>;
 
 // Pixels per field, so a progressive mode outranks the interlaced one of its
 // size.
@@ -362,7 +325,7 @@ void FilterEstablished(Bytes& image, const ModePredicate& drop, Tally& tally) {
     }
   }
   for (int slot = 0; slot < kDescriptors; ++slot) {
-    std::uint8_t* d = DescriptorSlot(image, slot);
+    std::uint8_t* d = DescriptorAt(image, slot);
     if (!IsDisplayDescriptor(d) || d[3] != kTagEstablished3) continue;
     for (const EstablishedMode& e : EstablishedTimingsIII()) {
       std::uint8_t& byte = d[e.byte];
@@ -381,9 +344,9 @@ void FilterEstablished(Bytes& image, const ModePredicate& drop, Tally& tally) {
 // descriptors; a removed one becomes the unused code 01 01.
 void FilterStandard(Bytes& image, const ModePredicate& drop, Tally& tally) {
   const auto filter = [&](std::uint8_t* code) {
-    const std::optional<StandardMode> st = DecodeStandard(code[0], code[1], image[19]);
+    const std::optional<StandardTiming> st = DecodeStandardTiming(code, image[18], image[19]);
     if (!st) return;
-    if (drop({st->width, st->height, false, static_cast<double>(st->refreshHz)})) {
+    if (drop(ModeOfVideo(st->mode))) {
       code[0] = code[1] = 0x01;
       ++tally.removed;
     } else {
@@ -392,7 +355,7 @@ void FilterStandard(Bytes& image, const ModePredicate& drop, Tally& tally) {
   };
   for (std::size_t at = 38; at < 54; at += 2) filter(&image[at]);
   for (int slot = 0; slot < kDescriptors; ++slot) {
-    std::uint8_t* d = DescriptorSlot(image, slot);
+    std::uint8_t* d = DescriptorAt(image, slot);
     if (!IsDisplayDescriptor(d) || d[3] != kTagStandardIds) continue;
     for (int at = 5; at < 17; at += 2) filter(d + at);
   }
@@ -402,7 +365,7 @@ void FilterStandard(Bytes& image, const ModePredicate& drop, Tally& tally) {
 // is reported, its fate decided by the caller) and of the CEA blocks.
 void FilterDetailed(Bytes& image, std::vector<CeaEdit>& blocks, const ModePredicate& drop, Tally& tally) {
   for (int slot = 0; slot < kDescriptors; ++slot) {
-    std::uint8_t* d = DescriptorSlot(image, slot);
+    std::uint8_t* d = DescriptorAt(image, slot);
     const std::optional<Timing> t = DecodeDescriptor(d);
     if (!t) continue;
     if (!drop(Mode(*t))) {
@@ -490,12 +453,12 @@ bool PromoteLargest(Bytes& image, std::vector<CeaEdit>& blocks) {
   std::optional<Timing> best;
   std::function<void()> take;
   for (int slot = 1; slot < kDescriptors; ++slot) {
-    std::uint8_t* d = DescriptorSlot(image, slot);
+    std::uint8_t* d = DescriptorAt(image, slot);
     const std::optional<Timing> t = DecodeDescriptor(d);
     if (t && (!best || Larger(*t, *best))) {
       best = t;
       take = [&image, d] {
-        std::copy(d, d + kDescriptorSize, DescriptorSlot(image, 0));
+        std::copy(d, d + kDescriptorSize, DescriptorAt(image, 0));
         WriteDummyDescriptor(d);
       };
     }
@@ -506,7 +469,7 @@ bool PromoteLargest(Bytes& image, std::vector<CeaEdit>& blocks) {
       if (t && (!best || Larger(*t, *best))) {
         best = t;
         take = [&image, &b, i] {
-          std::copy(b.layout.timings[i].begin(), b.layout.timings[i].end(), DescriptorSlot(image, 0));
+          std::copy(b.layout.timings[i].begin(), b.layout.timings[i].end(), DescriptorAt(image, 0));
           b.layout.timings.erase(b.layout.timings.begin() + static_cast<long>(i));
           b.changed = true;
         };
@@ -527,7 +490,7 @@ std::vector<Descriptor> DtdBytes(const Bytes& image) {
     dtds.push_back(bytes);
   };
   for (int slot = 0; slot < kDescriptors; ++slot)
-    if (DecodeDescriptor(DescriptorSlot(image, slot))) add(DescriptorSlot(image, slot));
+    if (DecodeDescriptor(DescriptorAt(image, slot))) add(DescriptorAt(image, slot));
   for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize)
     if (IsCeaBlock(image.data() + at))
       for (int off : DecodeCea(image.data() + at).descriptorOffsets) add(image.data() + at + off);
@@ -600,7 +563,7 @@ void ForEachTiming(const Bytes& image, const std::function<void(const Rates&)>& 
   for (const EstablishedMode& e : EstablishedTimings())
     if (image[static_cast<std::size_t>(e.byte)] >> e.bit & 1) fn(RatesOf(e.mode));
   for (int slot = 0; slot < kDescriptors; ++slot) {
-    const std::uint8_t* d = DescriptorSlot(image, slot);
+    const std::uint8_t* d = DescriptorAt(image, slot);
     if (const std::optional<Timing> t = DecodeDescriptor(d)) {
       fn(RatesOf(*t));
     } else if (d[3] == kTagEstablished3) {
@@ -608,11 +571,13 @@ void ForEachTiming(const Bytes& image, const std::function<void(const Rates&)>& 
         if (d[e.byte] >> e.bit & 1) fn(RatesOf(e.mode));
     } else if (d[3] == kTagStandardIds) {
       for (int at = 5; at < 17; at += 2)
-        if (const std::optional<Timing> t = StandardTimingOf(image, d[at], d[at + 1])) fn(RatesOf(*t));
+        if (const std::optional<StandardTiming> st = DecodeStandardTiming(d + at, image[18], image[19]))
+          fn(RatesOf(st->mode));
     }
   }
   for (std::size_t at = 38; at < 54; at += 2)
-    if (const std::optional<Timing> t = StandardTimingOf(image, image[at], image[at + 1])) fn(RatesOf(*t));
+    if (const std::optional<StandardTiming> st = DecodeStandardTiming(&image[at], image[18], image[19]))
+      fn(RatesOf(st->mode));
   for (std::size_t at : CeaBlocks(image)) {
     CeaLayout l;
     if (!ReadCeaLayout(image.data() + at, l)) continue;
@@ -650,13 +615,13 @@ RangeLimits Widened(const RangeLimits& limits, const Rates& t) {
   r.maxVHz = std::max(r.maxVHz, Ceil(t.vHz));
   r.minHKHz = std::min(r.minHKHz, Floor(t.hKHz));
   r.maxHKHz = std::max(r.maxHKHz, Ceil(t.hKHz));
-  r.maxClockMHz = std::max(r.maxClockMHz, ClockCeil10(t.clockKHz));
+  r.maxPixelClockMHz = std::max(r.maxPixelClockMHz, static_cast<double>(ClockCeil10(t.clockKHz)));
   return r;
 }
 
 int RangeLimitsSlot(const Bytes& image) {
   for (int slot = 0; slot < kDescriptors; ++slot) {
-    const std::uint8_t* d = DescriptorSlot(image, slot);
+    const std::uint8_t* d = DescriptorAt(image, slot);
     if (IsDisplayDescriptor(d) && d[3] == kTagRangeLimits) return slot;
   }
   return -1;
@@ -664,23 +629,12 @@ int RangeLimitsSlot(const Bytes& image) {
 
 // ---- Audio ----
 
-// The speaker allocation bits by the names edid-decode prints; the rest of
-// the 24 bits are reserved.
-constexpr const char* kSpeakerNames[] = {
-    "FL/FR",   "LFE1",        "FC",        "BL/BR", "BC",        "FLc/FRc",   "RLC/RRC",
-    "FLw/FRw", "TpFL/TpFR",   "TpC",       "TpFC",  "LS/RS",     "LFE2",      "TpBC",
-    "SiL/SiR", "TpSiL/TpSiR", "TpBL/TpBR", "BtFC",  "BtFL/BtFR", "TpLS/TpRS", "LSd/RSd"};
-
-const char* SpeakerName(int bit) {
-  return bit >= 0 && bit < static_cast<int>(std::size(kSpeakerNames)) ? kSpeakerNames[bit] : nullptr;
-}
-
 // Case does not matter: "flc/frc" is FLc/FRc.
 int FindSpeaker(const std::string& name) {
-  for (int bit = 0; bit < static_cast<int>(std::size(kSpeakerNames)); ++bit) {
-    const std::string known = kSpeakerNames[bit];
-    if (known.size() == name.size() &&
-        std::equal(known.begin(), known.end(), name.begin(),
+  for (int bit = 0; bit < 24; ++bit) {
+    const char* known = SpeakerName(bit);
+    if (known && std::strlen(known) == name.size() &&
+        std::equal(name.begin(), name.end(), known,
                    [](char a, char b) { return std::tolower(a & 0xFF) == std::tolower(b & 0xFF); }))
       return bit;
   }
@@ -751,9 +705,10 @@ std::string FormatVicList(const std::vector<VicEntry>& vics) {
 
 std::optional<RangeLimits> ParseRangeLimits(const std::string& text, std::string& error) {
   RangeLimits r;
+  int clock = 0;
   char end = 0;
-  if (std::sscanf(text.c_str(), "%d-%d,%d-%d,%d%c", &r.minVHz, &r.maxVHz, &r.minHKHz, &r.maxHKHz,
-                  &r.maxClockMHz, &end) != 5 ||
+  if (std::sscanf(text.c_str(), "%d-%d,%d-%d,%d%c", &r.minVHz, &r.maxVHz, &r.minHKHz, &r.maxHKHz, &clock,
+                  &end) != 5 ||
       text.find_first_of("+ ") != std::string::npos) {
     error = "'" + text + "': range limits are VMIN-VMAX,HMIN-HMAX,CLOCK (Hz, kHz, MHz) or auto";
     return std::nullopt;
@@ -763,16 +718,19 @@ std::optional<RangeLimits> ParseRangeLimits(const std::string& text, std::string
     error = "'" + text + "': each rate range runs from 1 up to at most 510, the smaller first";
     return std::nullopt;
   }
-  if (r.maxClockMHz < 10 || r.maxClockMHz > 2550 || r.maxClockMHz % 10) {
+  if (clock < 10 || clock > 2550 || clock % 10) {
     error = "'" + text + "': the maximum clock is a multiple of 10 MHz from 10 to 2550";
     return std::nullopt;
   }
+  r.maxPixelClockMHz = clock;
   return r;
 }
 
 std::string FormatRangeLimits(const RangeLimits& r) {
+  char clock[32];
+  std::snprintf(clock, sizeof clock, "%g", r.maxPixelClockMHz);
   return std::to_string(r.minVHz) + "-" + std::to_string(r.maxVHz) + "," + std::to_string(r.minHKHz) + "-" +
-         std::to_string(r.maxHKHz) + "," + std::to_string(r.maxClockMHz);
+         std::to_string(r.maxHKHz) + "," + clock;
 }
 
 std::optional<AudioPreset> ParseAudioPreset(const std::string& text) {
@@ -875,24 +833,19 @@ std::optional<RangeLimits> ReadRangeLimits(const Bytes& image) {
   if (image.size() < kBlockSize) return std::nullopt;
   const int slot = RangeLimitsSlot(image);
   if (slot < 0) return std::nullopt;
-  const std::uint8_t* d = DescriptorSlot(image, slot);
-  // EDID 1.4 adds 255 to a rate whose offset flag is set.
-  const bool offsets = image[18] == 1 && image[19] >= 4;
-  const auto rate = [&](int at, int flag) { return d[at] + (offsets && (d[4] >> flag & 1) ? 255 : 0); };
-  RangeLimits r;
-  r.minVHz = rate(5, 0);
-  r.maxVHz = rate(6, 1);
-  r.minHKHz = rate(7, 2);
-  r.maxHKHz = rate(8, 3);
-  r.maxClockMHz = d[9] * 10;
-  return r;
+  return DecodeRangeLimits(DescriptorAt(image, slot), image[19]);
 }
 
 std::optional<RangeLimits> ComputeRangeLimits(const Bytes& image, std::string& error) {
   std::optional<RangeLimits> r;
   ForEachTiming(image, [&](const Rates& t) {
     r = r ? Widened(*r, t)
-          : RangeLimits{Floor(t.vHz), Ceil(t.vHz), Floor(t.hKHz), Ceil(t.hKHz), ClockCeil10(t.clockKHz)};
+          : RangeLimits{.minVHz = Floor(t.vHz),
+                        .maxVHz = Ceil(t.vHz),
+                        .minHKHz = Floor(t.hKHz),
+                        .maxHKHz = Ceil(t.hKHz),
+                        .maxPixelClockMHz = static_cast<double>(ClockCeil10(t.clockKHz)),
+                        .kind = {}};
   });
   if (!r) error = "range limits: the image lists no timing to compute them from";
   return r;
@@ -904,7 +857,7 @@ std::vector<Timing> DetailedTimings(const Bytes& image) {
   std::vector<Timing> timings;
   if (image.size() < kBlockSize) return timings;
   for (int slot = 0; slot < kDescriptors; ++slot)
-    if (const std::optional<Timing> t = DecodeDescriptor(DescriptorSlot(image, slot))) timings.push_back(*t);
+    if (const std::optional<Timing> t = DecodeDescriptor(DescriptorAt(image, slot))) timings.push_back(*t);
   for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize) {
     if (!IsCeaBlock(image.data() + at)) continue;
     for (int off : DecodeCea(image.data() + at).descriptorOffsets)
@@ -916,7 +869,7 @@ std::vector<Timing> DetailedTimings(const Bytes& image) {
 // ---- Setters ----
 
 bool SetMaxMode(Bytes& image, const ModeName& max, bool preferredGiven, std::string& error) {
-  const ModePredicate above = [&](const ModeOf& m) {
+  const ModePredicate above = [&](const ListedMode& m) {
     return m.width > max.width || m.height > max.height || m.refreshHz > max.refreshHz + 0.5;
   };
   Tally tally;
@@ -1013,7 +966,7 @@ bool AddDetailedTiming(Bytes& image, const Timing& timing, std::string& error) {
   const std::optional<Descriptor> dtd = EncodeDescriptor(t, error);
   if (!dtd) return false;
   if (const int slot = FindFreeSlot(image); slot >= 0) {
-    std::copy(dtd->begin(), dtd->end(), DescriptorSlot(image, slot));
+    std::copy(dtd->begin(), dtd->end(), DescriptorAt(image, slot));
     return true;
   }
   const std::vector<std::size_t> ceas = CeaBlocks(image);
@@ -1035,7 +988,7 @@ bool AddDetailedTiming(Bytes& image, const Timing& timing, std::string& error) {
 }
 
 bool RemoveMode(Bytes& image, const ModeName& mode, std::string& error, bool preferredGiven) {
-  const ModePredicate same = [&](const ModeOf& m) {
+  const ModePredicate same = [&](const ListedMode& m) {
     return IsMode(mode, m.width, m.height, m.interlaced, m.refreshHz);
   };
   Tally tally;
@@ -1063,7 +1016,7 @@ struct DtdPlace {
 std::optional<DtdPlace> FindDtd(const Bytes& image, int dtd) {
   int n = 0;
   for (int slot = 0; slot < kDescriptors; ++slot)
-    if (DecodeDescriptor(DescriptorSlot(image, slot)) && ++n == dtd) return DtdPlace{slot, 0, 0};
+    if (DecodeDescriptor(DescriptorAt(image, slot)) && ++n == dtd) return DtdPlace{slot, 0, 0};
   for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize) {
     if (!IsCeaBlock(image.data() + at)) continue;
     const CeaInfo info = DecodeCea(image.data() + at);
@@ -1096,7 +1049,7 @@ bool RemoveDtd(Bytes& image, int dtd, std::string& error) {
     return true;
   }
   if (place->slot > 0) {
-    WriteDummyDescriptor(DescriptorSlot(image, place->slot));
+    WriteDummyDescriptor(DescriptorAt(image, place->slot));
     return true;
   }
   CeaLayout l;
@@ -1115,14 +1068,14 @@ bool SwapWithFirst(Bytes& image, int dtd, std::string& error) {
     error = "DTD " + std::to_string(dtd) + " is not in the image";
     return false;
   }
-  std::uint8_t* first = DescriptorSlot(image, 0);
+  std::uint8_t* first = DescriptorAt(image, 0);
   if (!DecodeDescriptor(first)) {
     error = "descriptor 1 holds no timing to trade places with DTD " + std::to_string(dtd);
     return false;
   }
   if (place->slot == 0) return true;
   std::uint8_t* other = place->slot > 0
-                            ? DescriptorSlot(image, place->slot)
+                            ? DescriptorAt(image, place->slot)
                             : image.data() + place->ceaAt +
                                   DecodeCea(image.data() + place->ceaAt).descriptorOffsets[place->index];
   std::swap_ranges(first, first + kDescriptorSize, other);
@@ -1149,7 +1102,7 @@ bool SetRangeLimits(Bytes& image, const RangeLimits& r, std::string& error) {
   const bool offsets = image[18] == 1 && image[19] >= 4;
   const int top = offsets ? 510 : 255;
   if (r.minVHz < 1 || r.minVHz > r.maxVHz || r.maxVHz > top || r.minHKHz < 1 || r.minHKHz > r.maxHKHz ||
-      r.maxHKHz > top || r.maxClockMHz < 10 || r.maxClockMHz > 2550) {
+      r.maxHKHz > top || r.maxPixelClockMHz < 1 || r.maxPixelClockMHz > 2550) {
     error = "range limits " + FormatRangeLimits(r) + " do not fit the descriptor (rates 1 to " +
             std::to_string(top) + (offsets ? "" : " before EDID 1.4") + ", clock 10 to 2550 MHz)";
     return false;
@@ -1157,14 +1110,14 @@ bool SetRangeLimits(Bytes& image, const RangeLimits& r, std::string& error) {
   int slot = RangeLimitsSlot(image);
   std::uint8_t* d = nullptr;
   if (slot >= 0) {
-    d = DescriptorSlot(image, slot);
+    d = DescriptorAt(image, slot);
   } else {
     slot = FindFreeSlot(image);
     if (slot < 0) {
       error = "range limits: no descriptor slot is free (descriptors 2 to 4 are in use)";
       return false;
     }
-    d = DescriptorSlot(image, slot);
+    d = DescriptorAt(image, slot);
     std::fill(d, d + kDescriptorSize, 0);
     d[3] = kTagRangeLimits;
     // Bare limits in EDID 1.4; default GTF before it, where no other kind
@@ -1183,7 +1136,7 @@ bool SetRangeLimits(Bytes& image, const RangeLimits& r, std::string& error) {
   put(6, 1, r.maxVHz);
   put(7, 2, r.minHKHz);
   put(8, 3, r.maxHKHz);
-  d[9] = static_cast<std::uint8_t>((r.maxClockMHz + 9) / 10);
+  d[9] = static_cast<std::uint8_t>(std::ceil(r.maxPixelClockMHz / 10 - 1e-9));
   // CVT data trims the clock in quarter megahertz; the new clock is whole.
   if (d[10] == 0x04) d[12] = static_cast<std::uint8_t>(d[12] & 0x03);
   return true;
@@ -1299,19 +1252,19 @@ std::string TimingPreview(const Timing& t, const std::optional<RangeLimits>& lim
     return text;
   }
   std::vector<std::string> crossed;
-  const auto cross = [&](const char* what, double value, const char* unit, int low, int high) {
+  const auto cross = [&](const char* what, double value, const char* unit, double low, double high) {
     char c[120];
     if (value < low)
-      std::snprintf(c, sizeof c, "%s %.3f %s is below the minimum %d %s", what, value, unit, low, unit);
+      std::snprintf(c, sizeof c, "%s %.3f %s is below the minimum %g %s", what, value, unit, low, unit);
     else if (value > high)
-      std::snprintf(c, sizeof c, "%s %.3f %s is above the maximum %d %s", what, value, unit, high, unit);
+      std::snprintf(c, sizeof c, "%s %.3f %s is above the maximum %g %s", what, value, unit, high, unit);
     else
       return;
     crossed.push_back(c);
   };
   cross("vertical rate", v, "Hz", limits->minVHz, limits->maxVHz);
   cross("horizontal rate", h, "kHz", limits->minHKHz, limits->maxHKHz);
-  cross("pixel clock", t.pixelClockKHz / 1000.0, "MHz", 0, limits->maxClockMHz);
+  cross("pixel clock", t.pixelClockKHz / 1000.0, "MHz", 0, limits->maxPixelClockMHz);
   text +=
       "  range limits " + FormatRangeLimits(*limits) + (crossed.empty() ? ": within them\n" : ": crossed\n");
   for (const std::string& c : crossed) text += "    " + c + "\n";

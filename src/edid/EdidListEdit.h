@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "EdidBase.h"
 #include "EdidFrame.h"
 #include "Timings.h"
 
@@ -40,13 +41,8 @@ std::optional<std::vector<VicEntry>> ParseVicList(const std::string& text, std::
 std::optional<VicEntry> ParseVic(const std::string& text, std::string& error);
 std::string FormatVicList(const std::vector<VicEntry>& vics);
 
-// The display range limits, in whole units as the descriptor holds them.
-struct RangeLimits {
-  int minVHz = 0, maxVHz = 0;
-  int minHKHz = 0, maxHKHz = 0;
-  int maxClockMHz = 0;  // a multiple of 10
-  bool operator==(const RangeLimits&) const = default;
-};
+// The display range limits are EdidBase's RangeLimits: the edits read and
+// write its rates and clock (offset and kind stay the descriptor's).
 
 // "VMIN-VMAX,HMIN-HMAX,CLOCK", rates in Hz and kHz, the clock in MHz.
 std::optional<RangeLimits> ParseRangeLimits(const std::string& text, std::string& error);

@@ -191,9 +191,7 @@ TEST_F(EditListsTest, SettersOnRealSamples) {
        R"(Monitor ranges)",
        {"Monitor ranges (Bare Limits): 50-76 Hz V, 28-84 kHz H, max dotclock 170 MHz"},
        {},
-       [](const Bytes& b) {
-         EXPECT_EQ(ReadRangeLimits(b), (RangeLimits{50, 76, 28, 84, 170}));
-       },
+       [](const Bytes& b) { EXPECT_EQ(FormatRangeLimits(ReadRangeLimits(b).value()), "50-76,28-84,170"); },
        {"Warnings: EDID:  Base EDID: Some timings are out of range of the Monitor Ranges:"}},
       {"dell-u2414h-badck.bin",
        {"--range-limits", "24-80,15-140,600"},
@@ -356,7 +354,7 @@ TEST_F(EditListsTest, DryRunPreviewsNewTimings) {
       r.Says("edit: range limits widened from 50-60,30-80,170 to 50-75,30-85,230 (Hz, kHz, MHz) for "
              "1920x1080 @ 74.91 Hz (220.75 MHz)"))
       << r.err;
-  EXPECT_EQ(ReadRangeLimits(ToBytes(ReadAll(P("out.bin")))), (RangeLimits{50, 75, 30, 85, 230}));
+  EXPECT_EQ(FormatRangeLimits(ReadRangeLimits(ToBytes(ReadAll(P("out.bin")))).value()), "50-75,30-85,230");
 }
 
 }  // namespace
