@@ -2,6 +2,7 @@
 // identity fields, the extension count, the checksum verdicts and the order
 // of the CEA data blocks must agree.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +17,7 @@
 #include <sstream>
 
 #include "EdidImport.h"
+#include "EdidModes.h"
 #include "EdidSummary.h"
 #include "edid_decode.h"
 #include "json_lite.h"
@@ -615,3 +617,52 @@ INSTANTIATE_TEST_SUITE_P(Samples, EdidDecodeContract, ::testing::ValuesIn(Sample
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+// Every code of the VIC table, in video data blocks of two crafted CEA-861
+// blocks, reads as edid-decode reads it.
+TEST(EdidDecodeContract, EveryVicOfTheTableAgrees) {
+  Bytes image(3 * kBlockSize, 0);
+  const std::string base = [] {
+    std::ifstream in(SamplePath("dell-u2412m.bin"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  std::copy(base.begin(), base.begin() + kBlockSize, image.begin());
+  image[126] = 2;
+  std::vector<int> codes;
+  for (const Vic& v : VicTable()) codes.push_back(v.vic);
+  ASSERT_EQ(codes.size(), 127u + 27u);
+  std::size_t next = 0;
+  for (std::size_t n = 1; n <= 2; ++n) {
+    std::uint8_t* b = image.data() + n * kBlockSize;
+    b[0] = 0x02, b[1] = 0x03;
+    int at = 4;
+    // Three blocks of up to 31 codes fit before the checksum.
+    for (int k = 0; k < 3 && next < codes.size(); ++k) {
+      const std::size_t count = std::min<std::size_t>(31, codes.size() - next);
+      b[at++] = static_cast<std::uint8_t>(0x40 | count);
+      for (std::size_t i = 0; i < count; ++i) b[at++] = static_cast<std::uint8_t>(codes[next++]);
+    }
+    b[2] = static_cast<std::uint8_t>(at);
+  }
+  ASSERT_EQ(next, codes.size());
+  FixChecksums(image.data(), 3);
+  const fs::path file = fs::temp_directory_path() / ("vexmora-vics-" + std::to_string(::getpid()) + ".bin");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  const CliResult ours = RunCli(edidcli::CmdShow, {"--json", file.string()});
+  const Fields theirs = TheirFields(RunEdidDecode("'" + file.string() + "'"));
+  fs::remove(file);
+  ASSERT_EQ(ours.code, 0) << ours.err;
+  const Fields mine = OurFields(Json::Parse(ours.out));
+  for (const int block : {1, 2}) {
+    std::istringstream a(mine.at({block, "vics"})), b(theirs.at({block, "vics"}));
+    std::string x, y;
+    while (a >> x) {
+      ASSERT_TRUE(b >> y) << "edid-decode lists fewer VICs, ours goes on with " << x;
+      EXPECT_EQ(x, y) << "block " << block;
+    }
+    EXPECT_FALSE(b >> y) << "edid-decode lists more VICs: " << y;
+  }
+}
