@@ -5,11 +5,18 @@
 #include "DialogEDIDCode.h"
 #include "EdidData.h"
 #include "EdidLoad.h"
-#include "EdidSummaryWnd.h"
 #include "Vexmora.h"
-#include "afxwin_p.h"
 #include "comports.h"
 #include "resource.h"
+// The summary window is still written on Qt directly, so the Windows build
+// has none yet.
+#ifndef _WIN32
+#include "EdidSummaryWnd.h"
+#include "afxwin_p.h"
+#define VEXMORA_HAS_SUMMARY 1
+#else
+class CEdidSummaryWnd {};
+#endif
 
 namespace {
 const char kEddFilter[] = "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|";
@@ -45,6 +52,7 @@ CVexmoraDlg::CVexmoraDlg(CWnd* pParent)
 
 CVexmoraDlg::~CVexmoraDlg() = default;
 
+#ifdef VEXMORA_HAS_SUMMARY
 void CVexmoraDlg::ShowSummary() {
   // Made again when it went with an earlier window of this dialog.
   if (!m_pSummary || !m_pSummary->Widget())
@@ -55,6 +63,10 @@ void CVexmoraDlg::ShowSummary() {
 void CVexmoraDlg::RefreshSummary() {
   if (m_pSummary) m_pSummary->Refresh();
 }
+#else
+void CVexmoraDlg::ShowSummary() {}
+void CVexmoraDlg::RefreshSummary() {}
+#endif
 
 void CVexmoraDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -93,10 +105,12 @@ BOOL CVexmoraDlg::OnInitDialog() {
     CString strAboutMenu;
     strAboutMenu.LoadString(IDS_ABOUTBOX);
     if (!strAboutMenu.IsEmpty()) {
+      pSysMenu->AppendMenu(MF_SEPARATOR);
+#ifdef VEXMORA_HAS_SUMMARY
       CString strSummaryMenu;
       strSummaryMenu.LoadString(IDS_EDIDSUMMARY);
-      pSysMenu->AppendMenu(MF_SEPARATOR);
       pSysMenu->AppendMenu(MF_STRING, IDM_EDIDSUMMARY, strSummaryMenu);
+#endif
       pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
     }
   }

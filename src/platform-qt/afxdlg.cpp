@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 
+#include "afxlayer_p.h"
 #include "afxwin_p.h"
 
 // ---------------------------------------------------------------- edit fields
@@ -361,13 +362,6 @@ int ComboSetCurSel(HWND h, int nSelect) {
 }  // namespace
 
 // ---------------------------------------------------------------- CDialog
-IMPLEMENT_DYNAMIC(CDialog, CWnd)
-
-BEGIN_MESSAGE_MAP(CDialog, CWnd)
-ON_COMMAND(IDOK, OnOK)
-ON_COMMAND(IDCANCEL, OnCancel)
-END_MESSAGE_MAP()
-
 struct CDialog::ModalState {
   QEventLoop loop;
   int nResult = -1;
@@ -378,10 +372,6 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_pParentWnd(pParentWnd),
 
 CDialog::CDialog(const AfxDlgTemplate* pTemplate, CWnd* pParentWnd)
     : m_pParentWnd(pParentWnd), m_nIDTemplate(pTemplate ? pTemplate->nID : 0), m_pTemplate(pTemplate) {}
-
-const AfxDlgTemplate* CDialog::GetTemplate() const {
-  return m_pTemplate ? m_pTemplate : AfxFindDialogTemplate(m_nIDTemplate);
-}
 
 CRect CDialog::MapDialogRect(const CRect& rc) const {
   double w = 0;
@@ -469,19 +459,6 @@ INT_PTR CDialog::DoModal() {
   return state.nResult;
 }
 
-BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
-  m_nIDTemplate = nIDTemplate;
-  m_pTemplate = nullptr;
-  return CreateIndirect(AfxFindDialogTemplate(nIDTemplate), pParentWnd);
-}
-
-BOOL CDialog::CreateIndirect(const AfxDlgTemplate* pTemplate, CWnd* pParentWnd) {
-  ASSERT(pTemplate != nullptr);
-  if (!pTemplate || m_hWnd) return FALSE;
-  m_pParentWnd = pParentWnd;
-  return CreateDlgWindow(pTemplate, pParentWnd, FALSE);
-}
-
 void CDialog::EndDialog(int nResult) {
   if (m_pModal) {
     m_pModal->nResult = nResult;
@@ -491,11 +468,6 @@ void CDialog::EndDialog(int nResult) {
   } else if (m_hWnd) {
     m_hWnd->widget->hide();
   }
-}
-
-LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) return OnInitDialog();
-  return CWnd::WindowProc(message, wParam, lParam);
 }
 
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -519,67 +491,30 @@ BOOL CDialog::OnInitDialog() {
   return TRUE;
 }
 
-void CDialog::DoDataExchange(CDataExchange*) {}
-
-void CDialog::OnOK() {
-  if (!UpdateData(TRUE)) return;
-  EndDialog(IDOK);
-}
-
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
-
 // ---------------------------------------------------------------- data exchange
-namespace {
-struct DataExchangeFailure {};
-
-int CharCount(const CString& s) {
-  int n = 0;
-  for (char c : s.str())
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  return n;
-}
-}  // namespace
-
-BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
-  CDataExchange dx(this, bSaveAndValidate);
-  try {
-    DoDataExchange(&dx);
-  } catch (const DataExchangeFailure&) {
-    return FALSE;
-  }
-  return TRUE;
-}
-
-CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
-    : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
-
 HWND CDataExchange::PrepareCtrl(int nIDC) {
   AfxWindow* c = m_pDlgWnd->m_hWnd ? m_pDlgWnd->m_hWnd->FindControl(nIDC) : nullptr;
   if (!c) {
     TRACE("Error: no data exchange control with ID %d.\n", nIDC);
     ASSERT(FALSE);
-    throw DataExchangeFailure{};
+    throw AfxDataExchangeFailure{};
   }
   m_idLastControl = nIDC;
   m_bEditLastControl = FALSE;
   return c;
 }
 
-HWND CDataExchange::PrepareEditCtrl(int nIDC) {
-  HWND h = PrepareCtrl(nIDC);
-  m_bEditLastControl = TRUE;
-  return h;
+void AfxFocusFailedControl(HWND c, BOOL bSelectText) {
+  if (!c) return;
+  QWidget* w = c->widget->focusProxy() ? c->widget->focusProxy() : c->widget;
+  w->setFocus(Qt::OtherFocusReason);
+  if (QLineEdit* edit = c->EditField(); edit && bSelectText) edit->selectAll();
 }
 
-void CDataExchange::Fail() {
-  if (m_bSaveAndValidate && m_pDlgWnd->m_hWnd) {
-    if (AfxWindow* c = m_pDlgWnd->m_hWnd->FindControl(m_idLastControl)) {
-      QWidget* w = c->widget->focusProxy() ? c->widget->focusProxy() : c->widget;
-      w->setFocus(Qt::OtherFocusReason);
-      if (QLineEdit* edit = c->EditField(); edit && m_bEditLastControl) edit->selectAll();
-    }
-  }
-  throw DataExchangeFailure{};
+CString AfxGetControlText(HWND h) { return CString(h->Text().toStdString()); }
+void AfxSetControlText(HWND h, const CString& text) { h->SetText(QString::fromUtf8(text.str())); }
+void AfxSetControlLimit(HWND h, int nChars) {
+  if (h && h->validator) h->validator->m_nLimit = nChars;
 }
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
@@ -589,29 +524,6 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
   if (h->pWnd) h->pWnd->m_hWnd = nullptr;
   h->pWnd = nullptr;
   rControl.SubclassWindow(h);
-}
-
-void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
-  HWND h = pDX->PrepareEditCtrl(nIDC);
-  if (pDX->m_bSaveAndValidate)
-    value = CString(h->Text().toStdString());
-  else
-    h->SetText(QString::fromUtf8(value.str()));
-}
-
-void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
-  HWND h = pDX->PrepareEditCtrl(nIDC);
-  if (!pDX->m_bSaveAndValidate) {
-    h->SetText(QString::number(value));
-    return;
-  }
-  bool ok = false;
-  const int n = h->Text().trimmed().toInt(&ok);
-  if (!ok) {
-    AfxMessageBox("Please enter an integer.", MB_ICONEXCLAMATION);
-    pDX->Fail();
-  }
-  value = n;
 }
 
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
@@ -633,29 +545,7 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
     box->setChecked(value == BST_CHECKED);
 }
 
-void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
-  if (pDX->m_bSaveAndValidate) {
-    if (CharCount(value) > nChars) {
-      AfxMessageBox(
-          AfxFormatString1("Please enter no more than %1 characters.", std::to_string(nChars).c_str()),
-          MB_ICONEXCLAMATION);
-      pDX->Fail();
-    }
-    return;
-  }
-  if (AfxWindow* c =
-          pDX->m_pDlgWnd->m_hWnd ? pDX->m_pDlgWnd->m_hWnd->FindControl(pDX->m_idLastControl) : nullptr)
-    if (c->validator) c->validator->m_nLimit = nChars;
-}
-
 // ---------------------------------------------------------------- controls
-IMPLEMENT_DYNAMIC(CStatic, CWnd)
-IMPLEMENT_DYNAMIC(CButton, CWnd)
-IMPLEMENT_DYNAMIC(CEdit, CWnd)
-IMPLEMENT_DYNAMIC(CComboBox, CWnd)
-IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
-IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
-
 int CButton::GetCheck() const {
   auto* b = m_hWnd ? qobject_cast<QAbstractButton*>(m_hWnd->widget) : nullptr;
   return b && b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
@@ -725,8 +615,6 @@ namespace {
 QProgressBar* Bar(HWND h) { return h ? qobject_cast<QProgressBar*>(h->widget) : nullptr; }
 }  // namespace
 
-void CProgressCtrl::SetRange(short nLower, short nUpper) { SetRange32(nLower, nUpper); }
-
 void CProgressCtrl::SetRange32(int nLower, int nUpper) {
   if (QProgressBar* bar = Bar(m_hWnd)) bar->setRange(nLower, nUpper);
 }
@@ -776,7 +664,6 @@ BOOL CTabCtrl::DeleteAllItems() {
 
 int CTabCtrl::GetItemCount() const { return m_hWnd && m_hWnd->tabBar ? m_hWnd->tabBar->count() : 0; }
 int CTabCtrl::GetCurSel() const { return m_hWnd && m_hWnd->tabBar ? m_hWnd->tabBar->currentIndex() : -1; }
-int CTabCtrl::GetCurFocus() const { return GetCurSel(); }
 
 int CTabCtrl::SetCurSel(int nItem) {
   QTabBar* bar = m_hWnd ? m_hWnd->tabBar : nullptr;

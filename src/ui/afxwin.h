@@ -1,7 +1,10 @@
-// The window and dialog part of the framework stand-in: windows over Qt
-// widgets, dialogs built from templates, controls, data exchange, message
-// maps with one dispatcher, painting, file choosers and the shell.
-// Only the members the program uses. No Qt type appears in this header.
+// The window and dialog part of the framework stand-in: windows, dialogs
+// built from templates, controls, data exchange, message maps with one
+// dispatcher, painting, file choosers and the shell. Only the members the
+// program uses. Two back ends carry it: Qt Widgets (src/platform-qt) and,
+// on Windows, the system's own windows (src/platform-win32). No type of
+// either appears here; on Windows the handles, messages and styles are the
+// system's own.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,16 @@
 
 #include "afxbase.h"
 
+#ifdef _WIN32
+#include <commdlg.h>  // the chooser's OFN_ flags, defined once
+
+// The framework's own numbers that the system headers lack.
+#define WM_CTLCOLOR 0x0019
+#define WM_REFLECT_BASE 0xBC00
+#define IDC_STATIC (-1)
+#define ID_HELP 0xE146
+#define SE_ERR_NOASSOC 31
+#else
 // ---------------------------------------------------------------- types
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
@@ -145,6 +158,8 @@ using HDC = void*;
 #define IDC_STATIC (-1)
 #define ID_HELP 0xE146
 #define SE_ERR_NOASSOC 31
+
+#endif
 
 #define afx_msg
 
@@ -326,6 +341,7 @@ class CMenu : public CObject {
 };
 
 // ---------------------------------------------------------------- GDI
+#ifndef _WIN32
 struct LOGFONT {
   LONG lfHeight;
   LONG lfWidth;
@@ -342,6 +358,7 @@ struct LOGFONT {
   BYTE lfPitchAndFamily;
   char lfFaceName[32];
 };
+#endif
 
 class CGdiObject : public CObject {
  public:
@@ -360,11 +377,13 @@ class CFont : public CGdiObject {
  public:
   BOOL CreateFontIndirect(const LOGFONT* lpLogFont);
   int GetLogFont(LOGFONT* pLogFont) const { return GetObject(sizeof(LOGFONT), pLogFont); }
-  operator HFONT() const { return m_hObject; }
+  operator HFONT() const { return static_cast<HFONT>(m_hObject); }
 };
 
+#ifndef _WIN32
 HGDIOBJ GetStockObject(int nIndex);
 int GetSystemMetrics(int nIndex);
+#endif
 
 class CDC : public CObject {
  public:
@@ -478,9 +497,11 @@ class CWnd : public CCmdTarget {
   DECLARE_MESSAGE_MAP()
 };
 
+#ifndef _WIN32
 BOOL ReleaseCapture();
 HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();
+#endif
 
 // ---------------------------------------------------------------- data exchange
 class CDataExchange {
@@ -639,24 +660,29 @@ class CAfxDesktop {
   CAfxDesktop& operator=(const CAfxDesktop&) = delete;
   // Lets queued window events run (tests; the program never needs it).
   static void ProcessEvents();
+  // Whether windows can be shown at all (a display to draw on); the
+  // program says what to do instead when not.
+  static bool HasDisplay(int argc, char** argv);
 
  private:
   struct Impl;
   std::unique_ptr<Impl> m_pImpl;
 };
 
-// Installs the real message box, file chooser and URL opener.
-void AfxInstallQtPresenters();
+// Installs the desktop's real message box, file chooser and URL opener.
+void AfxInstallPresenters();
 
 // The one place that calls a window's procedure: an exception escaping a
 // handler is reported here and goes no further.
 LRESULT AfxCallWndProc(CWnd* pWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------- file chooser
+#ifndef _WIN32
 #define OFN_READONLY 0x00000001u
 #define OFN_OVERWRITEPROMPT 0x00000002u
 #define OFN_HIDEREADONLY 0x00000004u
 #define OFN_FILEMUSTEXIST 0x00001000u
+#endif
 
 struct AfxFileDialogRequest {
   BOOL bOpenFileDialog;
