@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <cmath>
 #include <functional>
 
@@ -163,6 +165,10 @@ std::unique_ptr<CWnd> StandIn(AfxCtl kind) {
       return std::make_unique<CProgressCtrl>();
     case AfxCtl::Tab:
       return std::make_unique<CTabCtrl>();
+    case AfxCtl::ListView:
+      return std::make_unique<CListCtrl>();
+    case AfxCtl::TreeView:
+      return std::make_unique<CTreeCtrl>();
   }
   return std::make_unique<CWnd>();
 }
@@ -244,6 +250,23 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
       bar->setRange(0, 100);
       bar->setValue(0);
       w = bar;
+      break;
+    }
+    case AfxCtl::ListView: {
+      auto* list = new QTreeWidget(parent);
+      list->setRootIsDecorated(false);
+      list->setColumnCount(0);
+      list->setSelectionMode((it.dwStyle & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                          : QAbstractItemView::ExtendedSelection);
+      w = list;
+      break;
+    }
+    case AfxCtl::TreeView: {
+      auto* tree = new QTreeWidget(parent);
+      tree->setHeaderHidden(true);
+      tree->setColumnCount(1);
+      tree->setRootIsDecorated(it.dwStyle & TVS_LINESATROOT);
+      w = tree;
       break;
     }
     case AfxCtl::Tab: {
@@ -679,4 +702,139 @@ BOOL CTabCtrl::GetItemRect(int nItem, CRect* lpRect) const {
   const QRect r = bar->tabRect(nItem).translated(bar->pos());
   *lpRect = CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
   return TRUE;
+}
+
+// ---------------------------------------------------------------- lists and trees
+// Both are a QTreeWidget: a list's rows are top-level items without
+// decoration, a tree's items are the layer's HTREEITEMs.
+namespace {
+QTreeWidget* TreeWidget(HWND h) { return h ? qobject_cast<QTreeWidget*>(h->widget) : nullptr; }
+QTreeWidgetItem* ItemOf(HTREEITEM h) { return reinterpret_cast<QTreeWidgetItem*>(h); }
+HTREEITEM HandleOf(QTreeWidgetItem* p) { return reinterpret_cast<HTREEITEM>(p); }
+}  // namespace
+
+int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, int nWidth) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t || nCol < 0) return -1;
+  const int n = t->columnCount();
+  nCol = std::min(nCol, n);
+  QStringList labels;
+  for (int i = 0; i < n; ++i) labels << t->headerItem()->text(i);
+  labels.insert(nCol, QString::fromUtf8(lpszColumnHeading ? lpszColumnHeading : ""));
+  t->setColumnCount(n + 1);
+  t->setHeaderLabels(labels);
+  const Qt::Alignment align = (nFormat & LVCFMT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+  t->headerItem()->setTextAlignment(nCol, align | Qt::AlignVCenter);
+  if (nWidth >= 0) t->setColumnWidth(nCol, nWidth);
+  return nCol;
+}
+
+int CListCtrl::GetColumnCount() const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  return t ? t->columnCount() : 0;
+}
+
+int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t || nItem < 0) return -1;
+  nItem = std::min(nItem, t->topLevelItemCount());
+  auto* item = new QTreeWidgetItem;
+  item->setText(0, QString::fromUtf8(lpszItem ? lpszItem : ""));
+  t->insertTopLevelItem(nItem, item);
+  return nItem;
+}
+
+BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  QTreeWidgetItem* item = t ? t->topLevelItem(nItem) : nullptr;
+  if (!item || nSubItem < 0 || nSubItem >= std::max(t->columnCount(), 1)) return FALSE;
+  item->setText(nSubItem, QString::fromUtf8(lpszText ? lpszText : ""));
+  item->setTextAlignment(nSubItem, Qt::Alignment(t->headerItem()->textAlignment(nSubItem)));
+  return TRUE;
+}
+
+CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  QTreeWidgetItem* item = t ? t->topLevelItem(nItem) : nullptr;
+  return item && nSubItem >= 0 ? CString(item->text(nSubItem).toStdString()) : CString();
+}
+
+int CListCtrl::GetItemCount() const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  return t ? t->topLevelItemCount() : 0;
+}
+
+BOOL CListCtrl::DeleteItem(int nItem) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  QTreeWidgetItem* item = t && nItem >= 0 ? t->takeTopLevelItem(nItem) : nullptr;
+  delete item;
+  return item != nullptr;
+}
+
+BOOL CListCtrl::DeleteAllItems() {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t) return FALSE;
+  t->clear();
+  return TRUE;
+}
+
+HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM hInsertAfter) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t) return nullptr;
+  QTreeWidgetItem* parent = !hParent || hParent == TVI_ROOT ? t->invisibleRootItem() : ItemOf(hParent);
+  int index = parent->childCount();
+  if (hInsertAfter == TVI_FIRST) {
+    index = 0;
+  } else if (hInsertAfter && hInsertAfter != TVI_LAST && hInsertAfter != TVI_ROOT) {
+    const int after = parent->indexOfChild(ItemOf(hInsertAfter));
+    if (after >= 0) index = after + 1;
+  }
+  auto* item = new QTreeWidgetItem;
+  item->setText(0, QString::fromUtf8(lpszItem ? lpszItem : ""));
+  parent->insertChild(index, item);
+  return HandleOf(item);
+}
+
+BOOL CTreeCtrl::DeleteAllItems() {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t) return FALSE;
+  t->clear();
+  return TRUE;
+}
+
+BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode) {
+  QTreeWidgetItem* item = ItemOf(hItem);
+  if (!TreeWidget(m_hWnd) || !item) return FALSE;
+  const UINT action = nCode & 0x3;
+  item->setExpanded(action == TVE_TOGGLE ? !item->isExpanded() : action == TVE_EXPAND);
+  return TRUE;
+}
+
+CString CTreeCtrl::GetItemText(HTREEITEM hItem) const {
+  return hItem ? CString(ItemOf(hItem)->text(0).toStdString()) : CString();
+}
+
+HTREEITEM CTreeCtrl::GetRootItem() const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  return t ? HandleOf(t->topLevelItem(0)) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const {
+  return hItem ? HandleOf(ItemOf(hItem)->child(0)) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  QTreeWidgetItem* item = ItemOf(hItem);
+  if (!t || !item) return nullptr;
+  QTreeWidgetItem* parent = item->parent() ? item->parent() : t->invisibleRootItem();
+  return HandleOf(parent->child(parent->indexOfChild(item) + 1));
+}
+
+UINT CTreeCtrl::GetCount() const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t) return 0;
+  UINT n = 0;
+  for (QTreeWidgetItemIterator it(t); *it; ++it) ++n;
+  return n;
 }

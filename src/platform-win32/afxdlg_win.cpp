@@ -1,6 +1,7 @@
 // Dialogs on the system's dialog manager: the layer's templates become
 // DLGTEMPLATEs in memory, one dialog procedure hands the messages to the
 // message maps, and the controls are the system's own.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -80,6 +81,12 @@ std::vector<WORD> BuildTemplate(const AfxDlgTemplate& t, bool bModal) {
       case AfxCtl::Tab:
         w.Text(WC_TABCONTROLW);
         break;
+      case AfxCtl::ListView:
+        w.Text(WC_LISTVIEWW);
+        break;
+      case AfxCtl::TreeView:
+        w.Text(WC_TREEVIEWW);
+        break;
     }
     const DWORD type = it.dwStyle & SS_TYPEMASK;
     if (it.kind == AfxCtl::Static && (type == SS_ICON || type == SS_BITMAP) && it.pszText &&
@@ -109,6 +116,10 @@ std::unique_ptr<CWnd> StandIn(AfxCtl kind) {
       return std::make_unique<CProgressCtrl>();
     case AfxCtl::Tab:
       return std::make_unique<CTabCtrl>();
+    case AfxCtl::ListView:
+      return std::make_unique<CListCtrl>();
+    case AfxCtl::TreeView:
+      return std::make_unique<CTreeCtrl>();
   }
   return std::make_unique<CWnd>();
 }
@@ -634,3 +645,122 @@ BOOL CTabCtrl::GetItemRect(int nItem, CRect* lpRect) const {
   *lpRect = CRect(rc.left, rc.top, rc.right, rc.bottom);
   return TRUE;
 }
+
+// ---------------------------------------------------------------- lists and trees
+int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, int nWidth) {
+  if (!m_hWnd) return -1;
+  std::wstring heading = AfxWinWide(lpszColumnHeading);
+  LVCOLUMNW col{};
+  col.mask = LVCF_TEXT | LVCF_FMT | LVCF_SUBITEM | (nWidth >= 0 ? LVCF_WIDTH : 0);
+  col.fmt = nFormat;
+  col.cx = nWidth;
+  col.pszText = heading.data();
+  col.iSubItem = nCol;
+  const int index = static_cast<int>(
+      Send(m_hWnd, LVM_INSERTCOLUMNW, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(&col)));
+  if (index >= 0 && nWidth < 0)
+    Send(m_hWnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(index), LVSCW_AUTOSIZE_USEHEADER);
+  return index;
+}
+
+int CListCtrl::GetColumnCount() const {
+  HWND header = reinterpret_cast<HWND>(Send(m_hWnd, LVM_GETHEADER));
+  return header ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {
+  if (!m_hWnd) return -1;
+  std::wstring text = AfxWinWide(lpszItem);
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = nItem;
+  item.pszText = text.data();
+  return static_cast<int>(Send(m_hWnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText) {
+  if (!m_hWnd || nItem < 0 || nItem >= GetItemCount() || nSubItem < 0 ||
+      nSubItem >= std::max(GetColumnCount(), 1))
+    return FALSE;
+  std::wstring text = AfxWinWide(lpszText);
+  LVITEMW item{};
+  item.iSubItem = nSubItem;
+  item.pszText = text.data();
+  return static_cast<BOOL>(
+      Send(m_hWnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
+}
+
+CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
+  if (!m_hWnd || nItem < 0 || nSubItem < 0) return CString();
+  // The control copies as much as fits and says how much that was.
+  for (size_t size = 256;; size *= 4) {
+    std::wstring text(size, L'\0');
+    LVITEMW item{};
+    item.iSubItem = nSubItem;
+    item.pszText = text.data();
+    item.cchTextMax = static_cast<int>(size);
+    const auto n = static_cast<size_t>(
+        Send(m_hWnd, LVM_GETITEMTEXTW, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
+    if (n + 1 < size || size >= (1u << 20)) {
+      text.resize(std::min(n, size));
+      return CString(AfxUtf8(text));
+    }
+  }
+}
+
+int CListCtrl::GetItemCount() const { return static_cast<int>(Send(m_hWnd, LVM_GETITEMCOUNT)); }
+BOOL CListCtrl::DeleteItem(int nItem) {
+  return static_cast<BOOL>(Send(m_hWnd, LVM_DELETEITEM, static_cast<WPARAM>(nItem)));
+}
+BOOL CListCtrl::DeleteAllItems() { return m_hWnd && Send(m_hWnd, LVM_DELETEALLITEMS); }
+
+HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM hInsertAfter) {
+  if (!m_hWnd) return nullptr;
+  std::wstring text = AfxWinWide(lpszItem);
+  TVINSERTSTRUCTW ins{};
+  ins.hParent = hParent;
+  ins.hInsertAfter = hInsertAfter;
+  ins.item.mask = TVIF_TEXT;
+  ins.item.pszText = text.data();
+  return reinterpret_cast<HTREEITEM>(Send(m_hWnd, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+}
+
+BOOL CTreeCtrl::DeleteAllItems() {
+  return m_hWnd && Send(m_hWnd, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+}
+
+BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode) {
+  if (!m_hWnd || !hItem) return FALSE;
+  Send(m_hWnd, TVM_EXPAND, nCode, reinterpret_cast<LPARAM>(hItem));
+  return TRUE;
+}
+
+CString CTreeCtrl::GetItemText(HTREEITEM hItem) const {
+  if (!m_hWnd || !hItem) return CString();
+  std::wstring text(1024, L'\0');
+  TVITEMW item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = hItem;
+  item.pszText = text.data();
+  item.cchTextMax = static_cast<int>(text.size());
+  if (!Send(m_hWnd, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return CString();
+  text.resize(::lstrlenW(item.pszText == text.data() ? text.c_str() : item.pszText));
+  return CString(AfxUtf8(item.pszText == text.data() ? text : std::wstring(item.pszText)));
+}
+
+namespace {
+HTREEITEM Next(HWND h, UINT nCode, HTREEITEM hItem) {
+  return h ? reinterpret_cast<HTREEITEM>(
+                 ::SendMessageW(h, TVM_GETNEXTITEM, nCode, reinterpret_cast<LPARAM>(hItem)))
+           : nullptr;
+}
+}  // namespace
+
+HTREEITEM CTreeCtrl::GetRootItem() const { return Next(m_hWnd, TVGN_ROOT, nullptr); }
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const {
+  return hItem ? Next(m_hWnd, TVGN_CHILD, hItem) : nullptr;
+}
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const {
+  return hItem ? Next(m_hWnd, TVGN_NEXT, hItem) : nullptr;
+}
+UINT CTreeCtrl::GetCount() const { return static_cast<UINT>(Send(m_hWnd, TVM_GETCOUNT)); }

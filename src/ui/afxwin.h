@@ -16,7 +16,8 @@
 #include "afxbase.h"
 
 #ifdef _WIN32
-#include <commdlg.h>  // the chooser's OFN_ flags, defined once
+#include <commctrl.h>  // the list and tree controls' types and flags
+#include <commdlg.h>   // the chooser's OFN_ flags, defined once
 
 // The framework's own numbers that the system headers lack.
 #define WM_CTLCOLOR 0x0019
@@ -161,6 +162,27 @@ using HDC = void*;
 
 #endif
 
+#ifndef _WIN32
+struct AfxTreeItem;  // the layer's record of one tree item (private)
+using HTREEITEM = AfxTreeItem*;
+#define TVI_ROOT (reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x10000)))
+#define TVI_FIRST (reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFF)))
+#define TVI_LAST (reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFE)))
+#define TVE_COLLAPSE 0x0001u
+#define TVE_EXPAND 0x0002u
+#define TVE_TOGGLE 0x0003u
+#define TVS_HASBUTTONS 0x0001u
+#define TVS_HASLINES 0x0002u
+#define TVS_LINESATROOT 0x0004u
+#define TVS_SHOWSELALWAYS 0x0020u
+#define LVS_REPORT 0x0001u
+#define LVS_SINGLESEL 0x0004u
+#define LVS_SHOWSELALWAYS 0x0008u
+#define LVS_NOSORTHEADER 0x8000u
+#define LVCFMT_LEFT 0x0000
+#define LVCFMT_RIGHT 0x0001
+#endif
+
 #define afx_msg
 
 // ---------------------------------------------------------------- geometry
@@ -192,7 +214,7 @@ struct CRect {
 // ---------------------------------------------------------------- dialog templates
 // A dialog is laid out in dialog units: x * average character width / 4
 // pixels across, y * character height / 8 down, from the dialog's font.
-enum class AfxCtl { Button, Static, Edit, ComboBox, Progress, Tab };
+enum class AfxCtl { Button, Static, Edit, ComboBox, Progress, Tab, ListView, TreeView };
 
 struct AfxDlgItem {
   AfxCtl kind;
@@ -631,6 +653,36 @@ class CTabCtrl : public CWnd {
   int SetCurSel(int nItem);
   int GetCurFocus() const;
   BOOL GetItemRect(int nItem, CRect* lpRect) const;
+};
+
+// A list of rows in columns (the report view): column headings, rows of
+// texts, nothing sorted unless the program does it.
+class CListCtrl : public CWnd {
+  DECLARE_DYNAMIC(CListCtrl)
+ public:
+  // Columns are made before the rows that fill them.
+  int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1);
+  int GetColumnCount() const;
+  int InsertItem(int nItem, LPCTSTR lpszItem);
+  BOOL SetItemText(int nItem, int nSubItem, LPCTSTR lpszText);
+  CString GetItemText(int nItem, int nSubItem) const;
+  int GetItemCount() const;
+  BOOL DeleteItem(int nItem);
+  BOOL DeleteAllItems();
+};
+
+// A tree of text items.
+class CTreeCtrl : public CWnd {
+  DECLARE_DYNAMIC(CTreeCtrl)
+ public:
+  HTREEITEM InsertItem(LPCTSTR lpszItem, HTREEITEM hParent = TVI_ROOT, HTREEITEM hInsertAfter = TVI_LAST);
+  BOOL DeleteAllItems();
+  BOOL Expand(HTREEITEM hItem, UINT nCode);
+  CString GetItemText(HTREEITEM hItem) const;
+  HTREEITEM GetRootItem() const;
+  HTREEITEM GetChildItem(HTREEITEM hItem) const;
+  HTREEITEM GetNextSiblingItem(HTREEITEM hItem) const;
+  UINT GetCount() const;
 };
 
 // ---------------------------------------------------------------- application

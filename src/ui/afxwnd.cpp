@@ -254,6 +254,8 @@ IMPLEMENT_DYNAMIC(CEdit, CWnd)
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 
 void CProgressCtrl::SetRange(short nLower, short nUpper) { SetRange32(nLower, nUpper); }
 int CTabCtrl::GetCurFocus() const { return GetCurSel(); }

@@ -279,4 +279,96 @@ TEST_F(Gui, EditorRoundTripStoresTypedBytesOnOkAndNothingOnEscape) {
   EXPECT_TRUE(script.m_boxes.empty());
 }
 
+// ---------------------------------------------------------------- lists and trees
+constexpr int kListID = 3001, kTreeID = 3002;
+const AfxDlgItem kStructureItems[] = {
+    {AfxCtl::ListView, kListID, "", 7, 7, 200, 80,
+     LVS_REPORT | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP | WS_VISIBLE},
+    {AfxCtl::TreeView, kTreeID, "", 7, 95, 200, 80,
+     TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER | WS_TABSTOP | WS_VISIBLE},
+    {AfxCtl::Button, IDCANCEL, "Close", 150, 180, 50, 14, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE},
+};
+const AfxDlgTemplate kStructure = {9001,
+                                   "Structure",
+                                   0,
+                                   0,
+                                   214,
+                                   200,
+                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                   0,
+                                   "MS Sans Serif",
+                                   8,
+                                   kStructureItems};
+
+class CStructureDlg : public CDialog {
+ public:
+  CStructureDlg() : CDialog(&kStructure) {}
+  CListCtrl m_list;
+  CTreeCtrl m_tree;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Control(pDX, kListID, m_list);
+    DDX_Control(pDX, kTreeID, m_tree);
+  }
+};
+
+TEST_F(Gui, AListKeepsRowsInColumnsAndATreeItsItemsInOrder) {
+  CStructureDlg dlg;
+  bool bRan = false;
+  afxdrive::Later([&] {
+    bRan = true;
+    ASSERT_TRUE(afxdrive::Shown(dlg));
+    CListCtrl& list = dlg.m_list;
+    EXPECT_EQ(list.InsertColumn(0, "Field"), 0);
+    EXPECT_EQ(list.InsertColumn(1, "Value", LVCFMT_RIGHT, 60), 1);
+    EXPECT_EQ(list.GetColumnCount(), 2);
+    EXPECT_EQ(list.InsertItem(0, "Serial"), 0);
+    EXPECT_EQ(list.InsertItem(0, "Hersteller ü"), 0);  // before the first row
+    EXPECT_EQ(list.InsertItem(99, "Made"), 2);         // past the end: appended
+    EXPECT_TRUE(list.SetItemText(0, 1, "VXM"));
+    EXPECT_TRUE(list.SetItemText(1, 1, "0x1234"));
+    EXPECT_FALSE(list.SetItemText(0, 2, "no such column"));
+    EXPECT_FALSE(list.SetItemText(3, 0, "no such row"));
+    EXPECT_EQ(list.GetItemCount(), 3);
+    EXPECT_EQ(list.GetItemText(0, 0), "Hersteller ü");
+    EXPECT_EQ(list.GetItemText(0, 1), "VXM");
+    EXPECT_EQ(list.GetItemText(1, 0), "Serial");
+    EXPECT_EQ(list.GetItemText(1, 1), "0x1234");
+    EXPECT_EQ(list.GetItemText(2, 1), "");
+    const std::string longText(600, 'x');
+    EXPECT_TRUE(list.SetItemText(2, 1, longText.c_str()));
+    EXPECT_EQ(list.GetItemText(2, 1), longText.c_str());
+    EXPECT_TRUE(list.DeleteItem(0));
+    EXPECT_EQ(list.GetItemText(0, 0), "Serial");
+    EXPECT_TRUE(list.DeleteAllItems());
+    EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_EQ(list.GetColumnCount(), 2);
+
+    CTreeCtrl& tree = dlg.m_tree;
+    EXPECT_EQ(tree.GetRootItem(), nullptr);
+    const HTREEITEM block = tree.InsertItem("Block 0");
+    const HTREEITEM header = tree.InsertItem("Header", block);
+    const HTREEITEM last = tree.InsertItem("Descriptors", block);
+    tree.InsertItem("Timings", block, header);      // after Header
+    tree.InsertItem("Checksum", block, TVI_FIRST);  // first
+    tree.InsertItem("Block 1");
+    EXPECT_TRUE(tree.Expand(block, TVE_EXPAND));
+    EXPECT_EQ(tree.GetCount(), 6u);
+    std::vector<std::string> children;
+    for (HTREEITEM h = tree.GetChildItem(block); h; h = tree.GetNextSiblingItem(h))
+      children.push_back(tree.GetItemText(h).str());
+    EXPECT_EQ(children, (std::vector<std::string>{"Checksum", "Header", "Timings", "Descriptors"}));
+    EXPECT_EQ(tree.GetNextSiblingItem(last), nullptr);
+    EXPECT_EQ(tree.GetChildItem(header), nullptr);
+    EXPECT_EQ(tree.GetItemText(tree.GetNextSiblingItem(tree.GetRootItem())), "Block 1");
+    EXPECT_TRUE(tree.DeleteAllItems());
+    EXPECT_EQ(tree.GetCount(), 0u);
+    EXPECT_EQ(tree.GetRootItem(), nullptr);
+    afxdrive::Click(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(bRan);
+}
+
 }  // namespace
