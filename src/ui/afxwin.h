@@ -702,6 +702,14 @@ class CWinApp : public CCmdTarget {
 CWinApp* AfxGetApp();
 void AfxEnableControlContainer();
 
+// The toolkit's widget behind a window, for the program's own toolkit windows
+// that live inside it (the EDID summary); nullptr before the window exists.
+// Only the Qt back end has one.
+#ifndef _WIN32
+class QWidget;
+QWidget* AfxGetWidget(const CWnd* pWnd);
+#endif
+
 // The desktop application object behind the windows; the program's main()
 // creates it first. It also registers the program's string resources.
 class CAfxDesktop {
