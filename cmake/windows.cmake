@@ -1,8 +1,8 @@
-# The Windows build: the base libraries without Qt and vexmora-cli, on the
-# system's own file and communications calls. The window needs Qt for
-# Windows and the simulator a pseudo-terminal, so neither is built here.
+# The Windows build: the base libraries without Qt, vexmora-cli and the
+# window (Vexmora.exe), on the system's own file, communications and window
+# calls. The simulator needs a pseudo-terminal, so it is not built here.
 # The libraries are those of the Linux build, with src/platform/linux/
-# traded for src/platform/win32/.
+# traded for src/platform/win32/ and src/platform-qt/ for src/platform-win32/.
 set(VEXMORA_WARNINGS -Wall -Wextra $<$<BOOL:${VEXMORA_WERROR}>:-Werror>)
 configure_file(src/version.h.in ${CMAKE_BINARY_DIR}/generated/version.h @ONLY)
 
@@ -22,10 +22,13 @@ target_include_directories(vexmora-cli PRIVATE ${cli_dir})
 target_link_libraries(vexmora-cli PRIVATE vexmora_base)
 target_compile_options(vexmora-cli PRIVATE ${VEXMORA_WARNINGS})
 
-# cpack -G ZIP: the executable and the README.
-install(TARGETS vexmora-cli RUNTIME DESTINATION .)
+enable_language(RC)
+include(cmake/windows-gui.cmake)
+
+# cpack -G ZIP: the executables and the README.
+install(TARGETS vexmora-cli Vexmora RUNTIME DESTINATION .)
 install(FILES README.md DESTINATION .)
-set(CPACK_PACKAGE_NAME vexmora-cli)
+set(CPACK_PACKAGE_NAME vexmora)
 set(CPACK_SYSTEM_NAME windows-x64)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)

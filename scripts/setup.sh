@@ -10,7 +10,7 @@ packages=(
   fonts-dejavu-core fonts-wqy-microhei
   edid-decode xxd jq
   dpkg-dev file lintian desktop-file-utils appstream
-  g++-mingw-w64-x86-64-posix wine64
+  g++-mingw-w64-x86-64-posix wine64 fonts-wine googletest
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,28 +1,8 @@
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "Vexmora.h"
 #include "version.h"
-
-namespace {
-
-bool IsSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value;
-}
-
-// Qt aborts when it finds no display; say what to do instead. A platform
-// named on the command line or in QT_QPA_PLATFORM (offscreen, say) is left
-// to Qt.
-bool HasDisplay(int argc, char** argv) {
-  if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM")) return true;
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0) return true;
-  return false;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -39,13 +19,13 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  if (!HasDisplay(argc, argv)) {
+  if (!CAfxDesktop::HasDisplay(argc, argv)) {
     std::fputs("Vexmora needs a graphical display; for the command line use vexmora-cli\n", stderr);
     return 1;
   }
   CAfxDesktop desktop(argc, argv);
   AfxSetAppName(argv[0]);
-  AfxInstallQtPresenters();
+  AfxInstallPresenters();
   theApp.InitInstance();
   return 0;
 }

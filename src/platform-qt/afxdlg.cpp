@@ -11,9 +11,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <cmath>
 #include <functional>
 
+#include "afxlayer_p.h"
 #include "afxwin_p.h"
 
 // ---------------------------------------------------------------- edit fields
@@ -162,6 +165,10 @@ std::unique_ptr<CWnd> StandIn(AfxCtl kind) {
       return std::make_unique<CProgressCtrl>();
     case AfxCtl::Tab:
       return std::make_unique<CTabCtrl>();
+    case AfxCtl::ListView:
+      return std::make_unique<CListCtrl>();
+    case AfxCtl::TreeView:
+      return std::make_unique<CTreeCtrl>();
   }
   return std::make_unique<CWnd>();
 }
@@ -243,6 +250,23 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
       bar->setRange(0, 100);
       bar->setValue(0);
       w = bar;
+      break;
+    }
+    case AfxCtl::ListView: {
+      auto* list = new QTreeWidget(parent);
+      list->setRootIsDecorated(false);
+      list->setColumnCount(0);
+      list->setSelectionMode((it.dwStyle & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                          : QAbstractItemView::ExtendedSelection);
+      w = list;
+      break;
+    }
+    case AfxCtl::TreeView: {
+      auto* tree = new QTreeWidget(parent);
+      tree->setHeaderHidden(true);
+      tree->setColumnCount(1);
+      tree->setRootIsDecorated(it.dwStyle & TVS_LINESATROOT);
+      w = tree;
       break;
     }
     case AfxCtl::Tab: {
@@ -361,13 +385,6 @@ int ComboSetCurSel(HWND h, int nSelect) {
 }  // namespace
 
 // ---------------------------------------------------------------- CDialog
-IMPLEMENT_DYNAMIC(CDialog, CWnd)
-
-BEGIN_MESSAGE_MAP(CDialog, CWnd)
-ON_COMMAND(IDOK, OnOK)
-ON_COMMAND(IDCANCEL, OnCancel)
-END_MESSAGE_MAP()
-
 struct CDialog::ModalState {
   QEventLoop loop;
   int nResult = -1;
@@ -378,10 +395,6 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_pParentWnd(pParentWnd),
 
 CDialog::CDialog(const AfxDlgTemplate* pTemplate, CWnd* pParentWnd)
     : m_pParentWnd(pParentWnd), m_nIDTemplate(pTemplate ? pTemplate->nID : 0), m_pTemplate(pTemplate) {}
-
-const AfxDlgTemplate* CDialog::GetTemplate() const {
-  return m_pTemplate ? m_pTemplate : AfxFindDialogTemplate(m_nIDTemplate);
-}
 
 CRect CDialog::MapDialogRect(const CRect& rc) const {
   double w = 0;
@@ -469,19 +482,6 @@ INT_PTR CDialog::DoModal() {
   return state.nResult;
 }
 
-BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
-  m_nIDTemplate = nIDTemplate;
-  m_pTemplate = nullptr;
-  return CreateIndirect(AfxFindDialogTemplate(nIDTemplate), pParentWnd);
-}
-
-BOOL CDialog::CreateIndirect(const AfxDlgTemplate* pTemplate, CWnd* pParentWnd) {
-  ASSERT(pTemplate != nullptr);
-  if (!pTemplate || m_hWnd) return FALSE;
-  m_pParentWnd = pParentWnd;
-  return CreateDlgWindow(pTemplate, pParentWnd, FALSE);
-}
-
 void CDialog::EndDialog(int nResult) {
   if (m_pModal) {
     m_pModal->nResult = nResult;
@@ -491,11 +491,6 @@ void CDialog::EndDialog(int nResult) {
   } else if (m_hWnd) {
     m_hWnd->widget->hide();
   }
-}
-
-LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) return OnInitDialog();
-  return CWnd::WindowProc(message, wParam, lParam);
 }
 
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -519,67 +514,30 @@ BOOL CDialog::OnInitDialog() {
   return TRUE;
 }
 
-void CDialog::DoDataExchange(CDataExchange*) {}
-
-void CDialog::OnOK() {
-  if (!UpdateData(TRUE)) return;
-  EndDialog(IDOK);
-}
-
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
-
 // ---------------------------------------------------------------- data exchange
-namespace {
-struct DataExchangeFailure {};
-
-int CharCount(const CString& s) {
-  int n = 0;
-  for (char c : s.str())
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  return n;
-}
-}  // namespace
-
-BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
-  CDataExchange dx(this, bSaveAndValidate);
-  try {
-    DoDataExchange(&dx);
-  } catch (const DataExchangeFailure&) {
-    return FALSE;
-  }
-  return TRUE;
-}
-
-CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
-    : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
-
 HWND CDataExchange::PrepareCtrl(int nIDC) {
   AfxWindow* c = m_pDlgWnd->m_hWnd ? m_pDlgWnd->m_hWnd->FindControl(nIDC) : nullptr;
   if (!c) {
     TRACE("Error: no data exchange control with ID %d.\n", nIDC);
     ASSERT(FALSE);
-    throw DataExchangeFailure{};
+    throw AfxDataExchangeFailure{};
   }
   m_idLastControl = nIDC;
   m_bEditLastControl = FALSE;
   return c;
 }
 
-HWND CDataExchange::PrepareEditCtrl(int nIDC) {
-  HWND h = PrepareCtrl(nIDC);
-  m_bEditLastControl = TRUE;
-  return h;
+void AfxFocusFailedControl(HWND c, BOOL bSelectText) {
+  if (!c) return;
+  QWidget* w = c->widget->focusProxy() ? c->widget->focusProxy() : c->widget;
+  w->setFocus(Qt::OtherFocusReason);
+  if (QLineEdit* edit = c->EditField(); edit && bSelectText) edit->selectAll();
 }
 
-void CDataExchange::Fail() {
-  if (m_bSaveAndValidate && m_pDlgWnd->m_hWnd) {
-    if (AfxWindow* c = m_pDlgWnd->m_hWnd->FindControl(m_idLastControl)) {
-      QWidget* w = c->widget->focusProxy() ? c->widget->focusProxy() : c->widget;
-      w->setFocus(Qt::OtherFocusReason);
-      if (QLineEdit* edit = c->EditField(); edit && m_bEditLastControl) edit->selectAll();
-    }
-  }
-  throw DataExchangeFailure{};
+CString AfxGetControlText(HWND h) { return CString(h->Text().toStdString()); }
+void AfxSetControlText(HWND h, const CString& text) { h->SetText(QString::fromUtf8(text.str())); }
+void AfxSetControlLimit(HWND h, int nChars) {
+  if (h && h->validator) h->validator->m_nLimit = nChars;
 }
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
@@ -589,29 +547,6 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
   if (h->pWnd) h->pWnd->m_hWnd = nullptr;
   h->pWnd = nullptr;
   rControl.SubclassWindow(h);
-}
-
-void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
-  HWND h = pDX->PrepareEditCtrl(nIDC);
-  if (pDX->m_bSaveAndValidate)
-    value = CString(h->Text().toStdString());
-  else
-    h->SetText(QString::fromUtf8(value.str()));
-}
-
-void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
-  HWND h = pDX->PrepareEditCtrl(nIDC);
-  if (!pDX->m_bSaveAndValidate) {
-    h->SetText(QString::number(value));
-    return;
-  }
-  bool ok = false;
-  const int n = h->Text().trimmed().toInt(&ok);
-  if (!ok) {
-    AfxMessageBox("Please enter an integer.", MB_ICONEXCLAMATION);
-    pDX->Fail();
-  }
-  value = n;
 }
 
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
@@ -633,29 +568,7 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
     box->setChecked(value == BST_CHECKED);
 }
 
-void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
-  if (pDX->m_bSaveAndValidate) {
-    if (CharCount(value) > nChars) {
-      AfxMessageBox(
-          AfxFormatString1("Please enter no more than %1 characters.", std::to_string(nChars).c_str()),
-          MB_ICONEXCLAMATION);
-      pDX->Fail();
-    }
-    return;
-  }
-  if (AfxWindow* c =
-          pDX->m_pDlgWnd->m_hWnd ? pDX->m_pDlgWnd->m_hWnd->FindControl(pDX->m_idLastControl) : nullptr)
-    if (c->validator) c->validator->m_nLimit = nChars;
-}
-
 // ---------------------------------------------------------------- controls
-IMPLEMENT_DYNAMIC(CStatic, CWnd)
-IMPLEMENT_DYNAMIC(CButton, CWnd)
-IMPLEMENT_DYNAMIC(CEdit, CWnd)
-IMPLEMENT_DYNAMIC(CComboBox, CWnd)
-IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
-IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
-
 int CButton::GetCheck() const {
   auto* b = m_hWnd ? qobject_cast<QAbstractButton*>(m_hWnd->widget) : nullptr;
   return b && b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
@@ -725,8 +638,6 @@ namespace {
 QProgressBar* Bar(HWND h) { return h ? qobject_cast<QProgressBar*>(h->widget) : nullptr; }
 }  // namespace
 
-void CProgressCtrl::SetRange(short nLower, short nUpper) { SetRange32(nLower, nUpper); }
-
 void CProgressCtrl::SetRange32(int nLower, int nUpper) {
   if (QProgressBar* bar = Bar(m_hWnd)) bar->setRange(nLower, nUpper);
 }
@@ -776,7 +687,6 @@ BOOL CTabCtrl::DeleteAllItems() {
 
 int CTabCtrl::GetItemCount() const { return m_hWnd && m_hWnd->tabBar ? m_hWnd->tabBar->count() : 0; }
 int CTabCtrl::GetCurSel() const { return m_hWnd && m_hWnd->tabBar ? m_hWnd->tabBar->currentIndex() : -1; }
-int CTabCtrl::GetCurFocus() const { return GetCurSel(); }
 
 int CTabCtrl::SetCurSel(int nItem) {
   QTabBar* bar = m_hWnd ? m_hWnd->tabBar : nullptr;
@@ -792,4 +702,139 @@ BOOL CTabCtrl::GetItemRect(int nItem, CRect* lpRect) const {
   const QRect r = bar->tabRect(nItem).translated(bar->pos());
   *lpRect = CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
   return TRUE;
+}
+
+// ---------------------------------------------------------------- lists and trees
+// Both are a QTreeWidget: a list's rows are top-level items without
+// decoration, a tree's items are the layer's HTREEITEMs.
+namespace {
+QTreeWidget* TreeWidget(HWND h) { return h ? qobject_cast<QTreeWidget*>(h->widget) : nullptr; }
+QTreeWidgetItem* ItemOf(HTREEITEM h) { return reinterpret_cast<QTreeWidgetItem*>(h); }
+HTREEITEM HandleOf(QTreeWidgetItem* p) { return reinterpret_cast<HTREEITEM>(p); }
+}  // namespace
+
+int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, int nWidth) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t || nCol < 0) return -1;
+  const int n = t->columnCount();
+  nCol = std::min(nCol, n);
+  QStringList labels;
+  for (int i = 0; i < n; ++i) labels << t->headerItem()->text(i);
+  labels.insert(nCol, QString::fromUtf8(lpszColumnHeading ? lpszColumnHeading : ""));
+  t->setColumnCount(n + 1);
+  t->setHeaderLabels(labels);
+  const Qt::Alignment align = (nFormat & LVCFMT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+  t->headerItem()->setTextAlignment(nCol, align | Qt::AlignVCenter);
+  if (nWidth >= 0) t->setColumnWidth(nCol, nWidth);
+  return nCol;
+}
+
+int CListCtrl::GetColumnCount() const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  return t ? t->columnCount() : 0;
+}
+
+int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t || nItem < 0) return -1;
+  nItem = std::min(nItem, t->topLevelItemCount());
+  auto* item = new QTreeWidgetItem;
+  item->setText(0, QString::fromUtf8(lpszItem ? lpszItem : ""));
+  t->insertTopLevelItem(nItem, item);
+  return nItem;
+}
+
+BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  QTreeWidgetItem* item = t ? t->topLevelItem(nItem) : nullptr;
+  if (!item || nSubItem < 0 || nSubItem >= std::max(t->columnCount(), 1)) return FALSE;
+  item->setText(nSubItem, QString::fromUtf8(lpszText ? lpszText : ""));
+  item->setTextAlignment(nSubItem, Qt::Alignment(t->headerItem()->textAlignment(nSubItem)));
+  return TRUE;
+}
+
+CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  QTreeWidgetItem* item = t ? t->topLevelItem(nItem) : nullptr;
+  return item && nSubItem >= 0 ? CString(item->text(nSubItem).toStdString()) : CString();
+}
+
+int CListCtrl::GetItemCount() const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  return t ? t->topLevelItemCount() : 0;
+}
+
+BOOL CListCtrl::DeleteItem(int nItem) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  QTreeWidgetItem* item = t && nItem >= 0 ? t->takeTopLevelItem(nItem) : nullptr;
+  delete item;
+  return item != nullptr;
+}
+
+BOOL CListCtrl::DeleteAllItems() {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t) return FALSE;
+  t->clear();
+  return TRUE;
+}
+
+HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM hInsertAfter) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t) return nullptr;
+  QTreeWidgetItem* parent = !hParent || hParent == TVI_ROOT ? t->invisibleRootItem() : ItemOf(hParent);
+  int index = parent->childCount();
+  if (hInsertAfter == TVI_FIRST) {
+    index = 0;
+  } else if (hInsertAfter && hInsertAfter != TVI_LAST && hInsertAfter != TVI_ROOT) {
+    const int after = parent->indexOfChild(ItemOf(hInsertAfter));
+    if (after >= 0) index = after + 1;
+  }
+  auto* item = new QTreeWidgetItem;
+  item->setText(0, QString::fromUtf8(lpszItem ? lpszItem : ""));
+  parent->insertChild(index, item);
+  return HandleOf(item);
+}
+
+BOOL CTreeCtrl::DeleteAllItems() {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t) return FALSE;
+  t->clear();
+  return TRUE;
+}
+
+BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode) {
+  QTreeWidgetItem* item = ItemOf(hItem);
+  if (!TreeWidget(m_hWnd) || !item) return FALSE;
+  const UINT action = nCode & 0x3;
+  item->setExpanded(action == TVE_TOGGLE ? !item->isExpanded() : action == TVE_EXPAND);
+  return TRUE;
+}
+
+CString CTreeCtrl::GetItemText(HTREEITEM hItem) const {
+  return hItem ? CString(ItemOf(hItem)->text(0).toStdString()) : CString();
+}
+
+HTREEITEM CTreeCtrl::GetRootItem() const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  return t ? HandleOf(t->topLevelItem(0)) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const {
+  return hItem ? HandleOf(ItemOf(hItem)->child(0)) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  QTreeWidgetItem* item = ItemOf(hItem);
+  if (!t || !item) return nullptr;
+  QTreeWidgetItem* parent = item->parent() ? item->parent() : t->invisibleRootItem();
+  return HandleOf(parent->child(parent->indexOfChild(item) + 1));
+}
+
+UINT CTreeCtrl::GetCount() const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t) return 0;
+  UINT n = 0;
+  for (QTreeWidgetItemIterator it(t); *it; ++it) ++n;
+  return n;
 }

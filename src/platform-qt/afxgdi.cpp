@@ -119,24 +119,8 @@ CPaintDC::~CPaintDC() {
 
 // ---------------------------------------------------------------- icons and cursors
 namespace {
-CWinApp* g_pApp = nullptr;
 HCURSOR g_hCursor = nullptr;
 }  // namespace
-
-CWinApp::CWinApp(LPCTSTR lpszAppName) {
-  g_pApp = this;
-  if (lpszAppName) AfxSetAppName(lpszAppName);
-}
-
-CWinApp::~CWinApp() {
-  if (g_pApp == this) g_pApp = nullptr;
-}
-
-BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
-END_MESSAGE_MAP()
-
-CWinApp* AfxGetApp() { return g_pApp; }
-void AfxEnableControlContainer() {}
 
 // Images live in the resource bundle as :/res/icon<n>.png (with a 16-pixel
 // icon<n>-16.png), bitmap<n>.png and cursor<n>.png (hot spot top left).

@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
+#include <cstdlib>
+#include <cstring>
 
 #include "afxwin_p.h"
 
@@ -26,6 +28,22 @@ CAfxDesktop::CAfxDesktop(int& argc, char** argv) : m_pImpl(std::make_unique<Impl
 CAfxDesktop::~CAfxDesktop() = default;
 
 void CAfxDesktop::ProcessEvents() { QApplication::processEvents(); }
+
+namespace {
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+}  // namespace
+
+// Qt aborts when it finds no display. A platform named on the command line
+// or in QT_QPA_PLATFORM (offscreen, say) is left to Qt.
+bool CAfxDesktop::HasDisplay(int argc, char** argv) {
+  if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM")) return true;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0) return true;
+  return false;
+}
 
 // ---------------------------------------------------------------- message box
 namespace {
@@ -94,7 +112,7 @@ AfxFileDialogAnswer ShowQtFileDialog(const AfxFileDialogRequest& r) {
 }
 }  // namespace
 
-void AfxInstallQtPresenters() {
+void AfxInstallPresenters() {
   AfxSetMessageBoxHandler(&ShowQtMessageBox);
   AfxSetFileDialogHandler(&ShowQtFileDialog);
   AfxSetShellExecuteHandler([](const CString& strOperation, const CString& strFile) -> INT_PTR {
@@ -102,22 +120,6 @@ void AfxInstallQtPresenters() {
     return QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromUtf8(strFile.str()))) ? 42
                                                                                             : SE_ERR_NOASSOC;
   });
-}
-
-// ---------------------------------------------------------------- file chooser
-namespace {
-AfxFileDialogHandler& FileDialogHandler() {
-  static AfxFileDialogHandler handler;
-  return handler;
-}
-AfxShellExecuteHandler& ShellHandler() {
-  static AfxShellExecuteHandler handler;
-  return handler;
-}
-}  // namespace
-
-AfxFileDialogHandler AfxSetFileDialogHandler(AfxFileDialogHandler handler) {
-  return std::exchange(FileDialogHandler(), std::move(handler));
 }
 
 CString AfxConvertFileFilter(LPCTSTR lpszFilter) {
@@ -136,45 +138,4 @@ CString AfxConvertFileFilter(LPCTSTR lpszFilter) {
     filters << QString("%1 (%2)").arg(name, patterns.join(' '));
   }
   return CString(filters.join(";;").toStdString());
-}
-
-CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
-                         LPCTSTR lpszFilter, CWnd* /*pParentWnd*/)
-    : m_request{bOpenFileDialog, CString(lpszDefExt), CString(lpszFileName), CString(lpszFilter), dwFlags} {}
-
-INT_PTR CFileDialog::DoModal() {
-  const AfxFileDialogAnswer answer =
-      FileDialogHandler() ? FileDialogHandler()(m_request) : AfxFileDialogAnswer{IDCANCEL, {}};
-  if (answer.nResult != IDOK) return answer.nResult;
-  QString path = QString::fromUtf8(answer.strPathName.str());
-  QString ext = QString::fromUtf8(m_request.strDefExt.str());
-  if (ext.startsWith('.')) ext.remove(0, 1);
-  // A typed name without extension takes the default one; an existing file
-  // chosen for opening is taken as it is.
-  if (!ext.isEmpty() && !QFileInfo(path).fileName().contains('.') &&
-      !(m_request.bOpenFileDialog && QFileInfo::exists(path)))
-    path += "." + ext;
-  m_strPathName = CString(path.toStdString());
-  return IDOK;
-}
-
-CString CFileDialog::GetFileName() const {
-  const int slash = static_cast<int>(m_strPathName.str().find_last_of('/'));
-  return slash < 0 ? m_strPathName : m_strPathName.Mid(slash + 1);
-}
-
-CString CFileDialog::GetFileExt() const {
-  const CString name = GetFileName();
-  const int dot = static_cast<int>(name.str().find_last_of('.'));
-  return dot < 0 ? CString() : name.Mid(dot + 1);
-}
-
-// ---------------------------------------------------------------- shell
-AfxShellExecuteHandler AfxSetShellExecuteHandler(AfxShellExecuteHandler handler) {
-  return std::exchange(ShellHandler(), std::move(handler));
-}
-
-INT_PTR ShellExecute(HWND, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR, LPCTSTR, int) {
-  if (!ShellHandler()) return SE_ERR_NOASSOC;
-  return ShellHandler()(CString(lpOperation ? lpOperation : "open"), CString(lpFile));
 }

@@ -12,26 +12,8 @@
 #include <QTabBar>
 #include <algorithm>
 
+#include "afxlayer_p.h"
 #include "afxwin_p.h"
-
-// ---------------------------------------------------------------- message maps
-const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
-  static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, nullptr}};
-  static const AFX_MSGMAP map = {nullptr, &entries[0]};
-  return &map;
-}
-
-const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT nMessage, UINT nCode, UINT nID) const {
-  for (const AFX_MSGMAP* pMap = GetMessageMap(); pMap;
-       pMap = pMap->pfnGetBaseMap ? pMap->pfnGetBaseMap() : nullptr) {
-    for (const AFX_MSGMAP_ENTRY* p = pMap->lpEntries; p->pfn; ++p)
-      if (p->nMessage == nMessage && p->nCode == nCode && p->nID == nID) return p;
-  }
-  return nullptr;
-}
-
-BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
-END_MESSAGE_MAP()
 
 // ---------------------------------------------------------------- dispatcher
 namespace {
@@ -47,18 +29,6 @@ struct MsgContext {
 };
 MsgContext* g_pCurrentMsg = nullptr;
 
-void ReportUncaught(CException* e, LRESULT lResult) {
-  try {
-    if (e)
-      e->ReportError(MB_ICONSTOP, AFX_IDP_INTERNAL_FAILURE);
-    else
-      AfxMessageBox("Internal application error.", MB_ICONSTOP);
-    TRACE("Warning: Uncaught exception in WindowProc (returning %ld).\n", static_cast<long>(lResult));
-  } catch (...) {
-    // The report itself failed; nothing more can be said.
-  }
-  if (e) e->Delete();
-}
 }  // namespace
 
 LRESULT AfxCallWndProcQt(CWnd* pWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, QObject* pTarget,
@@ -70,11 +40,11 @@ LRESULT AfxCallWndProcQt(CWnd* pWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, QO
     lResult = pWnd->WindowProc(nMsg, wParam, lParam);
   } catch (CException* e) {
     g_pCurrentMsg = ctx.pPrev;
-    ReportUncaught(e, nMsg == WM_COMMAND ? TRUE : 0);
+    AfxReportUncaught(e, nMsg == WM_COMMAND ? TRUE : 0);
     return nMsg == WM_COMMAND ? TRUE : 0;
   } catch (...) {
     g_pCurrentMsg = ctx.pPrev;
-    ReportUncaught(nullptr, nMsg == WM_COMMAND ? TRUE : 0);
+    AfxReportUncaught(nullptr, nMsg == WM_COMMAND ? TRUE : 0);
     return nMsg == WM_COMMAND ? TRUE : 0;
   }
   g_pCurrentMsg = ctx.pPrev;
@@ -275,10 +245,6 @@ bool AfxWindow::PaintStatic() {
 }
 
 // ---------------------------------------------------------------- CWnd
-IMPLEMENT_DYNAMIC(CWnd, CObject)
-
-const CWnd CWnd::wndTop;
-
 CWnd::~CWnd() { DestroyWindow(); }
 
 CWnd* CWnd::FromHandle(HWND hWnd) { return hWnd ? hWnd->pWnd : nullptr; }
@@ -321,41 +287,6 @@ CWnd* CWnd::GetDlgItem(int nID) const {
 }
 
 int CWnd::GetDlgCtrlID() const { return m_hWnd ? m_hWnd->nID : 0; }
-
-void CWnd::SetDlgItemText(int nID, LPCTSTR lpszString) {
-  if (CWnd* p = GetDlgItem(nID)) p->SetWindowText(lpszString);
-}
-
-int CWnd::GetDlgItemText(int nID, CString& rString) const {
-  rString.Empty();
-  if (CWnd* p = GetDlgItem(nID)) p->GetWindowText(rString);
-  return rString.GetLength();
-}
-
-UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const {
-  if (lpTrans) *lpTrans = FALSE;
-  CString text;
-  if (!GetDlgItem(nID)) return 0;
-  GetDlgItemText(nID, text);
-  const std::string& s = text.str();
-  size_t i = s.find_first_not_of(" \t");
-  if (i == std::string::npos) return 0;
-  bool bNegative = false;
-  if (bSigned && s[i] == '-') {
-    bNegative = true;
-    ++i;
-  }
-  if (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return 0;
-  unsigned long long value = 0;
-  for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
-    value = value * 10 + static_cast<unsigned>(s[i] - '0');
-    if (value > 0xFFFFFFFFull) return 0;
-  }
-  if (s.find_first_not_of(" \t", i) != std::string::npos) return 0;
-  if (bSigned && value > (bNegative ? 0x80000000ull : 0x7FFFFFFFull)) return 0;
-  if (lpTrans) *lpTrans = TRUE;
-  return bNegative ? static_cast<UINT>(-static_cast<long long>(value)) : static_cast<UINT>(value);
-}
 
 void CWnd::SetWindowText(LPCTSTR lpszString) {
   if (m_hWnd) m_hWnd->SetText(QString::fromUtf8(lpszString ? lpszString : ""));
@@ -533,29 +464,9 @@ BOOL ReleaseCapture() {
   return TRUE;
 }
 
-int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
-  return AfxShowMessageBox({CString(lpszText), lpszCaption ? CString(lpszCaption) : AfxGetAppName(), nType});
-}
-
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   CWnd* pTarget = m_hWnd && m_hWnd->pWnd ? m_hWnd->pWnd : this;
   return AfxCallWndProc(pTarget, message, wParam, lParam);
-}
-
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
-  const AFX_MSGMAP_ENTRY* e = FindMessageEntry(WM_COMMAND, HIWORD(wParam), LOWORD(wParam));
-  if (!e) return FALSE;
-  e->pfn(this, wParam, 0);
-  return TRUE;
-}
-
-LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COMMAND) {
-    if (OnCommand(wParam, lParam)) return 0;
-    return DefWindowProc(message, wParam, lParam);
-  }
-  if (const AFX_MSGMAP_ENTRY* e = FindMessageEntry(message)) return e->pfn(this, wParam, lParam);
-  return DefWindowProc(message, wParam, lParam);
 }
 
 LRESULT CWnd::Default() {
@@ -590,25 +501,4 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
     }
   }
   return 0;
-}
-
-void CWnd::OnSysCommand(UINT nID, LPARAM lParam) { DefWindowProc(WM_SYSCOMMAND, nID, lParam); }
-void CWnd::OnPaint() { Default(); }
-void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
-BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) {
-  Default();
-  return FALSE;
-}
-
-// ---------------------------------------------------------------- menus
-BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCTSTR lpszNewItem) {
-  m_items.push_back({nFlags, nIDNewItem, CString(lpszNewItem)});
-  return TRUE;
-}
-
-UINT CMenu::GetMenuItemID(int nPos) const {
-  if (nPos < 0 || nPos >= GetMenuItemCount()) return static_cast<UINT>(-1);
-  const Item& item = m_items[static_cast<size_t>(nPos)];
-  return (item.nFlags & MF_SEPARATOR) ? 0 : static_cast<UINT>(item.nID);
 }

@@ -12,6 +12,8 @@
 #define IDD_LOAD_DISPLAY 109
 #define IDR_MAINFRAME 128
 #define IDB_LOGO 129
+// The system's headers name their own hand cursor so; this is the program's.
+#undef IDC_HAND
 #define IDC_HAND 131
 
 #define IDM_ABOUTBOX 0x0010

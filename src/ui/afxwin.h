@@ -1,7 +1,10 @@
-// The window and dialog part of the framework stand-in: windows over Qt
-// widgets, dialogs built from templates, controls, data exchange, message
-// maps with one dispatcher, painting, file choosers and the shell.
-// Only the members the program uses. No Qt type appears in this header.
+// The window and dialog part of the framework stand-in: windows, dialogs
+// built from templates, controls, data exchange, message maps with one
+// dispatcher, painting, file choosers and the shell. Only the members the
+// program uses. Two back ends carry it: Qt Widgets (src/platform-qt) and,
+// on Windows, the system's own windows (src/platform-win32). No type of
+// either appears here; on Windows the handles, messages and styles are the
+// system's own.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,17 @@
 
 #include "afxbase.h"
 
+#ifdef _WIN32
+#include <commctrl.h>  // the list and tree controls' types and flags
+#include <commdlg.h>   // the chooser's OFN_ flags, defined once
+
+// The framework's own numbers that the system headers lack.
+#define WM_CTLCOLOR 0x0019
+#define WM_REFLECT_BASE 0xBC00
+#define IDC_STATIC (-1)
+#define ID_HELP 0xE146
+#define SE_ERR_NOASSOC 31
+#else
 // ---------------------------------------------------------------- types
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
@@ -146,6 +160,29 @@ using HDC = void*;
 #define ID_HELP 0xE146
 #define SE_ERR_NOASSOC 31
 
+#endif
+
+#ifndef _WIN32
+struct AfxTreeItem;  // the layer's record of one tree item (private)
+using HTREEITEM = AfxTreeItem*;
+#define TVI_ROOT (reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x10000)))
+#define TVI_FIRST (reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFF)))
+#define TVI_LAST (reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFE)))
+#define TVE_COLLAPSE 0x0001u
+#define TVE_EXPAND 0x0002u
+#define TVE_TOGGLE 0x0003u
+#define TVS_HASBUTTONS 0x0001u
+#define TVS_HASLINES 0x0002u
+#define TVS_LINESATROOT 0x0004u
+#define TVS_SHOWSELALWAYS 0x0020u
+#define LVS_REPORT 0x0001u
+#define LVS_SINGLESEL 0x0004u
+#define LVS_SHOWSELALWAYS 0x0008u
+#define LVS_NOSORTHEADER 0x8000u
+#define LVCFMT_LEFT 0x0000
+#define LVCFMT_RIGHT 0x0001
+#endif
+
 #define afx_msg
 
 // ---------------------------------------------------------------- geometry
@@ -177,7 +214,7 @@ struct CRect {
 // ---------------------------------------------------------------- dialog templates
 // A dialog is laid out in dialog units: x * average character width / 4
 // pixels across, y * character height / 8 down, from the dialog's font.
-enum class AfxCtl { Button, Static, Edit, ComboBox, Progress, Tab };
+enum class AfxCtl { Button, Static, Edit, ComboBox, Progress, Tab, ListView, TreeView };
 
 struct AfxDlgItem {
   AfxCtl kind;
@@ -326,6 +363,7 @@ class CMenu : public CObject {
 };
 
 // ---------------------------------------------------------------- GDI
+#ifndef _WIN32
 struct LOGFONT {
   LONG lfHeight;
   LONG lfWidth;
@@ -342,6 +380,7 @@ struct LOGFONT {
   BYTE lfPitchAndFamily;
   char lfFaceName[32];
 };
+#endif
 
 class CGdiObject : public CObject {
  public:
@@ -360,11 +399,13 @@ class CFont : public CGdiObject {
  public:
   BOOL CreateFontIndirect(const LOGFONT* lpLogFont);
   int GetLogFont(LOGFONT* pLogFont) const { return GetObject(sizeof(LOGFONT), pLogFont); }
-  operator HFONT() const { return m_hObject; }
+  operator HFONT() const { return static_cast<HFONT>(m_hObject); }
 };
 
+#ifndef _WIN32
 HGDIOBJ GetStockObject(int nIndex);
 int GetSystemMetrics(int nIndex);
+#endif
 
 class CDC : public CObject {
  public:
@@ -478,9 +519,11 @@ class CWnd : public CCmdTarget {
   DECLARE_MESSAGE_MAP()
 };
 
+#ifndef _WIN32
 BOOL ReleaseCapture();
 HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();
+#endif
 
 // ---------------------------------------------------------------- data exchange
 class CDataExchange {
@@ -612,6 +655,36 @@ class CTabCtrl : public CWnd {
   BOOL GetItemRect(int nItem, CRect* lpRect) const;
 };
 
+// A list of rows in columns (the report view): column headings, rows of
+// texts, nothing sorted unless the program does it.
+class CListCtrl : public CWnd {
+  DECLARE_DYNAMIC(CListCtrl)
+ public:
+  // Columns are made before the rows that fill them.
+  int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1);
+  int GetColumnCount() const;
+  int InsertItem(int nItem, LPCTSTR lpszItem);
+  BOOL SetItemText(int nItem, int nSubItem, LPCTSTR lpszText);
+  CString GetItemText(int nItem, int nSubItem) const;
+  int GetItemCount() const;
+  BOOL DeleteItem(int nItem);
+  BOOL DeleteAllItems();
+};
+
+// A tree of text items.
+class CTreeCtrl : public CWnd {
+  DECLARE_DYNAMIC(CTreeCtrl)
+ public:
+  HTREEITEM InsertItem(LPCTSTR lpszItem, HTREEITEM hParent = TVI_ROOT, HTREEITEM hInsertAfter = TVI_LAST);
+  BOOL DeleteAllItems();
+  BOOL Expand(HTREEITEM hItem, UINT nCode);
+  CString GetItemText(HTREEITEM hItem) const;
+  HTREEITEM GetRootItem() const;
+  HTREEITEM GetChildItem(HTREEITEM hItem) const;
+  HTREEITEM GetNextSiblingItem(HTREEITEM hItem) const;
+  UINT GetCount() const;
+};
+
 // ---------------------------------------------------------------- application
 class CWinApp : public CCmdTarget {
  public:
@@ -631,8 +704,11 @@ void AfxEnableControlContainer();
 
 // The toolkit's widget behind a window, for the program's own toolkit windows
 // that live inside it (the EDID summary); nullptr before the window exists.
+// Only the Qt back end has one.
+#ifndef _WIN32
 class QWidget;
 QWidget* AfxGetWidget(const CWnd* pWnd);
+#endif
 
 // The desktop application object behind the windows; the program's main()
 // creates it first. It also registers the program's string resources.
@@ -644,24 +720,29 @@ class CAfxDesktop {
   CAfxDesktop& operator=(const CAfxDesktop&) = delete;
   // Lets queued window events run (tests; the program never needs it).
   static void ProcessEvents();
+  // Whether windows can be shown at all (a display to draw on); the
+  // program says what to do instead when not.
+  static bool HasDisplay(int argc, char** argv);
 
  private:
   struct Impl;
   std::unique_ptr<Impl> m_pImpl;
 };
 
-// Installs the real message box, file chooser and URL opener.
-void AfxInstallQtPresenters();
+// Installs the desktop's real message box, file chooser and URL opener.
+void AfxInstallPresenters();
 
 // The one place that calls a window's procedure: an exception escaping a
 // handler is reported here and goes no further.
 LRESULT AfxCallWndProc(CWnd* pWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------- file chooser
+#ifndef _WIN32
 #define OFN_READONLY 0x00000001u
 #define OFN_OVERWRITEPROMPT 0x00000002u
 #define OFN_HIDEREADONLY 0x00000004u
 #define OFN_FILEMUSTEXIST 0x00001000u
+#endif
 
 struct AfxFileDialogRequest {
   BOOL bOpenFileDialog;

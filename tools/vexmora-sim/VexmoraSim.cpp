@@ -364,7 +364,10 @@ void VexmoraSim::Run() {
     }
     std::lock_guard lock(m_mutex);
     const auto now = std::chrono::steady_clock::now();
-    if (m_state != State::Idle && now - lastByte > kGiveUp) m_state = State::Idle;
+    // Silence is a wait with nothing to read: bytes already waiting were
+    // sent in time, however long this thread itself was kept from running.
+    if (m_state != State::Idle && !(fds[0].revents & POLLIN) && now - lastByte > kGiveUp)
+      m_state = State::Idle;
     if (fds[0].revents & POLLIN) {
       const ssize_t n = read(m_master, buf, sizeof buf);
       for (ssize_t i = 0; i < n; ++i) OnByte(buf[i]);

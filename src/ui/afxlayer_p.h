@@ -1,0 +1,25 @@
+// Inside the dialog layer: what its back-end-neutral sources ask of the back
+// end that carries the windows. The program never includes this.
+#pragma once
+
+#include "afxwin.h"
+
+// A handler escaping a window procedure, reported as the framework does.
+void AfxReportUncaught(CException* e, LRESULT lResult);
+
+// Data exchange gives up: the focus is already where the user must look.
+struct AfxDataExchangeFailure {};
+
+// The back end's part of the data exchange.
+// Text of a control of the dialog, and setting it.
+CString AfxGetControlText(HWND hCtl);
+void AfxSetControlText(HWND hCtl, const CString& text);
+// The character limit of an edit field or a drop-down combo's edit field.
+void AfxSetControlLimit(HWND hCtl, int nChars);
+// Puts the focus on the control; an edit field gets its text selected.
+void AfxFocusFailedControl(HWND hCtl, BOOL bSelectText);
+
+// A chosen path the way the layer hands it on: a typed name without
+// extension takes the default one; an existing file chosen for opening is
+// taken as it is.
+CString AfxApplyDefaultExt(const AfxFileDialogRequest& request, const CString& strPath);

@@ -1,0 +1,374 @@
+// The main window and the editor driven as a user drives them, written
+// against the layer alone so that the same cases run on every back end: on
+// Linux against a box on a pseudo-terminal, on Windows (under Wine) against
+// the box its script puts on COM 1.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "DeviceCommands.h"
+#include "DialogEDIDCode.h"
+#include "EdidData.h"
+#include "TabFunPage1.h"
+#include "TabFunPage2.h"
+#include "Vexmora.h"
+#include "VexmoraDlg.h"
+#include "afxdrive.h"
+#include "afxtest.h"
+#include "resource.h"
+#ifndef _WIN32
+#include <unistd.h>
+
+#include "VexmoraSim.h"
+#endif
+
+namespace fs = std::filesystem;
+using DC = CDeviceCommands;
+using Bytes = std::vector<BYTE>;
+
+namespace {
+
+// The sample EDIDs; Wine reaches the build machine's files through Z:.
+CString SamplePath(const char* name) {
+#ifdef _WIN32
+  return CString("Z:" VEXMORA_SAMPLES "/") + name;
+#else
+  return CString(VEXMORA_SAMPLES "/") + name;
+#endif
+}
+
+fs::path PathOf(const CString& s) { return fs::path(std::u8string(s.str().begin(), s.str().end())); }
+CString Utf8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return CString(std::string(s.begin(), s.end()));
+}
+
+Bytes ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes Image(size_t n) { return Bytes(g_edidData.m_byData, g_edidData.m_byData + n); }
+
+void ResetImage() {
+  g_edidData.~CEdidData();
+  new (&g_edidData) CEdidData();
+}
+
+// A two-block monitor EDID with a wrong checksum in its base block: it must
+// travel unmended.
+constexpr const char* kSample = "dell-u2414h-badck.bin";
+
+class Gui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetImage();
+    dir = fs::temp_directory_path() / ("vexmora-gui-" + std::to_string(GetCurrentProcessIdPortable()));
+    fs::create_directories(dir);
+#ifndef _WIN32
+    std::string error;
+    ASSERT_TRUE(box.Start(&error)) << error;
+    setenv("VEXMORA_COM1", box.TerminalPath().c_str(), 1);
+    for (int n = 2; n <= 9; ++n)
+      setenv(("VEXMORA_COM" + std::to_string(n)).c_str(),
+             ("/nonexistent/vexmora-com" + std::to_string(n)).c_str(), 1);
+#endif
+  }
+  void TearDown() override {
+    g_serialPort.Close();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  static unsigned long GetCurrentProcessIdPortable() {
+#ifdef _WIN32
+    return ::GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(::getpid());
+#endif
+  }
+
+  // The main window, run modally with the steps inside its loop; it closes
+  // afterwards if the steps left it open.
+  void Run(const std::function<void(CVexmoraDlg&)>& steps) {
+    CVexmoraDlg dlg;
+    bool bRan = false;
+    afxdrive::Later([&] {
+      bRan = true;
+      EXPECT_TRUE(afxdrive::Shown(dlg));
+      steps(dlg);
+      if (dlg.m_hWnd) dlg.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(bRan);
+  }
+
+  void Load(CVexmoraDlg& dlg, const CString& path) {
+    script.AnswerFile(IDOK, path);
+    afxdrive::Click(dlg, IDC_LOAD_FILE);
+  }
+
+  static CString Text(const CWnd& dlg, int nID) {
+    CString s;
+    dlg.GetDlgItemText(nID, s);
+    return s;
+  }
+
+  void ExpectOnlyBox(const char* text, const char* caption, UINT type) {
+    ASSERT_EQ(script.m_boxes.size(), 1u);
+    EXPECT_EQ(script.m_boxes[0].text, text);
+    EXPECT_EQ(script.m_boxes[0].caption, caption);
+    EXPECT_EQ(script.m_boxes[0].type, type);
+    script.m_boxes.clear();
+  }
+
+  fs::path dir;
+  CAfxTestScript script;
+#ifndef _WIN32
+  VexmoraSim box;
+#endif
+};
+
+TEST_F(Gui, WriteThenReadCarriesTheLoadedImageThroughTheBoxByteForByte) {
+  const Bytes sample = ReadBytes(PathOf(SamplePath(kSample)));
+  ASSERT_EQ(sample.size(), 256u);
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, SamplePath(kSample));
+    EXPECT_EQ(Text(dlg, IDC_CODE_PATH), SamplePath(kSample));
+    ASSERT_EQ(Image(256), sample);
+
+    script.AnswerBox(IDOK);
+    afxdrive::Click(dlg, IDC_WRITE_EDID);
+    ExpectOnlyBox(DC::kWriteFinished, DC::kCaptionTransmission, MB_OK);
+    EXPECT_FALSE(dlg.m_ctlProgress.IsWindowVisible());
+
+    std::memset(g_edidData.m_byData, 0, sizeof g_edidData.m_byData);
+    script.AnswerBox(IDOK);
+    afxdrive::Click(dlg, IDC_READ_EDID);
+    ExpectOnlyBox(DC::kReadFinished, DC::kCaptionTransmission, MB_OK);
+    EXPECT_EQ(Image(256), sample);
+    EXPECT_TRUE(g_edidData.IsValid());
+    EXPECT_EQ(Text(dlg, IDC_CODE_PATH), DC::kFromDevice);
+    EXPECT_FALSE(g_serialPort.IsOpen());
+  });
+}
+
+TEST_F(Gui, AutoScanFindsTheBoxOnComOneAndSelectsIt) {
+  Run([&](CVexmoraDlg& dlg) {
+    afxdrive::Choose(dlg, IDC_PORT, 2);
+    afxdrive::Choose(dlg, IDC_BAUD, 3);
+    ASSERT_EQ(Text(dlg, IDC_PORT), "COM 3");
+    script.AnswerBox(IDOK);
+    afxdrive::Click(dlg, IDC_AUTO_SCAN);
+    ExpectOnlyBox(DC::kScanFound, DC::kCaptionScan, MB_OK);
+    EXPECT_EQ(dlg.m_nPort, 0);
+    EXPECT_EQ(Text(dlg, IDC_PORT), "COM 1");
+    EXPECT_EQ(Text(dlg, IDC_BAUD), "9600");
+  });
+}
+
+TEST_F(Gui, ReadWithoutABoxOnThePortSaysNotReadyAndKeepsTheImage) {
+  Run([&](CVexmoraDlg& dlg) {
+    afxdrive::Choose(dlg, IDC_PORT, 1);  // COM 2 leads nowhere
+    std::memset(g_edidData.m_byData, 0x5A, sizeof g_edidData.m_byData);
+    script.AnswerBox(IDOK);
+    afxdrive::Click(dlg, IDC_READ_EDID);
+    // The system's own text about the port, which differs by system.
+    ASSERT_EQ(script.m_boxes.size(), 1u);
+    EXPECT_FALSE(script.m_boxes[0].text.IsEmpty());
+    EXPECT_EQ(script.m_boxes[0].caption, AfxGetAppName());
+    EXPECT_EQ(script.m_boxes[0].type, MB_ICONSTOP | MB_OK);
+    EXPECT_EQ(Image(256), Bytes(256, 0x5A));
+    EXPECT_FALSE(g_serialPort.IsOpen());
+  });
+}
+
+TEST_F(Gui, SaveWritesAnEddThatLoadsBackToTheSameImage) {
+  const fs::path saved = dir / "saved.edd";
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, SamplePath(kSample));
+    const Bytes loaded = Image(256);
+    // A name typed without extension gets .edd.
+    script.AnswerFile(IDOK, Utf8(dir / "saved"));
+    afxdrive::Click(dlg, IDC_SAVE_FILE);
+    ASSERT_EQ(script.m_fileDialogs.size(), 2u);
+    EXPECT_FALSE(script.m_fileDialogs[1].bOpenFileDialog);
+    EXPECT_EQ(Text(dlg, IDC_CODE_PATH), Utf8(saved));
+    ASSERT_TRUE(fs::exists(saved));
+
+    ResetImage();
+    Load(dlg, Utf8(saved));
+    EXPECT_EQ(Image(256), loaded);
+    EXPECT_TRUE(g_edidData.IsValid());
+    // A chooser cancelled changes nothing.
+    script.AnswerFile(IDCANCEL);
+    afxdrive::Click(dlg, IDC_LOAD_FILE);
+    EXPECT_EQ(Text(dlg, IDC_CODE_PATH), Utf8(saved));
+  });
+  EXPECT_TRUE(script.m_boxes.empty());
+}
+
+// The editor: a byte typed on the base block page goes into the image on
+// OK; Enter in a page field stays in the page; the other tab shows the
+// extension; Escape leaves the image alone.
+TEST_F(Gui, EditorRoundTripStoresTypedBytesOnOkAndNothingOnEscape) {
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, SamplePath(kSample));
+    const Bytes before = Image(256);
+    bool bEdited = false;
+    afxdrive::Later([&] {
+      bEdited = true;
+      ASSERT_TRUE(afxdrive::Shown(g_dlgEdidCode));
+      CEdidBlock0Page& page = *g_pEdidBlock0Page;
+      CString text;
+      page.GetDlgItemText(IDC_BYTE0 + 16, text);
+      char expected[3];
+      std::snprintf(expected, sizeof expected, "%02X", before[16]);
+      EXPECT_EQ(text, expected);
+
+      afxdrive::Type(page, IDC_BYTE0 + 16, "ab7");  // two characters at most, in capitals
+      page.GetDlgItemText(IDC_BYTE0 + 16, text);
+      EXPECT_EQ(text, "AB");
+      afxdrive::Press(afxdrive::Key::Enter);
+      ASSERT_TRUE(g_dlgEdidCode.IsWindowVisible()) << "Enter in a page field closed the editor";
+      afxdrive::Press(afxdrive::Key::Tab);
+      CWnd* pFocus = CWnd::GetFocus();
+      EXPECT_EQ(pFocus ? pFocus->GetDlgCtrlID() : 0, IDC_BYTE0 + 17) << "Tab left the page";
+
+      afxdrive::ClickTab(g_dlgEdidCode.m_tabBlocks, 1);
+      EXPECT_TRUE(g_pEdidBlock1Page->IsWindowVisible());
+      EXPECT_FALSE(g_pEdidBlock0Page->IsWindowVisible());
+      g_pEdidBlock1Page->GetDlgItemText(IDC_CEA_FIELD0, text);
+      std::snprintf(expected, sizeof expected, "%02X", before[128]);
+      EXPECT_EQ(text, expected);
+      afxdrive::ClickTab(g_dlgEdidCode.m_tabBlocks, 0);
+      EXPECT_TRUE(g_pEdidBlock0Page->IsWindowVisible());
+
+      afxdrive::Click(g_dlgEdidCode, IDC_EDID_OK);
+    });
+    afxdrive::Click(dlg, IDC_ANALYZE);
+    EXPECT_TRUE(bEdited);
+    Bytes after = before;
+    after[16] = 0xAB;
+    EXPECT_EQ(Image(256), after);
+
+    bool bEscaped = false;
+    afxdrive::Later([&] {
+      bEscaped = true;
+      ASSERT_TRUE(afxdrive::Shown(g_dlgEdidCode));
+      CString text;
+      g_pEdidBlock0Page->GetDlgItemText(IDC_BYTE0 + 16, text);
+      EXPECT_EQ(text, "AB");
+      afxdrive::Type(*g_pEdidBlock0Page, IDC_BYTE0 + 16, "01");
+      afxdrive::Focus(g_dlgEdidCode, IDC_EDID_OK);
+      afxdrive::Press(afxdrive::Key::Escape);
+      if (g_dlgEdidCode.IsWindowVisible()) {
+        ADD_FAILURE() << "Escape did not close the editor";
+        g_dlgEdidCode.EndDialog(IDCANCEL);
+      }
+    });
+    afxdrive::Click(dlg, IDC_ANALYZE);
+    EXPECT_TRUE(bEscaped);
+    EXPECT_EQ(Image(256), after);
+  });
+  EXPECT_TRUE(script.m_boxes.empty());
+}
+
+// ---------------------------------------------------------------- lists and trees
+constexpr int kListID = 3001, kTreeID = 3002;
+const AfxDlgItem kStructureItems[] = {
+    {AfxCtl::ListView, kListID, "", 7, 7, 200, 80,
+     LVS_REPORT | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP | WS_VISIBLE},
+    {AfxCtl::TreeView, kTreeID, "", 7, 95, 200, 80,
+     TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER | WS_TABSTOP | WS_VISIBLE},
+    {AfxCtl::Button, IDCANCEL, "Close", 150, 180, 50, 14, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE},
+};
+const AfxDlgTemplate kStructure = {9001,
+                                   "Structure",
+                                   0,
+                                   0,
+                                   214,
+                                   200,
+                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                   0,
+                                   "MS Sans Serif",
+                                   8,
+                                   kStructureItems};
+
+class CStructureDlg : public CDialog {
+ public:
+  CStructureDlg() : CDialog(&kStructure) {}
+  CListCtrl m_list;
+  CTreeCtrl m_tree;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Control(pDX, kListID, m_list);
+    DDX_Control(pDX, kTreeID, m_tree);
+  }
+};
+
+TEST_F(Gui, AListKeepsRowsInColumnsAndATreeItsItemsInOrder) {
+  CStructureDlg dlg;
+  bool bRan = false;
+  afxdrive::Later([&] {
+    bRan = true;
+    ASSERT_TRUE(afxdrive::Shown(dlg));
+    CListCtrl& list = dlg.m_list;
+    EXPECT_EQ(list.InsertColumn(0, "Field"), 0);
+    EXPECT_EQ(list.InsertColumn(1, "Value", LVCFMT_RIGHT, 60), 1);
+    EXPECT_EQ(list.GetColumnCount(), 2);
+    EXPECT_EQ(list.InsertItem(0, "Serial"), 0);
+    EXPECT_EQ(list.InsertItem(0, "Hersteller ü"), 0);  // before the first row
+    EXPECT_EQ(list.InsertItem(99, "Made"), 2);         // past the end: appended
+    EXPECT_TRUE(list.SetItemText(0, 1, "VXM"));
+    EXPECT_TRUE(list.SetItemText(1, 1, "0x1234"));
+    EXPECT_FALSE(list.SetItemText(0, 2, "no such column"));
+    EXPECT_FALSE(list.SetItemText(3, 0, "no such row"));
+    EXPECT_EQ(list.GetItemCount(), 3);
+    EXPECT_EQ(list.GetItemText(0, 0), "Hersteller ü");
+    EXPECT_EQ(list.GetItemText(0, 1), "VXM");
+    EXPECT_EQ(list.GetItemText(1, 0), "Serial");
+    EXPECT_EQ(list.GetItemText(1, 1), "0x1234");
+    EXPECT_EQ(list.GetItemText(2, 1), "");
+    const std::string longText(600, 'x');
+    EXPECT_TRUE(list.SetItemText(2, 1, longText.c_str()));
+    EXPECT_EQ(list.GetItemText(2, 1), longText.c_str());
+    EXPECT_TRUE(list.DeleteItem(0));
+    EXPECT_EQ(list.GetItemText(0, 0), "Serial");
+    EXPECT_TRUE(list.DeleteAllItems());
+    EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_EQ(list.GetColumnCount(), 2);
+
+    CTreeCtrl& tree = dlg.m_tree;
+    EXPECT_EQ(tree.GetRootItem(), nullptr);
+    const HTREEITEM block = tree.InsertItem("Block 0");
+    const HTREEITEM header = tree.InsertItem("Header", block);
+    const HTREEITEM last = tree.InsertItem("Descriptors", block);
+    tree.InsertItem("Timings", block, header);      // after Header
+    tree.InsertItem("Checksum", block, TVI_FIRST);  // first
+    tree.InsertItem("Block 1");
+    EXPECT_TRUE(tree.Expand(block, TVE_EXPAND));
+    EXPECT_EQ(tree.GetCount(), 6u);
+    std::vector<std::string> children;
+    for (HTREEITEM h = tree.GetChildItem(block); h; h = tree.GetNextSiblingItem(h))
+      children.push_back(tree.GetItemText(h).str());
+    EXPECT_EQ(children, (std::vector<std::string>{"Checksum", "Header", "Timings", "Descriptors"}));
+    EXPECT_EQ(tree.GetNextSiblingItem(last), nullptr);
+    EXPECT_EQ(tree.GetChildItem(header), nullptr);
+    EXPECT_EQ(tree.GetItemText(tree.GetNextSiblingItem(tree.GetRootItem())), "Block 1");
+    EXPECT_TRUE(tree.DeleteAllItems());
+    EXPECT_EQ(tree.GetCount(), 0u);
+    EXPECT_EQ(tree.GetRootItem(), nullptr);
+    afxdrive::Click(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(bRan);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// Driving the layer's windows as a user would, the same on every back end
+// (afxdrive_qt.cpp, afxdrive_win.cpp): clicks, typing, list choices, tabs
+// and keys, and steps that run from inside the next modal loop.
+#pragma once
+
+#include <functional>
+
+#include "afxwin.h"
+
+namespace afxdrive {
+
+// Runs fn as soon as the event loop turns, which is from inside the modal
+// loop the caller starts next.
+void Later(std::function<void()> fn);
+
+// Waits until the dialog is up and has the keyboard; false if it never is.
+bool Shown(const CWnd& dlg);
+
+// A click on a button or check box of the dialog.
+void Click(const CWnd& dlg, int nID);
+// Focuses the field and types the text over what it holds, key by key: the
+// field's limit and upper-case style apply.
+void Type(const CWnd& dlg, int nID, const char* psz);
+// Picks an item of a list (the list's own notification included).
+void Choose(const CWnd& dlg, int nID, int nIndex);
+// A click on a tab of the strip.
+void ClickTab(CTabCtrl& tabs, int nItem);
+
+enum class Key { Enter, Escape, Tab };
+// A key pressed where the focus is.
+void Press(Key key);
+void Focus(const CWnd& dlg, int nID);
+
+}  // namespace afxdrive

@@ -1,0 +1,73 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include "afxdrive.h"
+#include "afxwin_p.h"
+
+namespace afxdrive {
+namespace {
+QWidget* Widget(const CWnd& dlg, int nID) {
+  CWnd* p = dlg.GetDlgItem(nID);
+  return p && p->m_hWnd ? p->m_hWnd->widget : nullptr;
+}
+// Keys go to the active window; a modal window shown from inside another
+// one's handler is not always made active at once offscreen.
+bool Activate(QWidget* w) {
+  QWidget* win = w->window();
+  if (QApplication::activeWindow() == win) return true;
+  win->activateWindow();
+  return QTest::qWaitFor([win] { return QApplication::activeWindow() == win; });
+}
+}  // namespace
+
+void Later(std::function<void()> fn) { QTimer::singleShot(0, std::move(fn)); }
+
+bool Shown(const CWnd& dlg) {
+  return dlg.m_hWnd && QTest::qWaitForWindowExposed(dlg.m_hWnd->widget) && Activate(dlg.m_hWnd->widget);
+}
+
+void Click(const CWnd& dlg, int nID) {
+  if (QWidget* w = Widget(dlg, nID)) QTest::mouseClick(w, Qt::LeftButton);
+}
+
+void Type(const CWnd& dlg, int nID, const char* psz) {
+  CWnd* p = dlg.GetDlgItem(nID);
+  QLineEdit* edit = p && p->m_hWnd ? p->m_hWnd->EditField() : nullptr;
+  if (!edit) return;
+  Activate(edit);
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, QString::fromUtf8(psz));
+}
+
+void Choose(const CWnd& dlg, int nID, int nIndex) {
+  CWnd* p = dlg.GetDlgItem(nID);
+  QComboBox* box = p && p->m_hWnd ? p->m_hWnd->combo : nullptr;
+  if (!box) return;
+  box->setCurrentIndex(nIndex);
+  emit box->activated(nIndex);
+}
+
+void ClickTab(CTabCtrl& tabs, int nItem) {
+  QTabBar* bar = tabs.m_hWnd ? tabs.m_hWnd->tabBar : nullptr;
+  if (bar) QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(nItem).center());
+}
+
+void Press(Key key) {
+  QWidget* w = QApplication::focusWidget();
+  if (!w) return;
+  QTest::keyClick(w, key == Key::Enter ? Qt::Key_Return : key == Key::Escape ? Qt::Key_Escape : Qt::Key_Tab);
+}
+
+void Focus(const CWnd& dlg, int nID) {
+  if (QWidget* w = Widget(dlg, nID)) Activate(w);
+  if (CWnd* p = dlg.GetDlgItem(nID)) p->SetFocus();
+}
+
+}  // namespace afxdrive
