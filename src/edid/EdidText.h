@@ -7,7 +7,11 @@
 
 namespace edid {
 
-#if defined(__GNUC__)
+// mingw's C++ library formats through its own ANSI printf, which knows %zu;
+// plain "printf" there would check against the system's older one.
+#if defined(__MINGW32__)
+__attribute__((format(gnu_printf, 1, 2)))
+#elif defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
 inline std::string
