@@ -58,23 +58,51 @@ const char kUsage[] =
     "Exit: 0 ok, 1 difference or fault found, box not ready or nothing to write, 2 bad usage or unreadable\n"
     "input, 3 port error, 130/143 interrupted.\n";
 
+const Subcommand* Find(const char* name) {
+  for (const Subcommand& sub : kSubcommands)
+    if (std::strcmp(name, sub.name) == 0) return &sub;
+  return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   AfxInitCommandLine(argc, argv);
-  if (argc < 2 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {
-    (argc < 2 ? std::cerr : std::cout) << kUsage;
-    return argc < 2 ? edidcli::kExitUsage : edidcli::kExitOk;
+  // Options may stand before the command and are its own: `-q read` is
+  // `read -q`. A word there that names no command is an option's value
+  // (`--port 2 read`).
+  int at = 1;
+  while (at < argc && !Find(argv[at]) && std::strcmp(argv[at], "--") != 0) {
+    if (std::strcmp(argv[at], "-h") == 0 || std::strcmp(argv[at], "--help") == 0) {
+      std::cout << kUsage;
+      return edidcli::kExitOk;
+    }
+    if (std::strcmp(argv[at], "--version") == 0) {
+      std::cout << "vexmora-cli " << VEXMORA_VERSION << "\n";
+      return edidcli::kExitOk;
+    }
+    if (argv[at][0] != '-' && (at == 1 || argv[at - 1][0] != '-')) break;  // neither option nor value
+    ++at;
   }
-  if (std::strcmp(argv[1], "--version") == 0) {
-    std::cout << "vexmora-cli " << VEXMORA_VERSION << "\n";
-    return edidcli::kExitOk;
+  const Subcommand* found = at < argc ? Find(argv[at]) : nullptr;
+  if (!found) {
+    // The word taken for the command, else the first one that is no option.
+    const char* word = at < argc ? argv[at] : nullptr;
+    for (int i = 1; !word && i < argc; ++i)
+      if (argv[i][0] != '-') word = argv[i];
+    if (argc >= 2)
+      std::cerr << "vexmora-cli: " << (word ? "unknown command " : "no command") << (word ? word : "")
+                << "\n";
+    std::cerr << kUsage;
+    return edidcli::kExitUsage;
   }
-  for (const Subcommand& sub : kSubcommands) {
-    if (std::strcmp(argv[1], sub.name) != 0) continue;
+  {
+    const Subcommand& sub = *found;
+    edidcli::Args args(argv + 1, argv + at);
+    args.insert(args.end(), argv + at + 1, argv + argc);
     // Whatever a reader meets, it reports; nothing ends the program unasked.
     try {
-      return sub.handler(edidcli::Args(argv + 2, argv + argc), std::cout, std::cerr);
+      return sub.handler(args, std::cout, std::cerr);
     } catch (CException* e) {
       char text[512] = "";
       e->GetErrorMessage(text, sizeof text);
@@ -85,6 +113,4 @@ int main(int argc, char** argv) {
     }
     return edidcli::kExitUsage;
   }
-  std::cerr << "vexmora-cli: unknown command " << argv[1] << "\n" << kUsage;
-  return edidcli::kExitUsage;
 }
