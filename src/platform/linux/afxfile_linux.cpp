@@ -1,5 +1,3 @@
-#include "afxfile.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -13,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "afxfile.h"
 
 namespace {
 
@@ -174,7 +174,11 @@ BOOL CFile::CreateTemporary(LPCTSTR lpszNear, CFileException* pError) {
     // Owner and group as far as the system lets us (root always can), so a
     // file fixed by root stays its user's. The mode follows: chown clears
     // set-id bits.
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // The group alone, where the owner was refused; a refusal here too
+      // leaves the new file ours, which is no error.
+      [[maybe_unused]] const int nGroupKept = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    }
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
