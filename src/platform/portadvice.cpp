@@ -74,7 +74,7 @@ std::string PortFaultFix(PortFault fault, int n, const std::string& device) {
     case PortFault::Missing:
       if (device.empty())
         return "no port is COM " + std::to_string(n) + "; vexmora-cli ports lists the ports" +
-               (CanNameComPortDevice() ? " and pins one" : "");
+               (CanNameComPortDevice() ? " and can pin one to COM " + std::to_string(n) : "");
       return "is the adapter plugged in? vexmora-cli ports lists the ports";
     case PortFault::NotSerial:
       return "not a serial port";

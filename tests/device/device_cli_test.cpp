@@ -324,6 +324,13 @@ TEST_F(DeviceCli, PortErrorsNameThePortTheDeviceAndTheFix) {
   r = RunCli(CmdRead, {"--device", P("missing-tty")});
   EXPECT_EQ(r.code, kExitPort);
   EXPECT_TRUE(r.err.starts_with(P("missing-tty") + ": " + std::strerror(ENOENT))) << r.err;
+  // A number no device has (none pinned, none found that far).
+  ScopedConfig config(P("config"));
+  unsetenv("VEXMORA_COM9");
+  r = RunCli(CmdRead, {"--port", "9"});
+  EXPECT_EQ(r.code, kExitPort);
+  EXPECT_EQ(r.err, std::string("COM 9: ") + std::strerror(ENOENT) +
+                       " \u2014 no port is COM 9; vexmora-cli ports lists the ports and can pin one to COM 9\n");
 }
 
 }  // namespace

@@ -86,10 +86,10 @@ int main(int argc, char** argv) {
   }
   const Subcommand* found = at < argc ? Find(argv[at]) : nullptr;
   if (!found) {
-    // The word taken for the command, else the first one that is no option.
-    const char* word = at < argc ? argv[at] : nullptr;
+    // The first word that is neither an option nor a number (a value).
+    const char* word = nullptr;
     for (int i = 1; !word && i < argc; ++i)
-      if (argv[i][0] != '-') word = argv[i];
+      if (argv[i][0] != '-' && std::strspn(argv[i], "0123456789") != std::strlen(argv[i])) word = argv[i];
     if (argc >= 2)
       std::cerr << "vexmora-cli: " << (word ? "unknown command " : "no command") << (word ? word : "")
                 << "\n";
