@@ -1,5 +1,6 @@
-# bash completion for vexmora-cli: subcommands, their options, and the values
-# of --to, --port, --device and --baud; serial devices for ports --assign N.
+# bash completion for vexmora-cli: subcommands, their options, the values
+# of --to, --port, --device and --baud, display:NAME inputs, and serial
+# devices for ports --assign N.
 
 # The serial devices here, stable names first.
 _vexmora_cli_devices() {
@@ -9,9 +10,26 @@ _vexmora_cli_devices() {
   done
 }
 
+# display:NAME for every DRM connector, without the card when there is one.
+_vexmora_cli_displays() {
+  local f names=() cards=() one=1
+  for f in /sys/class/drm/card*-*/status; do
+    [[ -e $f ]] || continue
+    f=${f%/status}
+    f=${f##*/}
+    names+=("$f")
+    cards+=("${f%%-*}")
+  done
+  for f in "${cards[@]}"; do [[ $f == "${cards[0]}" ]] || one=0; done
+  for f in "${names[@]}"; do
+    if [[ $one == 1 ]]; then echo "display:${f#*-}"; else echo "display:$f"; fi
+  done
+}
+
 _vexmora_cli() {
   local cur prev words cword
-  _init_completion || return
+  # display:NAME is one word, not two around the colon.
+  _init_completion -n : || return
 
   # The command is the first word that is neither an option nor the value of
   # one: options may stand before it (vexmora-cli -q read).
@@ -30,7 +48,7 @@ _vexmora_cli() {
     if [[ $cur == -* ]]; then
       mapfile -t COMPREPLY < <(compgen -W '-q -h --help --version --port --device --baud' -- "$cur")
     else
-      mapfile -t COMPREPLY < <(compgen -W 'show check fix-checksums diff convert edit read write monitor scan ports' -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W 'show check fix-checksums diff convert edit read write monitor scan ports displays' -- "$cur")
     fi
     return
   fi
@@ -84,13 +102,17 @@ _vexmora_cli() {
     monitor) opts+=' --yes --verify --port --device --baud' ;;
     scan) opts+=' --baud' ;;
     ports) opts+=' --json --assign --unassign' ;;
+    displays) opts+=' --json' ;;
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$opts" -- "$cur")
     return
   fi
-  [[ $command == scan || $command == ports ]] && return
+  [[ $command == scan || $command == ports || $command == displays ]] && return
   _filedir
+  # A connected display's EDID stands in for an input file.
+  mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -W "$(_vexmora_cli_displays)" -- "$cur")
+  __ltrim_colon_completions "$cur"
   # The box's image stands in for a file in show, check and diff.
   if [[ $command == show || $command == check || $command == diff ]]; then
     mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -W 'box' -- "$cur")
