@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a subcommand or option that PROGRAM --help lists is missing from
-# one of the given man pages or completion scripts, so the documentation
-# follows the programs as options are added.
+# one of the given man pages or completion scripts, or a menu entry it names
+# ("EDID Summary...") from a man page, so the documentation follows the
+# programs as options are added.
 set -euo pipefail
 program=${1:?usage: check-docs.sh PROGRAM FILE...}
 shift
@@ -11,6 +12,8 @@ help=$("$program" --help)
 words=$( (sed -nE 's/^  ([a-z][a-z0-9-]*)( .*)?$/\1/p' <<<"$help"
   grep -oE '(^|[^A-Za-z0-9-])--?[a-z][a-z0-9-]*' <<<"$help" | sed -E 's/^[^-]+//') | sort -u)
 [ -n "$words" ] || { echo "check-docs: $program --help lists nothing" >&2; exit 1; }
+# Menu entries the help names ("EDID Summary...") belong in the man pages too.
+entries=$(grep -oE '[A-Z][A-Za-z]*( [A-Z][A-Za-z]*)*\.\.\.' <<<"$help" | sort -u || true)
 status=0
 for file in "$@"; do
   # Man pages escape their dashes; compare plain text.
@@ -21,5 +24,12 @@ for file in "$@"; do
       status=1
     fi
   done
+  [[ $file == *.1 ]] || continue
+  while IFS= read -r entry; do
+    [ -z "$entry" ] || grep -qF -- "$entry" <<<"$text" || {
+      echo "check-docs: $(basename "$file") does not mention \"$entry\" from $(basename "$program") --help" >&2
+      status=1
+    }
+  done <<<"$entries"
 done
 exit $status

@@ -1,5 +1,14 @@
 # bash completion for vexmora-cli: subcommands, their options, the values
-# of --to, --port, --device and --baud, and display:NAME inputs.
+# of --to, --port, --device and --baud, display:NAME inputs, and serial
+# devices for ports --assign N.
+
+# The serial devices here, stable names first.
+_vexmora_cli_devices() {
+  local pattern
+  for pattern in '/dev/serial/by-id/*' '/dev/ttyUSB*' '/dev/ttyACM*' '/dev/ttyS*'; do
+    compgen -G "$pattern"
+  done
+}
 
 # display:NAME for every DRM connector, without the card when there is one.
 _vexmora_cli_displays() {
@@ -22,9 +31,36 @@ _vexmora_cli() {
   # display:NAME is one word, not two around the colon.
   _init_completion -n : || return
 
-  if [[ $cword -eq 1 ]]; then
-    mapfile -t COMPREPLY < <(compgen -W 'show check fix-checksums diff convert edit read write monitor scan ports displays -h --help --version' -- "$cur")
+  # The command is the first word that is neither an option nor the value of
+  # one: options may stand before it (vexmora-cli -q read).
+  local i command=''
+  for ((i = 1; i < cword; i++)); do
+    case ${words[i]} in
+      --port | --baud | --device | -o | --to | --backup) ((i++)) ;;
+      -*) ;;
+      *)
+        command=${words[i]}
+        break
+        ;;
+    esac
+  done
+  if [[ -z $command && $prev != @(--port|--baud|--device|-o|--to|--backup) ]]; then
+    if [[ $cur == -* ]]; then
+      mapfile -t COMPREPLY < <(compgen -W '-q -h --help --version --port --device --baud' -- "$cur")
+    else
+      mapfile -t COMPREPLY < <(compgen -W 'show check fix-checksums diff convert edit read write monitor scan ports displays' -- "$cur")
+    fi
     return
+  fi
+  if [[ $command == ports ]]; then
+    if [[ $prev == @(--assign|--unassign) ]]; then
+      mapfile -t COMPREPLY < <(compgen -W '1 2 3 4 5 6 7 8 9' -- "$cur")
+      return
+    fi
+    if ((cword >= 2)) && [[ ${words[cword - 2]} == --assign ]]; then
+      mapfile -t COMPREPLY < <(compgen -W "$(_vexmora_cli_devices)" -- "$cur")
+      return
+    fi
   fi
   case $prev in
     --to)
@@ -69,11 +105,10 @@ _vexmora_cli() {
   esac
 
   local opts='-q -h --help --'
-  case ${words[1]} in
+  case $command in
     fix-checksums | convert) opts+=' --to' ;;
     edit) opts+=' --manufacturer --product --serial --week --year --name --serial-string --preferred --audio --drop-extensions --max-mode --vics --add-vic --remove-vic --add-timing --remove-timing --range-limits --speakers --hdmi-address --dry-run --to' ;;
-    show | diff) opts+=' --json --port --device --baud' ;;
-    check) opts+=' --json' ;;
+    show | check | diff) opts+=' --json --port --device --baud' ;;
     read) opts+=' -o --port --device --baud' ;;
     write) opts+=' --verify --backup --port --device --baud' ;;
     monitor) opts+=' --yes --verify --port --device --baud' ;;
@@ -85,13 +120,13 @@ _vexmora_cli() {
     mapfile -t COMPREPLY < <(compgen -W "$opts" -- "$cur")
     return
   fi
-  [[ ${words[1]} == scan || ${words[1]} == ports || ${words[1]} == displays ]] && return
+  [[ $command == scan || $command == ports || $command == displays ]] && return
   _filedir
   # A connected display's EDID stands in for an input file.
   mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -W "$(_vexmora_cli_displays)" -- "$cur")
   __ltrim_colon_completions "$cur"
-  # The box's image stands in for a file in show and diff.
-  if [[ ${words[1]} == show || ${words[1]} == diff ]]; then
+  # The box's image stands in for a file in show, check and diff.
+  if [[ $command == show || $command == check || $command == diff ]]; then
     mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -W 'box' -- "$cur")
   fi
 }

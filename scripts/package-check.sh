@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Release .deb into build-deb/, checks it with lintian, installs it
+# Builds the Release .deb into build-deb/, checks it with lintian --pedantic
+# (a warning fails), installs it
 # with apt-get, runs the installed programs (the window under Xvfb, found by
 # its title) and removes the package again. Needs root (CI).
 set -euo pipefail
@@ -11,7 +12,8 @@ cmake --build "$dir" -j"$(nproc)"
 deb=$(ls "$dir"/vexmora_*.deb)
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
-lintian --fail-on error "$deb"
+# Every tag lintian has for us is shown; any warning (or error) fails.
+lintian --pedantic --info --display-info --fail-on error,warning "$deb"
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -34,6 +36,9 @@ grep -q 'Monitor name:  DELL U2414H' show.txt
 /usr/bin/vexmora-sim --help >/dev/null
 test -f /usr/share/applications/org.vexmora.Vexmora.desktop
 test -f /usr/share/man/man1/vexmora-cli.1.gz
+zgrep -q '^## Install' /usr/share/doc/vexmora/README.md.gz
+zgrep -q "^\.TH VEXMORA\\\\-CLI 1 \"[0-9-]*\" \"Vexmora $(/usr/bin/vexmora-cli --version | cut -d' ' -f2)\"" \
+  /usr/share/man/man1/vexmora-cli.1.gz
 
 # The installed window on a display of its own, found by its title.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log &

@@ -9,7 +9,7 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils
   fonts-dejavu-core fonts-wqy-microhei
   edid-decode xxd jq
-  dpkg-dev file lintian desktop-file-utils appstream
+  dpkg-dev file lintian desktop-file-utils appstream bash-completion
   g++-mingw-w64-x86-64-posix wine64 fonts-wine googletest
 )
 missing=()

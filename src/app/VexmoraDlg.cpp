@@ -22,9 +22,11 @@ class CEdidSummaryWnd {};
 
 namespace {
 const char kEddFilter[] = "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|";
-// Load File also imports raw EDIDs; Save File still writes .edd only.
+// Load File also imports raw EDIDs and their hexadecimal text; the last entry
+// shows every file it can load. Save File still writes .edd only.
 const char kLoadFilter[] =
-    "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|EDID Binaries (*.bin *.raw)|*.bin;*.raw|";
+    "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|"
+    "All EDID files (*.edd *.bin *.raw *.hex *.txt)|*.edd;*.bin;*.raw;*.hex;*.txt|";
 const char kEddExt[] = "edd";
 // The summary follows the image however a command ends, an error included.
 struct RefreshOnExit {

@@ -14,7 +14,10 @@ int main(int argc, char** argv) {
       std::printf(
           "usage: Vexmora [Qt options]\n"
           "Prepares EDID data and moves it between this computer and the Vexmora box on a serial port.\n"
-          "COM n is the device named by VEXMORA_COM<n>, else /dev/ttyS<n-1>.\n"
+          "COM n is the device named by VEXMORA_COM<n>, else the device pinned to it\n"
+          "(vexmora-cli ports --assign), else the n-th port found: ttyS ports with a UART,\n"
+          "then USB adapters by the socket they are in. vexmora-cli ports lists them.\n"
+          "Right-click the window for EDID Summary... and About Vexmora...\n"
           "For the command line: vexmora-cli --help.\n");
       return 0;
     }

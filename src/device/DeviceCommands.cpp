@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "afxtime.h"
+#include "portadvice.h"
 
 CDeviceCommands::CDeviceCommands(CDeviceHost& host, CSerialPort& port, CEdidData& image)
     : m_host(host), m_port(port), m_image(image) {}
@@ -15,17 +16,33 @@ template <class F>
 CDeviceCommands::Result CDeviceCommands::Guarded(F&& command) {
   try {
     return command();
+  } catch (CSerialException* e) {
+    Release();
+    // The system's text says what went wrong, not where: name the port, its
+    // device and the fix (once the port is closed, so a busy port's holder
+    // is never ourselves).
+    if (m_nPortInUse > 0) e->m_strPort = PortErrorDetail(m_nPortInUse, e->m_dwError).c_str();
+    throw;
   } catch (...) {
-    m_port.m_bQuietOpen = 0;
-    m_port.Close();
-    m_host.ShowProgress(FALSE);
+    Release();
     throw;
   }
+}
+
+void CDeviceCommands::Release() {
+  m_port.m_bQuietOpen = 0;
+  m_port.Close();
+  m_host.ShowProgress(FALSE);
+}
+
+CString CDeviceCommands::NotReadyText(LPCTSTR lpszText) const {
+  return CString(lpszText) + "\n" + PortNotReadyDetail(m_nPortInUse).c_str();
 }
 
 void CDeviceCommands::OpenPort() {
   const int nBaud = GetBaudRate();
   const int nPort = GetPortNumber();
+  m_nPortInUse = nPort;
   m_port.Open(nPort, static_cast<DWORD>(nBaud), CSerialPort::ParityNone, 8, CSerialPort::StopBitsOne,
               CSerialPort::FlowNone, FALSE);
 }
@@ -78,7 +95,7 @@ CDeviceCommands::Result CDeviceCommands::ReadEdid() {
       }
     }
     if (!bReady) {
-      m_host.ShowMessage(kReadNotReady, kCaptionError, MB_ICONWARNING);
+      m_host.ShowMessage(NotReadyText(kReadNotReady), kCaptionError, MB_ICONWARNING);
       ClosePort();
       m_host.ShowProgress(FALSE);
       return NotReady;
@@ -125,7 +142,7 @@ CDeviceCommands::Result CDeviceCommands::WriteImage(BYTE byCommand, LPCTSTR lpsz
     BYTE byReply = 0;
     m_port.Read(&byReply, 1);
     if (byReply != kReady) {
-      m_host.ShowMessage(kNotReady, kCaptionError, MB_ICONWARNING);
+      m_host.ShowMessage(NotReadyText(kNotReady), kCaptionError, MB_ICONWARNING);
       ClosePort();
       return NotReady;
     }
@@ -153,6 +170,7 @@ CDeviceCommands::Result CDeviceCommands::WriteImage(BYTE byCommand, LPCTSTR lpsz
 CDeviceCommands::Result CDeviceCommands::AutoScan() {
   return Guarded([this] {
     for (int n = 1; n <= kScanPorts; ++n) {
+      m_nPortInUse = n;
       m_port.m_bQuietOpen = 1;
       if (m_port.Open(n, kScanBaud, CSerialPort::ParityNone, 8, CSerialPort::StopBitsOne,
                       CSerialPort::FlowNone, FALSE) == INVALID_HANDLE_VALUE) {

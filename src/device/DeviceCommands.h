@@ -81,8 +81,13 @@ class CDeviceCommands {
   Result WriteImage(BYTE byCommand, LPCTSTR lpszFinished);
   template <class F>
   Result Guarded(F&& command);
+  // What a command held, let go on its way to an error.
+  void Release();
+  // A not-ready message with the port it was asked on as its second line.
+  CString NotReadyText(LPCTSTR lpszText) const;
 
   CDeviceHost& m_host;
   CSerialPort& m_port;
   CEdidData& m_image;
+  int m_nPortInUse = 0;  // the COM number last opened, 0 before any
 };

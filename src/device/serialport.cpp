@@ -28,8 +28,13 @@ BOOL CSerialException::GetErrorMessage(LPTSTR pszError, UINT nMaxError, PUINT pn
     if (pszError && nMaxError > 0) *pszError = '\0';
     return FALSE;
   }
-  lstrcpyn(pszError, lpBuffer, static_cast<int>(nMaxError));
+  CString strText(lpBuffer);
   LocalFree(lpBuffer);
+  if (!m_strPort.IsEmpty()) {
+    strText.TrimRight();  // some systems end their texts with a line end
+    strText += "\n" + m_strPort;
+  }
+  lstrcpyn(pszError, strText, static_cast<int>(nMaxError));
   return TRUE;
 }
 

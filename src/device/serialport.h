@@ -17,6 +17,9 @@ class CSerialException : public CException {
   CString GetErrorMessage();
 
   DWORD m_dwError;
+  // The port it happened on, its device and the fix, shown as a second line
+  // under the system's text; set by whoever knows the port.
+  CString m_strPort;
 };
 
 // Raises a CSerialException; 0 takes the thread's last system error now.

@@ -1,12 +1,14 @@
-// The About box.
+// The About box. Its version and year are the project's (version.h).
 #include "resource.h"
 #include "templates.h"
+#include "version.h"
 
 namespace {
 const AfxDlgItem kItems[] = {
     {AfxCtl::Static, IDC_STATIC, "#128", 11, 17, 20, 20, SS_ICON | WS_VISIBLE},
-    {AfxCtl::Static, IDC_STATIC, "Vexmora Version 1.0", 41, 17, 119, 8, SS_LEFT | SS_NOPREFIX | WS_VISIBLE},
-    {AfxCtl::Static, IDC_STATIC, "Copyright (C) 2024 the Vexmora developers", 40, 33, 119, 8,
+    {AfxCtl::Static, IDC_STATIC, "Vexmora Version " VEXMORA_VERSION, 41, 17, 119, 8,
+     SS_LEFT | SS_NOPREFIX | WS_VISIBLE},
+    {AfxCtl::Static, IDC_STATIC, "Copyright (C) " VEXMORA_YEAR " the Vexmora developers", 40, 33, 119, 8,
      SS_LEFT | WS_VISIBLE},
     {AfxCtl::Button, IDOK, "OK", 178, 7, 50, 14, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE},
 };

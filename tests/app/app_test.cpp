@@ -26,6 +26,7 @@
 #include "test_data.h"
 #include "test_files.h"
 #include "test_widgets.h"
+#include "version.h"
 
 namespace fs = std::filesystem;
 
@@ -134,7 +135,8 @@ TEST_F(MainDialog, LoadShowsThePathAndFillsTheImageOrChangesNothing) {
     ASSERT_EQ(script.m_fileDialogs.size(), 1u);
     EXPECT_TRUE(script.m_fileDialogs[0].bOpenFileDialog);
     EXPECT_EQ(script.m_fileDialogs[0].strFilter,
-              "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|EDID Binaries (*.bin *.raw)|*.bin;*.raw|");
+              "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|"
+              "All EDID files (*.edd *.bin *.raw *.hex *.txt)|*.edd;*.bin;*.raw;*.hex;*.txt|");
     EXPECT_EQ(script.m_fileDialogs[0].strDefExt, "edd");
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), good.string().c_str());
     EXPECT_TRUE(g_edidData.IsValid());
@@ -320,7 +322,7 @@ TEST_F(MainDialog, EverySystemCommandFrom16To31OpensTheAboutBox) {
 TEST_F(MainDialog, TheAboutEntryOfTheContextMenuOpensTheAboutBox) {
   Run([&](CVexmoraDlg& dlg) {
     QString seen;
-    QStringList entries;
+    QStringList entries, texts;
     QTimer::singleShot(0, [&] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       ASSERT_NE(menu, nullptr);
@@ -334,6 +336,7 @@ TEST_F(MainDialog, TheAboutEntryOfTheContextMenuOpensTheAboutBox) {
         QWidget* w = QApplication::activeModalWidget();
         ASSERT_NE(w, nullptr);
         seen = w->windowTitle();
+        for (const QLabel* label : w->findChildren<QLabel*>()) texts << label->text();
         QTest::keyClick(w, Qt::Key_Return);
       });
       about->trigger();
@@ -342,6 +345,10 @@ TEST_F(MainDialog, TheAboutEntryOfTheContextMenuOpensTheAboutBox) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), W(&dlg)->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(W(&dlg), &event);
     EXPECT_EQ(seen, "About Vexmora");
+    // The project's one version and the source's year, not numbers of its own.
+    EXPECT_TRUE(texts.contains("Vexmora Version " VEXMORA_VERSION)) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains("Copyright (C) " VEXMORA_YEAR " the Vexmora developers"))
+        << texts.join(" | ").toStdString();
     EXPECT_TRUE(entries.contains("&Close"));
     ASSERT_NE(dlg.m_hWnd, nullptr);
     EXPECT_TRUE(W(&dlg)->isVisible());

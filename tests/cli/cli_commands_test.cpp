@@ -2,6 +2,7 @@
 // every format, refusals that write nothing, checksum repair, named diffs and
 // the exit codes of check.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,8 +27,10 @@ std::string Sample(const std::string& name) { return ReadAll(SamplePath(name)); 
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id too: suites of two build trees may run at once.
     dir_ = fs::temp_directory_path() /
-           ("vexmora-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("vexmora-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            "-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

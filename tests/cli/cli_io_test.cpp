@@ -109,6 +109,39 @@ TEST_F(CliIo, ConventionsOfEveryProgramAndCommand) {
   EXPECT_NE(r.err.find("missing.bin"), std::string::npos);
 }
 
+// Options before the command are the command's own: the same output, error
+// and exit code as with the options after it.
+TEST_F(CliIo, OptionsBeforeTheCommandAreTheCommands) {
+  const struct {
+    const char* before;
+    const char* after;
+  } kCases[] = {
+      {"-q convert a.bin q.hex", "convert -q a.bin q.hex"},
+      {"--json show a.bin", "show --json a.bin"},
+      {"-q --to bin convert a.hex q.out", "convert -q a.hex q.out --to bin"},
+      {"--port 0 read", "read --port 0"},
+      {"-q show missing.bin", "show -q missing.bin"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.before);
+    const ShellResult before = In(std::string("vexmora-cli ") + c.before);
+    const ShellResult after = In(std::string("vexmora-cli ") + c.after);
+    EXPECT_EQ(before.code, after.code);
+    EXPECT_EQ(before.out, after.out);
+    EXPECT_EQ(before.err, after.err);
+  }
+  EXPECT_EQ(In("vexmora-cli --json show a.bin | jq -r .source").out, "a.bin\n");
+  ShellResult r = In("vexmora-cli -q frobnicate a.bin");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_TRUE(r.err.starts_with("vexmora-cli: unknown command frobnicate\nusage:")) << r.err;
+  r = In("vexmora-cli -q");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_TRUE(r.err.starts_with("vexmora-cli: no command\nusage:")) << r.err;
+  r = In("vexmora-cli -q --help");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.out.starts_with("usage: vexmora-cli")) << r.out;
+}
+
 TEST_F(CliIo, JsonForScripts) {
   ASSERT_EQ(0, In("vexmora-cli fix-checksums -q a.bin fixed.bin").code);
   const struct {

@@ -84,7 +84,7 @@ TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
   sim.SetSilentAfter(10);
   r = RunCli(CmdRead, {"-o", P("cut.edd")});
   EXPECT_EQ(r.code, kExitDifferent);
-  EXPECT_EQ(r.err, std::string(DC::kReadNotReady) + "\n");
+  EXPECT_EQ(r.err, NotReady(DC::kReadNotReady) + "\n");
   EXPECT_FALSE(fs::exists(P("cut.edd")));
 
   Unplug(1);
@@ -240,13 +240,23 @@ TEST_F(DeviceCli, ScanPrintsThePortItFound) {
   EXPECT_EQ(RunCli(CmdScan, {"--port", "3"}).code, kExitUsage);
 }
 
-TEST_F(DeviceCli, ShowAndDiffTakeTheBoxAsAnOperand) {
+TEST_F(DeviceCli, ShowCheckAndDiffTakeTheBoxAsAnOperand) {
   sim.SetImage(Sample("dell-u2414h-badck.bin"));
   CliResult r = RunCli(CmdShow, {"box"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_TRUE(r.Says("box on COM 1: 2 block(s)"));
   EXPECT_TRUE(r.Says("Monitor name:  DELL U2414H")) << r.out;
   EXPECT_EQ(r.out.find(DC::kReadFinished), std::string::npos) << "the summary stays alone on stdout";
+
+  // The image's wrong checksum in block 1 is found in the box as in the file.
+  r = RunCli(CmdCheck, {"box", "--json"});
+  EXPECT_EQ(r.code, kExitDifferent) << r.err;
+  EXPECT_TRUE(r.out.starts_with("{\"source\": \"box on COM 1\"")) << r.out;
+  EXPECT_EQ(r.err, std::string(DC::kReadFinished) + "\n");
+  r = RunCli(CmdCheck, {"-q", "box"});
+  EXPECT_EQ(r.code, kExitDifferent) << r.err;
+  EXPECT_EQ(r.out, RunCli(CmdCheck, {SamplePath("dell-u2414h-badck.bin").string()}).out);
+  EXPECT_EQ(r.err, "");
 
   const std::string sample = SamplePath("dell-u2414h-badck.bin").string();
   r = RunCli(CmdDiff, {sample, "box"});
@@ -314,6 +324,13 @@ TEST_F(DeviceCli, PortErrorsNameThePortTheDeviceAndTheFix) {
   r = RunCli(CmdRead, {"--device", P("missing-tty")});
   EXPECT_EQ(r.code, kExitPort);
   EXPECT_TRUE(r.err.starts_with(P("missing-tty") + ": " + std::strerror(ENOENT))) << r.err;
+  // A number no device has (none pinned, none found that far).
+  ScopedConfig config(P("config"));
+  unsetenv("VEXMORA_COM9");
+  r = RunCli(CmdRead, {"--port", "9"});
+  EXPECT_EQ(r.code, kExitPort);
+  EXPECT_EQ(r.err, std::string("COM 9: ") + std::strerror(ENOENT) +
+                       " \u2014 no port is COM 9; vexmora-cli ports lists the ports and can pin one to COM 9\n");
 }
 
 }  // namespace

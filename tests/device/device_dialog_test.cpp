@@ -73,7 +73,7 @@ class DeviceDialog : public DeviceTest {
       seen.pos = dlg.m_ctlProgress.GetPos();
     });
   }
-  void ExpectBox(size_t i, const char* text, const char* caption, UINT type) {
+  void ExpectBox(size_t i, const std::string& text, const char* caption, UINT type) {
     ASSERT_GT(script.m_boxes.size(), i);
     EXPECT_EQ(script.m_boxes[i].text, text);
     EXPECT_EQ(script.m_boxes[i].caption, caption);
@@ -166,7 +166,7 @@ TEST_F(DeviceDialog, ReadThatIsNotAnsweredInFullSaysNotReady) {
       dlg.UpdateData(FALSE);
       script.AnswerBox(IDOK);
       Click(dlg, IDC_READ_EDID);
-      ExpectBox(0, DC::kReadNotReady, DC::kCaptionError, MB_ICONWARNING);
+      ExpectBox(0, NotReady(DC::kReadNotReady), DC::kCaptionError, MB_ICONWARNING);
       EXPECT_EQ(script.m_boxes.size(), 1u);
       ExpectReleased(dlg);
       EXPECT_EQ(g_edidData.m_byBlockCount, c.blockCount);
@@ -254,14 +254,14 @@ TEST_F(DeviceDialog, WriteAndMonitorRefuseWithoutAnImageOrAReadyBox) {
     bool valid;
     int blockCount;
     std::function<void(VexmoraSim&)> misbehave;
-    const char* message;
+    bool ready;  // the box was asked and said not ready
     Bytes wire;
   };
   const Case cases[] = {
-      {"no valid image", false, 2, [](VexmoraSim&) {}, DC::kNoData, {}},
-      {"valid image without blocks", true, 0, [](VexmoraSim&) {}, DC::kNoData, {}},
-      {"wrong ready byte", true, 2, [](VexmoraSim& s) { s.SetReadyByte(0x30); }, DC::kNotReady, {0x53}},
-      {"no answer", true, 2, [](VexmoraSim& s) { s.SetNeverAnswer(true); }, DC::kNotReady, {0x53}},
+      {"no valid image", false, 2, [](VexmoraSim&) {}, false, {}},
+      {"valid image without blocks", true, 0, [](VexmoraSim&) {}, false, {}},
+      {"wrong ready byte", true, 2, [](VexmoraSim& s) { s.SetReadyByte(0x30); }, true, {0x53}},
+      {"no answer", true, 2, [](VexmoraSim& s) { s.SetNeverAnswer(true); }, true, {0x53}},
   };
   for (const Case& c : cases) {
     for (const int button : {IDC_WRITE_EDID, IDC_MONITOR_WRITER}) {
@@ -279,7 +279,8 @@ TEST_F(DeviceDialog, WriteAndMonitorRefuseWithoutAnImageOrAReadyBox) {
         if (first) script.AnswerBox(IDYES);
         script.AnswerBox(IDOK);
         Click(dlg, button);
-        ExpectBox(first, c.message, DC::kCaptionError, MB_ICONWARNING);
+        ExpectBox(first, c.ready ? NotReady(DC::kNotReady) : std::string(DC::kNoData), DC::kCaptionError,
+                  MB_ICONWARNING);
         EXPECT_EQ(script.m_boxes.size(), first + 1);
         EXPECT_EQ(bar.shows, 0);
         ExpectReleased(dlg);
@@ -375,7 +376,8 @@ TEST_F(DeviceDialog, TheSummaryWindowShowsTheImageRead) {
 }
 
 // A port that cannot be opened: the system's text in a stop box with the
-// program's name, before anything else the command would say.
+// program's name, before anything else the command would say; under it the
+// port, its device and who holds it.
 TEST_F(DeviceDialog, APortThatCannotBeOpenedGivesTheSystemsErrorBox) {
   std::string error;
   ASSERT_TRUE(sim.SetBusy(true, &error)) << error;
@@ -389,7 +391,9 @@ TEST_F(DeviceDialog, APortThatCannotBeOpenedGivesTheSystemsErrorBox) {
       script.AnswerBox(IDOK);
       Click(dlg, button);
       ASSERT_EQ(script.m_boxes.size(), first + 1);
-      EXPECT_EQ(script.m_boxes[first].text, std::strerror(EBUSY));
+      EXPECT_EQ(script.m_boxes[first].text, std::string(std::strerror(EBUSY)) + "\n" + Label(1) +
+                                                " \u2014 in use by test_device (pid " +
+                                                std::to_string(getpid()) + ")");
       EXPECT_EQ(script.m_boxes[first].caption, AfxGetAppName());
       EXPECT_EQ(script.m_boxes[first].type, MB_ICONSTOP | MB_OK);
       ExpectReleased(dlg);
@@ -417,7 +421,10 @@ TEST_F(DeviceDialog, AfterAPortErrorMidTransferTheNextCommandWorks) {
     ASSERT_EQ(script.m_boxes.size(), 1u);
     EXPECT_EQ(script.m_boxes[0].type, MB_ICONSTOP | MB_OK);
     EXPECT_EQ(script.m_boxes[0].caption, AfxGetAppName());
-    EXPECT_FALSE(script.m_boxes[0].text.IsEmpty());
+    // The system's text, then the port it happened on.
+    const std::string text(script.m_boxes[0].text);
+    EXPECT_NE(text.find("\n" + Label(1)), std::string::npos) << text;
+    EXPECT_GT(text.find('\n'), 0u) << text;
     ExpectReleased(dlg);
 
     VexmoraSim again;
@@ -487,15 +494,17 @@ TEST_F(DeviceDialog, ThePortListReachesAPinnedBoxAndNamesItsDevices) {
 namespace {
 
 // Run by the ports suite as a user who may not open the port it names: the
-// box shows the system's text alone, as for any port error.
-TEST_F(DeviceDialog, APortWeMayNotOpenGivesTheSystemsText) {
+// box shows the system's text, then the port with the fix the suite expects.
+TEST_F(DeviceDialog, APortWeMayNotOpenGivesTheSystemsTextAndTheFix) {
   const char* device = std::getenv("VEXMORA_NO_ACCESS_PORT");
-  if (!device) GTEST_SKIP() << "run by the ports suite as a user without access";
+  const char* fix = std::getenv("VEXMORA_NO_ACCESS_FIX");
+  if (!device || !fix) GTEST_SKIP() << "run by the ports suite as a user without access";
   setenv("VEXMORA_COM1", device, 1);
   Run([&](CVexmoraDlg& dlg) {
     script.AnswerBox(IDOK);
     Click(dlg, IDC_READ_EDID);
-    ExpectBox(0, std::strerror(EACCES), AfxGetAppName(), MB_ICONSTOP | MB_OK);
+    ExpectBox(0, std::string(std::strerror(EACCES)) + "\n" + Label(1) + " \u2014 " + fix, AfxGetAppName(),
+              MB_ICONSTOP | MB_OK);
     ExpectReleased(dlg);
   });
 }

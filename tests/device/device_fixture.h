@@ -78,5 +78,15 @@ class DeviceTest : public ::testing::Test {
     setenv(("VEXMORA_COM" + std::to_string(n)).c_str(), box.TerminalPath().c_str(), 1);
   }
 
+  // The port as messages name it: "COM 1 (/dev/pts/3)".
+  static std::string Label(int n) {
+    const char* device = std::getenv(("VEXMORA_COM" + std::to_string(n)).c_str());
+    return "COM " + std::to_string(n) + " (" + (device ? device : "?") + ")";
+  }
+  // A not-ready message as the box on COM n gives it: the text, then the port.
+  static std::string NotReady(const char* text, int n = 1) {
+    return std::string(text) + "\n" + Label(n) + " \u2014 vexmora-cli ports lists the ports";
+  }
+
   VexmoraSim sim;
 };

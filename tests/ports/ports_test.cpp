@@ -102,15 +102,23 @@ TEST_F(Ports, AMockedAdapterIsCom1WithWhatItSaysOfItself) {
   for (int n = 2; n <= 9; ++n) EXPECT_EQ(Line(r.out, n).find("/dev/"), std::string::npos) << r.out;
   EXPECT_TRUE(Line(r.out, 10).empty()) << r.out;
 
+  // One line, camelCase keys, like the other commands' --json.
   r = Mocked("ftdi-adapter.umockdev", "ports --json");
   ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+  EXPECT_TRUE(r.out.starts_with("{\"pinnedFile\": \"" + P("config") + "/vexmora/ports.conf\", \"ports\": ["))
+      << r.out;
   EXPECT_NE(r.out.find(
                 "{\"port\": 1, \"name\": \"COM 1\", \"device\": \"/dev/ttyUSB0\", \"from\": \"discovered\", "
                 "\"description\": \"FT232R USB UART\", \"manufacturer\": \"FTDI\", \"serial\": \"A10K3XYZ\", "
-                "\"vendor_id\": \"0403\", \"product_id\": \"6001\", "),
+                "\"vendorId\": \"0403\", \"productId\": \"6001\", "),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("{\"port\": 9, \"name\": \"COM 9\", \"device\": null"), std::string::npos) << r.out;
+  if (std::system("command -v jq >/dev/null 2>&1") == 0) {
+    r = Mocked("ftdi-adapter.umockdev", "ports --json | jq -r '.ports[0].vendorId, .ports[8].state'");
+    EXPECT_EQ(r.out, "0403\nmissing\n") << r.err;
+  }
 }
 
 // A pinned number beats discovery: the pinned device leaves the automatic
@@ -184,9 +192,10 @@ TEST(PortOrder, BuiltInPortsByNumberThenAdaptersBySocket) {
                                              "/dev/ttyUSB0"}));
 }
 
-// A terminal owned by root and the dialout group, mode 0660, opened by a user
-// outside the group: the tool names the device and the fix, the window's
-// box keeps the system's text.
+// A terminal the user may not open: owned by root and the dialout group with
+// mode 0660 (joining the group is the fix), or root's alone (crw------- root
+// root: a udev rule giving the group access is). The tool and the window
+// name the device and the fix.
 TEST_F(Ports, AUserWithoutAccessIsToldTheDeviceAndTheFix) {
   if (geteuid() != 0) GTEST_SKIP() << "making a device node and dropping privileges needs root";
   if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is not installed";
@@ -195,42 +204,64 @@ TEST_F(Ports, AUserWithoutAccessIsToldTheDeviceAndTheFix) {
   ASSERT_TRUE(sim.Start(&error)) << error;
   struct stat pty {};
   ASSERT_EQ(stat(sim.TerminalPath().c_str(), &pty), 0);
-  const std::string node = P("ttyVX0");
-  ASSERT_EQ(mknod(node.c_str(), S_IFCHR | 0660, pty.st_rdev), 0) << std::strerror(errno);
   const group* dialout = getgrnam("dialout");
-  ASSERT_EQ(chown(node.c_str(), 0, dialout ? dialout->gr_gid : 0), 0);
-  ASSERT_EQ(chmod(node.c_str(), 0660), 0);
+  const std::string node = P("ttyVX0");
+  const std::string rule = "SUBSYSTEM==\"tty\", KERNEL==\"ttyVX0\", GROUP=\"dialout\", MODE=\"0660\"";
+  const struct {
+    const char* name;
+    gid_t group;
+    mode_t mode;
+    std::string fix;       // in the error message
+    std::string portsFix;  // beside the port in `ports`
+  } kCases[] = {
+      {"the dialout group's", dialout ? dialout->gr_gid : 0, 0660,
+       "add your user to the dialout group and log in again",
+       "sudo usermod -aG dialout $USER, then log in again"},
+      {"root's alone", 0, 0600,
+       "only root may open it; a udev rule gives the dialout group access: " + rule +
+           " in /etc/udev/rules.d/70-vexmora.rules, then join dialout",
+       "only root may open it: echo '" + rule +
+           "' | sudo tee /etc/udev/rules.d/70-vexmora.rules && sudo udevadm control --reload && sudo udevadm "
+           "trigger; then sudo usermod -aG dialout $USER and log in again"},
+  };
   fs::create_directories(P("config/vexmora"));
   WriteAll(P("config/vexmora/ports.conf"), "COM1=" + node + "\n");
   fs::permissions(P("config"), fs::perms::all, fs::perm_options::add);
   fs::permissions(P("config/vexmora"), fs::perms::all, fs::perm_options::add);
   // The build folder may be closed to other users: run copies from here.
   fs::copy_file(kCli, P("vexmora-cli"));
-  const std::string nobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
-
-  Ran r = Sh(nobody + Quote(P("vexmora-cli")) + " read");
-  EXPECT_EQ(r.code, 3);
-  // Debug builds trace to stderr first; the message is the last line.
-  const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
-  EXPECT_EQ(last, "COM 1 (" + node + "): " + std::strerror(EACCES) +
-                      " \u2014 add your user to the dialout group and log in again\n")
-      << r.err;
-  EXPECT_TRUE(r.out.empty()) << r.out;
-
-  r = Sh(nobody + Quote(P("vexmora-cli")) + " ports");
-  EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(Line(r.out, 1).find(node), std::string::npos) << r.out;
-  EXPECT_NE(Line(r.out, 1).find("no access"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("fix: sudo usermod -aG dialout $USER, then log in again"), std::string::npos) << r.out;
-
   const std::string window = std::string(VEXMORA_BINARY_DIR) + "/tests/test_device";
   ASSERT_TRUE(fs::exists(window));
   fs::copy_file(window, P("test_device"));
-  r = Sh(
-      nobody + Quote(P("test_device")) + " --gtest_filter=DeviceDialog.APortWeMayNotOpenGivesTheSystemsText",
-      "QT_QPA_PLATFORM=offscreen HOME=" + Quote(dir.string()) + " VEXMORA_NO_ACCESS_PORT=" + Quote(node));
-  EXPECT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out << r.err;
+  const std::string nobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(node);
+    ASSERT_EQ(mknod(node.c_str(), S_IFCHR | c.mode, pty.st_rdev), 0) << std::strerror(errno);
+    ASSERT_EQ(chown(node.c_str(), 0, c.group), 0);
+    ASSERT_EQ(chmod(node.c_str(), c.mode), 0);
+
+    Ran r = Sh(nobody + Quote(P("vexmora-cli")) + " read");
+    EXPECT_EQ(r.code, 3);
+    // Debug builds trace to stderr first; the message is the last line.
+    const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+    EXPECT_EQ(last, "COM 1 (" + node + "): " + std::strerror(EACCES) + " \u2014 " + c.fix + "\n") << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+
+    r = Sh(nobody + Quote(P("vexmora-cli")) + " ports");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(Line(r.out, 1).find(node), std::string::npos) << r.out;
+    EXPECT_NE(Line(r.out, 1).find("no access"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("fix: " + c.portsFix + "\n"), std::string::npos) << r.out;
+
+    r = Sh(nobody + Quote(P("test_device")) +
+               " --gtest_filter=DeviceDialog.APortWeMayNotOpenGivesTheSystemsTextAndTheFix",
+           "QT_QPA_PLATFORM=offscreen HOME=" + Quote(dir.string()) +
+               " VEXMORA_NO_ACCESS_PORT=" + Quote(node) + " VEXMORA_NO_ACCESS_FIX=" + Quote(c.fix));
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out << r.err;
+  }
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ failures=0
 cases=0
 # run_case NAME [SIM_ARGS...] -- CLI_ARGS...
 # With SIM_ARGS (or a lone "sim"), each side gets a freshly started simulator.
+# With err_lines=N set, only the first N lines of stderr are compared.
 run_case() {
   local name=$1
   shift
@@ -131,6 +132,11 @@ run_case() {
   for part in rc out err; do
     cmp -s "$dir/linux.$part" "$dir/windows.$part" || bad="$bad $part"
   done
+  # err_lines=N: only the first N lines of stderr must agree.
+  if [ -n "${err_lines:-}" ] && [[ $bad == *err* ]] &&
+    cmp -s <(head -n "$err_lines" "$dir/linux.err") <(head -n "$err_lines" "$dir/windows.err"); then
+    bad=${bad/ err/}
+  fi
   diff -r "$dir/linux" "$dir/windows" >"$dir/files.diff" 2>&1 || bad="$bad files"
   if [ -n "$bad" ]; then
     failures=$((failures + 1))
@@ -255,7 +261,8 @@ run_case "read to stdout" sim -- read
 run_case "read -o" sim -- read -o box.edd
 run_case "write --verify --backup" sim -- write u2414h.bin --verify --backup old.edd
 run_case "write --verify, the box corrupts byte 5" --corrupt-write 5 -- write u2414h.bin --verify
-run_case "write, the box never answers" --never-answer -- write u2414h.bin
+# Its second line names the port's device, which differs by system.
+err_lines=1 run_case "write, the box never answers" --never-answer -- write u2414h.bin
 run_case "monitor --yes" sim -- monitor vp247.bin --yes
 run_case "monitor without --yes" sim -- monitor vp247.bin
 run_case "show box" sim -- show box

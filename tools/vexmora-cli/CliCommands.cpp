@@ -25,6 +25,11 @@ bool Read(const std::string& path, std::size_t maxBlocks, EdidImage& image, std:
   return false;
 }
 
+// "box on COM 1", or on the device --device named.
+std::string BoxSource(const BoxOptions& box) {
+  return "box on " + (box.device.empty() ? "COM " + std::to_string(box.port) : box.device);
+}
+
 // Splits "--to X" off the operands; what follows "--" is all operands.
 bool TakeOptions(const Common& common, Args& operands, std::string& to, std::ostream& err) {
   const Args& args = common.options;
@@ -149,8 +154,7 @@ int CmdShow(const Args& allArgs, std::ostream& out, std::ostream& err) {
   EdidImage image;
   if (args[0] == kBoxOperand) {
     if (const int code = ReadBoxImage(box, image.bytes, err, common.quiet)) return code;
-    const std::string where =
-        "box on " + (box.device.empty() ? "COM " + std::to_string(box.port) : box.device);
+    const std::string where = BoxSource(box);
     if (json) {
       out << ShowJson(where, "", image.bytes);
       return kExitOk;
@@ -169,7 +173,7 @@ int CmdShow(const Args& allArgs, std::ostream& out, std::ostream& err) {
 }
 
 int CmdCheck(const Args& allArgs, std::ostream& out, std::ostream& err) {
-  const char* usage = "usage: vexmora-cli check [-q] [--json] FILE\n";
+  const char* usage = "usage: vexmora-cli check [-q] [--json] [--port N|--device PATH] [--baud B] FILE|box\n";
   const Common common = TakeCommon(allArgs);
   if (common.help) {
     out << usage;
@@ -177,14 +181,21 @@ int CmdCheck(const Args& allArgs, std::ostream& out, std::ostream& err) {
   }
   Args args = common.options;
   const bool json = TakeFlag(args, "--json");
-  if (!OnlyOperands(args, common, err) || args.size() != 1) {
+  BoxOptions box;
+  if (!TakeBoxOptions(args, box, err) || !OnlyOperands(args, common, err) || args.size() != 1) {
     err << usage;
     return kExitUsage;
   }
   EdidImage image;
-  if (!Read(args[0], kMaxReadBlocks, image, err)) return kExitUsage;
+  std::string source = args[0];
+  if (args[0] == kBoxOperand) {
+    if (const int code = ReadBoxImage(box, image.bytes, err, common.quiet)) return code;
+    source = BoxSource(box);
+  } else if (!Read(args[0], kMaxReadBlocks, image, err)) {
+    return kExitUsage;
+  }
   const std::vector<CheckFinding> findings = CheckEdid(image.bytes);
-  out << (json ? CheckJson(args[0], findings) : FormatFindings(findings));
+  out << (json ? CheckJson(source, findings) : FormatFindings(findings));
   return AllOk(findings) ? kExitOk : kExitDifferent;
 }
 

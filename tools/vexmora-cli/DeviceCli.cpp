@@ -10,10 +10,10 @@
 #include "EdidDiff.h"
 #include "EdidImport.h"
 #include "EdidLoad.h"
-#include "PortsCli.h"
 #include "afxmain.h"
 #include "afxsignal.h"
 #include "comports.h"
+#include "portadvice.h"
 
 namespace edidcli {
 
@@ -29,11 +29,10 @@ std::string PortErrorText(CException* e) {
 }
 
 // "COM 1 (/dev/ttyUSB0): Permission denied — add your user to ...": the
-// port, its device, the system's text and what to do about it.
-std::string PortErrorLine(int nPort, const std::string& namedDevice, DWORD dwError, const std::string& text) {
-  std::string line = PortLabel(nPort, namedDevice) + ": " + text;
-  const std::string device = namedDevice.empty() ? ResolveComPort(nPort).device : namedDevice;
-  const std::string fix = PortFix(dwError, nPort, device);
+// port, its device, the system's text and what to do about it, on one line.
+std::string PortErrorLine(int nPort, DWORD dwError, const std::string& text) {
+  std::string line = ComPortLabel(nPort) + ": " + text;
+  const std::string fix = PortErrorFix(dwError, nPort, ResolveComPort(nPort).device);
   if (!fix.empty()) line += " \u2014 " + fix;
   return line;
 }
@@ -96,7 +95,7 @@ class CCliHost : public CDeviceHost {
     const std::string device = ResolveComPort(nPort).device;
     if (device.empty()) return;  // no port has this number
     const std::string text = PortErrorText(new CSerialException(dwError));
-    m_warn << "scan: " << PortErrorLine(nPort, "", dwError, text) << "\n" << std::flush;
+    m_warn << "scan: " << PortErrorLine(nPort, dwError, text) << "\n" << std::flush;
   }
 
  private:
@@ -184,12 +183,20 @@ int RunCommand(Transfer transfer, const BoxOptions* box, std::ostream& err, F&& 
     return command();
   } catch (CException* e) {
     const auto* serial = dynamic_cast<CSerialException*>(e);
-    const DWORD code = serial ? serial->m_dwError : 0;
-    const std::string text = PortErrorText(e);
-    if (box && serial)
-      err << PortErrorLine(box->port, box->device, code, text) << "\n";
+    if (!serial) {
+      err << (box ? ComPortLabel(box->port) + ": " : "scan: ") << PortErrorText(e) << "\n";
+      return kExitPort;
+    }
+    // The system's text alone: the port and the fix are said here, on the
+    // same line.
+    const DWORD code = serial->m_dwError;
+    const std::string detail(serial->m_strPort);
+    e->Delete();
+    const std::string text = PortErrorText(new CSerialException(code));
+    if (box)
+      err << PortErrorLine(box->port, code, text) << "\n";
     else
-      err << (box ? PortLabel(box->port, box->device) + ": " : "scan: ") << text << "\n";
+      err << "scan: " << text << (detail.empty() ? "" : "\n" + detail) << "\n";
     return kExitPort;
   }
 }

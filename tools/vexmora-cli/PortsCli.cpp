@@ -1,6 +1,5 @@
 #include "PortsCli.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <iomanip>
 #include <ostream>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "comports.h"
+#include "portadvice.h"
 
 namespace edidcli {
 
@@ -59,11 +59,6 @@ std::string UsbId(const ComPort& port) {
   return Hex4(port.found->vendorId) + ":" + Hex4(port.found->productId);
 }
 
-std::string GroupOf(const std::string& device) {
-  const std::string group = DeviceGroup(device);
-  return group.empty() || group == "root" ? "dialout" : group;
-}
-
 std::string Json(const std::string& text) {
   std::string s = "\"";
   for (const char c : text) {
@@ -94,11 +89,7 @@ std::vector<Row> Survey() {
   std::vector<Row> rows;
   for (ComPort& port : ListComPorts(9)) {
     const PortState state = port.device.empty() ? PortState::Missing : ProbePort(port.device);
-    std::string fix;
-    if (state == PortState::NoAccess)
-      fix = "sudo usermod -aG " + GroupOf(port.device) + " $USER, then log in again";
-    else if (state == PortState::Busy)
-      fix = PortFixFor(PortFault::Busy, port.number, port.device);
+    std::string fix = PortStateFix(state, port);
     rows.push_back({std::move(port), state, std::move(fix)});
   }
   return rows;
@@ -126,24 +117,25 @@ void PrintText(const std::vector<Row>& rows, std::ostream& out) {
   }
 }
 
+// One line, like the other commands' --json.
 void PrintJson(const std::vector<Row>& rows, std::ostream& out) {
-  out << "{\"pinned_file\": " << JsonOrNull(PinnedPortsFile()) << ", \"ports\": [";
+  out << "{\"pinnedFile\": " << JsonOrNull(PinnedPortsFile()) << ", \"ports\": [";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
     const DiscoveredPort none;
     const DiscoveredPort& f = r.port.found ? *r.port.found : none;
-    out << (i ? ",\n  " : "\n  ") << "{\"port\": " << r.port.number
+    out << (i ? ", " : "") << "{\"port\": " << r.port.number
         << ", \"name\": " << Json("COM " + std::to_string(r.port.number))
         << ", \"device\": " << JsonOrNull(r.port.device)
         << ", \"from\": " << (r.port.device.empty() ? "null" : Json(SourceName(r.port.source)))
         << ", \"description\": " << JsonOrNull(f.description)
         << ", \"manufacturer\": " << JsonOrNull(f.manufacturer)
         << ", \"serial\": " << JsonOrNull(f.serialNumber)
-        << ", \"vendor_id\": " << (f.vendorId < 0 ? "null" : Json(Hex4(f.vendorId)))
-        << ", \"product_id\": " << (f.productId < 0 ? "null" : Json(Hex4(f.productId)))
+        << ", \"vendorId\": " << (f.vendorId < 0 ? "null" : Json(Hex4(f.vendorId)))
+        << ", \"productId\": " << (f.productId < 0 ? "null" : Json(Hex4(f.productId)))
         << ", \"state\": " << Json(StateName(r.state)) << ", \"fix\": " << JsonOrNull(r.fix) << "}";
   }
-  out << "\n]}\n";
+  out << "]}\n";
 }
 
 bool PortNumber(const std::string& text, int& n) {
@@ -154,38 +146,6 @@ bool PortNumber(const std::string& text, int& n) {
 }
 
 }  // namespace
-
-std::string PortLabel(int nPort, const std::string& namedDevice) {
-  if (!namedDevice.empty()) return namedDevice;
-  const std::string device = ResolveComPort(nPort).device;
-  const std::string com = "COM " + std::to_string(nPort);
-  return device.empty() ? com : com + " (" + device + ")";
-}
-
-std::string PortFix(unsigned long code, int nPort, const std::string& device) {
-  return PortFixFor(PortFaultOf(code), nPort, device);
-}
-
-std::string PortFixFor(PortFault fault, int nPort, const std::string& device) {
-  switch (fault) {
-    case PortFault::NoAccess:
-      return "add your user to the " + GroupOf(device) + " group and log in again";
-    case PortFault::Busy: {
-      const std::string holder = PortHolder(device);
-      return holder.empty() ? "another program has the port open" : "in use by " + holder;
-    }
-    case PortFault::Missing:
-      if (device.empty())
-        return "no port is COM " + std::to_string(nPort) + "; vexmora-cli ports lists the ports" +
-               (CanNameComPortDevice() ? ", --device PATH names one" : "");
-      return "is the adapter plugged in? vexmora-cli ports lists the ports";
-    case PortFault::NotSerial:
-      return "not a serial port";
-    case PortFault::Other:
-      return {};
-  }
-  return {};
-}
 
 int CmdPorts(const Args& allArgs, std::ostream& out, std::ostream& err) {
   const Common common = TakeCommon(allArgs);

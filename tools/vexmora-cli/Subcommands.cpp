@@ -10,7 +10,7 @@ const std::vector<Subcommand>& Subcommands() {
   static const std::vector<Subcommand> table = {
       {"show", CmdShow, "  show FILE|box [--json]         summary of an EDID file or of the box's image\n"},
       {"check", CmdCheck,
-       "  check FILE [--json]            checksums, header, extension count, CEA layout\n"},
+       "  check FILE|box [--json]        checksums, header, extension count, CEA layout\n"},
       {"fix-checksums", CmdFixChecksums,
        "  fix-checksums IN OUT [--to F]  recompute byte 127 of every block\n"},
       {"diff", CmdDiff,
@@ -51,7 +51,8 @@ std::string UsageText() {
       "Inputs: .edd, raw binary (also /sys/class/drm/*/edid), hex text, C arrays, xxd dumps, and\n"
       "display:NAME, the EDID of a connected display (display: alone: the one connected display).\n"
       "Every command takes -h/--help, -q (no progress or notes) and -- (only operands after it); a file\n"
-      "operand of - is stdin or stdout. Data goes to stdout, messages to stderr.\n"
+      "operand of - is stdin or stdout; options may also stand before the command (vexmora-cli -q read).\n"
+      "Data goes to stdout, messages to stderr.\n"
       "vexmora-cli --version prints the version.\n"
       "Exit: 0 ok, 1 difference or fault found, box not ready or nothing to write, 2 bad usage or "
       "unreadable\n"

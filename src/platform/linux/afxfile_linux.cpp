@@ -152,7 +152,11 @@ LONG AfxSysCreateTemporary(const CString& strTarget, std::string& strName, int& 
     // Owner and group as far as the system lets us (root always can), so a
     // file fixed by root stays its user's. The mode follows: chown clears
     // set-id bits.
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // The group alone, where the owner was refused; a refusal here too
+      // leaves the new file ours, which is no error.
+      [[maybe_unused]] const int nGroupKept = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    }
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
