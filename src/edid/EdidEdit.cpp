@@ -68,6 +68,9 @@ bool SetTextDescriptor(Bytes& image, std::uint8_t tag, const char* what, const s
       return false;
     }
   }
+  // Every descriptor of the kind: one left behind would still show the old
+  // text.
+  bool found = false;
   for (int slot = 0; slot < kDescriptors; ++slot) {
     std::uint8_t* d = Slot(image, slot);
     if (IsDisplayDescriptor(d) && d[3] == tag) {
@@ -75,10 +78,10 @@ bool SetTextDescriptor(Bytes& image, std::uint8_t tag, const char* what, const s
         WriteDummy(d);
       else
         WriteText(d, tag, text);
-      return true;
+      found = true;
     }
   }
-  if (text.empty()) return true;
+  if (found || text.empty()) return true;
   const int slot = FindFreeSlot(image);
   if (slot < 0) {
     error = std::string(what) + ": no descriptor slot is free (descriptors 2 to 4 are in use)";
@@ -111,11 +114,17 @@ bool ReadCeaLayout(const std::uint8_t* b, CeaLayout& layout) {
     if (db.overruns) return false;
     layout.dataBlocks.emplace_back(b + db.offset, b + db.offset + 1 + db.length);
   }
-  for (int at : info.descriptorOffsets) {
+  // Every slot up to the checksum, not only the timings before the first
+  // zero clock: a dummy descriptor ends nothing. Zeros at the end are padding.
+  if (info.dtdOffset == 0) return true;
+  for (int at = info.dtdOffset; at + kDescriptorSize <= 127; at += kDescriptorSize) {
     std::array<std::uint8_t, kDescriptorSize> dtd;
     std::copy(b + at, b + at + kDescriptorSize, dtd.begin());
     layout.timings.push_back(dtd);
   }
+  while (!layout.timings.empty() && std::all_of(layout.timings.back().begin(), layout.timings.back().end(),
+                                                [](auto v) { return v == 0; }))
+    layout.timings.pop_back();
   return true;
 }
 
@@ -294,6 +303,21 @@ bool ParseNumber(const std::string& text, long long& value) {
   errno = 0;
   value = std::strtoll(start, &end, hex ? 16 : 10);
   return errno == 0 && *end == '\0';
+}
+
+bool ParseProductCode(const std::string& text, long long& value) {
+  if (ParseNumber(text, value)) return true;
+  const std::size_t open = text.find(" (");
+  if (open == std::string::npos || text.size() < open + 3 || text.back() != ')' ||
+      !std::all_of(text.begin(), text.begin() + static_cast<long>(open),
+                   [](char c) { return std::isxdigit(c & 0xFF); }))
+    return false;
+  long long hex = 0, decimal = 0;
+  if (!ParseNumber("0x" + text.substr(0, open), hex) ||
+      !ParseNumber(text.substr(open + 2, text.size() - open - 3), decimal) || hex != decimal)
+    return false;
+  value = hex;
+  return true;
 }
 
 bool EdidEdits::Empty() const {
