@@ -42,11 +42,10 @@ _vexmora_cli() {
   case ${words[1]} in
     fix-checksums | convert) opts+=' --to' ;;
     edit) opts+=' --manufacturer --product --serial --week --year --name --serial-string --preferred --audio --drop-extensions --dry-run --to' ;;
-    show | diff) opts+=' --json --port --device --baud' ;;
-    check) opts+=' --json' ;;
+    show | diff | check) opts+=' --json --port --device --baud' ;;
     read) opts+=' -o --port --device --baud' ;;
-    write) opts+=' --verify --backup --port --device --baud' ;;
-    monitor) opts+=' --yes --verify --port --device --baud' ;;
+    write) opts+=' --verify --backup --force --port --device --baud' ;;
+    monitor) opts+=' --yes --verify --force --port --device --baud' ;;
     scan) opts+=' --baud' ;;
     ports) opts+=' --json --assign --unassign' ;;
   esac

@@ -66,6 +66,9 @@ class CDeviceCommands {
   CDeviceCommands(CDeviceHost& host, CSerialPort& port, CEdidData& image);
 
   Result ReadEdid();
+  // The blocks the box said it holds at the last read that was Done: 1 for a
+  // one-block image, which the read pads to two in the image.
+  int AnnouncedBlocks() const { return m_nAnnouncedBlocks; }
   Result WriteEdid();
   Result MonitorWriter();
   Result AutoScan();
@@ -85,4 +88,5 @@ class CDeviceCommands {
   CDeviceHost& m_host;
   CSerialPort& m_port;
   CEdidData& m_image;
+  int m_nAnnouncedBlocks = 0;
 };

@@ -164,7 +164,7 @@ int CmdShow(const Args& allArgs, std::ostream& out, std::ostream& err) {
 }
 
 int CmdCheck(const Args& allArgs, std::ostream& out, std::ostream& err) {
-  const char* usage = "usage: vexmora-cli check [-q] [--json] FILE\n";
+  const char* usage = "usage: vexmora-cli check [-q] [--json] [--port N|--device PATH] [--baud B] FILE|box\n";
   const Common common = TakeCommon(allArgs);
   if (common.help) {
     out << usage;
@@ -172,12 +172,17 @@ int CmdCheck(const Args& allArgs, std::ostream& out, std::ostream& err) {
   }
   Args args = common.options;
   const bool json = TakeFlag(args, "--json");
-  if (!OnlyOperands(args, common, err) || args.size() != 1) {
+  BoxOptions box;
+  if (!TakeBoxOptions(args, box, err) || !OnlyOperands(args, common, err) || args.size() != 1) {
     err << usage;
     return kExitUsage;
   }
   EdidImage image;
-  if (!Read(args[0], kMaxReadBlocks, image, err)) return kExitUsage;
+  if (args[0] == kBoxOperand) {
+    if (const int code = ReadBoxImage(box, image.bytes, err, common.quiet)) return code;
+  } else if (!Read(args[0], kMaxReadBlocks, image, err)) {
+    return kExitUsage;
+  }
   const std::vector<CheckFinding> findings = CheckEdid(image.bytes);
   out << (json ? CheckJson(args[0], findings) : FormatFindings(findings));
   return AllOk(findings) ? kExitOk : kExitDifferent;
