@@ -93,8 +93,9 @@ class CCliHost : public CDeviceHost {
   void SetCodePath(const CString&) override {}
   void SetPortIndex(int nPort) override { m_nPortFound = nPort; }
   void PortUnavailable(int nPort, DWORD dwError) override {
+    // A number no port has is no news; one that opened and then failed is.
     const std::string device = ResolveComPort(nPort).device;
-    if (device.empty()) return;  // no port has this number
+    if (device.empty() && PortFaultOf(dwError) == PortFault::Missing) return;
     const std::string text = PortErrorText(new CSerialException(dwError));
     m_warn << "scan: " << PortErrorLine(nPort, "", dwError, text) << "\n" << std::flush;
   }
