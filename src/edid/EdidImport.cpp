@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "afxfile.h"
@@ -322,6 +323,11 @@ bool IsSameFile(const std::string& in, const std::string& out) {
 }
 
 bool WriteEdidFile(const std::string& path, const EdidImage& image, EdidFormat format, std::string& error) {
+  std::error_code ec;
+  if (path != "-" && std::filesystem::is_directory(path, ec)) {
+    error = path + ": is a directory";
+    return false;
+  }
   switch (format) {
     case EdidFormat::Edd:
       return SaveEddFile(path, image, error);
