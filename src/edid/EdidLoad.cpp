@@ -50,6 +50,14 @@ void SetImageBytes(CEdidData& image, const Bytes& bytes) {
   image.m_bValid = 1;
 }
 
+bool ImportImageContent(const std::string& content, CEdidData& image) {
+  Bytes bytes;
+  std::string error;
+  if (CheckRaw("", content, bytes, error) != RawCheck::Taken) return false;
+  SetImageBytes(image, bytes);
+  return true;
+}
+
 LoadKind LoadImageFile(const std::string& path, CEdidData& image, std::string& error) {
   error.clear();
   std::error_code ec;

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to everything vexmora-cli reads: the format detection
 // (raw, hexadecimal text, C array, xxd dump, .edd) and each parser, then the
-// decoders behind show, check and diff and their JSON forms, and the mode
-// requests of edit --preferred, also behind a long run of blanks. Nothing may
+// decoders behind show, check and diff and their JSON forms, what
+// `displays` says of a display that gives those bytes, and the mode requests
+// of edit --preferred, also behind a long run of blanks. Nothing may
 // crash or escape as an exception, a refusal always says why, and what is
 // taken reads back the same after a round trip through hexadecimal text.
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "CliJson.h"
 #include "EdidCheck.h"
 #include "EdidDiff.h"
+#include "EdidDisplays.h"
 #include "EdidImport.h"
 #include "EdidSummary.h"
 #include "Timings.h"
@@ -41,7 +43,8 @@ void CheckModeRequest(const std::string& content) {
       continue;
     }
     const std::optional<Timing> timing = CalculateTiming(*request, error);
-    if (!timing || !EncodeDescriptor(*timing, error)) Check(!error.empty(), "a mode without a timing says why");
+    if (!timing || !EncodeDescriptor(*timing, error))
+      Check(!error.empty(), "a mode without a timing says why");
   }
 }
 
@@ -52,6 +55,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckModeRequest(content);
   EdidImage image;
   std::string error;
+
+  // A connected display giving these bytes: listed, with its EDID's fields
+  // only when they read as an EDID, a reason when not.
+  DisplayConnector connector;
+  connector.card = "card0";
+  connector.connector = "HDMI-A-1";
+  connector.status = "connected";
+  connector.edid = content;
+  const std::vector<DisplayInfo> displays = DescribeDisplays({connector});
+  Check(displays.size() == 1, "one display");
+  Check(displays[0].hasEdid == DecodeEdid("input", content, kMaxReadBlocks, image, error),
+        "a display's EDID is taken as an input's is");
+  Check(displays[0].hasEdid != !displays[0].problem.empty(), "fields or a reason");
+  Check(!FormatDisplays(displays).empty(), "a listing");
+  for (const char c : DisplaysJson(displays))
+    Check(static_cast<unsigned char>(c) >= 0x20 || c == '\n', "JSON text is escaped");
+  if (displays[0].hasEdid) Check(!DisplayChoice(displays[0]).empty(), "a choice to show");
   try {
     if (!DecodeEdid("input", content, kMaxReadBlocks, image, error)) {
       Check(error.rfind("input: ", 0) == 0, "a refusal names the input and says why");
