@@ -245,8 +245,9 @@ else
   cat "$dir/windows.err"
 fi
 start_sim
+# That EDID has a wrong checksum in block 1: cloned as it is.
 wine_case "write display: --verify clones it into the box" 0 "verified: the box holds the image written (256 bytes)" \
-  write display: --verify
+  write display: --verify --force
 stop_sim
 run_case "a display is never written" -- convert u2414h.bin display:HDMI-A-1 --to bin
 
