@@ -390,11 +390,16 @@ void CEdidSummaryWnd::Parts::Fill() {
   findings->clear();
   for (const edid::CheckFinding& f : edid::CheckEdid(bytes)) {
     const QString where = f.block < 0 ? QString("image") : QString("block %1").arg(f.block);
-    auto* item = new QListWidgetItem(
-        QString("%1 %2: %3%4")
-            .arg(f.ok ? "ok   " : "FAULT", where, QString::fromStdString(f.text), SeverityText(f.severity)),
-        findings);
-    if (!f.ok) item->setForeground(Qt::red);
+    // A warning names what a source may refuse; it does not fail the image.
+    const bool warning = f.severity == edid::Severity::Warning;
+    auto* item =
+        new QListWidgetItem(QString("%1 %2: %3%4")
+                                .arg(f.ok      ? "ok   "
+                                     : warning ? "WARN "
+                                               : "FAULT",
+                                     where, QString::fromStdString(f.text), SeverityText(f.severity)),
+                            findings);
+    if (!f.ok) item->setForeground(warning ? QColor(0xA0, 0x60, 0x00) : QColor(Qt::red));
   }
   FillDifferences(bytes);
 }

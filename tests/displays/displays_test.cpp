@@ -136,7 +136,7 @@ TEST_F(Displays, ADisplayIsAnInputLikeAFileOfItsBytes) {
 
   r = Cli("edit display:HDMI-A-1 lab.bin --name \"LAB 7\"");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(Cli("show lab.bin", "", false).out.find("Monitor name:   LAB 7\n"), std::string::npos);
+  EXPECT_NE(Cli("show lab.bin", "", false).out.find("Monitor name:  LAB 7\n"), std::string::npos);
 }
 
 TEST_F(Displays, WriteClonesADisplayIntoTheBoxAndVerifiesIt) {

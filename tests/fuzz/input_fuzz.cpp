@@ -11,16 +11,16 @@
 #include <optional>
 #include <string>
 
-#include "CliJson.h"
 #include "EdidCheck.h"
 #include "EdidDiff.h"
 #include "EdidDisplays.h"
+#include "EdidFields.h"
 #include "EdidImport.h"
+#include "EdidJson.h"
 #include "EdidSummary.h"
 #include "Timings.h"
 
 using namespace edid;
-using namespace edidcli;
 
 namespace {
 
@@ -88,6 +88,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(!Summarize(bytes).empty(), "a summary");
   const std::vector<CheckFinding> findings = CheckEdid(bytes);
   Check(!FormatFindings(findings).empty(), "findings");
+  for (const CheckFinding& f : findings) {
+    Check(!f.code.empty(), "every finding has a code");
+    Check(f.offset < 128 && f.offset + f.length <= 128, "a finding's bytes lie in its block");
+  }
+  // The decode tree of every block kind, with the findings beside its fields.
+  const std::vector<DecodedBlock> tree = DecodeFields(bytes, findings);
+  Check(tree.size() == BlockCount(bytes), "a decoded block per block");
+  for (const DecodedBlock& block : tree)
+    for (const DecodedSection& section : block.sections)
+      for (const DecodedField& field : section.fields)
+        Check(field.offset >= 0 && field.length >= 0 && field.offset + field.length <= 128,
+              "a field's bytes lie in its block");
+  Check(!FormatFields(tree).empty(), "the tree as text");
   Check(DiffEdid(bytes, bytes).empty(), "an image equals itself");
   Bytes changed = bytes;
   changed[size % changed.size()] ^= 0x5A;

@@ -1,6 +1,6 @@
 #include "DisplaysCli.h"
 
-#include "CliJson.h"
+#include "EdidJson.h"
 #include "EdidDisplays.h"
 
 namespace edidcli {

@@ -1,5 +1,6 @@
-// The --json forms of show, check and diff: one object each, its shape
-// documented in the README, so scripts need not read the text.
+// The JSON forms of the summary, the findings and the differences (show,
+// check and diff --json): one object each on one line, its shape documented
+// in the README and the man page, so scripts need not read the text.
 #pragma once
 
 #include <string>
@@ -11,9 +12,7 @@
 #include "EdidDiff.h"
 #include "EdidDisplays.h"
 
-namespace edidcli {
-
-using namespace edid;
+namespace edid {
 
 // A JSON string: quotes, backslashes and control characters escaped; bytes
 // above 0x7F taken as Latin-1, since EDID text is not UTF-8.
@@ -27,4 +26,4 @@ std::string DiffJson(const std::string& a, const std::string& b, std::size_t siz
 // The `displays --json` list: one object per connector.
 std::string DisplaysJson(const std::vector<DisplayInfo>& displays);
 
-}  // namespace edidcli
+}  // namespace edid

@@ -1,0 +1,82 @@
+#include "EdidBlocks.h"
+
+#include <algorithm>
+
+#include "EdidBase.h"
+#include "EdidCea.h"
+
+namespace edid {
+
+namespace {
+
+std::string BaseField(const std::uint8_t*, int i) { return BaseFieldName(i); }
+
+// A block of a kind without a field map: its tag, its checksum and its data.
+std::string OpaqueField(const std::uint8_t* block, int i) {
+  if (i == 0) return "extension tag";
+  if (i == 127) return "checksum";
+  return ExtensionName(block) + " data";
+}
+
+// A block of a kind this library does not decode: named, shown in hex.
+void OpaqueDecode(const std::uint8_t* block, DecodedBlock& out) {
+  const BlockKindInfo& kind = KindOf(block, out.index);
+  out.kind = kind.kind;
+  out.title = "Block " + std::to_string(out.index) + ": " + ExtensionName(block);
+  DecodedSection data{"Data (not decoded)", 0, 127, {}};
+  data.fields.push_back({"Tag", Hex2(block[0]), 0, 1, {}});
+  for (int row = 1; row < 127; row += 16) {
+    std::string hex;
+    const int end = std::min(row + 16, 127);
+    for (int i = row; i < end; ++i)
+      hex += std::string(i > row ? " " : "") + HexDigit(block[i] >> 4) + HexDigit(block[i]);
+    data.fields.push_back(
+        {"Bytes " + std::to_string(row) + "-" + std::to_string(end - 1), hex, row, end - row, {}});
+  }
+  out.sections.push_back(std::move(data));
+  DecodedSection tail{"Checksum", 127, 1, {}};
+  tail.fields.push_back(
+      {"Checksum",
+       Hex2(block[127]) + (ChecksumOk(block) ? " ok" : " wrong, should be " + Hex2(CorrectChecksum(block))),
+       127,
+       1,
+       {}});
+  out.sections.push_back(std::move(tail));
+}
+
+const BlockKindInfo kBase = {BlockKind::Base, -1, "base", DecodeBaseFields, CheckBase, BaseField};
+const BlockKindInfo kUnknown = {BlockKind::Other, -1, "unknown", OpaqueDecode, nullptr, OpaqueField};
+
+const BlockKindInfo kExtensions[] = {
+    {BlockKind::Cea861, kCeaTag, "CEA-861", DecodeCeaFields, CheckCea, CeaFieldName},
+    {BlockKind::Other, 0x10, "VTB-EXT", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::Other, 0x40, "DI-EXT", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::Other, 0x50, "LS-EXT", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::Other, 0x60, "DPVL-EXT", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::DisplayId, 0x70, "DisplayID", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::BlockMap, 0xF0, "Block Map", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::Other, 0xFF, "manufacturer-specific", OpaqueDecode, nullptr, OpaqueField},
+};
+
+}  // namespace
+
+const BlockKindInfo& KindOf(const std::uint8_t* block, std::size_t index) {
+  if (index == 0) return kBase;
+  for (const BlockKindInfo& k : kExtensions)
+    if (block[0] == k.tag) return k;
+  return kUnknown;
+}
+
+const BlockKindInfo& KindOf(const Bytes& image, std::size_t index) {
+  return KindOf(Block(image, index), index);
+}
+
+bool IsCeaBlock(const std::uint8_t* block) { return KindOf(block, 1).kind == BlockKind::Cea861; }
+
+std::string ExtensionName(const std::uint8_t* block) {
+  if (HasHeaderPattern(block)) return "copy of a base block";
+  const BlockKindInfo& kind = KindOf(block, 1);
+  return &kind == &kUnknown ? "unknown tag " + Hex2(block[0]) : kind.name;
+}
+
+}  // namespace edid
