@@ -25,10 +25,10 @@ EDD_FUZZ_DIR=$(mktemp -d /dev/shm/edd-fuzz.XXXXXX)
 export EDD_FUZZ_DIR
 trap 'rm -rf "$EDD_FUZZ_DIR"' EXIT
 
-# run TARGET NEW-CORPUS SEEDS: new inputs go to build-fuzz/; the seeds in the
-# repository stay as they are.
+# run TARGET NEW-CORPUS SEEDS [FLAGS...]: new inputs go to build-fuzz/; the
+# seeds in the repository stay as they are.
 run() {
-  "$out/$1" "$out/$2" "$3" \
+  "$out/$1" "$out/$2" "$3" "${@:4}" \
     -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$out/$1-" -print_final_stats=1 2>"$out/$1.log" || {
     tail -n 40 "$out/$1.log" >&2
@@ -40,7 +40,7 @@ run() {
 }
 run edd_fuzz corpus tests/fuzz/corpus &
 edd=$!
-run input_fuzz corpus-input tests/fuzz/corpus-input &
+run input_fuzz corpus-input tests/fuzz/corpus-input -dict=tests/fuzz/input.dict &
 input=$!
 status=0
 wait $edd || status=1

@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include <optional>
-#include <regex>
 
 #include "EdidCheck.h"
 #include "EdidData.h"
@@ -119,20 +118,27 @@ bool ParseFieldNumber(const char* label, const QString& text, long long& value, 
   return false;
 }
 
-// "week 45 of 2014", or a year alone (no week given).
+// "week 45 of 2014", or a year alone (no week given). Read word by word: a
+// regular expression runs out of stack on a long line.
 bool ParseMade(const QString& text, edid::EdidEdits& edits, std::string& error) {
-  static const std::regex kWeekOf(R"(^\s*week\s+(\d{1,3})\s+of\s+(\d{1,4})\s*$)");
-  static const std::regex kYear(R"(^\s*(\d{1,4})\s*$)");
-  const std::string s = text.toStdString();
-  std::smatch m;
-  if (std::regex_match(s, m, kWeekOf)) {
-    edits.week = std::stoll(m[1]);
-    edits.year = std::stoll(m[2]);
-  } else if (std::regex_match(s, m, kYear)) {
+  const QStringList words = text.simplified().split(' ', Qt::SkipEmptyParts);
+  const auto number = [](const QString& word, int most, long long& value) {
+    bool ok = word.size() <= most && !word.isEmpty();
+    for (const QChar c : word) ok = ok && c >= '0' && c <= '9';
+    if (ok) value = word.toLongLong();
+    return ok;
+  };
+  long long week = 0, year = 0;
+  if (words.size() == 4 && words[0] == "week" && number(words[1], 3, week) && words[2] == "of" &&
+      number(words[3], 4, year)) {
+    edits.week = week;
+    edits.year = year;
+  } else if (words.size() == 1 && number(words[0], 4, year)) {
     edits.week = 0;
-    edits.year = std::stoll(m[1]);
+    edits.year = year;
   } else {
-    error = "Made: \"" + s + "\": type \"week W of YYYY\" or a year";
+    QString shown = text.size() > 40 ? text.left(40) + "..." : text;
+    error = "Made: \"" + shown.toStdString() + "\": type \"week W of YYYY\" or a year";
     return false;
   }
   return true;
@@ -405,7 +411,11 @@ bool CEdidSummaryWnd::Parts::CollectEdits(const edid::Bytes& bytes, edid::EdidEd
   long long number = 0;
   if (changed(kManufacturer)) edits.manufacturer = text(kManufacturer);
   if (changed(kProduct)) {
-    if (!ParseFieldNumber("Product code:", fields[kProduct]->text(), number, error)) return false;
+    // As shown, "A0A4 (41124)", or a number.
+    if (!edid::ParseProductCode(fields[kProduct]->text().trimmed().toStdString(), number)) {
+      error = "Product code: \"" + text(kProduct) + "\": a number (decimal, or hexadecimal after 0x)";
+      return false;
+    }
     edits.productCode = number;
   }
   if (changed(kSerial)) {

@@ -174,13 +174,17 @@ void CVexmoraDlg::OnLoadFile() {
   UpdateData(TRUE);
   CFileDialog dlg(TRUE, kEddExt, nullptr, 0, kLoadFilter);
   if (dlg.DoModal() != IDOK) return;
-  // Try the chosen file first: one that cannot be opened changes nothing.
-  if (!g_testFile.Open(dlg.GetPathName(), CFile::modeRead)) return;
-  g_edidData.ClearLengthOverrides();
-  m_strCodePath = dlg.GetPathName();
-  g_testFile.Close();
+  // A file that cannot be opened changes nothing and says nothing; one that
+  // is refused (no plain file, no EDID the image can hold) keeps the image
+  // and the path, and says why.
+  std::string error;
+  const std::string path(dlg.GetPathName());
+  if (edid::LoadImageFile(path, g_edidData, error) == edid::LoadKind::Refused) {
+    if (!error.empty()) AfxMessageBox(error.c_str(), MB_ICONWARNING);
+    return;
+  }
   RefreshOnExit refresh{*this};
-  edid::LoadImageFile(std::string(m_strCodePath), g_edidData);
+  m_strCodePath = dlg.GetPathName();
   UpdateData(FALSE);
 }
 

@@ -101,6 +101,7 @@ CDeviceCommands::Result CDeviceCommands::ReadEdid() {
       return NotReady;
     }
 
+    m_nAnnouncedBlocks = byCount + 1;
     if (byCount == 0) {
       std::memset(m_image.m_byData + CEdidData::kBlockSize, 0xFF, CEdidData::kBlockSize);
       m_image.SetExtensionCount(1);
@@ -172,10 +173,22 @@ CDeviceCommands::Result CDeviceCommands::AutoScan() {
     for (int n = 1; n <= kScanPorts; ++n) {
       m_nPortInUse = n;
       m_port.m_bQuietOpen = 1;
-      if (m_port.Open(n, kScanBaud, CSerialPort::ParityNone, 8, CSerialPort::StopBitsOne,
-                      CSerialPort::FlowNone, FALSE) == INVALID_HANDLE_VALUE) {
+      // A port that opens but cannot be set up (Windows maps a COM number to
+      // a path that is gone, say) is passed over like one that does not open.
+      HANDLE hPort = INVALID_HANDLE_VALUE;
+      DWORD dwError = 0;
+      try {
+        hPort = m_port.Open(n, kScanBaud, CSerialPort::ParityNone, 8, CSerialPort::StopBitsOne,
+                            CSerialPort::FlowNone, FALSE);
+        if (hPort == INVALID_HANDLE_VALUE) dwError = GetLastError();
+      } catch (CSerialException* e) {
+        dwError = e->m_dwError;
+        e->Delete();
+        m_port.Close();
+      }
+      if (hPort == INVALID_HANDLE_VALUE) {
         m_port.m_bQuietOpen = 0;
-        m_host.PortUnavailable(n, GetLastError());
+        m_host.PortUnavailable(n, dwError);
         continue;
       }
       BYTE byReply = 0;

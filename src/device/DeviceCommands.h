@@ -66,6 +66,9 @@ class CDeviceCommands {
   CDeviceCommands(CDeviceHost& host, CSerialPort& port, CEdidData& image);
 
   Result ReadEdid();
+  // The blocks the box said it holds at the last read that was Done: 1 for a
+  // one-block image, which the read pads to two in the image.
+  int AnnouncedBlocks() const { return m_nAnnouncedBlocks; }
   Result WriteEdid();
   Result MonitorWriter();
   Result AutoScan();
@@ -90,4 +93,5 @@ class CDeviceCommands {
   CSerialPort& m_port;
   CEdidData& m_image;
   int m_nPortInUse = 0;  // the COM number last opened, 0 before any
+  int m_nAnnouncedBlocks = 0;
 };

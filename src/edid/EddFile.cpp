@@ -51,8 +51,9 @@ bool SaveEddFile(const std::string& path, const EdidImage& image, std::string& e
   data.SetExtensionCount(static_cast<int>(blocks) - 1);
   std::copy(image.bytes.begin(), image.bytes.end(), data.m_byData);
   try {
-    if (!data.SaveFile(path.c_str())) {
-      error = path + ": cannot write the .edd file (no access, read-only, or held by another program)";
+    CFileException openError;
+    if (!data.SaveFile(path.c_str(), &openError)) {
+      error = path + ": cannot write: " + std::string(openError.GetErrorText());
       return false;
     }
   } catch (CException* e) {

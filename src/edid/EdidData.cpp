@@ -186,12 +186,12 @@ BOOL CEdidData::LoadFrom(ReadFn read) {
   return m_bValid;
 }
 
-BOOL CEdidData::SaveFile(CString strPath) {
+BOOL CEdidData::SaveFile(CString strPath, CFileException* pError) {
   m_strFilePath = strPath;
   // The one output path: a plain file is replaced only once the new one is
   // safely on disk; a device or pipe is written in place; a file another
   // program holds, or one we may not write, is refused.
-  if (!m_file.OpenForOutput(m_strFilePath)) {
+  if (!m_file.OpenForOutput(m_strFilePath, pError)) {
     m_bValid = 0;
     return FALSE;
   }

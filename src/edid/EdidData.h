@@ -31,7 +31,8 @@ class CEdidData : public CFile {
   BOOL LoadFile(CString strPath);
   // An .edd already in memory, read as LoadFile reads a file.
   BOOL LoadBytes(const void* pData, size_t nSize);
-  BOOL SaveFile(CString strPath);
+  // pError, when given, says why a file that could not be opened was refused.
+  BOOL SaveFile(CString strPath, CFileException* pError = nullptr);
 
   BYTE m_byHeader[kHeaderSize];
   BYTE m_bVideoLenOverride;

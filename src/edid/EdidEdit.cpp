@@ -50,6 +50,9 @@ bool SetTextDescriptor(Bytes& image, std::uint8_t tag, const char* what, const s
       return false;
     }
   }
+  // Every descriptor of the kind: one left behind would still show the old
+  // text.
+  bool found = false;
   for (int slot = 0; slot < kDescriptors; ++slot) {
     std::uint8_t* d = Slot(image, slot);
     if (IsDisplayDescriptor(d) && d[3] == tag) {
@@ -57,10 +60,10 @@ bool SetTextDescriptor(Bytes& image, std::uint8_t tag, const char* what, const s
         WriteDummy(d);
       else
         WriteText(d, tag, text);
-      return true;
+      found = true;
     }
   }
-  if (text.empty()) return true;
+  if (found || text.empty()) return true;
   const int slot = FindFreeSlot(image);
   if (slot < 0) {
     error = std::string(what) + ": no descriptor slot is free (descriptors 2 to 4 are in use)";
@@ -237,6 +240,21 @@ bool ParseNumber(const std::string& text, long long& value) {
   errno = 0;
   value = std::strtoll(start, &end, hex ? 16 : 10);
   return errno == 0 && *end == '\0';
+}
+
+bool ParseProductCode(const std::string& text, long long& value) {
+  if (ParseNumber(text, value)) return true;
+  const std::size_t open = text.find(" (");
+  if (open == std::string::npos || text.size() < open + 3 || text.back() != ')' ||
+      !std::all_of(text.begin(), text.begin() + static_cast<long>(open),
+                   [](char c) { return std::isxdigit(c & 0xFF); }))
+    return false;
+  long long hex = 0, decimal = 0;
+  if (!ParseNumber("0x" + text.substr(0, open), hex) ||
+      !ParseNumber(text.substr(open + 2, text.size() - open - 3), decimal) || hex != decimal)
+    return false;
+  value = hex;
+  return true;
 }
 
 bool EdidEdits::Empty() const {

@@ -72,6 +72,9 @@ struct EdidEdits {
 
 // Decimal, or hexadecimal after 0x; no sign.
 bool ParseNumber(const std::string& text, long long& value);
+// A number as ParseNumber takes it, or as a summary shows a product code:
+// "A0A4 (41124)", hexadecimal then the same value in decimal.
+bool ParseProductCode(const std::string& text, long long& value);
 
 // All of them or none: on failure the image is untouched. Checksums are
 // recomputed after the changes.

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "afxfile.h"
@@ -332,6 +333,11 @@ bool RefuseDisplayOutput(const std::string& path, std::string& error) {
 
 bool WriteEdidFile(const std::string& path, const EdidImage& image, EdidFormat format, std::string& error) {
   if (RefuseDisplayOutput(path, error)) return false;
+  std::error_code ec;
+  if (path != "-" && std::filesystem::is_directory(path, ec)) {
+    error = path + ": is a directory";
+    return false;
+  }
   switch (format) {
     case EdidFormat::Edd:
       return SaveEddFile(path, image, error);

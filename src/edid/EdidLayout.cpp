@@ -40,11 +40,17 @@ bool ReadCeaLayout(const std::uint8_t* b, CeaLayout& layout) {
     if (db.overruns) return false;
     layout.dataBlocks.emplace_back(b + db.offset, b + db.offset + 1 + db.length);
   }
-  for (int at : info.descriptorOffsets) {
+  // Every slot up to the checksum, not only the timings before the first
+  // zero clock: a dummy descriptor ends nothing. Zeros at the end are padding.
+  if (info.dtdOffset == 0) return true;
+  for (int at = info.dtdOffset; at + kDescriptorSize <= 127; at += kDescriptorSize) {
     std::array<std::uint8_t, kDescriptorSize> dtd;
     std::copy(b + at, b + at + kDescriptorSize, dtd.begin());
     layout.timings.push_back(dtd);
   }
+  while (!layout.timings.empty() && std::all_of(layout.timings.back().begin(), layout.timings.back().end(),
+                                                [](auto v) { return v == 0; }))
+    layout.timings.pop_back();
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "EdidImport.h"
 
@@ -9,42 +10,30 @@ namespace edid {
 
 namespace {
 
-// Larger than any EDID text; a bigger file is no import.
-constexpr UINT kMaxImportSize = 64 * 1024;
+enum class RawCheck { NotRaw, Taken, Refused };
 
-// Reads at most `limit` + 1 bytes, so a longer file is seen to be longer.
-std::string ReadStart(const std::string& path, UINT limit) {
-  CFile file;
-  CFileException error;
-  if (!file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyNone, &error)) return {};
-  std::string content(limit + 1, '\0');
-  UINT total = 0;
-  try {
-    while (total < content.size()) {
-      const UINT n = file.Read(content.data() + total, static_cast<UINT>(content.size()) - total);
-      if (n == 0) break;
-      total += n;
-    }
-    file.Close();
-  } catch (CException*) {
-    file.Abort();
-    throw;
-  }
-  content.resize(total);
-  return content;
-}
-
-bool IsImport(const std::string& content, Bytes& bytes) {
-  if (content.empty() || content.size() > kMaxImportSize || LooksLikeEdd(content)) return false;
+// Raw EDID: a binary or hexadecimal text whose bytes start with the header
+// pattern. It is never an .edd header, so it never reaches that reader.
+RawCheck CheckRaw(const std::string& path, const std::string& content, Bytes& bytes, std::string& error) {
   EdidImage image;
-  std::string error;
-  if (!ParseEdidContent(content, image, error)) return false;
-  if (image.format != EdidFormat::Binary && image.format != EdidFormat::Hex) return false;
-  const std::size_t blocks = BlockCount(image.bytes);
-  if (image.bytes.size() % kBlockSize != 0 || blocks == 0 || blocks > CEdidData::kMaxBlocks) return false;
-  if (!HasHeaderPattern(image.bytes.data())) return false;
+  std::string why;
+  if (content.empty() || LooksLikeEdd(content) || !ParseEdidContent(content, image, why))
+    return RawCheck::NotRaw;
+  if (image.format != EdidFormat::Binary && image.format != EdidFormat::Hex) return RawCheck::NotRaw;
+  if (image.bytes.size() < 8 || !HasHeaderPattern(image.bytes.data())) return RawCheck::NotRaw;
+  const std::string what = std::string(" (") + FormatName(image.format) + ")";
+  if (image.bytes.size() % kBlockSize != 0) {
+    error = path + ": " + std::to_string(image.bytes.size()) +
+            " bytes is not a whole number of 128-byte blocks" + what + "; the image is unchanged";
+    return RawCheck::Refused;
+  }
+  if (BlockCount(image.bytes) > CEdidData::kMaxBlocks) {
+    error = path + ": " + std::to_string(BlockCount(image.bytes)) + " blocks, more than the image holds (" +
+            std::to_string(CEdidData::kMaxBlocks) + ")" + what + "; the image is unchanged";
+    return RawCheck::Refused;
+  }
   bytes = std::move(image.bytes);
-  return true;
+  return RawCheck::Taken;
 }
 
 }  // namespace
@@ -63,16 +52,49 @@ void SetImageBytes(CEdidData& image, const Bytes& bytes) {
 
 bool ImportImageContent(const std::string& content, CEdidData& image) {
   Bytes bytes;
-  if (!IsImport(content, bytes)) return false;
+  std::string error;
+  if (CheckRaw("", content, bytes, error) != RawCheck::Taken) return false;
   SetImageBytes(image, bytes);
   return true;
 }
 
-LoadKind LoadImageFile(const std::string& path, CEdidData& image) {
-  const std::string content = ReadStart(path, kMaxImportSize);
-  if (ImportImageContent(content, image)) return LoadKind::Imported;
-  image.LoadFile(path.c_str());
-  return LooksLikeEdd(content) ? LoadKind::Edd : LoadKind::Lenient;
+LoadKind LoadImageFile(const std::string& path, CEdidData& image, std::string& error) {
+  error.clear();
+  std::error_code ec;
+  const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
+  if (!ec && type != std::filesystem::file_type::regular) {
+    error = path +
+            (type == std::filesystem::file_type::directory ? ": is a directory" : ": not a plain file") +
+            "; the image is unchanged";
+    return LoadKind::Refused;
+  }
+  std::string content;
+  bool tooLong = false;
+  CFileException e;
+  if (!CFile::ReadWhole(path.c_str(), content, kMaxInputBytes, tooLong, &e)) return LoadKind::Refused;
+  if (tooLong) {
+    error = path + ": longer than " + std::to_string(kMaxInputBytes) +
+            " bytes; no EDID file is that long; the image is unchanged";
+    return LoadKind::Refused;
+  }
+  Bytes bytes;
+  switch (CheckRaw(path, content, bytes, error)) {
+    case RawCheck::Taken:
+      SetImageBytes(image, bytes);
+      return LoadKind::Imported;
+    case RawCheck::Refused:
+      return LoadKind::Refused;
+    case RawCheck::NotRaw:
+      break;
+  }
+  const bool edd = LooksLikeEdd(content);
+  if (!edd && !content.empty() && content[0] == 0) {
+    error = path + ": no EDID in it (neither .edd nor raw EDID); the image is unchanged";
+    return LoadKind::Refused;
+  }
+  image.ClearLengthOverrides();
+  image.LoadBytes(content.data(), content.size());
+  return edd ? LoadKind::Edd : LoadKind::Lenient;
 }
 
 }  // namespace edid

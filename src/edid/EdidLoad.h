@@ -22,12 +22,16 @@ enum class LoadKind {
   Edd,       // an .edd file, through the image's own reader
   Imported,  // a raw EDID binary or hexadecimal text of one
   Lenient,   // anything else, through the .edd reader all the same
+  Refused,   // not loaded: the image is as it was
 };
 
-// Loads `path` into the image by its content. A raw binary or hexadecimal
-// text is imported when it is 1 to 4 whole blocks starting with the header
-// pattern; anything else goes to the .edd reader, as a file always did.
-// Errors while reading raise CFileException as LoadFile does.
-LoadKind LoadImageFile(const std::string& path, CEdidData& image);
+// Loads `path` into the image by its content, read up to kMaxInputBytes. A
+// raw binary or hexadecimal text that starts with the header pattern is
+// imported when it is 1 to 4 whole blocks and refused otherwise; an .edd file
+// and anything else go to the .edd reader, as a file always did, except that
+// what asks it for no block at all is refused. Only a plain file is read: a
+// pipe or a device could block or never end. On a refusal `error` says why,
+// naming the file, and is empty when the file cannot be opened at all.
+LoadKind LoadImageFile(const std::string& path, CEdidData& image, std::string& error);
 
 }  // namespace edid

@@ -1,9 +1,9 @@
 #include "Timings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 
 namespace edid {
 
@@ -158,11 +158,24 @@ const DmtMode* FindDmt(int id) {
   return nullptr;
 }
 
+namespace {
+
+// A whole rate names a listed mode by its nominal rate, the one it rounds
+// to: 60 is the 60.32 Hz 800x600 mode. A fractional rate asks for that rate
+// (within 0.05 %): 59.94 is the 640x480 mode of 59.94 Hz, not the 1920x1080
+// one of 60.00 Hz.
+bool SameRate(double listed, double asked) {
+  if (asked == std::floor(asked)) return std::lround(listed) == std::lround(asked);
+  return std::abs(listed - asked) <= 0.0005 * asked;
+}
+
+}  // namespace
+
 const DmtMode* FindDmt(int width, int height, double refreshHz, bool interlaced) {
   const DmtMode* found = nullptr;
   for (const DmtMode& mode : kDmtModes) {
     if (mode.width != width || mode.height != height || mode.interlaced != interlaced) continue;
-    if (std::lround(mode.ToTiming().RefreshHz()) != std::lround(refreshHz)) continue;
+    if (!SameRate(mode.ToTiming().RefreshHz(), refreshHz)) continue;
     if (!found || (found->reducedBlanking && !mode.reducedBlanking)) found = &mode;
   }
   return found;
@@ -269,32 +282,92 @@ std::optional<Timing> CalculateGtf(int width, int height, double refreshHz, bool
   return t;
 }
 
+namespace {
+
+// A hand-written scanner: std::regex matches recursively and runs out of
+// stack on a long run of spaces.
+struct ModeScanner {
+  const std::string& text;
+  std::size_t at = 0;
+
+  void Spaces() {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+  }
+  bool Take(char c) {
+    if (at < text.size() && text[at] == c) {
+      ++at;
+      return true;
+    }
+    return false;
+  }
+  // 1 to `most` digits.
+  bool Digits(std::size_t most, std::string& out) {
+    const std::size_t from = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && at - from < most) ++at;
+    out = text.substr(from, at - from);
+    return at > from && !(at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])));
+  }
+};
+
+// The text as an error message quotes it: a long one is cut.
+std::string Quoted(const std::string& text) {
+  constexpr std::size_t kMost = 40;
+  return "'" + (text.size() <= kMost ? text : text.substr(0, kMost) + "...") + "'";
+}
+
+}  // namespace
+
 std::optional<ModeRequest> ParseModeRequest(const std::string& text, std::string& error) {
-  static const std::regex kMode(
-      R"(^\s*(\d{1,5})\s*[xX]\s*(\d{1,5})(i?)\s*@\s*(\d{1,4}(?:\.\d{1,6})?)\s*(?:Hz)?\s*(?:,\s*([a-z0-9]+))?\s*$)");
-  std::smatch m;
-  if (!std::regex_match(text, m, kMode)) {
-    error = "'" + text +
-            "': a mode is WIDTHxHEIGHT@HZ with an optional i after the height and ,cvt ,rb ,rb2 ,gtf or ,dmt";
+  ModeScanner s{text};
+  std::string width, height, whole, fraction, suffix;
+  bool interlaced = false;
+  const bool ok = [&] {
+    s.Spaces();
+    if (!s.Digits(5, width)) return false;
+    s.Spaces();
+    if (!s.Take('x') && !s.Take('X')) return false;
+    s.Spaces();
+    if (!s.Digits(5, height)) return false;
+    interlaced = s.Take('i');
+    s.Spaces();
+    if (!s.Take('@')) return false;
+    s.Spaces();
+    if (!s.Digits(4, whole)) return false;
+    if (s.Take('.') && !s.Digits(6, fraction)) return false;
+    s.Spaces();
+    if (s.Take('H') && !s.Take('z')) return false;
+    s.Spaces();
+    if (s.Take(',')) {
+      s.Spaces();
+      while (s.at < text.size() && (std::islower(static_cast<unsigned char>(text[s.at])) ||
+                                    std::isdigit(static_cast<unsigned char>(text[s.at]))))
+        suffix += text[s.at++];
+      if (suffix.empty()) return false;
+      s.Spaces();
+    }
+    return s.at == text.size();
+  }();
+  if (!ok) {
+    error = Quoted(text) +
+            ": a mode is WIDTHxHEIGHT@HZ with an optional i after the height and ,cvt ,rb ,rb2 ,gtf or ,dmt";
     return std::nullopt;
   }
   ModeRequest r;
-  r.width = std::stoi(m[1]);
-  r.height = std::stoi(m[2]);
-  r.interlaced = m[3].length() > 0;
-  r.refreshHz = std::stod(m[4]);
-  if (m[5].matched) {
-    const std::string suffix = m[5];
+  r.width = std::stoi(width);
+  r.height = std::stoi(height);
+  r.interlaced = interlaced;
+  r.refreshHz = std::stod(fraction.empty() ? whole : whole + "." + fraction);
+  if (!suffix.empty()) {
     for (TimingStandard s : {TimingStandard::Cvt, TimingStandard::CvtRb, TimingStandard::CvtRb2,
                              TimingStandard::Gtf, TimingStandard::Dmt})
       if (suffix == StandardSuffix(s)) r.standard = s;
     if (!r.standard) {
-      error = "'" + suffix + "': unknown timing standard (cvt, rb, rb2, gtf or dmt)";
+      error = Quoted(suffix) + ": unknown timing standard (cvt, rb, rb2, gtf or dmt)";
       return std::nullopt;
     }
   }
   if (!Plausible(r.width, r.height, r.refreshHz)) {
-    error = "'" + text + "': size or rate out of range";
+    error = Quoted(text) + ": size or rate out of range";
     return std::nullopt;
   }
   return r;
@@ -307,6 +380,22 @@ std::optional<Timing> CalculateTiming(const ModeRequest& r, std::string& error) 
     if (const DmtMode* dmt = FindDmt(r.width, r.height, r.refreshHz, r.interlaced)) return dmt->ToTiming();
     if (r.standard) {
       error = std::string(mode) + ": not a DMT mode";
+      const DmtMode* nearest = nullptr;
+      double distance = 0;
+      for (const DmtMode& m : kDmtModes) {
+        if (m.width != r.width || m.height != r.height || m.interlaced != r.interlaced) continue;
+        const double d = std::abs(m.ToTiming().RefreshHz() - r.refreshHz);
+        if (!nearest || d < distance) {
+          nearest = &m;
+          distance = d;
+        }
+      }
+      if (nearest) {
+        char name[64];
+        std::snprintf(name, sizeof name, " (the nearest is %dx%d%s@%.2f)", nearest->width, nearest->height,
+                      nearest->interlaced ? "i" : "", nearest->ToTiming().RefreshHz());
+        error += name;
+      }
       return std::nullopt;
     }
   }

@@ -52,8 +52,9 @@ struct DmtMode {
 
 std::span<const DmtMode> DmtModes();
 const DmtMode* FindDmt(int id);
-// The listed mode of this size whose rate rounds to the same whole number;
-// a mode with standard blanking comes before a reduced one of the same rate.
+// The listed mode of this size and rate: a whole rate is the one the mode's
+// rounds to, a fractional one is within 0.05 % of it; a mode with standard blanking comes
+// before a reduced one of the same rate.
 const DmtMode* FindDmt(int width, int height, double refreshHz, bool interlaced);
 
 // Height is that of the frame; the rate is per field for an interlaced mode.

@@ -79,7 +79,28 @@ void SetError(CFileException* pError, LONG lOsError, const CString& strFileName)
   pError->m_strFileName = strFileName;
 }
 
+// The folder a file is in, as its name gives it.
+CString FolderOf(const CString& strFile) {
+  const std::string path = strFile.str();
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return CString(".");
+  return CString(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
+}
+
 }  // namespace
+
+std::string AfxTemporaryStem(const std::string& strTarget) {
+  // 255 is the longest name both systems take (bytes here, UTF-16 units on
+  // Windows, never more than the bytes).
+  constexpr std::size_t kNameMax = 255, kAdded = 7;
+  const std::size_t slash = strTarget.find_last_of("/\\");
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t end = strTarget.size();
+  if (end - start + kAdded <= kNameMax) return strTarget;
+  end = start + kNameMax - kAdded;
+  while (end > start && (static_cast<unsigned char>(strTarget[end]) & 0xC0) == 0x80) --end;
+  return strTarget.substr(0, end);
+}
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 
@@ -104,7 +125,8 @@ BOOL CFile::CreateTemporary(LPCTSTR lpszNear, CFileException* pError) {
   std::string strName;
   int hFile = -1;
   if (const LONG lError = AfxSysCreateTemporary(strTarget, strName, hFile)) {
-    SetError(pError, lError, strTarget);
+    // The new file goes into the folder: it is the folder that refused.
+    SetError(pError, lError, FolderOf(strTarget));
     return FALSE;
   }
   m_hFile = hFile;

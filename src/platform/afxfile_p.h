@@ -11,8 +11,12 @@
 // mode says and cut once it is ours.
 LONG AfxSysOpen(LPCTSTR lpszFileName, UINT nOpenFlags, int& hFile);
 // A new file of a unique name beside strTarget, for writing and to this open
-// alone, with the permissions a replacement of strTarget should have.
+// alone, with the permissions a replacement of strTarget should have. Its
+// name is AfxTemporaryStem(strTarget) and seven characters more.
 LONG AfxSysCreateTemporary(const CString& strTarget, std::string& strName, int& hFile);
+// strTarget, its last name shortened (at a character's start) so that seven
+// more characters still make a name the system takes.
+std::string AfxTemporaryStem(const std::string& strTarget);
 
 // What writing a whole file to a target meets: nothing yet, a device or pipe
 // written where it is, or a plain file held open until the rename.

@@ -2,6 +2,7 @@
 // the About entry, the minimised icon, error reports and the link label.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -163,7 +164,8 @@ TEST_F(MainDialog, LoadShowsThePathAndFillsTheImageOrChangesNothing) {
 }
 
 // Load File tells a file by its content: .edd as always, a raw EDID or its
-// hexadecimal text imported, anything else through the .edd reader.
+// hexadecimal text imported, other text through the .edd reader. What it
+// cannot take is refused with a word, and the image and its path stay.
 TEST_F(MainDialog, LoadFileImportsRawEdidsByTheirContent) {
   const std::string one = ReadAll(SamplePath("dell-u2412m.bin"));
   const std::string two = ReadAll(SamplePath("acer-h6517st-badck.bin"));
@@ -177,25 +179,36 @@ TEST_F(MainDialog, LoadFileImportsRawEdidsByTheirContent) {
   }
   std::string seven;
   for (int n = 0; n < 7; ++n) seven += two.substr(0, 128);
+  const fs::path fifo = dir / "fifo.edd";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directories(dir / "folder.edd");
 
   struct Case {
-    const char* name;
+    const char* name;  // in the test folder, or an absolute path
     std::string content;
     bool valid;
-    int blocks;             // the image's block count after the load
-    std::string image;      // its first bytes; empty: not looked at
-    bool overridesCleared;  // the .edd header's length overrides are gone
+    int blocks;                     // the image's block count after the load
+    std::string image;              // its first bytes; empty: not looked at
+    bool overridesCleared;          // the .edd header's length overrides are gone
+    const char* refusal = nullptr;  // what the box says; the image stays
   };
   const Case cases[] = {
       {"two.edd", EddOf(two), true, 2, two, true},
       {"one.bin", one, true, 1, one + std::string(128, '\xFF'), true},
       {"two.raw", two, true, 2, two, true},
       {"two.txt", hex, true, 2, two, true},
-      // More blocks than the image holds, and text that is no EDID, go to
-      // the .edd reader: the first reads as a header asking for no blocks,
-      // the second as one asking for too many.
-      {"seven.bin", seven, true, 0, "", false},
+      // Text that is no EDID goes to the .edd reader, which reads a header
+      // asking for too many blocks.
       {"garbage.txt", "hello, this is not an EDID\n", false, 3, "", false},
+      {"seven.bin", seven, true, 3, "", false, "7 blocks, more than the image holds (4)"},
+      {"cut.bin", two.substr(0, 200), true, 3, "", false,
+       "200 bytes is not a whole number of 128-byte blocks"},
+      {"zeros.bin", std::string(640, '\0'), true, 3, "", false, "no EDID in it"},
+      {"huge.txt", std::string((1 << 20) + 1, ' '), true, 3, "", false, "longer than 1048576 bytes"},
+      {"/dev/zero", "", true, 3, "", false, "/dev/zero: not a plain file"},
+      // No writer: opening it would wait for ever.
+      {"fifo.edd", "", true, 3, "", false, "fifo.edd: not a plain file"},
+      {"folder.edd", "", true, 3, "", false, "folder.edd: is a directory"},
   };
   Run([&](CVexmoraDlg& dlg) {
     for (const Case& c : cases) {
@@ -206,13 +219,27 @@ TEST_F(MainDialog, LoadFileImportsRawEdidsByTheirContent) {
       g_edidData.m_bVideoLenOverride = g_edidData.m_bAudioLenOverride = 1;
       g_edidData.m_nVideoLen = 5;
       g_edidData.m_bValid = 1;
-      const fs::path file = dir / c.name;
-      WriteAll(file, c.content);
+      std::fill_n(g_edidData.m_byData, 128, 0xA5);
+      const fs::path file = c.name[0] == '/' ? fs::path(c.name) : dir / c.name;
+      if (!c.content.empty()) WriteAll(file, c.content);
+      const std::string pathBefore(Text(dlg, IDC_CODE_PATH));
+      const std::size_t boxes = script.m_boxes.size();
+      if (c.refusal) script.AnswerBox(IDOK);
       script.AnswerFile(IDOK, CString(file.string()));
       QTest::mouseClick(W(dlg, IDC_LOAD_FILE), Qt::LeftButton);
-      EXPECT_EQ(Text(dlg, IDC_CODE_PATH), file.string().c_str());
       EXPECT_EQ(g_edidData.IsValid(), c.valid);
       EXPECT_EQ(g_edidData.m_byBlockCount, c.blocks);
+      if (c.refusal) {
+        EXPECT_EQ(std::string(Text(dlg, IDC_CODE_PATH)), pathBefore);
+        ASSERT_EQ(script.m_boxes.size(), boxes + 1);
+        EXPECT_NE(script.m_boxes.back().text.str().find(c.refusal), std::string::npos)
+            << script.m_boxes.back().text.str();
+        EXPECT_EQ(g_edidData.m_byData[0], 0xA5);
+        EXPECT_EQ(g_edidData.m_bVideoLenOverride, 1);
+        continue;
+      }
+      EXPECT_EQ(Text(dlg, IDC_CODE_PATH), file.string().c_str());
+      EXPECT_EQ(script.m_boxes.size(), boxes);
       if (!c.image.empty()) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_edidData.m_byData), c.image.size()), c.image);
       }
@@ -223,7 +250,6 @@ TEST_F(MainDialog, LoadFileImportsRawEdidsByTheirContent) {
         EXPECT_EQ(g_edidData.m_byHeader[1], 0);
       }
     }
-    EXPECT_TRUE(script.m_boxes.empty());
 
     // An imported image saves as the .edd of its blocks.
     script.AnswerFile(IDOK, CString((dir / "one.bin").string()));

@@ -337,5 +337,20 @@ TEST_F(SummaryWindow, ApplyWritesTheEditedFieldsIntoTheImage) {
                            std::string(256, '\0'));
     EXPECT_EQ(Field(w, "extensions"), "0, 0 present");
     EXPECT_FALSE(Part<QCheckBox>(w, "dropExtensions")->isEnabled());
+
+    // Text far longer than anyone types is read, not crashed on; the product
+    // code is taken in the form the field shows it.
+    Part<QComboBox>(w, "preferredMode")->lineEdit()->setText(QString(30000, ' ') + "1920x1080@60");
+    Part<QComboBox>(w, "preferredStandard")->setCurrentIndex(0);
+    Part<QLineEdit>(w, "made")->setText(QString(30000, ' ') + "2020");
+    Part<QLineEdit>(w, "productCode")->setText("0A0B (2571)");
+    Click(w, "apply");
+    EXPECT_EQ(script.m_boxes.size(), 1u);
+    const edid::BaseInfo after = edid::DecodeBase(g_edidData.m_byData);
+    EXPECT_EQ(after.year, 2020);
+    EXPECT_EQ(after.productCode, 0x0A0Bu);
+    EXPECT_EQ(edid::Describe(*edid::DecodeDescriptor(&g_edidData.m_byData[54])),
+              "1920x1080 @ 60.00 Hz (148.50 MHz)");
+    EXPECT_EQ(Field(w, "productCode"), "0A0B (2571)");
   });
 }

@@ -194,6 +194,47 @@ TEST_F(CliIo, TheWindowWithoutADisplaySaysSoAndExits1) {
   EXPECT_EQ(0, In("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM Vexmora --help").code);
 }
 
+// Where an output goes: a long name is written, a link to a file not yet
+// there is followed and stays a link, and a refusal names what refused.
+TEST_F(CliIo, OutputsGoWhereTheNameLeads) {
+  const std::string long249(249, 'l'), long255 = std::string(251, 'm') + ".bin";
+  fs::create_directories(dir / "folder");
+  fs::create_symlink("made/here.bin", dir / "dangling.bin");
+  fs::create_directories(dir / "made");
+  fs::create_symlink("nowhere/x.bin", dir / "to-nowhere.bin");
+  struct Case {
+    const char* what;
+    std::string output;
+    int code;
+    std::string says;     // on stderr
+    std::string written;  // the file that holds the image, in the folder
+  };
+  const Case cases[] = {
+      {"a name of 249 characters", long249, 0, "", long249},
+      {"a name of 255 characters", long255, 0, "", long255},
+      {"a link to a file not yet there", "dangling.bin", 0, "", "made/here.bin"},
+      {"a link into a folder that is not there", "to-nowhere.bin", 2, "cannot write", ""},
+      {"a directory", "folder", 2, "folder: is a directory", ""},
+      // Root may write any folder; /sys refuses even root.
+      {"a folder that refuses", "/sys/vexmora-out.bin", 2,
+       "/sys/vexmora-out.bin: cannot write: Access to /sys was denied.", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ShellResult r = In("vexmora-cli convert -q a.bin '" + c.output + "' --to bin");
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    if (!c.written.empty()) {
+      EXPECT_EQ(ReadAll(dir / c.written), ReadAll(dir / "a.bin"));
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.bin"));
+  EXPECT_TRUE(fs::is_symlink(dir / "to-nowhere.bin"));
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) files += entry.path().filename().string()[0] == 'm';
+  EXPECT_EQ(files, 2u) << "the long name and the folder made, no temporary file left";
+}
+
 TEST_F(CliIo, ReadersShareTheFileWritersDoNot) {
   const std::string path = (dir / "a.edd").string();
   {

@@ -98,7 +98,7 @@ TEST_F(CliSafety, EveryWritingCommandTakesTheOneOutputPath) {
        boxImage},
       {"write --backup",
        [&](const std::string& t) {
-         return RunCli(CmdWrite, {"-q", input, "--backup", t});
+         return RunCli(CmdWrite, {"-q", input, "--backup", t, "--force"});
        },
        boxImage},
   };
@@ -247,7 +247,7 @@ TEST_F(CliSafety, ReadIntoAFileGivesAFileTheToolReadsAndAPipeWritesTheBox) {
   // And back: an .edd through a pipe into the box.
   const int stored = sim.StoredCount();
   const ShellResult w = RunShell("vexmora-cli convert -q '" VEXMORA_SAMPLES
-                                 "/dell-u2414h-badck.bin' - --to edd | vexmora-cli write -q -");
+                                 "/dell-u2414h-badck.bin' - --to edd | vexmora-cli write -q --force -");
   ASSERT_EQ(0, w.code) << w.err;
   EXPECT_EQ("", w.out + w.err);
   ASSERT_TRUE(sim.WaitStored(stored + 1, 15000));
@@ -275,7 +275,7 @@ TEST_F(CliSafety, AnInterruptedWriteClosesThePortForTheNextUser) {
 
   int errPipe[2];
   ASSERT_EQ(0, ::pipe(errPipe));
-  const std::string command = as + "'" + cli + "' write '" + input + "'";
+  const std::string command = as + "'" + cli + "' write --force '" + input + "'";
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {

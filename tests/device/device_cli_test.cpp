@@ -55,7 +55,9 @@ class DeviceCli : public DeviceTest {
 };
 
 TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
-  const Bytes edid = Sample("dell-u2412m.bin");  // one block: comes back padded
+  // One block: the read pads it to two, as the window saves it in an .edd;
+  // raw and hex output hold the block the box announced.
+  const Bytes edid = Sample("dell-u2412m.bin");
   sim.SetImage(edid);
   Bytes padded = edid;
   padded.resize(256, 0xFF);
@@ -63,7 +65,7 @@ TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
   CliResult r = RunCli(CmdRead, {});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   // Only the data on stdout, so `read > f` gives a file the tool reads.
-  EXPECT_EQ(r.out, FormatHexText(padded));
+  EXPECT_EQ(r.out, FormatHexText(edid));
   EXPECT_EQ(r.err, std::string(DC::kReadFinished) + "\n");
 
   r = RunCli(CmdRead, {"-o", P("box.edd"), "--baud", "57600", "--port", "1"});
@@ -78,8 +80,9 @@ TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
 
   r = RunCli(CmdRead, {"-o", P("raw.bin")});
   ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_TRUE(r.Says("wrote " + P("raw.bin") + " (1 block(s))"));
   const std::string raw = ReadAll(P("raw.bin"));
-  EXPECT_EQ(Bytes(raw.begin(), raw.end()), padded);
+  EXPECT_EQ(Bytes(raw.begin(), raw.end()), edid);
 
   sim.SetSilentAfter(10);
   r = RunCli(CmdRead, {"-o", P("cut.edd")});
@@ -109,7 +112,7 @@ TEST_F(DeviceCli, WriteSendsTheFileAndReportsEachFailure) {
        {Edd("dell-u2414h-badck.bin"), SamplePath("dell-u2414h-badck.bin").string()}) {
     SCOPED_TRACE(input);
     sim.SetImage(Bytes(256, 0));
-    const CliResult r = RunCli(CmdWrite, {input});
+    const CliResult r = RunCli(CmdWrite, {input, "--force"});  // block 1's checksum is wrong
     ASSERT_EQ(r.code, kExitOk) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string(DC::kWriteFinished) + "\n");
@@ -140,7 +143,7 @@ TEST_F(DeviceCli, WriteSendsTheFileAndReportsEachFailure) {
     SCOPED_TRACE(c.name);
     sim.ClearReceived();
     c.arrange();
-    const CliResult r = RunCli(CmdWrite, {c.file});
+    const CliResult r = RunCli(CmdWrite, {c.file, "--force"});
     EXPECT_EQ(r.code, c.code);
     EXPECT_TRUE(r.Says(c.says)) << r.out << r.err;
     EXPECT_EQ(Settled(sim), c.wire);
@@ -151,14 +154,15 @@ TEST_F(DeviceCli, WriteSendsTheFileAndReportsEachFailure) {
 // names the byte.
 TEST_F(DeviceCli, VerifyReadsBackAndListsEveryDifferingByte) {
   const std::string input = Edd("dell-u2414h-badck.bin");
-  CliResult r = RunCli(CmdWrite, {input, "--verify"});
+  CliResult r = RunCli(CmdWrite, {input, "--verify", "--force"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_TRUE(r.Says("verified: the box holds the image written (256 bytes)"));
 
   sim.SetCorruptWrite(0x82);
   for (const bool monitor : {false, true}) {
     SCOPED_TRACE(monitor ? "monitor" : "write");
-    r = monitor ? RunCli(CmdMonitor, {input, "--yes", "--verify"}) : RunCli(CmdWrite, {input, "--verify"});
+    r = monitor ? RunCli(CmdMonitor, {input, "--yes", "--verify", "--force"})
+                : RunCli(CmdWrite, {input, "--verify", "--force"});
     EXPECT_EQ(r.code, kExitDifferent);
     EXPECT_TRUE(r.Says("verify: the box's image differs from the image written")) << r.err;
     EXPECT_TRUE(r.Says("0x082  block 1  byte   2  1f -> e0")) << r.err;
@@ -171,11 +175,79 @@ TEST_F(DeviceCli, VerifyReadsBackAndListsEveryDifferingByte) {
   EXPECT_EQ(r.code, kExitOk) << r.err;
 }
 
+// What goes into the box and comes back out: an image no monitor would take
+// is not sent without --force, and a one-block image reads back, compares
+// and checks as the one block written.
+TEST_F(DeviceCli, TheBoxTakesAndGivesBackTheImageAsWritten) {
+  const std::string badSum = SamplePath("dell-u2414h-badck.bin").string();
+  const std::string one = SamplePath("dell-u2412m.bin").string();
+  const Bytes oneBlock = Sample("dell-u2412m.bin");
+  struct Case {
+    const char* what;
+    int (*command)(const Args&, std::ostream&, std::ostream&);
+    Args args;
+    int code;
+    std::string says;
+    bool sends;  // the box received a write or monitor request
+  };
+  const Case cases[] = {
+      {"write, a wrong checksum",
+       CmdWrite,
+       {badSum, "--verify"},
+       kExitDifferent,
+       badSum + ": block 1 has checksum 0x37, should be 0x69; nothing was sent",
+       false},
+      {"monitor, a wrong checksum",
+       CmdMonitor,
+       {badSum, "--yes"},
+       kExitDifferent,
+       "block 1 has checksum 0x37, should be 0x69",
+       false},
+      {"write --force", CmdWrite, {badSum, "--force"}, kExitOk, DC::kWriteFinished, true},
+      {"one block, verified",
+       CmdWrite,
+       {one, "--verify"},
+       kExitOk,
+       "verified: the box holds the image written (128 bytes)",
+       true},
+      {"read -o raw",
+       CmdRead,
+       {"-o", P("back.bin")},
+       kExitOk,
+       "wrote " + P("back.bin") + " (1 block(s))",
+       false},
+      {"read -o hex", CmdRead, {"-o", P("back.hex")}, kExitOk, "(1 block(s))", false},
+      {"read -o .edd keeps the padding", CmdRead, {"-o", P("back.edd")}, kExitOk, "(2 block(s))", false},
+      {"diff against the file", CmdDiff, {one, "box"}, kExitOk, "the images are equal (128 bytes)", false},
+      {"check", CmdCheck, {"box"}, kExitOk, "block 0: checksum", false},
+      {"show", CmdShow, {"box"}, kExitOk, "box on COM 1: 1 block(s)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim.ClearReceived();
+    const CliResult r = RunCli(c.command, c.args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_TRUE(r.Says(c.says)) << r.out << r.err;
+    const Bytes received = Settled(sim);
+    // A probe, then the request.
+    const bool sent = received.size() > 1 && (received[1] == DC::kCmdWrite || received[1] == DC::kCmdMonitor);
+    EXPECT_EQ(sent, c.sends);
+  }
+  EXPECT_EQ(ReadAll(P("back.bin")), ReadAll(one));
+  EdidImage hex;
+  std::string error;
+  ASSERT_TRUE(ReadEdidFile(P("back.hex"), kMaxReadBlocks, hex, error)) << error;
+  EXPECT_EQ(hex.bytes, oneBlock);
+  CEdidData edd;
+  ASSERT_TRUE(edd.LoadFile(P("back.edd").c_str()));
+  EXPECT_EQ(edd.m_byBlockCount, 2);
+}
+
 TEST_F(DeviceCli, BackupSavesTheBoxImageFirstAndNothingIsWrittenWhenThatFails) {
   const Bytes before = Sample("apple-cinemahd-30-dvi.bin");
   sim.SetImage(before);
   const std::string input = Edd("dell-u2414h-badck.bin");
-  CliResult r = RunCli(CmdWrite, {input, "--backup", P("old.bin")});
+  CliResult r = RunCli(CmdWrite, {input, "--backup", P("old.bin"), "--force"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   const std::string saved = ReadAll(P("old.bin"));
   EXPECT_EQ(Bytes(saved.begin(), saved.end()), before);
@@ -185,7 +257,7 @@ TEST_F(DeviceCli, BackupSavesTheBoxImageFirstAndNothingIsWrittenWhenThatFails) {
   // The read of the backup falls silent: no probe, no write request follows.
   sim.ClearReceived();
   sim.SetSilentAfter(50);
-  r = RunCli(CmdWrite, {input, "--backup", P("old2.bin")});
+  r = RunCli(CmdWrite, {input, "--backup", P("old2.bin"), "--force"});
   EXPECT_EQ(r.code, kExitDifferent);
   EXPECT_TRUE(r.Says("nothing was written")) << r.err;
   EXPECT_FALSE(fs::exists(P("old2.bin")));
@@ -196,12 +268,12 @@ TEST_F(DeviceCli, BackupSavesTheBoxImageFirstAndNothingIsWrittenWhenThatFails) {
 TEST_F(DeviceCli, MonitorNeedsYesWithoutATerminal) {
   const std::string input = Edd("dell-u2414h-badck.bin");
   if (!isatty(STDIN_FILENO)) {
-    const CliResult r = RunCli(CmdMonitor, {input});
+    const CliResult r = RunCli(CmdMonitor, {input, "--force"});
     EXPECT_EQ(r.code, kExitUsage);
     EXPECT_TRUE(r.Says("--yes")) << r.err;
     EXPECT_TRUE(Settled(sim).empty());
   }
-  const CliResult r = RunCli(CmdMonitor, {input, "--yes"});
+  const CliResult r = RunCli(CmdMonitor, {input, "--yes", "--force"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, std::string(DC::kMonitorFinished) + "\n");

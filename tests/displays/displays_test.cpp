@@ -147,14 +147,15 @@ TEST_F(Displays, WriteClonesADisplayIntoTheBoxAndVerifiesIt) {
   // there); a link from elsewhere reaches the simulator's terminal itself.
   fs::create_symlink(sim.TerminalPath(), P("com1"));
   const std::string com1 = "VEXMORA_COM1=" + Quote(P("com1"));
-  Ran r = Cli("write display:HDMI-A-1 --verify", com1);
+  // The display's EDID has a wrong checksum in block 1: cloned as it is.
+  Ran r = Cli("write display:HDMI-A-1 --verify --force", com1);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("verified: the box holds the image written (256 bytes)"), std::string::npos) << r.err;
   const std::string sample = ReadAll(SamplePath("dell-u2414h-badck.bin"));
   const auto stored = sim.Image();
   EXPECT_EQ(std::string(stored.begin(), stored.begin() + 256), sample);
 
-  r = Cli("monitor display:eDP-1 --yes --verify", com1);
+  r = Cli("monitor display:eDP-1 --yes --verify --force", com1);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("verified"), std::string::npos) << r.err;
   const auto monitor = sim.MonitorImage();

@@ -1,13 +1,14 @@
 // Feeds arbitrary bytes to everything vexmora-cli reads: the format detection
 // (raw, hexadecimal text, C array, xxd dump, .edd) and each parser, then the
 // decoders behind show, check and diff and their JSON forms, what
-// `displays` says of a display that gives those bytes, and the list edits of
-// edit. Nothing may
+// `displays` says of a display that gives those bytes, the list edits of
+// edit, and its mode requests, also behind a long run of blanks. Nothing may
 // crash or escape as an exception, a refusal always says why, and what is
 // taken reads back the same after a round trip through hexadecimal text.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "EdidCheck.h"
@@ -18,6 +19,7 @@
 #include "EdidImport.h"
 #include "EdidJson.h"
 #include "EdidSummary.h"
+#include "Timings.h"
 
 using namespace edid;
 
@@ -30,10 +32,28 @@ void Check(bool ok, const char* what) {
   }
 }
 
+// A mode request is taken or refused with a reason; a timing it gives fits a
+// descriptor or is refused too. The blanks make a text far longer than the
+// fuzzer builds: a matcher that recurses per character runs out of stack.
+void CheckModeRequest(const std::string& content) {
+  for (const std::string& text : {content, std::string(1 << 17, ' ') + content}) {
+    std::string error;
+    const std::optional<ModeRequest> request = ParseModeRequest(text, error);
+    if (!request) {
+      Check(!error.empty() && error.size() < 300, "a refused mode says why, briefly");
+      continue;
+    }
+    const std::optional<Timing> timing = CalculateTiming(*request, error);
+    if (!timing || !EncodeDescriptor(*timing, error))
+      Check(!error.empty(), "a mode without a timing says why");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string content(reinterpret_cast<const char*>(data), size);
+  CheckModeRequest(content);
   EdidImage image;
   std::string error;
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "VexmoraSim.h"
@@ -158,6 +159,77 @@ TEST_F(Ports, PinnedNumbersBeatDiscoveryAndTheVariableBeatsBoth) {
     r = Cli(std::string("ports ") + bad);
     EXPECT_EQ(r.code, 2) << bad;
     EXPECT_FALSE(r.err.empty()) << bad;
+  }
+}
+
+// The pin file: what --assign does not own stays, a pin is one line to a
+// terminal, two assignments at once both land, and a pin file that is no
+// plain file neither hangs a command nor is written.
+TEST_F(Ports, PinsKeepWhatIsThereAndRefuseWhatCannotBeOne) {
+  VexmoraSim one, two;
+  std::string error;
+  ASSERT_TRUE(one.Start(&error)) << error;
+  ASSERT_TRUE(two.Start(&error)) << error;
+  const std::string tty1 = one.TerminalPath(), tty2 = two.TerminalPath();
+  const std::string conf = P("config/vexmora/ports.conf");
+  const std::string mine = "# mine\nCOM4 = /dev/null\nCOM1=" + tty2 + "\n";
+  // Each case starts from `before` (nothing: no file) and may make the file
+  // something else first.
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string arrange;  // a shell command run first
+    std::string command;  // run under a time limit
+    int code;
+    std::string says;                  // on stderr
+    std::optional<std::string> after;  // the file's text afterwards
+  };
+  const Case cases[] = {
+      {"comments and lines not understood stay", mine, "", "ports --assign 1 " + Quote(tty1), 0, "",
+       "# mine\nCOM4 = /dev/null\nCOM1=" + tty1 + "\n"},
+      {"--unassign takes only its line", mine, "", "ports --unassign 1", 0, "", "# mine\nCOM4 = /dev/null\n"},
+      {"a read-only pin file is refused", mine, "chmod a-w " + Quote(conf), "ports --assign 2 " + Quote(tty1),
+       2, "denied", mine},
+      // A name the tool takes as a device: a link to the terminal.
+      {"a line break in the device", mine, "ln -s " + Quote(tty1) + " " + Quote(P("tty\nCOM7=zz")),
+       "ports --assign 1 " + Quote(P("tty\nCOM7=zz")), 2, "control character", mine},
+      {"a device that is no terminal", mine, "", "ports --assign 2 /dev/null", 2, "not a serial port", mine},
+      {"a FIFO as the pin file: ports", "", "mkfifo " + Quote(conf), "ports", 0, "", std::nullopt},
+      {"a FIFO as the pin file: --assign", "", "mkfifo " + Quote(conf), "ports --assign 1 " + Quote(tty1), 2,
+       "not a plain file", std::nullopt},
+      {"a FIFO as the pin file: --device", "", "mkfifo " + Quote(conf), "read -q --device " + Quote(tty1), 0,
+       "", std::nullopt},
+      {"/dev/zero as the pin file", "", "ln -s /dev/zero " + Quote(conf), "ports --assign 1 " + Quote(tty1),
+       2, "not a plain file", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(P("config"));
+    fs::create_directories(P("config/vexmora"));
+    if (!c.before.empty()) WriteAll(conf, c.before);
+    if (!c.arrange.empty()) {
+      ASSERT_EQ(std::system(c.arrange.c_str()), 0);
+    }
+    const Ran r = Sh("timeout 20 " + Quote(kCli) + " " + c.command);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    if (c.after) {
+      EXPECT_EQ(ReadAll(conf), *c.after);
+    }
+  }
+
+  // Two at once, twenty times: both pins are there each time.
+  fs::remove_all(P("config"));
+  for (int round = 0; round < 20; ++round) {
+    fs::remove(conf);
+    const Ran r =
+        Sh("sh -c " + Quote(Quote(kCli) + " ports --assign 1 " + Quote(tty1) + " >/dev/null & " +
+                            Quote(kCli) + " ports --assign 2 " + Quote(tty2) + " >/dev/null & wait"));
+    const std::string text = ReadAll(conf);
+    ASSERT_NE(text.find("COM1=" + tty1 + "\n"), std::string::npos) << "round " << round << "\n"
+                                                                   << text << r.err;
+    ASSERT_NE(text.find("COM2=" + tty2 + "\n"), std::string::npos) << "round " << round << "\n"
+                                                                   << text << r.err;
   }
 }
 

@@ -251,18 +251,22 @@ else
   cat "$dir/windows.err"
 fi
 start_sim
+# That EDID has a wrong checksum in block 1: cloned as it is.
 wine_case "write display: --verify clones it into the box" 0 "verified: the box holds the image written (256 bytes)" \
-  write display: --verify
+  write display: --verify --force
 stop_sim
 run_case "a display is never written" -- convert u2414h.bin display:HDMI-A-1 --to bin
 
 echo "== the box on COM 1"
 run_case "read to stdout" sim -- read
 run_case "read -o" sim -- read -o box.edd
-run_case "write --verify --backup" sim -- write u2414h.bin --verify --backup old.edd
-run_case "write --verify, the box corrupts byte 5" --corrupt-write 5 -- write u2414h.bin --verify
+run_case "write --verify --backup" sim -- write vp247.bin --verify --backup old.edd
+run_case "write --verify, the box corrupts byte 5" --corrupt-write 5 -- write vp247.bin --verify
 # Its second line names the port's device, which differs by system.
-err_lines=1 run_case "write, the box never answers" --never-answer -- write u2414h.bin
+err_lines=1 run_case "write, the box never answers" --never-answer -- write vp247.bin
+run_case "write, a wrong checksum is refused" sim -- write u2414h.bin
+run_case "write --force, a wrong checksum" sim -- write u2414h.bin --force --verify
+run_case "write --verify, one block" sim -- write one.edd --verify
 run_case "monitor --yes" sim -- monitor vp247.bin --yes
 run_case "monitor without --yes" sim -- monitor vp247.bin
 run_case "show box" sim -- show box
@@ -270,6 +274,10 @@ run_case "scan" sim -- scan
 # `ports` is not run: it opens every port Wine lists, and Wine lists the
 # machine's own ttyS ports from COM 10 on.
 run_case_system_text "read on COM 2 (no device)" "COM 2 " read --port 2
+# No box: Windows opens a COM number mapped to a missing path and fails at
+# its first comm call; the scan passes over it, and every other port, to the
+# end, as on Linux.
+run_case_system_text "scan passes over ports that cannot be set up" "scan: COM 9" scan
 
 echo "$cases cases, $failures failed"
 [ "$failures" = 0 ]

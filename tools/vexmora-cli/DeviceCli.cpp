@@ -92,8 +92,9 @@ class CCliHost : public CDeviceHost {
   void SetCodePath(const CString&) override {}
   void SetPortIndex(int nPort) override { m_nPortFound = nPort; }
   void PortUnavailable(int nPort, DWORD dwError) override {
+    // A number no port has is no news; one that opened and then failed is.
     const std::string device = ResolveComPort(nPort).device;
-    if (device.empty()) return;  // no port has this number
+    if (device.empty() && PortFaultOf(dwError) == PortFault::Missing) return;
     const std::string text = PortErrorText(new CSerialException(dwError));
     m_warn << "scan: " << PortErrorLine(nPort, dwError, text) << "\n" << std::flush;
   }
@@ -225,7 +226,7 @@ bool Number(const std::string& text, int& value) {
 struct Parsed {
   Args operands;
   std::string output, backup;
-  bool yes = false, verify = false;
+  bool yes = false, verify = false, force = false;
 };
 
 bool Parse(const Common& common, const char* usage, bool bOutput, bool bYes, bool bVerify, bool bBackup,
@@ -246,6 +247,8 @@ bool Parse(const Common& common, const char* usage, bool bOutput, bool bYes, boo
       parsed.yes = true;
     } else if (bVerify && a == "--verify") {
       parsed.verify = true;
+    } else if (bVerify && a == "--force") {
+      parsed.force = true;
     } else if (a.size() > 1 && a[0] == '-') {
       err << "unknown option or missing value: " << a << "\n" << usage;
       return false;
@@ -257,13 +260,25 @@ bool Parse(const Common& common, const char* usage, bool bOutput, bool bYes, boo
   return true;
 }
 
+// What the box's image holds after a read: a one-block image padded to two
+// blocks with 0xFF.
+Bytes PaddedAsRead(const Bytes& announced) {
+  Bytes padded = announced;
+  if (padded.size() == CEdidData::kBlockSize) padded.resize(2 * CEdidData::kBlockSize, 0xFF);
+  return padded;
+}
+
 // Saves an image read from the box; the format follows the name, .edd when
-// it says none, and hexadecimal on standard output.
-bool SaveImage(const std::string& path, const Bytes& bytes, std::ostream& err) {
-  EdidImage image;
-  image.bytes = bytes;
+// it says none, and hexadecimal on standard output. An .edd holds the image
+// as the window would save it, padding and all; raw and hex output the blocks
+// the box announced.
+bool SaveImage(const std::string& path, const Bytes& bytes, std::ostream& err,
+               std::size_t* blocks = nullptr) {
   const EdidFormat format =
       path == "-" ? EdidFormat::Hex : OutputFormatFor(path, "").value_or(EdidFormat::Edd);
+  EdidImage image;
+  image.bytes = format == EdidFormat::Edd ? PaddedAsRead(bytes) : bytes;
+  if (blocks) *blocks = BlockCount(image.bytes);
   std::string error;
   if (WriteEdidFile(path, image, format, error)) return true;
   err << error << "\n";
@@ -290,20 +305,26 @@ bool LoadInput(const std::string& path, const std::string& content, CEdidData& d
   return true;
 }
 
-// What a read of the box gives back after `written` went in: a one-block
-// image comes back padded to two blocks.
-Bytes ExpectedReadBack(const Bytes& written) {
-  Bytes expected = written;
-  if (expected.size() == CEdidData::kBlockSize) expected.resize(2 * CEdidData::kBlockSize, 0xFF);
-  return expected;
+// The first block whose checksum is wrong, named with the one it should
+// have; empty when all are right.
+std::string WrongChecksum(const Bytes& bytes) {
+  for (std::size_t n = 0; n < BlockCount(bytes); ++n) {
+    const std::uint8_t* block = Block(bytes, n);
+    if (ChecksumOk(block)) continue;
+    return "block " + std::to_string(n) + " has checksum " + Hex2(block[127]) + ", should be " +
+           Hex2(CorrectChecksum(block));
+  }
+  return {};
 }
 
 int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bMonitor) {
   const char* usage =
       bMonitor
-          ? "usage: vexmora-cli monitor [-q] [--port N|--device PATH] [--baud B] [--yes] [--verify] FILE\n"
+          ? "usage: vexmora-cli monitor [-q] [--port N|--device PATH] [--baud B] [--yes] [--verify] "
+            "[--force] "
+            "FILE\n"
           : "usage: vexmora-cli write [-q] [--port N|--device PATH] [--baud B] [--verify] [--backup OLD] "
-            "FILE\n";
+            "[--force] FILE\n";
   const Common common = TakeCommon(args);
   if (common.help) {
     out << usage;
@@ -339,6 +360,12 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
   }
   Box target;
   if (!LoadInput(input, content, target.image, err)) return kExitUsage;
+  // The box takes any bytes and no monitor takes a block whose sum is wrong.
+  if (const std::string wrong = WrongChecksum(ImageBytes(target.image)); !wrong.empty() && !p.force) {
+    err << input << ": " << wrong
+        << "; nothing was sent (fix-checksums mends it, --force sends it as it is)\n";
+    return kExitDifferent;
+  }
 
   if (!p.backup.empty()) {
     // The box's image is saved before anything is written; no write when
@@ -372,7 +399,7 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
     err << "verify: the box's image could not be read back\n";
     return readCode;
   }
-  const std::vector<ByteDiff> diffs = DiffEdid(ExpectedReadBack(written), readBack);
+  const std::vector<ByteDiff> diffs = DiffEdid(written, readBack);
   if (diffs.empty()) {
     notes << "verified: the box holds the image written (" << written.size() << " bytes)\n";
     return kExitOk;
@@ -439,7 +466,10 @@ int ReadBoxImage(const BoxOptions& box, Bytes& image, std::ostream& err, bool bQ
   Box source;
   CDeviceCommands commands(host, source.port, source.image);
   const int code = RunCommand(Transfer::Read, &box, err, [&] { return ExitFor(commands.ReadEdid()); });
-  if (code == kExitOk) image = ImageBytes(source.image);
+  if (code == kExitOk) {
+    image = ImageBytes(source.image);
+    image.resize(std::min(image.size(), std::size_t(commands.AnnouncedBlocks()) * CEdidData::kBlockSize));
+  }
   return code;
 }
 
@@ -471,8 +501,9 @@ int CmdRead(const Args& args, std::ostream& out, std::ostream& err) {
     out << FormatHexText(image) << std::flush;
     return kExitOk;
   }
-  if (!SaveImage(p.output, image, err)) return kExitUsage;
-  Notes(common, err) << "wrote " << p.output << " (" << BlockCount(image) << " block(s))\n";
+  std::size_t blocks = 0;
+  if (!SaveImage(p.output, image, err, &blocks)) return kExitUsage;
+  Notes(common, err) << "wrote " << p.output << " (" << blocks << " block(s))\n";
   return kExitOk;
 }
 

@@ -21,9 +21,10 @@ struct BoxOptions {
 // Takes --port, --device and --baud out of args; false with the reason on err.
 bool TakeBoxOptions(Args& args, BoxOptions& box, std::ostream& err);
 
-// Reads the box's image with the read command. Returns an exit code; the
-// command's messages go to err (its notes nowhere when bQuiet), so out keeps
-// only what the caller prints.
+// Reads the box's image with the read command: the blocks the box announced,
+// without the padding the read adds to a one-block image. Returns an exit
+// code; the command's messages go to err (its notes nowhere when bQuiet), so
+// out keeps only what the caller prints.
 int ReadBoxImage(const BoxOptions& box, Bytes& image, std::ostream& err, bool bQuiet = false);
 
 }  // namespace edidcli

@@ -31,7 +31,7 @@ struct EditOptions {
   Args operands;
   std::string to;
   bool dryRun = false;
-  std::string preferred;
+  std::optional<std::string> preferred;
   std::vector<std::string> addTimings;
   edid::EdidEdits edits;
 };
@@ -78,7 +78,11 @@ bool TakeEditOptions(const Common& common, EditOptions& o, std::ostream& err) {
     } else if (arg == "--manufacturer") {
       o.edits.manufacturer = value;
     } else if (arg == "--product") {
-      if (!numeric()) return false;
+      // Also as show prints it: "A0A4 (41124)".
+      if (!edid::ParseProductCode(value, number)) {
+        err << arg << " " << value << ": not a number\n";
+        return false;
+      }
       o.edits.productCode = number;
     } else if (arg == "--serial") {
       if (!numeric()) return false;
@@ -203,9 +207,9 @@ int CmdEdit(const Args& args, std::ostream& out, std::ostream& err) {
     err << kEditUsage;
     return kExitUsage;
   }
-  if (!o.preferred.empty()) {
+  if (o.preferred) {
     std::string error;
-    std::optional<edid::ModeRequest> request = edid::ParseModeRequest(o.preferred, error);
+    std::optional<edid::ModeRequest> request = edid::ParseModeRequest(*o.preferred, error);
     if (request) o.edits.preferred = edid::CalculateTiming(*request, error);
     if (!o.edits.preferred) {
       err << "--preferred " << error << "\n";

@@ -140,7 +140,7 @@ LONG AfxSysOpen(LPCTSTR lpszFileName, UINT nOpenFlags, int& hFile) {
 }
 
 LONG AfxSysCreateTemporary(const CString& strTarget, std::string& strName, int& hFile) {
-  std::string pattern = strTarget.str() + ".XXXXXX";
+  std::string pattern = AfxTemporaryStem(strTarget.str()) + ".XXXXXX";
   const int fd = RetryOnEintr([&] { return ::mkostemp(pattern.data(), O_CLOEXEC); });
   if (fd < 0) return errno;
   // The replacement gets the permissions the old file had, or those a newly
@@ -301,8 +301,26 @@ CString AfxFullPath(LPCTSTR lpszFileIn) {
 
 CString AfxResolvePath(LPCTSTR lpszFileIn) {
   char* resolved = lpszFileIn ? ::realpath(lpszFileIn, nullptr) : nullptr;
-  if (!resolved) return AfxFullPath(lpszFileIn);
-  CString path(resolved);
-  std::free(resolved);
-  return path;
+  if (resolved) {
+    CString path(resolved);
+    std::free(resolved);
+    return path;
+  }
+  // A link to a file not yet there leads to where that file is to be: a
+  // write creates it and the link stays a link.
+  std::string path = AfxFullPath(lpszFileIn).str();
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[4096];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (n <= 0) break;
+    target[n] = '\0';
+    const std::string to(target);
+    path = to[0] == '/' ? to : path.substr(0, path.find_last_of('/') + 1) + to;
+  }
+  const std::size_t slash = path.find_last_of('/');
+  char* folder = ::realpath(path.substr(0, slash == 0 ? 1 : slash).c_str(), nullptr);
+  if (!folder) return CString(path);
+  std::string full = folder;
+  std::free(folder);
+  return CString((full == "/" ? full : full + "/") + path.substr(slash + 1));
 }

@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,64 @@ std::optional<ComPort> NamedComPort(int n, const std::map<int, std::string>& pin
   return std::nullopt;
 }
 
+// A pin file holds a few lines; anything longer is no pin file.
+constexpr std::size_t kPinFileMax = 64 * 1024;
+
+// The pin file's text, empty when there is none. Only a plain file is read:
+// opened without waiting (a FIFO with no writer would wait for ever) and no
+// further than the bound (/dev/zero never ends).
+bool ReadPinText(const std::string& file, std::string& text, std::string& error) {
+  text.clear();
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    error = file + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    error = file + ": not a plain file";
+    return false;
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = file + ": " + std::strerror(errno);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > kPinFileMax) {
+      error = file + ": longer than " + std::to_string(kPinFileMax) + " bytes; no pin file is that long";
+      break;
+    }
+  }
+  close(fd);
+  return error.empty();
+}
+
+// Whether the device can be a port: a terminal, or a device the kernel's tty
+// layer lists (a mocked adapter answers no terminal calls). One that cannot
+// be opened (no access yet, unplugged) is taken on trust; the open says more
+// later.
+bool RefuseAsPort(const std::string& device, std::string& error) {
+  for (const char c : device) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      error = "the device name has a control character (a line break?); a pin is one line";
+      return true;
+    }
+  }
+  const int fd = open(device.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool terminal = isatty(fd);
+  close(fd);
+  std::error_code ec;
+  const std::string name = std::filesystem::path(Canonical(device)).filename().string();
+  if (terminal || std::filesystem::exists("/sys/class/tty/" + name, ec)) return false;
+  error = device + ": not a serial port (not a terminal)";
+  return true;
+}
+
 }  // namespace
 
 std::string PinnedPortsFile() {
@@ -117,8 +177,10 @@ std::string PinnedPortsFile() {
 std::map<int, std::string> ReadPinnedPorts() {
   std::map<int, std::string> pinned;
   const std::string file = PinnedPortsFile();
-  if (file.empty()) return pinned;
-  std::ifstream in(file);
+  std::string text, error;
+  // A pin file that cannot be read pins nothing; --assign says why.
+  if (file.empty() || !ReadPinText(file, text, error)) return pinned;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line))
     if (const auto pin = ParsePinLine(line)) pinned[pin->first] = pin->second;
@@ -126,30 +188,60 @@ std::map<int, std::string> ReadPinnedPorts() {
 }
 
 bool PinComPort(int n, const std::string& device, std::string& error) {
+  if (!device.empty() && RefuseAsPort(device, error)) return false;
   const std::string file = PinnedPortsFile();
   if (file.empty()) {
     error = "no configuration folder: set XDG_CONFIG_HOME or HOME";
     return false;
   }
-  std::map<int, std::string> pinned = ReadPinnedPorts();
-  if (device.empty()) {
-    if (!pinned.erase(n)) return true;
-  } else {
-    pinned[n] = device;
-  }
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  std::filesystem::create_directories(folder, ec);
   if (ec) {
-    error = std::filesystem::path(file).parent_path().string() + ": " + ec.message();
+    error = folder.string() + ": " + ec.message();
     return false;
   }
-  std::string text = "# COM numbers pinned to devices: vexmora-cli ports --assign N DEVICE, --unassign N\n";
-  for (const auto& [number, path] : pinned) text += "COM" + std::to_string(number) + "=" + path + "\n";
+  // Read, change and write under the folder's lock: two assignments at once
+  // would each write what they read and one pin would be lost. The file
+  // itself cannot carry the lock, as the write replaces it.
+  const int lock = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+    error = folder.string() + ": cannot lock: " + std::strerror(errno);
+    if (lock >= 0) close(lock);
+    return false;
+  }
+  struct Unlock {
+    int fd;
+    ~Unlock() { close(fd); }
+  } unlock{lock};
+
+  std::string old;
+  if (!ReadPinText(file, old, error)) return false;
+  // Lines of other numbers, comments and lines not understood stay as they
+  // are; the number's own line is replaced or removed.
+  std::string text;
+  bool found = false;
+  std::istringstream in(old);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto pin = ParsePinLine(line);
+    if (!pin || pin->first != n) {
+      text += line + "\n";
+    } else if (!device.empty() && !found) {
+      text += "COM" + std::to_string(n) + "=" + device + "\n";
+    }
+    found = found || (pin && pin->first == n);
+  }
+  if (device.empty() && !found) return true;
+  if (old.empty())
+    text = "# COM numbers pinned to devices: vexmora-cli ports --assign N DEVICE, --unassign N\n";
+  if (!device.empty() && !found) text += "COM" + std::to_string(n) + "=" + device + "\n";
+
+  // The one output path: a read-only pin file is refused as any other output.
   CFile out;
   CFileException fileError;
   char message[512] = "";
-  if (!out.CreateTemporary(file.c_str(), &fileError)) {
-    fileError.m_strFileName = file.c_str();
+  if (!out.OpenForOutput(file.c_str(), &fileError)) {
     fileError.GetErrorMessage(message, sizeof message);
     error = message;
     return false;
@@ -197,6 +289,8 @@ std::string SetComPortDevice(int n, const std::string& device) {
 }
 
 ComPort ResolveComPort(int n) {
+  // A device named for the process or by the variable needs no pin file.
+  if (auto named = NamedComPort(n, {})) return *named;
   const std::map<int, std::string> pinned = ReadPinnedPorts();
   if (auto named = NamedComPort(n, pinned)) return *named;
   std::map<int, DiscoveredPort> numbered = NumberDiscovered(pinned);

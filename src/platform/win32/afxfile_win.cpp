@@ -121,7 +121,7 @@ LONG AfxSysCreateTemporary(const CString& strTarget, std::string& strName, int& 
   ::QueryPerformanceCounter(&seed);
   unsigned long long state = static_cast<unsigned long long>(seed.QuadPart) ^ ::GetCurrentProcessId();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = strTarget.str() + ".";
+    std::string name = AfxTemporaryStem(strTarget.str()) + ".";
     for (int i = 0; i < 6; ++i) {
       state = state * 6364136223846793005ULL + 1442695040888963407ULL;
       name += kChars[(state >> 33) % (sizeof kChars - 1)];
