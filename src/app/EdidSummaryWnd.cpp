@@ -13,6 +13,9 @@
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -25,6 +28,7 @@
 #include "EdidEdit.h"
 #include "EdidImport.h"
 #include "EdidSummary.h"
+#include "SummaryPlacement.h"
 #include "Timings.h"
 #include "afxwin.h"
 
@@ -147,12 +151,26 @@ std::optional<bool> BasicAudio(const edid::Bytes& bytes) {
   return std::nullopt;
 }
 
+// A fault shown under the field or block it concerns, across the columns.
+void AddFinding(QTreeWidgetItem* parent, const edid::CheckFinding& f) {
+  auto* row = new QTreeWidgetItem(
+      parent, {QString("FAULT: %1%2").arg(QString::fromStdString(f.text), SeverityText(f.severity))});
+  row->setForeground(0, Qt::red);
+  row->setFirstColumnSpanned(true);
+  row->setToolTip(0, row->text(0));
+}
+
 }  // namespace
 
 struct CEdidSummaryWnd::Parts {
   CEdidData& image;
   QPointer<QDialog> dialog;
   QLabel* status = nullptr;
+  QTabWidget* tabs = nullptr;
+  QWidget* fieldsPage = nullptr;
+  QPushButton* apply = nullptr;
+  QPushButton* fix = nullptr;
+  bool placed = false;
   QLineEdit* fields[kFieldCount] = {};
   // What the fields said when filled: only a field that differs is applied.
   QString shown[kFieldCount];
@@ -176,13 +194,33 @@ struct CEdidSummaryWnd::Parts {
   }
 
   void Build(QWidget* pParent);
+  void Place();
   void Fill();
   void FillBase(const edid::Bytes& bytes);
   void FillBaseFields(const edid::Bytes& bytes);
-  void FillBlocks(const edid::Bytes& bytes);
+  void FillBlocks(const edid::Bytes& bytes, const std::vector<edid::CheckFinding>& checks);
   void FillDifferences(const edid::Bytes& bytes);
   bool CollectEdits(const edid::Bytes& bytes, edid::EdidEdits& edits, std::string& error) const;
 };
+
+namespace {
+
+// A page that scrolls when the window is smaller than its content, so no
+// field is ever squeezed under another.
+QWidget* ScrollingPage(QWidget* content) {
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(content);
+  return scroll;
+}
+
+// Small enough for a 1024x768 screen beside the main window, big enough
+// that the decode needs little scrolling on a larger one.
+constexpr summary::Size kPreferredSize{640, 720};
+constexpr summary::Size kMinimumSize{420, 400};
+
+}  // namespace
 
 void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
   dialog = new QDialog(pParent, Qt::Window);
@@ -193,12 +231,19 @@ void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
 
   status = new QLabel(dialog);
   status->setObjectName("status");
+  status->setWordWrap(true);
   layout->addWidget(status);
 
-  auto* baseBox = new QGroupBox("Base block", dialog);
-  auto* form = new QFormLayout(baseBox);
+  tabs = new QTabWidget(dialog);
+  tabs->setObjectName("tabs");
+  layout->addWidget(tabs, 1);
+
+  fieldsPage = new QWidget;
+  fieldsPage->setObjectName("fieldsPage");
+  auto* form = new QFormLayout(fieldsPage);
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   for (int i = 0; i < kFieldCount; ++i) {
-    fields[i] = new QLineEdit(baseBox);
+    fields[i] = new QLineEdit(fieldsPage);
     fields[i]->setObjectName(kFieldNames[i]);
     if (std::find(std::begin(kEditable), std::end(kEditable), i) == std::end(kEditable)) {
       // Shown on the window's own background, so the fields that take typing stand out.
@@ -210,11 +255,11 @@ void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
     form->addRow(kFieldLabels[i], fields[i]);
     if (i == kPreferred) {
       auto* row = new QHBoxLayout;
-      mode = new QComboBox(baseBox);
+      mode = new QComboBox(fieldsPage);
       mode->setObjectName("preferredMode");
       mode->setEditable(true);
       for (const char* m : kCommonModes) mode->addItem(m);
-      standard = new QComboBox(baseBox);
+      standard = new QComboBox(fieldsPage);
       standard->setObjectName("preferredStandard");
       for (const StandardChoice& c : kStandards) standard->addItem(c.label);
       row->addWidget(mode, 1);
@@ -222,50 +267,47 @@ void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
       form->addRow("New preferred:", row);
     }
   }
-  audio = new QCheckBox("Basic audio (CEA-861)", baseBox);
+  audio = new QCheckBox("Basic audio (CEA-861)", fieldsPage);
   audio->setObjectName("basicAudio");
   form->addRow("Audio:", audio);
-  dropExtensions = new QCheckBox("Drop the extension blocks", baseBox);
+  dropExtensions = new QCheckBox("Drop the extension blocks", fieldsPage);
   dropExtensions->setObjectName("dropExtensions");
   form->addRow("", dropExtensions);
-  layout->addWidget(baseBox);
+  tabs->addTab(ScrollingPage(fieldsPage), "Fields");
 
-  auto* blocksBox = new QGroupBox("Blocks", dialog);
-  auto* blocksLayout = new QVBoxLayout(blocksBox);
-  blocks = new QTreeWidget(blocksBox);
+  blocks = new QTreeWidget;
   blocks->setObjectName("blocks");
-  blocks->setHeaderLabels({"Block", "Checksum"});
+  blocks->setHeaderLabels({"Field", "Value", "Bytes"});
   blocks->header()->setStretchLastSection(false);
-  blocks->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  blocks->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-  blocksLayout->addWidget(blocks);
-  layout->addWidget(blocksBox, 3);
+  blocks->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+  blocks->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  blocks->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  blocks->setWordWrap(false);
+  tabs->addTab(blocks, "Decode");
 
-  auto* findingsBox = new QGroupBox("Findings", dialog);
-  auto* findingsLayout = new QVBoxLayout(findingsBox);
-  findings = new QListWidget(findingsBox);
+  findings = new QListWidget;
   findings->setObjectName("findings");
-  findingsLayout->addWidget(findings);
-  layout->addWidget(findingsBox, 2);
+  tabs->addTab(findings, "Findings");
 
-  auto* compareBox = new QGroupBox("Comparison", dialog);
-  auto* compareLayout = new QVBoxLayout(compareBox);
-  compareStatus = new QLabel("No file compared.", compareBox);
+  auto* comparePage = new QWidget;
+  auto* compareLayout = new QVBoxLayout(comparePage);
+  compareStatus = new QLabel("No file compared.", comparePage);
   compareStatus->setObjectName("compareStatus");
+  compareStatus->setWordWrap(true);
   compareLayout->addWidget(compareStatus);
-  differences = new QTreeWidget(compareBox);
+  differences = new QTreeWidget(comparePage);
   differences->setObjectName("differences");
   differences->setHeaderLabels({"Offset", "Block", "Byte", "Image", "File", "Field"});
   differences->setRootIsDecorated(false);
   compareLayout->addWidget(differences);
-  layout->addWidget(compareBox, 2);
+  tabs->addTab(comparePage, "Comparison");
 
   auto* buttons = new QHBoxLayout;
-  auto* fix = new QPushButton("Fix Checksums", dialog);
+  fix = new QPushButton("Fix Checksums", dialog);
   fix->setObjectName("fixChecksums");
   auto* compare = new QPushButton("Compare with File...", dialog);
   compare->setObjectName("compareWithFile");
-  auto* apply = new QPushButton("Apply", dialog);
+  apply = new QPushButton("Apply", dialog);
   apply->setObjectName("apply");
   auto* close = new QPushButton("Close", dialog);
   close->setObjectName("close");
@@ -276,7 +318,34 @@ void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
   buttons->addWidget(close);
   layout->addLayout(buttons);
   QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::close);
-  dialog->resize(640, 940);
+  dialog->setMinimumSize(kMinimumSize.width, kMinimumSize.height);
+  dialog->resize(kPreferredSize.width, kPreferredSize.height);
+}
+
+void CEdidSummaryWnd::Parts::Place() {
+  QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+  QScreen* screen = owner ? owner->screen() : dialog->screen();
+  if (!screen) return;
+  const auto rect = [](const QRect& r) { return summary::Rect{r.x(), r.y(), r.width(), r.height()}; };
+  // The window manager's frame is not known before the window is mapped;
+  // the owner's frame is the best guess of it.
+  QMargins frame;
+  if (owner) {
+    const QRect outer = owner->frameGeometry(), inner = owner->geometry();
+    frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                     outer.bottom() - inner.bottom());
+  }
+  const int extraW = frame.left() + frame.right(), extraH = frame.top() + frame.bottom();
+  const summary::Rect available = rect(screen->availableGeometry());
+  const summary::Rect ownerFrame =
+      owner ? rect(owner->frameGeometry()) : summary::Rect{available.x, available.y, 0, 0};
+  const summary::Placement placed = summary::PlaceBeside(
+      ownerFrame, available, {kPreferredSize.width + extraW, kPreferredSize.height + extraH},
+      {kMinimumSize.width + extraW, kMinimumSize.height + extraH});
+  // A window's position is its frame's.
+  if (owner && !(placed.owner == ownerFrame)) owner->move(placed.owner.x, placed.owner.y);
+  dialog->resize(placed.window.width - extraW, placed.window.height - extraH);
+  dialog->move(placed.window.x, placed.window.y);
 }
 
 void CEdidSummaryWnd::Parts::FillBase(const edid::Bytes& bytes) {
@@ -323,7 +392,8 @@ void CEdidSummaryWnd::Parts::FillBaseFields(const edid::Bytes& bytes) {
   fields[kExtensions]->setText(extensions);
 }
 
-void CEdidSummaryWnd::Parts::FillBlocks(const edid::Bytes& bytes) {
+void CEdidSummaryWnd::Parts::FillBlocks(const edid::Bytes& bytes,
+                                        const std::vector<edid::CheckFinding>& checks) {
   blocks->clear();
   for (std::size_t n = 0; n < edid::BlockCount(bytes); ++n) {
     const std::uint8_t* b = edid::Block(bytes, n);
@@ -336,7 +406,7 @@ void CEdidSummaryWnd::Parts::FillBlocks(const edid::Bytes& bytes) {
     const bool ok = edid::ChecksumOk(b);
     const QString verdict = ok ? Printf("0x%02x ok", b[127])
                                : Printf("0x%02x WRONG, should be 0x%02x", b[127], edid::CorrectChecksum(b));
-    auto* item = new QTreeWidgetItem(blocks, {name, verdict});
+    auto* item = new QTreeWidgetItem(blocks, {name, verdict, Printf("%zu-%zu", n * 128, n * 128 + 127)});
     if (!ok) item->setForeground(1, Qt::red);
     if (n > 0 && edid::IsCeaBlock(b)) {
       const edid::CeaInfo cea = edid::DecodeCea(b);
@@ -351,8 +421,11 @@ void CEdidSummaryWnd::Parts::FillBlocks(const edid::Bytes& bytes) {
         new QTreeWidgetItem(item, {text});
       }
     }
+    for (const edid::CheckFinding& f : checks)
+      if (!f.ok && f.block == static_cast<int>(n)) AddFinding(item, f);
   }
   blocks->expandAll();
+  blocks->resizeColumnToContents(0);
 }
 
 void CEdidSummaryWnd::Parts::FillDifferences(const edid::Bytes& bytes) {
@@ -374,15 +447,27 @@ void CEdidSummaryWnd::Parts::FillDifferences(const edid::Bytes& bytes) {
 void CEdidSummaryWnd::Parts::Fill() {
   const edid::Bytes bytes = Bytes();
   const std::size_t count = edid::BlockCount(bytes);
-  if (!image.m_bValid)
-    status->setText(
-        QString("%1 block(s); the image is not valid: the last load or read did not complete.").arg(count));
+  const bool empty = count == 0;
+  // Nothing loaded is a state, not a fault: no findings, nothing to apply.
+  const std::vector<edid::CheckFinding> checks =
+      empty ? std::vector<edid::CheckFinding>{} : edid::CheckEdid(bytes);
+  const auto faults = std::count_if(checks.begin(), checks.end(), [](const auto& f) { return !f.ok; });
+  QString text;
+  if (empty)
+    text = "No EDID loaded yet. Read EDID from the box or Load File.";
+  else if (!image.m_bValid)
+    text = QString("%1 block(s); the image is not valid: the last load or read did not complete.").arg(count);
   else
-    status->setText(QString("%1 block(s)").arg(count));
+    text = QString("%1 block(s)").arg(count);
+  if (faults) text += QString("; %1 fault(s), see Findings").arg(faults);
+  status->setText(text);
+  fieldsPage->setEnabled(!empty);
+  apply->setEnabled(!empty);
+  fix->setEnabled(!empty);
   FillBase(bytes);
-  FillBlocks(bytes);
+  FillBlocks(bytes, checks);
   findings->clear();
-  for (const edid::CheckFinding& f : edid::CheckEdid(bytes)) {
+  for (const edid::CheckFinding& f : checks) {
     const QString where = f.block < 0 ? QString("image") : QString("block %1").arg(f.block);
     auto* item = new QListWidgetItem(
         QString("%1 %2: %3%4")
@@ -390,6 +475,8 @@ void CEdidSummaryWnd::Parts::Fill() {
         findings);
     if (!f.ok) item->setForeground(Qt::red);
   }
+  tabs->setTabText(tabs->indexOf(findings),
+                   faults ? QString("Findings (%1)").arg(faults) : QString("Findings"));
   FillDifferences(bytes);
 }
 
@@ -439,6 +526,10 @@ CEdidSummaryWnd::~CEdidSummaryWnd() { delete m_p->dialog.data(); }
 void CEdidSummaryWnd::Show() {
   if (!m_p->dialog) return;
   m_p->Fill();
+  if (!m_p->placed) {
+    m_p->Place();
+    m_p->placed = true;
+  }
   m_p->dialog->show();
   m_p->dialog->raise();
 }

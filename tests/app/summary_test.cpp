@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -20,6 +23,7 @@
 #include "EdidCea.h"
 #include "EdidData.h"
 #include "EdidSummaryWnd.h"
+#include "SummaryPlacement.h"
 #include "TabFunPage1.h"
 #include "Timings.h"
 #include "Vexmora.h"
@@ -106,9 +110,15 @@ TEST_F(SummaryWindow, OpensBesideTheMainWindowAndFollowsEachLoad) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->isModal());
     EXPECT_EQ(w->windowTitle(), "EDID Summary");
-    EXPECT_EQ(Faults(w), QStringList{"FAULT image: no blocks (cannot be parsed)"});
+    // Nothing loaded yet is said as such, not as a fault, and nothing can be applied.
+    EXPECT_TRUE(Part<QLabel>(w, "status")->text().startsWith("No EDID loaded yet"));
+    EXPECT_EQ(Faults(w), QStringList{});
+    EXPECT_EQ(Part<QTreeWidget>(w, "blocks")->topLevelItemCount(), 0);
+    EXPECT_FALSE(Part<QPushButton>(w, "apply")->isEnabled());
+    EXPECT_FALSE(Part<QPushButton>(w, "fixChecksums")->isEnabled());
 
     Load(dlg, "u2414h.bin", Sample("dell-u2414h-badck.bin"));
+    EXPECT_TRUE(Part<QPushButton>(w, "apply")->isEnabled());
     EXPECT_EQ(Field(w, "manufacturer"), "DEL");
     EXPECT_EQ(Field(w, "monitorName"), "DELL U2414H");
     Load(dlg, "u2412m.edd", EddOf(Sample("dell-u2412m.bin")));
@@ -119,6 +129,108 @@ TEST_F(SummaryWindow, OpensBesideTheMainWindowAndFollowsEachLoad) {
     w->close();
     EXPECT_EQ(Open(dlg), w);
     EXPECT_TRUE(w->isVisible());
+  });
+}
+
+// Frames on a 1024x768 screen whose bottom 28 pixels are a panel: the window
+// lies beside the owner whenever the screen has room for both, moving the
+// owner when it must, and always wholly on the screen.
+TEST(SummaryPlacement, BesideTheOwnerAndOnTheScreen) {
+  using summary::Rect;
+  const Rect laptop{0, 0, 1024, 740};
+  const summary::Size preferred{640, 760}, minimum{420, 400};
+  struct Case {
+    const char* name;
+    Rect owner, screen;
+    Rect window, ownerAfter;
+  };
+  const Case cases[] = {
+      {"room on the right", {0, 0, 370, 480}, laptop, {370, 0, 640, 740}, {0, 0, 370, 480}},
+      {"room on the left", {650, 100, 370, 480}, laptop, {10, 0, 640, 740}, {650, 100, 370, 480}},
+      {"the wider gap holds the minimum", {460, 50, 370, 480}, laptop, {0, 0, 460, 740}, {460, 50, 370, 480}},
+      {"centred: the owner moves aside",
+       {327, 144, 370, 480},
+       laptop,
+       {384, 0, 640, 740},
+       {14, 144, 370, 480}},
+      {"owner partly above and left of the screen",
+       {-100, -40, 370, 480},
+       laptop,
+       {270, 0, 640, 740},
+       {-100, -40, 370, 480}},
+      {"owner on another screen to the left",
+       {-1500, 200, 370, 480},
+       laptop,
+       {0, 0, 640, 740},
+       {-1500, 200, 370, 480}},
+      {"a large screen keeps the preferred size",
+       {100, 100, 370, 480},
+       {0, 0, 1920, 1050},
+       {470, 100, 640, 760},
+       {100, 100, 370, 480}},
+      {"too small for both: overlap at the right edge",
+       {0, 0, 370, 480},
+       {0, 0, 640, 480},
+       {0, 0, 640, 480},
+       {0, 0, 370, 480}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const summary::Placement p = summary::PlaceBeside(c.owner, c.screen, preferred, minimum);
+    EXPECT_EQ(p.window, c.window) << p.window.x << "," << p.window.y << " " << p.window.width << "x"
+                                  << p.window.height;
+    EXPECT_EQ(p.owner, c.ownerAfter) << p.owner.x << "," << p.owner.y;
+    EXPECT_TRUE(c.screen.Contains(p.window));
+  }
+}
+
+// On the laptop screen the tests run on, the real window opens beside the
+// main window, wholly on the screen, and on none of its pages does a field,
+// label or button lie over another or get less height than it needs.
+TEST_F(SummaryWindow, FitsALaptopScreenWithNoFieldOverAnother) {
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, "c9.bin", Sample("lg-oled-c9-hdmi.bin"));
+    QWidget* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QWidget* main = W(&dlg)->window();
+    const QRect screen = main->screen()->availableGeometry();
+    ASSERT_EQ(screen.size(), QSize(1024, 768));
+    EXPECT_TRUE(screen.contains(w->frameGeometry()));
+    EXPECT_TRUE(screen.contains(main->frameGeometry()));
+    EXPECT_FALSE(w->frameGeometry().intersects(main->frameGeometry()));
+    EXPECT_GE(w->width(), w->minimumWidth());
+
+    const auto inside = [&](QWidget* c) {
+      for (QWidget* p = c->parentWidget(); p && p != w; p = p->parentWidget())
+        if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractItemView*>(p) || qobject_cast<QTabBar*>(p))
+          return true;
+      return false;
+    };
+    QTabWidget* tabs = Part<QTabWidget>(w, "tabs");
+    for (int t = 0; t < tabs->count(); ++t) {
+      tabs->setCurrentIndex(t);
+      QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      SCOPED_TRACE(tabs->tabText(t).toStdString());
+      std::vector<QWidget*> shown;
+      for (QWidget* c : w->findChildren<QWidget*>()) {
+        const bool field = qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) ||
+                           qobject_cast<QAbstractButton*>(c) || qobject_cast<QLabel*>(c) ||
+                           qobject_cast<QAbstractItemView*>(c);
+        if (field && c->isVisibleTo(w) && !inside(c)) shown.push_back(c);
+      }
+      EXPECT_GT(shown.size(), 3u);
+      const auto where = [&](QWidget* c) { return QRect(c->mapTo(w, QPoint(0, 0)), c->size()); };
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        const QRect a = where(shown[i]);
+        EXPECT_GE(a.height(), shown[i]->minimumSizeHint().height()) << shown[i]->objectName().toStdString();
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+          EXPECT_FALSE(a.intersects(where(shown[j])))
+              << shown[i]->metaObject()->className() << " " << shown[i]->objectName().toStdString()
+              << " over " << shown[j]->metaObject()->className() << " "
+              << shown[j]->objectName().toStdString();
+      }
+    }
   });
 }
 
