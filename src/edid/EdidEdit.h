@@ -6,8 +6,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "EdidFrame.h"
+#include "EdidListEdit.h"
 #include "Timings.h"
 
 namespace edid {
@@ -47,6 +49,24 @@ struct EdidEdits {
   std::optional<bool> audio;
   bool dropExtensions = false;
 
+  // The lists (see EdidListEdit.h). DTD numbers count as in the image before
+  // the edits.
+  std::optional<ModeName> maxMode;
+  std::optional<std::vector<VicEntry>> vics;
+  std::vector<VicEntry> addVics;
+  std::vector<int> removeVics;
+  std::vector<Timing> addTimings;
+  std::vector<ModeName> removeModes;
+  std::vector<int> removeDtds;
+  std::optional<int> preferredDtd;
+  // Given or computed limits; without either, a new preferred or added
+  // timing outside the current limits widens them.
+  std::optional<RangeLimits> rangeLimits;
+  bool autoRangeLimits = false;
+  std::optional<SpeakerMask> speakers;
+  std::optional<AudioPreset> audioPreset;
+  std::optional<std::uint16_t> hdmiAddress;
+
   bool Empty() const;
 };
 
@@ -56,5 +76,8 @@ bool ParseNumber(const std::string& text, long long& value);
 // All of them or none: on failure the image is untouched. Checksums are
 // recomputed after the changes.
 bool ApplyEdits(Bytes& image, const EdidEdits& edits, std::string& error);
+// The same, with what was done beyond the edits asked for (the range limits
+// widened for a new timing) in `notes`, one line each.
+bool ApplyEdits(Bytes& image, const EdidEdits& edits, std::string& error, std::vector<std::string>& notes);
 
 }  // namespace edid
