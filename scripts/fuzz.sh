@@ -10,11 +10,11 @@ out=build-fuzz
 mkdir -p "$out/corpus" "$out/corpus-input"
 flags=(-std=c++20 -g -O1 -Wall -Wextra -Werror
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-  -Isrc/platform -Isrc/edid -Itools/vexmora-cli)
+  -Isrc/platform -Isrc/edid)
 base=(src/platform/afxbase.cpp src/platform/linux/afxfile_linux.cpp src/platform/afxfileexc.cpp src/edid/*.cpp)
 clang++ "${flags[@]}" "${base[@]}" tests/fuzz/edd_fuzz.cpp -o "$out/edd_fuzz" &
 edd=$!
-clang++ "${flags[@]}" "${base[@]}" tools/vexmora-cli/CliJson.cpp tests/fuzz/input_fuzz.cpp -o "$out/input_fuzz" &
+clang++ "${flags[@]}" "${base[@]}" tests/fuzz/input_fuzz.cpp -o "$out/input_fuzz" &
 input=$!
 wait $edd
 wait $input

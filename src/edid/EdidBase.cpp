@@ -1,5 +1,7 @@
 #include "EdidBase.h"
 
+#include "Timings.h"
+
 namespace edid {
 
 namespace {
@@ -19,21 +21,14 @@ std::string DescriptorText(const std::uint8_t* descriptor) {
 }  // namespace
 
 std::optional<DetailedTiming> DecodeTiming(const std::uint8_t* d) {
-  const int clock = d[0] | (d[1] << 8);  // in 10 kHz
-  if (clock == 0) return std::nullopt;
+  const std::optional<Timing> timing = DecodeDescriptor(d);
+  if (!timing) return std::nullopt;
   DetailedTiming t;
-  t.hActive = d[2] | ((d[4] >> 4) << 8);
-  const int hBlank = d[3] | ((d[4] & 0x0F) << 8);
-  const int vActive = d[5] | ((d[7] >> 4) << 8);
-  const int vBlank = d[6] | ((d[7] & 0x0F) << 8);
-  t.interlaced = (d[17] & 0x80) != 0;
-  t.pixelClockMHz = clock / 100.0;
-  // An interlaced timing gives the lines of one field; its field rate counts
-  // the half line between the fields.
-  const double vTotal = vActive + vBlank + (t.interlaced ? 0.5 : 0.0);
-  const double hTotal = t.hActive + hBlank;
-  t.vActive = t.interlaced ? 2 * vActive : vActive;
-  t.refreshHz = (hTotal > 0 && vTotal > 0) ? clock * 10000.0 / (hTotal * vTotal) : 0;
+  t.hActive = timing->hActive;
+  t.vActive = timing->FrameHeight();
+  t.interlaced = timing->interlaced;
+  t.pixelClockMHz = timing->pixelClockKHz / 1000.0;
+  t.refreshHz = timing->RefreshHz();
   return t;
 }
 

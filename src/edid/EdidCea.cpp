@@ -48,8 +48,6 @@ const char* ExtendedTagName(int extTag) {
 
 }  // namespace
 
-bool IsCeaBlock(const std::uint8_t* block) { return block[0] == kCeaTag; }
-
 CeaInfo DecodeCea(const std::uint8_t* b) {
   CeaInfo info;
   info.revision = b[1];

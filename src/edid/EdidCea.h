@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EdidBlocks.h"
 #include "EdidFrame.h"
 
 namespace edid {
@@ -32,7 +33,6 @@ struct CeaInfo {
   std::vector<int> descriptorOffsets;
 };
 
-bool IsCeaBlock(const std::uint8_t* block);
 CeaInfo DecodeCea(const std::uint8_t* block);
 // "Video", "Ext:Colorimetry", "Vendor-Specific OUI 00-0C-03", ...
 std::string DataBlockName(const CeaDataBlock& dataBlock);

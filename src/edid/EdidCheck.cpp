@@ -23,7 +23,8 @@ std::vector<CheckFinding> CheckEdid(const Bytes& image) {
     const std::uint8_t* b = Block(image, n);
     const int block = static_cast<int>(n);
     CheckChecksum(b, block, findings);
-    if (n > 0 && IsCeaBlock(b)) CheckCea(b, block, findings);
+    const BlockKindInfo& kind = KindOf(b, n);
+    if (kind.check) kind.check(b, block, findings);
   }
   return findings;
 }

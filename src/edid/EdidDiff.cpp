@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "EdidBase.h"
-#include "EdidCea.h"
+#include "EdidBlocks.h"
 
 namespace edid {
 
@@ -13,11 +12,7 @@ std::string FieldName(const Bytes& image, std::size_t offset) {
   const std::size_t n = offset / kBlockSize;
   const int i = static_cast<int>(offset % kBlockSize);
   const std::uint8_t* b = Block(image, n);
-  if (n == 0) return BaseFieldName(i);
-  if (IsCeaBlock(b)) return CeaFieldName(b, i);
-  if (i == 0) return "extension tag";
-  if (i == 127) return "checksum";
-  return ExtensionName(b) + " data";
+  return KindOf(b, n).fieldName(b, i);
 }
 
 std::vector<ByteDiff> DiffEdid(const Bytes& oldImage, const Bytes& newImage) {

@@ -224,7 +224,7 @@ bool SetAudio(Bytes& image, bool on, std::string& error) {
   bool hasAudioBlock = false;
   for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize) {
     const std::uint8_t* b = image.data() + at;
-    if (b[0] != kCeaTag || b[1] < 2) continue;
+    if (!IsCeaBlock(b) || b[1] < 2) continue;
     ceaBlocks.push_back(at);
     CeaLayout layout;
     if (b[1] >= 3 && ReadCeaLayout(b, layout))

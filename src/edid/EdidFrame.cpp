@@ -46,34 +46,12 @@ int FixChecksums(std::uint8_t* image, std::size_t blocks) {
   return changed;
 }
 
-std::string ExtensionName(const std::uint8_t* block) {
-  if (HasHeaderPattern(block)) return "copy of a base block";
-  switch (block[0]) {
-    case 0x02:
-      return "CEA-861";
-    case 0x10:
-      return "VTB-EXT";
-    case 0x40:
-      return "DI-EXT";
-    case 0x50:
-      return "LS-EXT";
-    case 0x60:
-      return "DPVL-EXT";
-    case 0x70:
-      return "DisplayID";
-    case 0xF0:
-      return "Block Map";
-    case 0xFF:
-      return "manufacturer-specific";
-    default:
-      return "unknown tag " + Hex2(block[0]);
-  }
+CheckFinding Passed(int block, std::string text, std::string code, int offset, int length) {
+  return {block, true, std::move(text), Severity::None, std::move(code), offset, length};
 }
 
-CheckFinding Passed(int block, std::string text) { return {block, true, std::move(text), Severity::None}; }
-
-CheckFinding Fault(int block, Severity severity, std::string text) {
-  return {block, false, std::move(text), severity};
+CheckFinding Fault(int block, Severity severity, std::string text, std::string code, int offset, int length) {
+  return {block, false, std::move(text), severity, std::move(code), offset, length};
 }
 
 void CheckHeaderPattern(const std::uint8_t* base, std::vector<CheckFinding>& findings) {

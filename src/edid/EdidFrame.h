@@ -1,6 +1,6 @@
 // The frame every EDID block shares: 128 bytes, a checksum in byte 127 that
 // makes the block sum to 0, the base block's header pattern, the tag in byte
-// 0 that names an extension's type. Also the findings every block's checks
+// 0 that names an extension's type (EdidBlocks.h tells the kinds). Also the findings every block's checks
 // report and the hexadecimal digits the whole library writes and reads.
 #pragma once
 
@@ -28,9 +28,6 @@ std::uint8_t CorrectChecksum(const std::uint8_t* block);
 // Sets byte 127 of every whole block; returns how many changed.
 int FixChecksums(std::uint8_t* image, std::size_t blocks);
 
-// "CEA-861", "DisplayID", "copy of a base block", "unknown tag 0x42", ...
-std::string ExtensionName(const std::uint8_t* block);
-
 // Two tiers: data that cannot be laid out at all, and data that decodes but
 // breaks a rule. Tools stop trusting a block at the first tier only.
 enum class Severity { None, NotConformant, Unparsable };
@@ -40,10 +37,14 @@ struct CheckFinding {
   bool ok = true;
   std::string text;
   Severity severity = Severity::None;
+  std::string code;  // stable name of the check: "checksum", "out-of-range", ...
+  int offset = -1;   // first byte concerned, within the block; -1 for none
+  int length = 0;
 };
 
-CheckFinding Passed(int block, std::string text);
-CheckFinding Fault(int block, Severity severity, std::string text);
+CheckFinding Passed(int block, std::string text, std::string code = "", int offset = -1, int length = 0);
+CheckFinding Fault(int block, Severity severity, std::string text, std::string code = "", int offset = -1,
+                   int length = 0);
 
 // The frame's own checks: the base block's header pattern, and any block's
 // checksum.

@@ -8,14 +8,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "CliJson.h"
 #include "EdidCheck.h"
 #include "EdidDiff.h"
 #include "EdidImport.h"
+#include "EdidJson.h"
 #include "EdidSummary.h"
 
 using namespace edid;
-using namespace edidcli;
 
 namespace {
 

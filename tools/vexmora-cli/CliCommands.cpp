@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <optional>
 
-#include "CliJson.h"
 #include "DeviceCli.h"
 #include "EdidCheck.h"
 #include "EdidDiff.h"
 #include "EdidImport.h"
+#include "EdidJson.h"
 #include "EdidSummary.h"
 
 namespace edidcli {

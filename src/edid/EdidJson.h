@@ -1,5 +1,6 @@
-// The --json forms of show, check and diff: one object each, its shape
-// documented in the README, so scripts need not read the text.
+// The JSON forms of the summary, the findings and the differences (show,
+// check and diff --json): one object each on one line, its shape documented
+// in the README and the man page, so scripts need not read the text.
 #pragma once
 
 #include <string>
@@ -10,9 +11,7 @@
 #include "EdidCheck.h"
 #include "EdidDiff.h"
 
-namespace edidcli {
-
-using namespace edid;
+namespace edid {
 
 // A JSON string: quotes, backslashes and control characters escaped; bytes
 // above 0x7F taken as Latin-1, since EDID text is not UTF-8.
@@ -24,4 +23,4 @@ std::string CheckJson(const std::string& source, const std::vector<CheckFinding>
 std::string DiffJson(const std::string& a, const std::string& b, std::size_t sizeA, std::size_t sizeB,
                      const std::vector<ByteDiff>& diffs);
 
-}  // namespace edidcli
+}  // namespace edid

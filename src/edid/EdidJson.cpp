@@ -1,9 +1,9 @@
-#include "CliJson.h"
+#include "EdidJson.h"
 
 #include <cstdio>
 #include <sstream>
 
-namespace edidcli {
+namespace edid {
 
 namespace {
 
@@ -126,4 +126,4 @@ std::string DiffJson(const std::string& a, const std::string& b, std::size_t siz
   return out.str();
 }
 
-}  // namespace edidcli
+}  // namespace edid
