@@ -22,14 +22,26 @@ _vexmora_cli() {
       return
       ;;
     --audio)
-      mapfile -t COMPREPLY < <(compgen -W 'on off' -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W 'on off stereo 5.1 7.1' -- "$cur")
       return
       ;;
-    --preferred)
+    --preferred | --add-timing)
       mapfile -t COMPREPLY < <(compgen -W '1920x1080@60 2560x1440@60,rb 3840x2160@60,rb2' -- "$cur")
       return
       ;;
-    --manufacturer | --product | --serial | --week | --year | --name | --serial-string)
+    --max-mode | --remove-timing)
+      mapfile -t COMPREPLY < <(compgen -W '1920x1080@60 2560x1440@60 3840x2160@30 3840x2160@60' -- "$cur")
+      return
+      ;;
+    --range-limits)
+      mapfile -t COMPREPLY < <(compgen -W 'auto' -- "$cur")
+      return
+      ;;
+    --speakers)
+      mapfile -t COMPREPLY < <(compgen -W 'FL/FR FL/FR,LFE1,FC,BL/BR FL/FR,LFE1,FC,BL/BR,RLC/RRC' -- "$cur")
+      return
+      ;;
+    --manufacturer | --product | --serial | --week | --year | --name | --serial-string | --vics | --add-vic | --remove-vic | --hdmi-address)
       return
       ;;
     -o | --backup | --device)
@@ -41,7 +53,7 @@ _vexmora_cli() {
   local opts='-q -h --help --'
   case ${words[1]} in
     fix-checksums | convert) opts+=' --to' ;;
-    edit) opts+=' --manufacturer --product --serial --week --year --name --serial-string --preferred --audio --drop-extensions --dry-run --to' ;;
+    edit) opts+=' --manufacturer --product --serial --week --year --name --serial-string --preferred --audio --drop-extensions --max-mode --vics --add-vic --remove-vic --add-timing --remove-timing --range-limits --speakers --hdmi-address --dry-run --to' ;;
     show | diff) opts+=' --json --port --device --baud' ;;
     check) opts+=' --json' ;;
     read) opts+=' -o --port --device --baud' ;;

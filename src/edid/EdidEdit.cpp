@@ -4,38 +4,27 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "EdidCea.h"
+#include "EdidLayout.h"
 
 namespace edid {
 
 namespace {
 
-constexpr int kFirstDescriptor = 54, kDescriptorSize = 18, kDescriptors = 4;
-constexpr std::uint8_t kTagSerialText = 0xFF, kTagName = 0xFC, kTagDummy = 0x10;
+constexpr std::uint8_t kTagSerialText = 0xFF, kTagName = 0xFC;
 constexpr std::uint8_t kBasicAudio = 0x40;  // CEA byte 3
 constexpr int kAudioBlockTag = 1, kVideoBlockTag = 2, kSpeakerBlockTag = 4, kExtendedTag = 7;
 // Two-channel LPCM at 32, 44.1 and 48 kHz, 16, 20 and 24 bits: the basic
 // audio every sink with audio must take.
 const std::vector<std::uint8_t> kBasicAudioBlock = {0x23, 0x09, 0x07, 0x07};
 
-std::uint8_t* Slot(Bytes& image, int slot) {
-  return image.data() + kFirstDescriptor + kDescriptorSize * slot;
-}
-
-bool IsDisplayDescriptor(const std::uint8_t* d) { return d[0] == 0 && d[1] == 0; }
-
-// A slot that carries nothing: a dummy descriptor or eighteen zeros.
-bool IsFree(const std::uint8_t* d) {
-  return IsDisplayDescriptor(d) &&
-         (d[3] == kTagDummy || std::all_of(d, d + kDescriptorSize, [](auto b) { return b == 0; }));
-}
-
-void WriteDummy(std::uint8_t* d) {
-  std::fill(d, d + kDescriptorSize, 0);
-  d[3] = kTagDummy;
-}
+std::uint8_t* Slot(Bytes& image, int slot) { return DescriptorSlot(image, slot); }
+bool IsFree(const std::uint8_t* d) { return IsFreeDescriptor(d); }
+void WriteDummy(std::uint8_t* d) { WriteDummyDescriptor(d); }
 
 // Text ends with a line feed when shorter than the field and is padded with
 // spaces.
@@ -46,13 +35,6 @@ void WriteText(std::uint8_t* d, std::uint8_t tag, const std::string& text) {
   for (; i < text.size(); ++i) d[5 + i] = static_cast<std::uint8_t>(text[i]);
   if (i < kDescriptorTextMax) d[5 + i++] = 0x0A;
   for (; i < kDescriptorTextMax; ++i) d[5 + i] = 0x20;
-}
-
-// Slots 2 to 4: the first belongs to the preferred timing.
-int FindFreeSlot(Bytes& image) {
-  for (int slot = 1; slot < kDescriptors; ++slot)
-    if (IsFree(Slot(image, slot))) return slot;
-  return -1;
 }
 
 bool SetTextDescriptor(Bytes& image, std::uint8_t tag, const char* what, const std::string& text,
@@ -93,45 +75,6 @@ bool CheckRange(const char* what, long long value, long long low, long long high
   error = std::string(what) + " " + std::to_string(value) + " is out of range (" + std::to_string(low) +
           " to " + std::to_string(high) + ")";
   return false;
-}
-
-// The data blocks and detailed timings of a CEA-861 block, to be laid out
-// again after a data block is taken out or added.
-struct CeaLayout {
-  std::vector<std::vector<std::uint8_t>> dataBlocks;
-  std::vector<std::array<std::uint8_t, kDescriptorSize>> timings;
-};
-
-bool ReadCeaLayout(const std::uint8_t* b, CeaLayout& layout) {
-  const CeaInfo info = DecodeCea(b);
-  // 0 means neither data blocks nor timings; 1 to 3 and past the checksum
-  // cannot be laid out again.
-  if ((info.dtdOffset > 0 && info.dtdOffset < 4) || info.dtdOffset > 127) return false;
-  for (const CeaDataBlock& db : info.dataBlocks) {
-    if (db.overruns) return false;
-    layout.dataBlocks.emplace_back(b + db.offset, b + db.offset + 1 + db.length);
-  }
-  for (int at : info.descriptorOffsets) {
-    std::array<std::uint8_t, kDescriptorSize> dtd;
-    std::copy(b + at, b + at + kDescriptorSize, dtd.begin());
-    layout.timings.push_back(dtd);
-  }
-  return true;
-}
-
-std::size_t CeaLayoutSize(const CeaLayout& layout) {
-  std::size_t size = 4 + kDescriptorSize * layout.timings.size();
-  for (const auto& db : layout.dataBlocks) size += db.size();
-  return size;
-}
-
-// Padding after the timings becomes zeros; the checksum is fixed later.
-void WriteCeaLayout(std::uint8_t* b, const CeaLayout& layout) {
-  std::uint8_t* p = b + 4;
-  for (const auto& db : layout.dataBlocks) p = std::copy(db.begin(), db.end(), p);
-  b[2] = static_cast<std::uint8_t>(p - b);
-  for (const auto& dtd : layout.timings) p = std::copy(dtd.begin(), dtd.end(), p);
-  std::fill(p, b + 127, 0);
 }
 
 bool IsAudioBlock(const std::vector<std::uint8_t>& db) { return (db[0] >> 5) == kAudioBlockTag; }
@@ -298,27 +241,134 @@ bool ParseNumber(const std::string& text, long long& value) {
 
 bool EdidEdits::Empty() const {
   return !manufacturer && !productCode && !serialNumber && !week && !year && !monitorName && !serialText &&
-         !preferred && !audio && !dropExtensions;
+         !preferred && !audio && !dropExtensions && !maxMode && !vics && addVics.empty() &&
+         removeVics.empty() && addTimings.empty() && removeModes.empty() && removeDtds.empty() &&
+         !preferredDtd && !rangeLimits && !autoRangeLimits && !speakers && !audioPreset && !hdmiAddress;
 }
 
+namespace {
+
+std::string ModeText(const ModeName& m) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%dx%d%s@%g", m.width, m.height, m.interlaced ? "i" : "", m.refreshHz);
+  return text;
+}
+
+bool AboveMax(const ModeName& max, int width, int height, double refreshHz) {
+  return width > max.width || height > max.height || refreshHz > max.refreshHz + 0.5;
+}
+
+// The window's Make Preferred and Remove, by the numbers of the image before
+// the edits: the trade of places first, then the removals from the last.
+bool EditDtds(Bytes& image, const EdidEdits& e, std::string& error) {
+  std::vector<int> remove = e.removeDtds;
+  if (e.preferredDtd) {
+    const int n = *e.preferredDtd;
+    if (std::find(remove.begin(), remove.end(), n) != remove.end()) {
+      error = "DTD " + std::to_string(n) + " cannot be both made preferred and removed";
+      return false;
+    }
+    if (!MakePreferred(image, n, error)) return false;
+    for (int& r : remove) r = r == 1 ? n : r;
+  }
+  std::sort(remove.begin(), remove.end(), std::greater<>());
+  remove.erase(std::unique(remove.begin(), remove.end()), remove.end());
+  for (int n : remove)
+    if (!RemoveDetailedTiming(image, n, error)) return false;
+  return true;
+}
+
+// Timings the edit adds that fall outside the range limits widen them,
+// unless the edit sets the limits itself.
+bool WidenLimits(Bytes& image, const std::vector<Timing>& added, std::string& error,
+                 std::vector<std::string>& notes) {
+  const std::optional<RangeLimits> limits = ReadRangeLimits(image);
+  if (!limits) return true;
+  RangeLimits wide = *limits;
+  std::string why;
+  for (const Timing& t : added) {
+    const RangeLimits next = WidenedFor(wide, t);
+    if (next == wide) continue;
+    wide = next;
+    why += (why.empty() ? "" : ", ") + Describe(t);
+  }
+  if (wide == *limits) return true;
+  if (!SetRangeLimits(image, wide, error)) return false;
+  notes.push_back("range limits widened from " + FormatRangeLimits(*limits) + " to " +
+                  FormatRangeLimits(wide) + " (Hz, kHz, MHz) for " + why);
+  return true;
+}
+
+}  // namespace
+
 bool ApplyEdits(Bytes& image, const EdidEdits& e, std::string& error) {
+  std::vector<std::string> notes;
+  return ApplyEdits(image, e, error, notes);
+}
+
+bool ApplyEdits(Bytes& image, const EdidEdits& e, std::string& error, std::vector<std::string>& notes) {
   if (image.size() < kBlockSize || image.size() % kBlockSize != 0) {
     error = "the image is not a whole number of 128-byte blocks";
     return false;
   }
+  if (e.maxMode) {
+    const ModeName& max = *e.maxMode;
+    const auto above = [&](const Timing& t) {
+      return AboveMax(max, t.hActive, t.FrameHeight(), t.RefreshHz());
+    };
+    if (e.preferred && above(*e.preferred)) {
+      error = "the preferred timing " + Describe(*e.preferred) + " is above the max mode " + ModeText(max);
+      return false;
+    }
+    for (const Timing& t : e.addTimings) {
+      if (above(t)) {
+        error = "the added timing " + Describe(t) + " is above the max mode " + ModeText(max);
+        return false;
+      }
+    }
+  }
+  if (e.audio && e.audioPreset && !*e.audio) {
+    error = "audio cannot be both off and " + std::string(AudioPresetName(*e.audioPreset));
+    return false;
+  }
+  if (e.rangeLimits && e.autoRangeLimits) {
+    error = "range limits cannot be both given and computed";
+    return false;
+  }
   Bytes work = image;
   if (e.dropExtensions) DropExtensions(work);
-  const bool ok = (!e.manufacturer || SetManufacturer(work, *e.manufacturer, error)) &&
-                  (!e.productCode || SetProductCode(work, *e.productCode, error)) &&
-                  (!e.serialNumber || SetSerialNumber(work, *e.serialNumber, error)) &&
-                  (!e.week || SetWeek(work, *e.week, error)) && (!e.year || SetYear(work, *e.year, error)) &&
-                  (!e.preferred || SetPreferredTiming(work, *e.preferred, error)) &&
-                  (!e.monitorName || SetMonitorName(work, *e.monitorName, error)) &&
-                  (!e.serialText || SetSerialText(work, *e.serialText, error)) &&
-                  (!e.audio || SetAudio(work, *e.audio, error));
+  bool ok = (!e.manufacturer || SetManufacturer(work, *e.manufacturer, error)) &&
+            (!e.productCode || SetProductCode(work, *e.productCode, error)) &&
+            (!e.serialNumber || SetSerialNumber(work, *e.serialNumber, error)) &&
+            (!e.week || SetWeek(work, *e.week, error)) && (!e.year || SetYear(work, *e.year, error)) &&
+            EditDtds(work, e, error);
+  for (const ModeName& m : e.removeModes) ok = ok && RemoveMode(work, m, error, e.preferred.has_value());
+  ok = ok && (!e.maxMode || SetMaxMode(work, *e.maxMode, e.preferred.has_value(), error)) &&
+       (!e.preferred || SetPreferredTiming(work, *e.preferred, error)) &&
+       (!e.monitorName || SetMonitorName(work, *e.monitorName, error)) &&
+       (!e.serialText || SetSerialText(work, *e.serialText, error));
+  for (const Timing& t : e.addTimings) ok = ok && AddDetailedTiming(work, t, error);
+  ok = ok && (!e.vics || SetVics(work, *e.vics, error));
+  for (int vic : e.removeVics) ok = ok && RemoveVic(work, vic, error);
+  for (const VicEntry& v : e.addVics) ok = ok && AddVic(work, v, error);
+  ok = ok && (!e.audio || SetAudio(work, *e.audio, error)) &&
+       (!e.audioPreset || SetAudioPreset(work, *e.audioPreset, error)) &&
+       (!e.speakers || SetSpeakers(work, *e.speakers, error)) &&
+       (!e.hdmiAddress || SetHdmiAddress(work, *e.hdmiAddress, error));
+  std::vector<std::string> widened;
+  if (ok && e.rangeLimits) {
+    ok = SetRangeLimits(work, *e.rangeLimits, error);
+  } else if (ok && e.autoRangeLimits) {
+    ok = SetAutoRangeLimits(work, error);
+  } else if (ok) {
+    std::vector<Timing> added = e.addTimings;
+    if (e.preferred) added.insert(added.begin(), *e.preferred);
+    ok = WidenLimits(work, added, error, widened);
+  }
   if (!ok) return false;
   FixChecksums(work.data(), BlockCount(work));
   image = std::move(work);
+  notes.insert(notes.end(), widened.begin(), widened.end());
   return true;
 }
 

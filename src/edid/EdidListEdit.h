@@ -110,8 +110,9 @@ bool RemoveVic(Bytes& image, int vic, std::string& error);
 bool AddDetailedTiming(Bytes& image, const Timing& timing, std::string& error);
 // Every timing of that mode: detailed, standard, established and VIC.
 // Refused when the image lists none, or when it is DTD 1 and no other
-// detailed timing is left to take its place.
-bool RemoveMode(Bytes& image, const ModeName& mode, std::string& error);
+// detailed timing is left to take its place (`preferredGiven`: a new
+// preferred timing will).
+bool RemoveMode(Bytes& image, const ModeName& mode, std::string& error, bool preferredGiven = false);
 // The window's list: by number as DetailedTimings counts them, from 1.
 bool RemoveDetailedTiming(Bytes& image, int dtd, std::string& error);
 // DTD `dtd` and DTD 1 change places.

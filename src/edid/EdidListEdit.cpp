@@ -1,0 +1,1322 @@
+#include "EdidListEdit.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <numeric>
+#include <sstream>
+
+#include "EdidCea.h"
+#include "EdidLayout.h"
+#include "EdidModes.h"
+
+namespace edid {
+
+namespace {
+
+constexpr std::uint8_t kTagRangeLimits = 0xFD, kTagStandardIds = 0xFA, kTagEstablished3 = 0xF7;
+constexpr std::uint8_t kBasicAudio = 0x40;  // CEA byte 3
+constexpr int kAudioTag = 1, kVideoTag = 2, kVendorTag = 3, kSpeakerTag = 4, kExtendedTag = 7;
+constexpr int kExtY420Video = 0x0E, kExtY420Map = 0x0F;
+constexpr int kHdmiOui = 0x000C03;
+constexpr std::size_t kMaxPayload = 31;
+
+int Tag(const std::vector<std::uint8_t>& db) { return db[0] >> 5; }
+int ExtTag(const std::vector<std::uint8_t>& db) {
+  return Tag(db) == kExtendedTag && db.size() > 1 ? db[1] : -1;
+}
+bool IsHdmiVsdb(const std::vector<std::uint8_t>& db) {
+  return Tag(db) == kVendorTag && db.size() >= 6 && (db[1] | (db[2] << 8) | (db[3] << 16)) == kHdmiOui;
+}
+std::uint8_t TagByte(int tag, std::size_t payload) { return static_cast<std::uint8_t>((tag << 5) | payload); }
+
+std::string BlockName(std::size_t at) { return "CEA-861 block " + std::to_string(at / kBlockSize); }
+
+// ---- Modes named by number or bit ----
+
+// The HDMI VICs are four CTA-861 modes by other numbers.
+const VideoMode* FindHdmiVic(int hdmiVic) {
+  constexpr int kCta[] = {0, 95, 94, 93, 98};
+  return hdmiVic >= 1 && hdmiVic <= 4 ? FindVic(kCta[hdmiVic]) : nullptr;
+}
+
+// A standard timing's two bytes: width, aspect and rate; 01 01 (and 00 00)
+// mark an unused one.
+struct StandardMode {
+  int width = 0, height = 0, refreshHz = 0;
+};
+
+std::optional<StandardMode> DecodeStandard(std::uint8_t b0, std::uint8_t b1, int revision) {
+  if ((b0 == 0x01 && b1 == 0x01) || b0 == 0x00) return std::nullopt;
+  StandardMode m;
+  m.width = (b0 + 31) * 8;
+  switch (b1 >> 6) {
+    case 0:  // 1:1 before EDID 1.3
+      m.height = revision >= 3 ? m.width * 10 / 16 : m.width;
+      break;
+    case 1:
+      m.height = m.width * 3 / 4;
+      break;
+    case 2:
+      m.height = m.width * 4 / 5;
+      break;
+    default:
+      m.height = m.width * 9 / 16;
+      break;
+  }
+  m.refreshHz = (b1 & 0x3F) + 60;
+  return m;
+}
+
+// The timing a source takes for a standard timing: the DMT mode when there is
+// one, else GTF before EDID 1.4 and CVT from it.
+std::optional<Timing> StandardTimingOf(const Bytes& image, std::uint8_t b0, std::uint8_t b1) {
+  const std::optional<StandardMode> m = DecodeStandard(b0, b1, image[19]);
+  if (!m) return std::nullopt;
+  if (const DmtMode* dmt = FindDmt(m->width, m->height, m->refreshHz, false)) return dmt->ToTiming();
+  return image[19] >= 4 ? CalculateCvt(m->width, m->height, m->refreshHz, false)
+                        : CalculateGtf(m->width, m->height, m->refreshHz, false);
+}
+
+// ---- VIC codes ----
+
+VicEntry FromCode(std::uint8_t code) {
+  if (code >= 129 && code <= 192) return {code - 128, true};
+  return {code, false};
+}
+
+std::uint8_t ToCode(const VicEntry& e) {
+  return static_cast<std::uint8_t>(e.native && e.vic <= 64 ? e.vic | 0x80 : e.vic);
+}
+
+bool CheckVic(const VicEntry& e, std::string& error) {
+  if (!FindVic(e.vic)) {
+    error = "VIC " + std::to_string(e.vic) + " is not in the CTA-861 VIC table";
+    return false;
+  }
+  if (e.native && e.vic > 64) {
+    error = "VIC " + std::to_string(e.vic) + ": only VICs 1 to 64 can be marked native";
+    return false;
+  }
+  return true;
+}
+
+// ---- The CEA blocks of an image, read out to be laid out again ----
+
+struct CeaEdit {
+  std::size_t at = 0;
+  CeaLayout layout;
+  bool changed = false;
+};
+
+// Every CEA block with data blocks; refused when one cannot be laid out.
+bool ReadCeaBlocks(const Bytes& image, std::vector<CeaEdit>& blocks, const char* what, std::string& error,
+                   int minRevision = 3) {
+  for (std::size_t at : CeaBlocks(image, minRevision)) {
+    CeaEdit edit;
+    edit.at = at;
+    if (!ReadCeaLayout(image.data() + at, edit.layout)) {
+      error = std::string(what) + ": the data blocks of " + BlockName(at) + " run past its descriptor offset";
+      return false;
+    }
+    blocks.push_back(std::move(edit));
+  }
+  return true;
+}
+
+bool WriteCeaBlocks(Bytes& image, const std::vector<CeaEdit>& blocks, const char* what, std::string& error) {
+  for (const CeaEdit& b : blocks) {
+    if (!b.changed) continue;
+    if (CeaLayoutSize(b.layout) > 127) {
+      error = std::string(what) + ": " + BlockName(b.at) + " has no room (" +
+              std::to_string(CeaLayoutSize(b.layout) - 127) + " bytes too many)";
+      return false;
+    }
+  }
+  for (const CeaEdit& b : blocks)
+    if (b.changed) WriteCeaLayout(image.data() + b.at, b.layout);
+  return true;
+}
+
+// Where a new data block of this tag goes: after the last of the tags it
+// usually follows, else first.
+std::size_t InsertPosition(const CeaLayout& layout, std::initializer_list<int> after) {
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < layout.dataBlocks.size(); ++i)
+    if (std::find(after.begin(), after.end(), Tag(layout.dataBlocks[i])) != after.end()) pos = i + 1;
+  return pos;
+}
+
+// ---- VIC lists: the video data blocks of one CEA block as one list ----
+
+// An entry and where it was in the list before the edit (-1 for a new one).
+struct VicSlot {
+  VicEntry entry;
+  int from = -1;
+};
+
+std::vector<VicEntry> ReadVics(const CeaLayout& layout) {
+  std::vector<VicEntry> vics;
+  for (const auto& db : layout.dataBlocks)
+    if (Tag(db) == kVideoTag)
+      for (std::size_t i = 1; i < db.size(); ++i) vics.push_back(FromCode(db[i]));
+  return vics;
+}
+
+// The HDMI vendor-specific block's extended video fields, as far as edits
+// need them: the HDMI VICs and the 3D fields that name VICs by position.
+struct HdmiVideo {
+  std::size_t flagsAt = 0;  // 3D_present, 3D_Multi_present, image size
+  std::size_t lengthsAt = 0;
+  std::vector<std::uint8_t> hdmiVics;
+  int multi = 0;                                  // 3D_Multi_present
+  std::uint16_t structureAll = 0;                 // 3D_Structure_ALL_15..0
+  std::uint16_t mask = 0;                         // 3D_MASK_15..0
+  std::vector<std::vector<std::uint8_t>> orders;  // 2D_VIC_order entries
+  std::size_t end = 0;                            // first byte after the 3D fields
+};
+
+// False when the block has no extended video fields or they do not add up.
+bool ReadHdmiVideo(const std::vector<std::uint8_t>& db, HdmiVideo& v) {
+  std::size_t p = 8;  // the latency and HDMI_Video_present flags
+  if (db.size() <= p || !(db[p] & 0x20)) return false;
+  const bool latency = db[p] & 0x80, interlacedLatency = db[p] & 0x40;
+  p += 1 + (latency ? 2 : 0) + (latency && interlacedLatency ? 2 : 0);
+  if (p + 2 > db.size()) return false;
+  v.flagsAt = p;
+  v.lengthsAt = p + 1;
+  v.multi = (db[p] >> 5) & 3;
+  const std::size_t vicLength = db[p + 1] >> 5, length3d = db[p + 1] & 0x1F;
+  p += 2;
+  if (p + vicLength + length3d > db.size()) return false;
+  v.hdmiVics.assign(db.begin() + p, db.begin() + p + vicLength);
+  p += vicLength;
+  const std::size_t end3d = p + length3d;
+  if (v.multi == 1 || v.multi == 2) {
+    if (p + 2 > end3d) return false;
+    v.structureAll = static_cast<std::uint16_t>(db[p] << 8 | db[p + 1]);
+    p += 2;
+  }
+  if (v.multi == 2) {
+    if (p + 2 > end3d) return false;
+    v.mask = static_cast<std::uint16_t>(db[p] << 8 | db[p + 1]);
+    p += 2;
+  }
+  while (p < end3d) {
+    const std::size_t size = (db[p] & 0x0F) >= 8 ? 2 : 1;
+    if (p + size > end3d) return false;
+    v.orders.emplace_back(db.begin() + p, db.begin() + p + size);
+    p += size;
+  }
+  v.end = end3d;
+  return true;
+}
+
+void WriteHdmiVideo(std::vector<std::uint8_t>& db, const HdmiVideo& v) {
+  std::vector<std::uint8_t> fields(v.hdmiVics);
+  if (v.multi == 1 || v.multi == 2) {
+    fields.push_back(static_cast<std::uint8_t>(v.structureAll >> 8));
+    fields.push_back(static_cast<std::uint8_t>(v.structureAll));
+  }
+  if (v.multi == 2) {
+    fields.push_back(static_cast<std::uint8_t>(v.mask >> 8));
+    fields.push_back(static_cast<std::uint8_t>(v.mask));
+  }
+  for (const auto& o : v.orders) fields.insert(fields.end(), o.begin(), o.end());
+  const std::size_t length3d = fields.size() - v.hdmiVics.size();
+  std::vector<std::uint8_t> out(db.begin(), db.begin() + static_cast<long>(v.lengthsAt));
+  out[v.flagsAt] = static_cast<std::uint8_t>((out[v.flagsAt] & 0x9F) | (v.multi << 5));
+  out.push_back(static_cast<std::uint8_t>(v.hdmiVics.size() << 5 | length3d));
+  out.insert(out.end(), fields.begin(), fields.end());
+  out.insert(out.end(), db.begin() + static_cast<long>(v.end), db.end());
+  out[0] = TagByte(kVendorTag, out.size() - 1);
+  db = std::move(out);
+}
+
+// Writes a new VIC list into one CEA block: its video data blocks become
+// one (or several of 31 when longer), and the blocks that name VICs by
+// their place in the list follow them there: the YCbCr 4:2:0 capability
+// map and the HDMI 3D fields.
+bool WriteVics(CeaEdit& b, const std::vector<VicSlot>& vics, const char* what, std::string& error) {
+  CeaLayout& l = b.layout;
+  const std::vector<VicEntry> old = ReadVics(l);
+  std::vector<int> newPlace(old.size(), -1);
+  for (std::size_t i = 0; i < vics.size(); ++i)
+    if (vics[i].from >= 0) newPlace[static_cast<std::size_t>(vics[i].from)] = static_cast<int>(i);
+  bool moved = vics.size() != old.size();
+  for (std::size_t i = 0; i < newPlace.size(); ++i) moved = moved || newPlace[i] != static_cast<int>(i);
+  for (std::size_t i = 0; i < vics.size() && !moved; ++i) moved = vics[i].entry.vic != old[i].vic;
+  std::vector<VicEntry> entries;
+  for (const VicSlot& s : vics) entries.push_back(s.entry);
+  std::vector<VicEntry> oldEntries = old;
+  if (!moved && entries == oldEntries) return true;
+  b.changed = true;
+
+  if (moved) {
+    for (auto& db : l.dataBlocks) {
+      if (ExtTag(db) == kExtY420Map && db.size() > 2) {
+        std::vector<std::uint8_t> map;
+        for (std::size_t i = 0; i < old.size() && (i / 8 + 2) < db.size(); ++i) {
+          if (!(db[2 + i / 8] >> (i % 8) & 1) || newPlace[i] < 0) continue;
+          const std::size_t to = static_cast<std::size_t>(newPlace[i]);
+          if (map.size() <= to / 8) map.resize(to / 8 + 1, 0);
+          map[to / 8] = static_cast<std::uint8_t>(map[to / 8] | 1 << (to % 8));
+        }
+        // A map without bytes would claim every VIC, so with no bit left
+        // the block goes.
+        db.resize(2);
+        db.insert(db.end(), map.begin(), map.end());
+        db[0] = TagByte(kExtendedTag, db.size() - 1);
+        if (map.empty()) db.clear();
+      }
+      HdmiVideo v;
+      if (db.empty()) continue;
+      if (IsHdmiVsdb(db) && ReadHdmiVideo(db, v) && (v.multi != 0 || !v.orders.empty())) {
+        // The 3D fields name the first 16 VICs by place; a list of all 16
+        // becomes a mask so that VICs moving up do not gain 3D.
+        std::uint16_t covered = 0;
+        for (std::size_t i = 0; i < 16 && i < old.size(); ++i) {
+          const bool had = v.multi == 1 || (v.multi == 2 && (v.mask >> i & 1));
+          if (had && newPlace[i] >= 0 && newPlace[i] < 16)
+            covered = static_cast<std::uint16_t>(covered | 1 << newPlace[i]);
+        }
+        if (v.multi != 0) {
+          v.multi = 2;
+          v.mask = covered;
+        }
+        std::erase_if(v.orders, [&](std::vector<std::uint8_t>& o) {
+          const std::size_t i = o[0] >> 4;
+          if (i >= old.size() || newPlace[i] < 0 || newPlace[i] >= 16) return true;
+          o[0] = static_cast<std::uint8_t>(newPlace[i] << 4 | (o[0] & 0x0F));
+          return false;
+        });
+        WriteHdmiVideo(db, v);
+      } else if (IsHdmiVsdb(db) && !ReadHdmiVideo(db, v) && db.size() > 8 && (db[8] & 0x20)) {
+        error = std::string(what) + ": the HDMI block of " + BlockName(b.at) +
+                " names VICs by place in fields that do not add up";
+        return false;
+      }
+    }
+    std::erase_if(l.dataBlocks, [](const auto& db) { return db.empty(); });
+  }
+
+  const std::size_t at = std::find_if(l.dataBlocks.begin(), l.dataBlocks.end(),
+                                      [](const auto& db) { return Tag(db) == kVideoTag; }) -
+                         l.dataBlocks.begin();
+  std::vector<std::vector<std::uint8_t>> video;
+  for (std::size_t i = 0; i < entries.size(); i += kMaxPayload) {
+    const std::size_t n = std::min(kMaxPayload, entries.size() - i);
+    std::vector<std::uint8_t> db{TagByte(kVideoTag, n)};
+    for (std::size_t k = i; k < i + n; ++k) db.push_back(ToCode(entries[k]));
+    video.push_back(std::move(db));
+  }
+  std::erase_if(l.dataBlocks, [](const auto& db) { return Tag(db) == kVideoTag; });
+  const std::size_t pos = std::min(at, l.dataBlocks.size());
+  l.dataBlocks.insert(l.dataBlocks.begin() + static_cast<long>(pos), video.begin(), video.end());
+  return true;
+}
+
+// ---- Timings as the image lists them ----
+
+struct ModeOf {
+  int width = 0, height = 0;
+  bool interlaced = false;
+  double refreshHz = 0;
+};
+
+ModeOf Mode(const Timing& t) { return {t.hActive, t.FrameHeight(), t.interlaced, t.RefreshHz()}; }
+ModeOf ModeOfVideo(const VideoMode& m) { return {m.hActive, m.vActive, m.interlaced, m.RefreshHz()}; }
+
+using ModePredicate = std::function<bool(const ModeOf&)>;
+
+// Pixels per field, so a progressive mode outranks the interlaced one of its
+// size.
+int TimingArea(const Timing& t) { return t.hActive * t.vActive; }
+
+// Whether `a` is the larger detailed timing: more pixels, then a higher
+// rate, then a higher clock.
+bool Larger(const Timing& a, const Timing& b) {
+  if (TimingArea(a) != TimingArea(b)) return TimingArea(a) > TimingArea(b);
+  if (a.RefreshHz() != b.RefreshHz()) return a.RefreshHz() > b.RefreshHz();
+  return a.pixelClockKHz > b.pixelClockKHz;
+}
+
+// Counts of what a removal took out and left.
+struct Tally {
+  int removed = 0, left = 0;
+  bool removedFirstDtd = false;
+};
+
+// Established timings I and II, and the established timings III
+// descriptors.
+void FilterEstablished(Bytes& image, const ModePredicate& drop, Tally& tally) {
+  for (const EstablishedMode& e : EstablishedTimings()) {
+    std::uint8_t& byte = image[static_cast<std::size_t>(e.byte)];
+    if (!(byte >> e.bit & 1)) continue;
+    if (drop(ModeOfVideo(e.mode))) {
+      byte = static_cast<std::uint8_t>(byte & ~(1 << e.bit));
+      ++tally.removed;
+    } else {
+      ++tally.left;
+    }
+  }
+  for (int slot = 0; slot < kDescriptors; ++slot) {
+    std::uint8_t* d = DescriptorSlot(image, slot);
+    if (!IsDisplayDescriptor(d) || d[3] != kTagEstablished3) continue;
+    for (const EstablishedMode& e : EstablishedTimingsIII()) {
+      std::uint8_t& byte = d[e.byte];
+      if (!(byte >> e.bit & 1)) continue;
+      if (drop(ModeOfVideo(e.mode))) {
+        byte = static_cast<std::uint8_t>(byte & ~(1 << e.bit));
+        ++tally.removed;
+      } else {
+        ++tally.left;
+      }
+    }
+  }
+}
+
+// The eight standard timings and the standard timing identifier
+// descriptors; a removed one becomes the unused code 01 01.
+void FilterStandard(Bytes& image, const ModePredicate& drop, Tally& tally) {
+  const auto filter = [&](std::uint8_t* code) {
+    const std::optional<StandardMode> st = DecodeStandard(code[0], code[1], image[19]);
+    if (!st) return;
+    if (drop({st->width, st->height, false, static_cast<double>(st->refreshHz)})) {
+      code[0] = code[1] = 0x01;
+      ++tally.removed;
+    } else {
+      ++tally.left;
+    }
+  };
+  for (std::size_t at = 38; at < 54; at += 2) filter(&image[at]);
+  for (int slot = 0; slot < kDescriptors; ++slot) {
+    std::uint8_t* d = DescriptorSlot(image, slot);
+    if (!IsDisplayDescriptor(d) || d[3] != kTagStandardIds) continue;
+    for (int at = 5; at < 17; at += 2) filter(d + at);
+  }
+}
+
+// Detailed timings of the base block (slots 2 to 4 become dummies; slot 1
+// is reported, its fate decided by the caller) and of the CEA blocks.
+void FilterDetailed(Bytes& image, std::vector<CeaEdit>& blocks, const ModePredicate& drop, Tally& tally) {
+  for (int slot = 0; slot < kDescriptors; ++slot) {
+    std::uint8_t* d = DescriptorSlot(image, slot);
+    const std::optional<Timing> t = DecodeDescriptor(d);
+    if (!t) continue;
+    if (!drop(Mode(*t))) {
+      ++tally.left;
+      continue;
+    }
+    ++tally.removed;
+    if (slot == 0)
+      tally.removedFirstDtd = true;
+    else
+      WriteDummyDescriptor(d);
+  }
+  for (CeaEdit& b : blocks) {
+    const std::size_t before = b.layout.timings.size();
+    std::erase_if(b.layout.timings, [&](const auto& dtd) {
+      const std::optional<Timing> t = DecodeDescriptor(dtd.data());
+      return t && drop(Mode(*t));
+    });
+    const std::size_t removed = before - b.layout.timings.size();
+    tally.removed += static_cast<int>(removed);
+    tally.left += static_cast<int>(b.layout.timings.size());
+    if (removed) b.changed = true;
+  }
+}
+
+bool VicDropped(int vic, const ModePredicate& drop) {
+  const VideoMode* m = FindVic(vic);
+  return m && drop(ModeOfVideo(*m));
+}
+
+// VICs of the video data blocks, the YCbCr 4:2:0 video blocks and the HDMI
+// block's HDMI VICs.
+bool FilterVics(std::vector<CeaEdit>& blocks, const ModePredicate& drop, Tally& tally, const char* what,
+                std::string& error) {
+  for (CeaEdit& b : blocks) {
+    std::vector<VicSlot> kept;
+    const std::vector<VicEntry> old = ReadVics(b.layout);
+    for (std::size_t i = 0; i < old.size(); ++i) {
+      if (VicDropped(old[i].vic, drop))
+        ++tally.removed;
+      else
+        kept.push_back({old[i], static_cast<int>(i)});
+    }
+    tally.left += static_cast<int>(kept.size());
+    if (!WriteVics(b, kept, what, error)) return false;
+    for (auto& db : b.layout.dataBlocks) {
+      if (ExtTag(db) == kExtY420Video) {
+        const std::size_t before = db.size();
+        db.erase(std::remove_if(db.begin() + 2, db.end(),
+                                [&](std::uint8_t code) { return VicDropped(FromCode(code).vic, drop); }),
+                 db.end());
+        tally.removed += static_cast<int>(before - db.size());
+        tally.left += static_cast<int>(db.size() - 2);
+        if (db.size() != before) {
+          db[0] = TagByte(kExtendedTag, db.size() - 1);
+          b.changed = true;
+        }
+      }
+      HdmiVideo v;
+      if (IsHdmiVsdb(db) && ReadHdmiVideo(db, v)) {
+        const std::size_t before = v.hdmiVics.size();
+        std::erase_if(v.hdmiVics, [&](std::uint8_t hdmiVic) {
+          const VideoMode* m = FindHdmiVic(hdmiVic);
+          return m && drop(ModeOfVideo(*m));
+        });
+        tally.removed += static_cast<int>(before - v.hdmiVics.size());
+        tally.left += static_cast<int>(v.hdmiVics.size());
+        if (v.hdmiVics.size() != before) {
+          WriteHdmiVideo(db, v);
+          b.changed = true;
+        }
+      }
+    }
+    const std::size_t before = b.layout.dataBlocks.size();
+    std::erase_if(b.layout.dataBlocks, [](const auto& db) {
+      return (ExtTag(db) == kExtY420Video && db.size() == 2) || (Tag(db) == kVideoTag && db.size() == 1);
+    });
+    if (b.layout.dataBlocks.size() != before) b.changed = true;
+  }
+  return true;
+}
+
+// Moves the largest detailed timing left into the empty first slot.
+bool PromoteLargest(Bytes& image, std::vector<CeaEdit>& blocks) {
+  std::optional<Timing> best;
+  std::function<void()> take;
+  for (int slot = 1; slot < kDescriptors; ++slot) {
+    std::uint8_t* d = DescriptorSlot(image, slot);
+    const std::optional<Timing> t = DecodeDescriptor(d);
+    if (t && (!best || Larger(*t, *best))) {
+      best = t;
+      take = [&image, d] {
+        std::copy(d, d + kDescriptorSize, DescriptorSlot(image, 0));
+        WriteDummyDescriptor(d);
+      };
+    }
+  }
+  for (CeaEdit& b : blocks) {
+    for (std::size_t i = 0; i < b.layout.timings.size(); ++i) {
+      const std::optional<Timing> t = DecodeDescriptor(b.layout.timings[i].data());
+      if (t && (!best || Larger(*t, *best))) {
+        best = t;
+        take = [&image, &b, i] {
+          std::copy(b.layout.timings[i].begin(), b.layout.timings[i].end(), DescriptorSlot(image, 0));
+          b.layout.timings.erase(b.layout.timings.begin() + static_cast<long>(i));
+          b.changed = true;
+        };
+      }
+    }
+  }
+  if (!best) return false;
+  take();
+  return true;
+}
+
+// The descriptors of every detailed timing, in DetailedTimings' order.
+std::vector<Descriptor> DtdBytes(const Bytes& image) {
+  std::vector<Descriptor> dtds;
+  const auto add = [&](const std::uint8_t* d) {
+    Descriptor bytes;
+    std::copy(d, d + kDescriptorSize, bytes.begin());
+    dtds.push_back(bytes);
+  };
+  for (int slot = 0; slot < kDescriptors; ++slot)
+    if (DecodeDescriptor(DescriptorSlot(image, slot))) add(DescriptorSlot(image, slot));
+  for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize)
+    if (IsCeaBlock(image.data() + at))
+      for (int off : DecodeCea(image.data() + at).descriptorOffsets) add(image.data() + at + off);
+  return dtds;
+}
+
+// A CEA block's native count names the first N detailed timings native. After
+// timings were removed or moved it counts only the leading ones that were
+// among the native ones before, so a timing moved up into DTD 1 is not made
+// native.
+void RecountNative(const Bytes& before, Bytes& after) {
+  const std::vector<Descriptor> old = DtdBytes(before), now = DtdBytes(after);
+  for (std::size_t at = kBlockSize; at + kBlockSize <= after.size(); at += kBlockSize) {
+    if (!IsCeaBlock(after.data() + at) || after[at + 1] < 2) continue;
+    const std::size_t n = std::min<std::size_t>(before[at + 3] & 0x0F, old.size());
+    std::size_t lead = 0;
+    while (lead < now.size() && lead < n &&
+           std::find(old.begin(), old.begin() + static_cast<long>(n), now[lead]) !=
+               old.begin() + static_cast<long>(n))
+      ++lead;
+    after[at + 3] = static_cast<std::uint8_t>((after[at + 3] & 0xF0) | lead);
+  }
+}
+
+// Removes every listed timing the predicate names. DTD 1 is refilled from
+// the largest detailed timing left unless `firstMayEmpty` (a new preferred
+// timing follows); without one the removal is refused.
+bool RemoveTimings(Bytes& image, const ModePredicate& drop, bool firstMayEmpty, const char* what,
+                   Tally& tally, std::string& error) {
+  Bytes work = image;
+  std::vector<CeaEdit> blocks;
+  if (!ReadCeaBlocks(work, blocks, what, error, 1)) return false;
+  FilterEstablished(work, drop, tally);
+  FilterStandard(work, drop, tally);
+  FilterDetailed(work, blocks, drop, tally);
+  if (!FilterVics(blocks, drop, tally, what, error)) return false;
+  if (tally.left == 0) {
+    error = std::string(what) + ": no timing would be left";
+    return false;
+  }
+  if (tally.removedFirstDtd && !firstMayEmpty) {
+    if (!PromoteLargest(work, blocks)) {
+      error = std::string(what) +
+              ": DTD 1 (the preferred timing) would go and no other detailed timing is left to take its "
+              "place; give a new preferred timing with it";
+      return false;
+    }
+  }
+  if (!WriteCeaBlocks(work, blocks, what, error)) return false;
+  RecountNative(image, work);
+  image = std::move(work);
+  return true;
+}
+
+// ---- Every timing with its rates, for the range limits ----
+
+// What range limits bound: the vertical and horizontal rates and the clock.
+struct Rates {
+  double vHz = 0, hKHz = 0;
+  std::uint32_t clockKHz = 0;
+};
+
+double HRateKHz(const Timing& t) {
+  return t.HTotal() > 0 ? t.pixelClockKHz / static_cast<double>(t.HTotal()) : 0;
+}
+Rates RatesOf(const Timing& t) { return {t.RefreshHz(), HRateKHz(t), t.pixelClockKHz}; }
+Rates RatesOf(const VideoMode& m) { return {m.RefreshHz(), m.HorizontalKHz(), m.pixelClockKHz}; }
+
+void ForEachTiming(const Bytes& image, const std::function<void(const Rates&)>& fn) {
+  for (const EstablishedMode& e : EstablishedTimings())
+    if (image[static_cast<std::size_t>(e.byte)] >> e.bit & 1) fn(RatesOf(e.mode));
+  for (int slot = 0; slot < kDescriptors; ++slot) {
+    const std::uint8_t* d = DescriptorSlot(image, slot);
+    if (const std::optional<Timing> t = DecodeDescriptor(d)) {
+      fn(RatesOf(*t));
+    } else if (d[3] == kTagEstablished3) {
+      for (const EstablishedMode& e : EstablishedTimingsIII())
+        if (d[e.byte] >> e.bit & 1) fn(RatesOf(e.mode));
+    } else if (d[3] == kTagStandardIds) {
+      for (int at = 5; at < 17; at += 2)
+        if (const std::optional<Timing> t = StandardTimingOf(image, d[at], d[at + 1])) fn(RatesOf(*t));
+    }
+  }
+  for (std::size_t at = 38; at < 54; at += 2)
+    if (const std::optional<Timing> t = StandardTimingOf(image, image[at], image[at + 1])) fn(RatesOf(*t));
+  for (std::size_t at : CeaBlocks(image)) {
+    CeaLayout l;
+    if (!ReadCeaLayout(image.data() + at, l)) continue;
+    for (const VicEntry& e : ReadVics(l))
+      if (const VideoMode* m = FindVic(e.vic)) fn(RatesOf(*m));
+    for (const auto& db : l.dataBlocks) {
+      if (ExtTag(db) == kExtY420Video)
+        for (std::size_t i = 2; i < db.size(); ++i)
+          if (const VideoMode* m = FindVic(FromCode(db[i]).vic)) fn(RatesOf(*m));
+      HdmiVideo v;
+      if (IsHdmiVsdb(db) && ReadHdmiVideo(db, v))
+        for (std::uint8_t hdmiVic : v.hdmiVics)
+          if (const VideoMode* m = FindHdmiVic(hdmiVic)) fn(RatesOf(*m));
+    }
+    for (const auto& dtd : l.timings)
+      if (const std::optional<Timing> t = DecodeDescriptor(dtd.data())) fn(RatesOf(*t));
+  }
+  // Revision 1 and 2 blocks carry timings only.
+  for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize) {
+    if (!IsCeaBlock(image.data() + at) || image[at + 1] >= 3) continue;
+    for (int off : DecodeCea(image.data() + at).descriptorOffsets)
+      if (const std::optional<Timing> t = DecodeDescriptor(image.data() + at + off)) fn(RatesOf(*t));
+  }
+}
+
+int ClockCeil10(std::uint32_t kHz) { return static_cast<int>((kHz + 9999) / 10000 * 10); }
+
+// Rates a hair past a whole number (59.9999996 from rounding) stay on it.
+int Floor(double v) { return static_cast<int>(std::floor(v + 1e-6)); }
+int Ceil(double v) { return static_cast<int>(std::ceil(v - 1e-6)); }
+
+RangeLimits Widened(const RangeLimits& limits, const Rates& t) {
+  RangeLimits r = limits;
+  r.minVHz = std::min(r.minVHz, Floor(t.vHz));
+  r.maxVHz = std::max(r.maxVHz, Ceil(t.vHz));
+  r.minHKHz = std::min(r.minHKHz, Floor(t.hKHz));
+  r.maxHKHz = std::max(r.maxHKHz, Ceil(t.hKHz));
+  r.maxClockMHz = std::max(r.maxClockMHz, ClockCeil10(t.clockKHz));
+  return r;
+}
+
+int RangeLimitsSlot(const Bytes& image) {
+  for (int slot = 0; slot < kDescriptors; ++slot) {
+    const std::uint8_t* d = DescriptorSlot(image, slot);
+    if (IsDisplayDescriptor(d) && d[3] == kTagRangeLimits) return slot;
+  }
+  return -1;
+}
+
+// ---- Audio ----
+
+// The speaker allocation bits by the names edid-decode prints; the rest of
+// the 24 bits are reserved.
+constexpr const char* kSpeakerNames[] = {
+    "FL/FR",   "LFE1",        "FC",        "BL/BR", "BC",        "FLc/FRc",   "RLC/RRC",
+    "FLw/FRw", "TpFL/TpFR",   "TpC",       "TpFC",  "LS/RS",     "LFE2",      "TpBC",
+    "SiL/SiR", "TpSiL/TpSiR", "TpBL/TpBR", "BtFC",  "BtFL/BtFR", "TpLS/TpRS", "LSd/RSd"};
+
+const char* SpeakerName(int bit) {
+  return bit >= 0 && bit < static_cast<int>(std::size(kSpeakerNames)) ? kSpeakerNames[bit] : nullptr;
+}
+
+// Case does not matter: "flc/frc" is FLc/FRc.
+int FindSpeaker(const std::string& name) {
+  for (int bit = 0; bit < static_cast<int>(std::size(kSpeakerNames)); ++bit) {
+    const std::string known = kSpeakerNames[bit];
+    if (known.size() == name.size() &&
+        std::equal(known.begin(), known.end(), name.begin(),
+                   [](char a, char b) { return std::tolower(a & 0xFF) == std::tolower(b & 0xFF); }))
+      return bit;
+  }
+  return -1;
+}
+
+constexpr SpeakerMask kFlFr = 1 << 0, kLfe1 = 1 << 1, kFc = 1 << 2, kBlBr = 1 << 3, kBlcBrc = 1 << 6;
+
+std::vector<std::uint8_t> SpeakerBlock(SpeakerMask speakers) {
+  return {TagByte(kSpeakerTag, 3), static_cast<std::uint8_t>(speakers),
+          static_cast<std::uint8_t>(speakers >> 8), static_cast<std::uint8_t>(speakers >> 16)};
+}
+
+}  // namespace
+
+// ---- Values ----
+
+bool IsMode(const ModeName& mode, int width, int height, bool interlaced, double refreshHz) {
+  return width == mode.width && height == mode.height && interlaced == mode.interlaced &&
+         std::fabs(refreshHz - mode.refreshHz) <= 0.5;
+}
+
+std::optional<VicEntry> ParseVic(const std::string& text, std::string& error) {
+  std::string digits = text;
+  VicEntry e;
+  if (!digits.empty() && digits.back() == '*') {
+    e.native = true;
+    digits.pop_back();
+  }
+  if (digits.empty() || digits.size() > 3 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(c & 0xFF); })) {
+    error = "'" + text + "': a VIC is a number, with * after it to mark it native";
+    return std::nullopt;
+  }
+  e.vic = std::stoi(digits);
+  if (!CheckVic(e, error)) return std::nullopt;
+  return e;
+}
+
+std::optional<std::vector<VicEntry>> ParseVicList(const std::string& text, std::string& error) {
+  std::vector<VicEntry> vics;
+  if (text.empty()) return vics;
+  std::istringstream in(text);
+  for (std::string item; std::getline(in, item, ',');) {
+    const std::optional<VicEntry> e = ParseVic(item, error);
+    if (!e) return std::nullopt;
+    if (std::any_of(vics.begin(), vics.end(), [&](const VicEntry& v) { return v.vic == e->vic; })) {
+      error = "VIC " + std::to_string(e->vic) + " is listed twice";
+      return std::nullopt;
+    }
+    vics.push_back(*e);
+  }
+  if (text.back() == ',') {
+    error = "'" + text + "': a VIC list does not end with a comma";
+    return std::nullopt;
+  }
+  return vics;
+}
+
+std::string FormatVicList(const std::vector<VicEntry>& vics) {
+  std::string text;
+  for (const VicEntry& e : vics) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(e.vic) + (e.native ? "*" : "");
+  }
+  return text;
+}
+
+std::optional<RangeLimits> ParseRangeLimits(const std::string& text, std::string& error) {
+  RangeLimits r;
+  char end = 0;
+  if (std::sscanf(text.c_str(), "%d-%d,%d-%d,%d%c", &r.minVHz, &r.maxVHz, &r.minHKHz, &r.maxHKHz,
+                  &r.maxClockMHz, &end) != 5 ||
+      text.find_first_of("+ ") != std::string::npos) {
+    error = "'" + text + "': range limits are VMIN-VMAX,HMIN-HMAX,CLOCK (Hz, kHz, MHz) or auto";
+    return std::nullopt;
+  }
+  if (r.minVHz < 1 || r.minVHz > r.maxVHz || r.maxVHz > 510 || r.minHKHz < 1 || r.minHKHz > r.maxHKHz ||
+      r.maxHKHz > 510) {
+    error = "'" + text + "': each rate range runs from 1 up to at most 510, the smaller first";
+    return std::nullopt;
+  }
+  if (r.maxClockMHz < 10 || r.maxClockMHz > 2550 || r.maxClockMHz % 10) {
+    error = "'" + text + "': the maximum clock is a multiple of 10 MHz from 10 to 2550";
+    return std::nullopt;
+  }
+  return r;
+}
+
+std::string FormatRangeLimits(const RangeLimits& r) {
+  return std::to_string(r.minVHz) + "-" + std::to_string(r.maxVHz) + "," + std::to_string(r.minHKHz) + "-" +
+         std::to_string(r.maxHKHz) + "," + std::to_string(r.maxClockMHz);
+}
+
+std::optional<AudioPreset> ParseAudioPreset(const std::string& text) {
+  for (AudioPreset p : {AudioPreset::Stereo, AudioPreset::Surround51, AudioPreset::Surround71})
+    if (text == AudioPresetName(p)) return p;
+  return std::nullopt;
+}
+
+const char* AudioPresetName(AudioPreset preset) {
+  switch (preset) {
+    case AudioPreset::Stereo:
+      return "stereo";
+    case AudioPreset::Surround51:
+      return "5.1";
+    case AudioPreset::Surround71:
+      return "7.1";
+  }
+  return "";
+}
+
+std::optional<SpeakerMask> ParseSpeakers(const std::string& text, std::string& error) {
+  SpeakerMask mask = 0;
+  if (text.empty()) return mask;
+  std::istringstream in(text);
+  for (std::string item; std::getline(in, item, ',');) {
+    const int bit = FindSpeaker(item);
+    if (bit < 0) {
+      error = "'" + item + "': not a speaker (" + FormatSpeakers(0xFFFFFF) + ")";
+      return std::nullopt;
+    }
+    mask |= SpeakerMask{1} << bit;
+  }
+  return mask;
+}
+
+std::string FormatSpeakers(SpeakerMask speakers) {
+  std::string text;
+  for (int bit = 0; bit < 24; ++bit) {
+    if (!(speakers >> bit & 1)) continue;
+    const char* name = SpeakerName(bit);
+    if (!name) continue;
+    if (!text.empty()) text += ',';
+    text += name;
+  }
+  return text;
+}
+
+SpeakerMask PresetSpeakers(AudioPreset preset) {
+  switch (preset) {
+    case AudioPreset::Stereo:
+      return kFlFr;
+    case AudioPreset::Surround51:
+      return kFlFr | kLfe1 | kFc | kBlBr;
+    case AudioPreset::Surround71:
+      return kFlFr | kLfe1 | kFc | kBlBr | kBlcBrc;
+  }
+  return 0;
+}
+
+std::optional<std::uint16_t> ParseHdmiAddress(const std::string& text, std::string& error) {
+  unsigned digits[4];
+  int n = 0;
+  std::uint16_t address = 0;
+  bool ok = text.size() == 7;
+  for (std::size_t i = 0; ok && i < text.size(); ++i) {
+    if (i % 2 == 1) {
+      ok = text[i] == '.';
+    } else {
+      const int v = HexDigitValue(text[i]);
+      ok = v >= 0;
+      digits[n++] = static_cast<unsigned>(v);
+      address = static_cast<std::uint16_t>(address << 4 | (v & 0xF));
+    }
+  }
+  if (!ok) {
+    error = "'" + text + "': an HDMI physical address is A.B.C.D, each a digit 0 to f";
+    return std::nullopt;
+  }
+  for (int i = 1; i < 4; ++i) {
+    if (digits[i] && !digits[i - 1]) {
+      error = "'" + text + "': no digit after a 0 may be set";
+      return std::nullopt;
+    }
+  }
+  return address;
+}
+
+std::string FormatHdmiAddress(std::uint16_t a) {
+  std::string text;
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    if (!text.empty()) text += '.';
+    text += HexDigit(a >> shift & 0xF);
+  }
+  return text;
+}
+
+// ---- Reading ----
+
+std::optional<RangeLimits> ReadRangeLimits(const Bytes& image) {
+  if (image.size() < kBlockSize) return std::nullopt;
+  const int slot = RangeLimitsSlot(image);
+  if (slot < 0) return std::nullopt;
+  const std::uint8_t* d = DescriptorSlot(image, slot);
+  // EDID 1.4 adds 255 to a rate whose offset flag is set.
+  const bool offsets = image[18] == 1 && image[19] >= 4;
+  const auto rate = [&](int at, int flag) { return d[at] + (offsets && (d[4] >> flag & 1) ? 255 : 0); };
+  RangeLimits r;
+  r.minVHz = rate(5, 0);
+  r.maxVHz = rate(6, 1);
+  r.minHKHz = rate(7, 2);
+  r.maxHKHz = rate(8, 3);
+  r.maxClockMHz = d[9] * 10;
+  return r;
+}
+
+std::optional<RangeLimits> ComputeRangeLimits(const Bytes& image, std::string& error) {
+  std::optional<RangeLimits> r;
+  ForEachTiming(image, [&](const Rates& t) {
+    r = r ? Widened(*r, t)
+          : RangeLimits{Floor(t.vHz), Ceil(t.vHz), Floor(t.hKHz), Ceil(t.hKHz), ClockCeil10(t.clockKHz)};
+  });
+  if (!r) error = "range limits: the image lists no timing to compute them from";
+  return r;
+}
+
+RangeLimits WidenedFor(const RangeLimits& limits, const Timing& t) { return Widened(limits, RatesOf(t)); }
+
+std::vector<Timing> DetailedTimings(const Bytes& image) {
+  std::vector<Timing> timings;
+  if (image.size() < kBlockSize) return timings;
+  for (int slot = 0; slot < kDescriptors; ++slot)
+    if (const std::optional<Timing> t = DecodeDescriptor(DescriptorSlot(image, slot))) timings.push_back(*t);
+  for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize) {
+    if (!IsCeaBlock(image.data() + at)) continue;
+    for (int off : DecodeCea(image.data() + at).descriptorOffsets)
+      if (const std::optional<Timing> t = DecodeDescriptor(image.data() + at + off)) timings.push_back(*t);
+  }
+  return timings;
+}
+
+// ---- Setters ----
+
+bool SetMaxMode(Bytes& image, const ModeName& max, bool preferredGiven, std::string& error) {
+  const ModePredicate above = [&](const ModeOf& m) {
+    return m.width > max.width || m.height > max.height || m.refreshHz > max.refreshHz + 0.5;
+  };
+  Tally tally;
+  return RemoveTimings(image, above, preferredGiven, "max mode", tally, error);
+}
+
+bool SetVics(Bytes& image, const std::vector<VicEntry>& vics, std::string& error) {
+  for (const VicEntry& e : vics)
+    if (!CheckVic(e, error)) return false;
+  std::vector<CeaEdit> blocks;
+  if (!ReadCeaBlocks(image, blocks, "VICs", error)) return false;
+  if (blocks.empty()) {
+    error = "VICs: the image has no CEA-861 block of revision 3 or later to carry them";
+    return false;
+  }
+  CeaEdit& b = blocks.front();
+  const std::vector<VicEntry> old = ReadVics(b.layout);
+  std::vector<VicSlot> slots;
+  for (const VicEntry& e : vics) {
+    const auto found =
+        std::find_if(old.begin(), old.end(), [&](const VicEntry& o) { return o.vic == e.vic; });
+    slots.push_back({e, found == old.end() ? -1 : static_cast<int>(found - old.begin())});
+  }
+  if (old.empty() && !vics.empty()) {
+    b.layout.dataBlocks.insert(b.layout.dataBlocks.begin(), {TagByte(kVideoTag, 0)});
+    b.changed = true;
+  }
+  if (!WriteVics(b, slots, "VICs", error)) return false;
+  std::erase_if(b.layout.dataBlocks, [](const auto& db) { return Tag(db) == kVideoTag && db.size() == 1; });
+  return WriteCeaBlocks(image, blocks, "VICs", error);
+}
+
+bool AddVic(Bytes& image, VicEntry vic, std::string& error) {
+  if (!CheckVic(vic, error)) return false;
+  const std::vector<std::size_t> ceas = CeaBlocks(image);
+  CeaLayout l;
+  if (!ceas.empty() && !ReadCeaLayout(image.data() + ceas.front(), l)) {
+    error = "VICs: the data blocks of " + BlockName(ceas.front()) + " run past its descriptor offset";
+    return false;
+  }
+  std::vector<VicEntry> vics = ReadVics(l);
+  const auto found =
+      std::find_if(vics.begin(), vics.end(), [&](const VicEntry& e) { return e.vic == vic.vic; });
+  if (found != vics.end())
+    found->native = vic.native;
+  else
+    vics.push_back(vic);
+  return SetVics(image, vics, error);
+}
+
+bool RemoveVic(Bytes& image, int vic, std::string& error) {
+  Tally tally;
+  Bytes work = image;
+  std::vector<CeaEdit> blocks;
+  if (!ReadCeaBlocks(work, blocks, "VICs", error)) return false;
+  for (CeaEdit& b : blocks) {
+    std::vector<VicSlot> kept;
+    const std::vector<VicEntry> old = ReadVics(b.layout);
+    for (std::size_t i = 0; i < old.size(); ++i)
+      if (old[i].vic != vic) kept.push_back({old[i], static_cast<int>(i)});
+    tally.removed += static_cast<int>(old.size() - kept.size());
+    if (!WriteVics(b, kept, "VICs", error)) return false;
+    for (auto& db : b.layout.dataBlocks) {
+      if (ExtTag(db) != kExtY420Video) continue;
+      const std::size_t before = db.size();
+      db.erase(
+          std::remove_if(db.begin() + 2, db.end(), [&](std::uint8_t c) { return FromCode(c).vic == vic; }),
+          db.end());
+      if (db.size() != before) {
+        tally.removed += static_cast<int>(before - db.size());
+        db[0] = TagByte(kExtendedTag, db.size() - 1);
+        b.changed = true;
+      }
+    }
+    std::erase_if(b.layout.dataBlocks, [](const auto& db) {
+      return (ExtTag(db) == kExtY420Video && db.size() == 2) || (Tag(db) == kVideoTag && db.size() == 1);
+    });
+  }
+  if (tally.removed == 0) {
+    error = "VIC " + std::to_string(vic) + " is not in the image";
+    return false;
+  }
+  if (!WriteCeaBlocks(work, blocks, "VICs", error)) return false;
+  image = std::move(work);
+  return true;
+}
+
+bool AddDetailedTiming(Bytes& image, const Timing& timing, std::string& error) {
+  Timing t = timing;
+  if (!t.hImageMm && image[21] && image[22]) {
+    t.hImageMm = image[21] * 10;
+    t.vImageMm = image[22] * 10;
+  }
+  const std::optional<Descriptor> dtd = EncodeDescriptor(t, error);
+  if (!dtd) return false;
+  if (const int slot = FindFreeSlot(image); slot >= 0) {
+    std::copy(dtd->begin(), dtd->end(), DescriptorSlot(image, slot));
+    return true;
+  }
+  const std::vector<std::size_t> ceas = CeaBlocks(image);
+  CeaLayout l;
+  if (ceas.empty() || !ReadCeaLayout(image.data() + ceas.front(), l)) {
+    error =
+        "add timing: no descriptor slot of the base block is free and there is no CEA-861 block to take it";
+    return false;
+  }
+  l.timings.push_back(*dtd);
+  if (CeaLayoutSize(l) > 127) {
+    error = "add timing: no descriptor slot of the base block is free and " + BlockName(ceas.front()) +
+            " has no room for another 18 bytes (" + std::to_string(127 + kDescriptorSize - CeaLayoutSize(l)) +
+            " free)";
+    return false;
+  }
+  WriteCeaLayout(image.data() + ceas.front(), l);
+  return true;
+}
+
+bool RemoveMode(Bytes& image, const ModeName& mode, std::string& error, bool preferredGiven) {
+  const ModePredicate same = [&](const ModeOf& m) {
+    return IsMode(mode, m.width, m.height, m.interlaced, m.refreshHz);
+  };
+  Tally tally;
+  char name[64];
+  std::snprintf(name, sizeof name, "remove timing %dx%d%s@%g", mode.width, mode.height,
+                mode.interlaced ? "i" : "", mode.refreshHz);
+  if (!RemoveTimings(image, same, preferredGiven, name, tally, error)) return false;
+  if (tally.removed == 0) {
+    error = std::string(name) + ": the image lists no timing of that mode";
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Where DTD `dtd` (from 1) sits: in the base block's slots, or a CEA
+// block's timings.
+struct DtdPlace {
+  int slot = -1;
+  std::size_t ceaAt = 0;
+  std::size_t index = 0;
+};
+
+std::optional<DtdPlace> FindDtd(const Bytes& image, int dtd) {
+  int n = 0;
+  for (int slot = 0; slot < kDescriptors; ++slot)
+    if (DecodeDescriptor(DescriptorSlot(image, slot)) && ++n == dtd) return DtdPlace{slot, 0, 0};
+  for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize) {
+    if (!IsCeaBlock(image.data() + at)) continue;
+    const CeaInfo info = DecodeCea(image.data() + at);
+    for (std::size_t i = 0; i < info.descriptorOffsets.size(); ++i)
+      if (++n == dtd) return DtdPlace{-1, at, i};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+namespace {
+
+bool RemoveDtd(Bytes& image, int dtd, std::string& error) {
+  const std::optional<DtdPlace> place = FindDtd(image, dtd);
+  if (!place) {
+    error = "DTD " + std::to_string(dtd) + " is not in the image";
+    return false;
+  }
+  if (place->slot == 0) {
+    Bytes work = image;
+    std::vector<CeaEdit> blocks;
+    if (!ReadCeaBlocks(work, blocks, "remove DTD 1", error)) return false;
+    if (!PromoteLargest(work, blocks)) {
+      error = "DTD 1 (the preferred timing) cannot go: no other detailed timing is left to take its place";
+      return false;
+    }
+    if (!WriteCeaBlocks(work, blocks, "remove DTD 1", error)) return false;
+    image = std::move(work);
+    return true;
+  }
+  if (place->slot > 0) {
+    WriteDummyDescriptor(DescriptorSlot(image, place->slot));
+    return true;
+  }
+  CeaLayout l;
+  if (!ReadCeaLayout(image.data() + place->ceaAt, l)) {
+    error = "the data blocks of " + BlockName(place->ceaAt) + " run past its descriptor offset";
+    return false;
+  }
+  l.timings.erase(l.timings.begin() + static_cast<long>(place->index));
+  WriteCeaLayout(image.data() + place->ceaAt, l);
+  return true;
+}
+
+bool SwapWithFirst(Bytes& image, int dtd, std::string& error) {
+  const std::optional<DtdPlace> place = FindDtd(image, dtd);
+  if (!place) {
+    error = "DTD " + std::to_string(dtd) + " is not in the image";
+    return false;
+  }
+  std::uint8_t* first = DescriptorSlot(image, 0);
+  if (!DecodeDescriptor(first)) {
+    error = "descriptor 1 holds no timing to trade places with DTD " + std::to_string(dtd);
+    return false;
+  }
+  if (place->slot == 0) return true;
+  std::uint8_t* other = place->slot > 0
+                            ? DescriptorSlot(image, place->slot)
+                            : image.data() + place->ceaAt +
+                                  DecodeCea(image.data() + place->ceaAt).descriptorOffsets[place->index];
+  std::swap_ranges(first, first + kDescriptorSize, other);
+  return true;
+}
+
+}  // namespace
+
+bool RemoveDetailedTiming(Bytes& image, int dtd, std::string& error) {
+  const Bytes before = image;
+  if (!RemoveDtd(image, dtd, error)) return false;
+  RecountNative(before, image);
+  return true;
+}
+
+bool MakePreferred(Bytes& image, int dtd, std::string& error) {
+  const Bytes before = image;
+  if (!SwapWithFirst(image, dtd, error)) return false;
+  RecountNative(before, image);
+  return true;
+}
+
+bool SetRangeLimits(Bytes& image, const RangeLimits& r, std::string& error) {
+  const bool offsets = image[18] == 1 && image[19] >= 4;
+  const int top = offsets ? 510 : 255;
+  if (r.minVHz < 1 || r.minVHz > r.maxVHz || r.maxVHz > top || r.minHKHz < 1 || r.minHKHz > r.maxHKHz ||
+      r.maxHKHz > top || r.maxClockMHz < 10 || r.maxClockMHz > 2550) {
+    error = "range limits " + FormatRangeLimits(r) + " do not fit the descriptor (rates 1 to " +
+            std::to_string(top) + (offsets ? "" : " before EDID 1.4") + ", clock 10 to 2550 MHz)";
+    return false;
+  }
+  int slot = RangeLimitsSlot(image);
+  std::uint8_t* d = nullptr;
+  if (slot >= 0) {
+    d = DescriptorSlot(image, slot);
+  } else {
+    slot = FindFreeSlot(image);
+    if (slot < 0) {
+      error = "range limits: no descriptor slot is free (descriptors 2 to 4 are in use)";
+      return false;
+    }
+    d = DescriptorSlot(image, slot);
+    std::fill(d, d + kDescriptorSize, 0);
+    d[3] = kTagRangeLimits;
+    // Bare limits in EDID 1.4; default GTF before it, where no other kind
+    // exists.
+    d[10] = offsets ? 0x01 : 0x00;
+    d[11] = 0x0A;
+    std::fill(d + 12, d + kDescriptorSize, 0x20);
+  }
+  const auto put = [&](int at, int flag, int value) {
+    const bool over = value > 255;
+    d[at] = static_cast<std::uint8_t>(over ? value - 255 : value);
+    d[4] = static_cast<std::uint8_t>(over ? d[4] | 1 << flag : d[4] & ~(1 << flag));
+  };
+  // A minimum above 255 has a maximum above it too, as the offsets require.
+  put(5, 0, r.minVHz);
+  put(6, 1, r.maxVHz);
+  put(7, 2, r.minHKHz);
+  put(8, 3, r.maxHKHz);
+  d[9] = static_cast<std::uint8_t>((r.maxClockMHz + 9) / 10);
+  // CVT data trims the clock in quarter megahertz; the new clock is whole.
+  if (d[10] == 0x04) d[12] = static_cast<std::uint8_t>(d[12] & 0x03);
+  return true;
+}
+
+bool SetAutoRangeLimits(Bytes& image, std::string& error) {
+  const std::optional<RangeLimits> r = ComputeRangeLimits(image, error);
+  return r && SetRangeLimits(image, *r, error);
+}
+
+bool SetSpeakers(Bytes& image, SpeakerMask speakers, std::string& error) {
+  std::vector<CeaEdit> blocks;
+  if (!ReadCeaBlocks(image, blocks, "speakers", error)) return false;
+  if (blocks.empty()) {
+    error = "speakers: the image has no CEA-861 block of revision 3 or later to carry them";
+    return false;
+  }
+  CeaLayout& l = blocks.front().layout;
+  const bool audio = std::any_of(l.dataBlocks.begin(), l.dataBlocks.end(),
+                                 [](const auto& db) { return Tag(db) == kAudioTag; });
+  if (speakers && !audio) {
+    error = "speakers: " + BlockName(blocks.front().at) + " offers no audio (see --audio)";
+    return false;
+  }
+  const auto old = std::find_if(l.dataBlocks.begin(), l.dataBlocks.end(),
+                                [](const auto& db) { return Tag(db) == kSpeakerTag; });
+  if (!speakers) {
+    if (old == l.dataBlocks.end()) return true;
+    l.dataBlocks.erase(old);
+  } else if (old != l.dataBlocks.end()) {
+    *old = SpeakerBlock(speakers);
+  } else {
+    l.dataBlocks.insert(l.dataBlocks.begin() + static_cast<long>(InsertPosition(l, {kAudioTag})),
+                        SpeakerBlock(speakers));
+  }
+  blocks.front().changed = true;
+  return WriteCeaBlocks(image, blocks, "speakers", error);
+}
+
+bool SetAudioPreset(Bytes& image, AudioPreset preset, std::string& error) {
+  std::vector<CeaEdit> blocks;
+  if (!ReadCeaBlocks(image, blocks, "audio", error)) return false;
+  if (blocks.empty()) {
+    error = "audio: the image has no CEA-861 block of revision 3 or later to carry it";
+    return false;
+  }
+  const int channels = preset == AudioPreset::Stereo ? 2 : preset == AudioPreset::Surround51 ? 6 : 8;
+  // LPCM, 32, 44.1 and 48 kHz, 16, 20 and 24 bits.
+  const std::vector<std::uint8_t> audioBlock = {
+      TagByte(kAudioTag, 3), static_cast<std::uint8_t>(1 << 3 | (channels - 1)), 0x07, 0x07};
+  for (CeaEdit& b : blocks) {
+    CeaLayout& l = b.layout;
+    const bool first = &b == &blocks.front();
+    std::size_t at = l.dataBlocks.size();
+    for (std::size_t i = 0; i < l.dataBlocks.size(); ++i)
+      if (Tag(l.dataBlocks[i]) == kAudioTag || Tag(l.dataBlocks[i]) == kSpeakerTag) at = std::min(at, i);
+    const std::size_t before = l.dataBlocks.size();
+    std::erase_if(l.dataBlocks,
+                  [](const auto& db) { return Tag(db) == kAudioTag || Tag(db) == kSpeakerTag; });
+    if (first) {
+      if (at > l.dataBlocks.size()) at = InsertPosition(l, {kVideoTag});
+      l.dataBlocks.insert(l.dataBlocks.begin() + static_cast<long>(at),
+                          {audioBlock, SpeakerBlock(PresetSpeakers(preset))});
+      b.changed = true;
+    } else {
+      b.changed = l.dataBlocks.size() != before;
+    }
+  }
+  if (!WriteCeaBlocks(image, blocks, "audio", error)) return false;
+  for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize)
+    if (IsCeaBlock(image.data() + at) && image[at + 1] >= 2) image[at + 3] |= kBasicAudio;
+  return true;
+}
+
+bool SetHdmiAddress(Bytes& image, std::uint16_t address, std::string& error) {
+  for (std::size_t at : CeaBlocks(image)) {
+    CeaLayout l;
+    if (!ReadCeaLayout(image.data() + at, l)) continue;
+    std::size_t offset = 4;
+    for (const auto& db : l.dataBlocks) {
+      if (IsHdmiVsdb(db)) {
+        image[at + offset + 4] = static_cast<std::uint8_t>(address >> 8);
+        image[at + offset + 5] = static_cast<std::uint8_t>(address);
+        return true;
+      }
+      offset += db.size();
+    }
+  }
+  error = "HDMI address: the image has no HDMI vendor-specific data block";
+  return false;
+}
+
+// ---- Preview ----
+
+std::string TimingPreview(const Timing& t, const std::optional<RangeLimits>& limits) {
+  char line[200];
+  std::string text;
+  const double h = HRateKHz(t), v = t.RefreshHz();
+  std::snprintf(line, sizeof line, "%dx%d%s: pixel clock %.3f MHz, %.3f kHz horizontal, %.3f Hz vertical%s\n",
+                t.hActive, t.FrameHeight(), t.interlaced ? "i" : "", t.pixelClockKHz / 1000.0, h, v,
+                t.interlaced ? " (per field)" : "");
+  text += line;
+  std::snprintf(line, sizeof line,
+                "  horizontal: %5d active  front %4d  sync %4d  back %4d  total %5d  sync %c\n", t.hActive,
+                t.hFront, t.hSync, t.hBack, t.HTotal(), t.hSyncPositive ? '+' : '-');
+  text += line;
+  std::snprintf(line, sizeof line,
+                "  vertical:   %5d active  front %4d  sync %4d  back %4d  total %5g  sync %c\n", t.vActive,
+                t.vFront, t.vSync, t.vBack, t.VTotal(), t.vSyncPositive ? '+' : '-');
+  text += line;
+  if (!limits) {
+    text += "  range limits: the image has none\n";
+    return text;
+  }
+  std::vector<std::string> crossed;
+  const auto cross = [&](const char* what, double value, const char* unit, int low, int high) {
+    char c[120];
+    if (value < low)
+      std::snprintf(c, sizeof c, "%s %.3f %s is below the minimum %d %s", what, value, unit, low, unit);
+    else if (value > high)
+      std::snprintf(c, sizeof c, "%s %.3f %s is above the maximum %d %s", what, value, unit, high, unit);
+    else
+      return;
+    crossed.push_back(c);
+  };
+  cross("vertical rate", v, "Hz", limits->minVHz, limits->maxVHz);
+  cross("horizontal rate", h, "kHz", limits->minHKHz, limits->maxHKHz);
+  cross("pixel clock", t.pixelClockKHz / 1000.0, "MHz", 0, limits->maxClockMHz);
+  text +=
+      "  range limits " + FormatRangeLimits(*limits) + (crossed.empty() ? ": within them\n" : ": crossed\n");
+  for (const std::string& c : crossed) text += "    " + c + "\n";
+  return text;
+}
+
+}  // namespace edid
