@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,7 +29,9 @@
 #include "EdidDiff.h"
 #include "EdidEdit.h"
 #include "EdidImport.h"
+#include "EdidModes.h"
 #include "EdidSummary.h"
+#include "SummaryLists.h"
 #include "SummaryPlacement.h"
 #include "Timings.h"
 #include "afxwin.h"
@@ -151,8 +155,16 @@ std::optional<bool> BasicAudio(const edid::Bytes& bytes) {
   return std::nullopt;
 }
 
+// The bytes of a field within its block: "54-71", "20", or nothing for a
+// value with no bytes of its own.
+QString ByteRange(int offset, int length) {
+  if (length <= 0) return {};
+  return length == 1 ? QString::number(offset) : QString("%1-%2").arg(offset).arg(offset + length - 1);
+}
+
 // A fault shown under the field or block it concerns, across the columns.
 void AddFinding(QTreeWidgetItem* parent, const edid::CheckFinding& f) {
+  if (f.ok) return;
   auto* row = new QTreeWidgetItem(
       parent, {QString("FAULT: %1%2").arg(QString::fromStdString(f.text), SeverityText(f.severity))});
   row->setForeground(0, Qt::red);
@@ -178,6 +190,30 @@ struct CEdidSummaryWnd::Parts {
   QComboBox* standard = nullptr;
   QCheckBox* audio = nullptr;
   QCheckBox* dropExtensions = nullptr;
+  QLabel* preferredPreview = nullptr;
+
+  // The lists, as the user has left them since the last refresh.
+  summary::ListChoices lists;
+  QWidget* listsPage = nullptr;
+  QTreeWidget* timingList = nullptr;
+  QComboBox* timingMode = nullptr;
+  QComboBox* timingStandard = nullptr;
+  QLabel* timingPreview = nullptr;
+  QGroupBox* videoBox = nullptr;
+  QTreeWidget* vicList = nullptr;
+  QComboBox* vicTable = nullptr;
+  QCheckBox* vicNative = nullptr;
+  QGroupBox* audioBox = nullptr;
+  QComboBox* audioPreset = nullptr;
+  std::vector<std::pair<QCheckBox*, edid::SpeakerMask>> speakerBoxes;
+  QLabel* rangeNow = nullptr;
+  QComboBox* rangeChoice = nullptr;
+  QLineEdit* rangeText = nullptr;
+  QGroupBox* hdmiBox = nullptr;
+  QLineEdit* hdmiAddress = nullptr;
+  // What the last Apply did beyond what was asked, for the status line.
+  QString notes;
+  bool filling = false;  // the widgets' own signals are not the user's
   QTreeWidget* blocks = nullptr;
   QListWidget* findings = nullptr;
   QLabel* compareStatus = nullptr;
@@ -194,6 +230,10 @@ struct CEdidSummaryWnd::Parts {
   }
 
   void Build(QWidget* pParent);
+  QWidget* BuildLists();
+  void ShowLists();
+  void ShowTimingPreview();
+  void ListAction(bool (summary::ListChoices::*action)(std::size_t, std::string&));
   void Place();
   void Fill();
   void FillBase(const edid::Bytes& bytes);
@@ -202,6 +242,49 @@ struct CEdidSummaryWnd::Parts {
   void FillDifferences(const edid::Bytes& bytes);
   bool CollectEdits(const edid::Bytes& bytes, edid::EdidEdits& edits, std::string& error) const;
 };
+
+namespace {
+
+QTreeWidget* ListView(const char* name, const QStringList& headers) {
+  auto* view = new QTreeWidget;
+  view->setObjectName(name);
+  view->setHeaderLabels(headers);
+  view->setRootIsDecorated(false);
+  view->setMinimumHeight(110);
+  view->header()->setStretchLastSection(true);
+  return view;
+}
+
+QPushButton* Button(const char* text, const char* name) {
+  auto* button = new QPushButton(text);
+  button->setObjectName(name);
+  return button;
+}
+
+QLabel* PreviewLabel(const char* name) {
+  auto* label = new QLabel;
+  label->setObjectName(name);
+  label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+const char* const kAudioChoices[] = {"As it is", "Stereo: LPCM 2.0", "5.1: LPCM, 6 channels",
+                                     "7.1: LPCM, 8 channels"};
+const edid::AudioPreset kAudioPresets[] = {edid::AudioPreset::Stereo, edid::AudioPreset::Surround51,
+                                           edid::AudioPreset::Surround71};
+const char* const kRangeChoices[] = {"Keep as they are", "Auto, from every timing listed", "As typed:"};
+
+QString TimingChange(const summary::ListChoices& lists, const summary::TimingRow& row) {
+  if (row.dtd == 0) return "to add";
+  if (row.remove) return "to remove";
+  if (row.dtd == lists.preferredDtd) return row.dtd == 1 ? "preferred" : "to become preferred";
+  if (row.dtd == 1) return QString("to become DTD %1").arg(lists.preferredDtd);
+  return "";
+}
+
+}  // namespace
 
 namespace {
 
@@ -265,6 +348,8 @@ void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
       row->addWidget(mode, 1);
       row->addWidget(standard);
       form->addRow("New preferred:", row);
+      preferredPreview = PreviewLabel("preferredPreview");
+      form->addRow("", preferredPreview);
     }
   }
   audio = new QCheckBox("Basic audio (CEA-861)", fieldsPage);
@@ -274,6 +359,7 @@ void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
   dropExtensions->setObjectName("dropExtensions");
   form->addRow("", dropExtensions);
   tabs->addTab(ScrollingPage(fieldsPage), "Fields");
+  tabs->addTab(ScrollingPage(BuildLists()), "Lists");
 
   blocks = new QTreeWidget;
   blocks->setObjectName("blocks");
@@ -283,7 +369,8 @@ void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
   blocks->header()->setSectionResizeMode(1, QHeaderView::Stretch);
   blocks->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   blocks->setWordWrap(false);
-  tabs->addTab(blocks, "Decode");
+  tabs->insertTab(0, blocks, "Decode");
+  tabs->setCurrentIndex(0);
 
   findings = new QListWidget;
   findings->setObjectName("findings");
@@ -320,6 +407,232 @@ void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
   QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::close);
   dialog->setMinimumSize(kMinimumSize.width, kMinimumSize.height);
   dialog->resize(kPreferredSize.width, kPreferredSize.height);
+}
+
+QWidget* CEdidSummaryWnd::Parts::BuildLists() {
+  listsPage = new QWidget;
+  listsPage->setObjectName("listsPage");
+  auto* page = new QVBoxLayout(listsPage);
+
+  auto* timingsBox = new QGroupBox("Detailed timings");
+  auto* timings = new QVBoxLayout(timingsBox);
+  timingList = ListView("timings", {"DTD", "Timing", "Change"});
+  timings->addWidget(timingList);
+  auto* rowActions = new QHBoxLayout;
+  QPushButton* remove = Button("Remove", "removeTiming");
+  QPushButton* preferred = Button("Make Preferred", "makePreferred");
+  rowActions->addWidget(remove);
+  rowActions->addWidget(preferred);
+  rowActions->addStretch();
+  timings->addLayout(rowActions);
+  auto* add = new QHBoxLayout;
+  timingMode = new QComboBox;
+  timingMode->setObjectName("timingMode");
+  timingMode->setEditable(true);
+  for (const char* m : kCommonModes) timingMode->addItem(m);
+  timingStandard = new QComboBox;
+  timingStandard->setObjectName("timingStandard");
+  for (const StandardChoice& c : kStandards) timingStandard->addItem(c.label);
+  QPushButton* addTiming = Button("Add", "addTiming");
+  add->addWidget(timingMode, 1);
+  add->addWidget(timingStandard);
+  add->addWidget(addTiming);
+  timings->addLayout(add);
+  timingPreview = PreviewLabel("timingPreview");
+  timings->addWidget(timingPreview);
+  page->addWidget(timingsBox);
+
+  videoBox = new QGroupBox("Video formats (VICs): checked ones are kept");
+  auto* video = new QVBoxLayout(videoBox);
+  vicList = ListView("vics", {"VIC", "Native", "Mode"});
+  video->addWidget(vicList);
+  auto* addVic = new QHBoxLayout;
+  vicTable = new QComboBox;
+  vicTable->setObjectName("vicTable");
+  for (const edid::Vic& v : edid::VicTable())
+    vicTable->addItem(QString("%1: %2").arg(v.vic).arg(QString::fromStdString(summary::VicModeName(v.vic))),
+                      v.vic);
+  vicNative = new QCheckBox("native");
+  vicNative->setObjectName("vicNative");
+  QPushButton* addVicButton = Button("Add VIC", "addVic");
+  addVic->addWidget(vicTable, 1);
+  addVic->addWidget(vicNative);
+  addVic->addWidget(addVicButton);
+  video->addLayout(addVic);
+  page->addWidget(videoBox);
+
+  audioBox = new QGroupBox("Audio and speakers");
+  auto* audioForm = new QFormLayout(audioBox);
+  audioPreset = new QComboBox;
+  audioPreset->setObjectName("audioPreset");
+  for (const char* c : kAudioChoices) audioPreset->addItem(c);
+  audioForm->addRow("Audio formats:", audioPreset);
+  auto* speakerGrid = new QGridLayout;
+  int shown = 0;
+  for (int bit = 0; bit < 24; ++bit) {
+    const edid::SpeakerMask mask = edid::SpeakerMask{1} << bit;
+    const std::string name = edid::FormatSpeakers(mask);
+    if (name.empty()) continue;
+    auto* box = new QCheckBox(QString::fromStdString(name));
+    box->setObjectName(QString("speaker:%1").arg(QString::fromStdString(name)));
+    speakerGrid->addWidget(box, shown / 4, shown % 4);
+    speakerBoxes.emplace_back(box, mask);
+    ++shown;
+  }
+  audioForm->addRow("Speakers:", speakerGrid);
+  page->addWidget(audioBox);
+
+  auto* rangeBox = new QGroupBox("Display range limits");
+  auto* rangeForm = new QFormLayout(rangeBox);
+  rangeNow = new QLabel;
+  rangeNow->setObjectName("rangeNow");
+  rangeNow->setWordWrap(true);
+  rangeForm->addRow("Now:", rangeNow);
+  rangeChoice = new QComboBox;
+  rangeChoice->setObjectName("rangeChoice");
+  for (const char* c : kRangeChoices) rangeChoice->addItem(c);
+  rangeText = new QLineEdit;
+  rangeText->setObjectName("rangeLimits");
+  rangeText->setPlaceholderText("VMIN-VMAX,HMIN-HMAX,CLOCK (Hz, kHz, MHz)");
+  rangeForm->addRow("Change:", rangeChoice);
+  rangeForm->addRow("Limits:", rangeText);
+  page->addWidget(rangeBox);
+
+  hdmiBox = new QGroupBox("HDMI");
+  auto* hdmiForm = new QFormLayout(hdmiBox);
+  hdmiAddress = new QLineEdit;
+  hdmiAddress->setObjectName("hdmiAddress");
+  hdmiAddress->setPlaceholderText("A.B.C.D");
+  hdmiForm->addRow("Physical address:", hdmiAddress);
+  page->addWidget(hdmiBox);
+  page->addStretch();
+
+  QObject::connect(remove, &QPushButton::clicked,
+                   [this] { ListAction(&summary::ListChoices::ToggleRemove); });
+  QObject::connect(preferred, &QPushButton::clicked,
+                   [this] { ListAction(&summary::ListChoices::MakePreferred); });
+  QObject::connect(addTiming, &QPushButton::clicked, [this] {
+    std::string error;
+    const std::optional<edid::Timing> timing =
+        summary::ComputeMode(timingMode->currentText().trimmed().toStdString(),
+                             kStandards[std::max(0, timingStandard->currentIndex())].suffix, error);
+    if (!timing || !lists.AddTiming(*timing, error)) {
+      AfxMessageBox(error.c_str(), MB_ICONWARNING);
+      return;
+    }
+    ShowLists();
+  });
+  QObject::connect(timingMode, &QComboBox::editTextChanged, [this] { ShowTimingPreview(); });
+  QObject::connect(timingStandard, &QComboBox::currentIndexChanged, [this] { ShowTimingPreview(); });
+  QObject::connect(mode, &QComboBox::editTextChanged, [this] { ShowTimingPreview(); });
+  QObject::connect(standard, &QComboBox::currentIndexChanged, [this] { ShowTimingPreview(); });
+  QObject::connect(vicList, &QTreeWidget::itemChanged, [this](QTreeWidgetItem* item, int) {
+    if (filling) return;
+    const int row = vicList->indexOfTopLevelItem(item);
+    if (row < 0 || row >= static_cast<int>(lists.vics.size())) return;
+    summary::VicRow& vic = lists.vics[static_cast<std::size_t>(row)];
+    vic.keep = item->checkState(0) == Qt::Checked;
+    vic.entry.native = item->checkState(1) == Qt::Checked;
+  });
+  QObject::connect(addVicButton, &QPushButton::clicked, [this] {
+    if (vicTable->currentIndex() < 0) return;
+    lists.AddVic({vicTable->currentData().toInt(), vicNative->isChecked()});
+    ShowLists();
+  });
+  QObject::connect(audioPreset, &QComboBox::currentIndexChanged, [this](int index) {
+    if (filling) return;
+    lists.SetAudioPreset(index > 0 ? std::optional(kAudioPresets[index - 1]) : std::nullopt);
+    ShowLists();
+  });
+  for (auto& [box, mask] : speakerBoxes) {
+    QObject::connect(box, &QCheckBox::toggled, [this, mask = mask](bool on) {
+      if (filling) return;
+      lists.speakers = on ? (lists.speakers | mask) : (lists.speakers & ~mask);
+    });
+  }
+  QObject::connect(rangeChoice, &QComboBox::currentIndexChanged, [this](int index) {
+    if (filling) return;
+    lists.range = static_cast<summary::RangeChoice>(std::max(0, index));
+    rangeText->setEnabled(lists.range == summary::RangeChoice::Typed);
+    ShowTimingPreview();
+  });
+  QObject::connect(rangeText, &QLineEdit::textEdited, [this](const QString& text) {
+    lists.rangeText = text.toStdString();
+    ShowTimingPreview();
+  });
+  QObject::connect(hdmiAddress, &QLineEdit::textEdited,
+                   [this](const QString& text) { lists.hdmiText = text.trimmed().toStdString(); });
+  return listsPage;
+}
+
+void CEdidSummaryWnd::Parts::ListAction(bool (summary::ListChoices::*action)(std::size_t, std::string&)) {
+  const int row = timingList->indexOfTopLevelItem(timingList->currentItem());
+  if (row < 0) return;
+  std::string error;
+  if (!(lists.*action)(static_cast<std::size_t>(row), error)) {
+    if (!error.empty()) AfxMessageBox(error.c_str(), MB_ICONWARNING);
+    return;
+  }
+  ShowLists();
+  timingList->setCurrentItem(timingList->topLevelItem(std::min(row, timingList->topLevelItemCount() - 1)));
+}
+
+void CEdidSummaryWnd::Parts::ShowLists() {
+  filling = true;
+  timingList->clear();
+  for (const summary::TimingRow& row : lists.timings) {
+    auto* item = new QTreeWidgetItem(
+        timingList, {row.dtd ? QString::number(row.dtd) : QString("new"),
+                     QString::fromStdString(edid::Describe(row.timing)), TimingChange(lists, row)});
+    QFont font = item->font(1);
+    font.setStrikeOut(row.remove);
+    font.setItalic(row.dtd == 0);
+    item->setFont(1, font);
+  }
+  timingList->resizeColumnToContents(0);
+  timingList->resizeColumnToContents(1);
+
+  videoBox->setEnabled(lists.hasCea);
+  audioBox->setEnabled(lists.hasCea);
+  vicList->clear();
+  for (const summary::VicRow& row : lists.vics) {
+    auto* item =
+        new QTreeWidgetItem(vicList, {QString::number(row.entry.vic) + (row.added ? " (new)" : ""), QString(),
+                                      QString::fromStdString(summary::VicModeName(row.entry.vic))});
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, row.keep ? Qt::Checked : Qt::Unchecked);
+    item->setCheckState(1, row.entry.native ? Qt::Checked : Qt::Unchecked);
+  }
+  vicList->resizeColumnToContents(0);
+  audioPreset->setCurrentIndex(
+      lists.audioPreset ? 1 + static_cast<int>(std::find(std::begin(kAudioPresets), std::end(kAudioPresets),
+                                                         *lists.audioPreset) -
+                                               std::begin(kAudioPresets))
+                        : 0);
+  for (auto& [box, mask] : speakerBoxes) box->setChecked((lists.speakers & mask) != 0);
+
+  rangeNow->setText(lists.limitsBefore
+                        ? QString::fromStdString(edid::FormatRangeLimits(*lists.limitsBefore)) +
+                              " (V Hz, H kHz, max clock MHz)"
+                        : QString("none in the image"));
+  rangeChoice->setCurrentIndex(static_cast<int>(lists.range));
+  rangeText->setText(QString::fromStdString(lists.rangeText));
+  rangeText->setEnabled(lists.range == summary::RangeChoice::Typed);
+  hdmiBox->setEnabled(lists.hdmiBefore.has_value());
+  hdmiAddress->setText(QString::fromStdString(lists.hdmiText));
+  filling = false;
+  ShowTimingPreview();
+}
+
+void CEdidSummaryWnd::Parts::ShowTimingPreview() {
+  const std::optional<edid::RangeLimits> limits = lists.LimitsInEffect();
+  timingPreview->setText(QString::fromStdString(
+      summary::PreviewMode(timingMode->currentText().toStdString(),
+                           kStandards[std::max(0, timingStandard->currentIndex())].suffix, limits)));
+  preferredPreview->setText(QString::fromStdString(summary::PreviewMode(
+      mode->currentText().toStdString(), kStandards[std::max(0, standard->currentIndex())].suffix, limits)));
+  // No room is kept for a preview of nothing.
+  for (QLabel* preview : {timingPreview, preferredPreview}) preview->setVisible(!preview->text().isEmpty());
 }
 
 void CEdidSummaryWnd::Parts::Place() {
@@ -406,23 +719,20 @@ void CEdidSummaryWnd::Parts::FillBlocks(const edid::Bytes& bytes,
     const bool ok = edid::ChecksumOk(b);
     const QString verdict = ok ? Printf("0x%02x ok", b[127])
                                : Printf("0x%02x WRONG, should be 0x%02x", b[127], edid::CorrectChecksum(b));
-    auto* item = new QTreeWidgetItem(blocks, {name, verdict, Printf("%zu-%zu", n * 128, n * 128 + 127)});
+    auto* item = new QTreeWidgetItem(blocks, {name, verdict, "0-127"});
     if (!ok) item->setForeground(1, Qt::red);
     if (n > 0 && edid::IsCeaBlock(b)) {
       const edid::CeaInfo cea = edid::DecodeCea(b);
       item->setText(0, name + QString(" revision %1, DTD offset %2").arg(cea.revision).arg(cea.dtdOffset));
       for (const edid::CeaDataBlock& db : cea.dataBlocks) {
-        QString text = QString("@%1 %2 tag %3, length %4")
-                           .arg(db.offset)
-                           .arg(QString::fromStdString(edid::DataBlockName(db)))
-                           .arg(db.tag)
-                           .arg(db.length);
+        QString text = QString("%1 tag %2").arg(QString::fromStdString(edid::DataBlockName(db))).arg(db.tag);
         if (db.overruns) text += " (runs past the descriptor offset)";
-        new QTreeWidgetItem(item, {text});
+        new QTreeWidgetItem(item,
+                            {text, QString("length %1").arg(db.length), ByteRange(db.offset, db.length + 1)});
       }
     }
     for (const edid::CheckFinding& f : checks)
-      if (!f.ok && f.block == static_cast<int>(n)) AddFinding(item, f);
+      if (f.block == static_cast<int>(n)) AddFinding(item, f);
   }
   blocks->expandAll();
   blocks->resizeColumnToContents(0);
@@ -460,11 +770,16 @@ void CEdidSummaryWnd::Parts::Fill() {
   else
     text = QString("%1 block(s)").arg(count);
   if (faults) text += QString("; %1 fault(s), see Findings").arg(faults);
+  if (!notes.isEmpty()) text += "\n" + notes;
+  notes.clear();
   status->setText(text);
   fieldsPage->setEnabled(!empty);
+  listsPage->setEnabled(!empty);
   apply->setEnabled(!empty);
   fix->setEnabled(!empty);
   FillBase(bytes);
+  lists = empty ? summary::ListChoices{} : summary::ListChoices::Read(bytes);
+  ShowLists();
   FillBlocks(bytes, checks);
   findings->clear();
   for (const edid::CheckFinding& f : checks) {
@@ -509,7 +824,7 @@ bool CEdidSummaryWnd::Parts::CollectEdits(const edid::Bytes& bytes, edid::EdidEd
   if (const std::optional<bool> before = BasicAudio(bytes); before && *before != audio->isChecked())
     edits.audio = audio->isChecked();
   edits.dropExtensions = dropExtensions->isChecked();
-  return true;
+  return lists.AddEdits(edits, error);
 }
 
 CEdidSummaryWnd::CEdidSummaryWnd(CEdidData& image, QWidget* pParent) : m_p(std::make_unique<Parts>(image)) {
@@ -566,7 +881,9 @@ void CEdidSummaryWnd::Apply() {
   if (bytes.empty()) return;
   edid::EdidEdits edits;
   std::string error;
-  if (!m_p->CollectEdits(bytes, edits, error) || (!edits.Empty() && !edid::ApplyEdits(bytes, edits, error))) {
+  std::vector<std::string> notes;
+  if (!m_p->CollectEdits(bytes, edits, error) ||
+      (!edits.Empty() && !edid::ApplyEdits(bytes, edits, error, notes))) {
     AfxMessageBox(error.c_str(), MB_ICONWARNING);
     return;
   }
@@ -579,5 +896,7 @@ void CEdidSummaryWnd::Apply() {
     if (blocks == 1) std::fill_n(image.m_byData + CEdidData::kBlockSize, CEdidData::kBlockSize, 0xFF);
     image.SetExtensionCount(static_cast<int>(blocks) - 1);
   }
+  for (const std::string& note : notes)
+    m_p->notes += (m_p->notes.isEmpty() ? "" : "\n") + QString::fromStdString(note);
   Refresh();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "EdidCea.h"
+#include "EdidLayout.h"
 
 namespace edid {
 
@@ -11,10 +12,10 @@ namespace {
 constexpr int kVideoTag = 2, kVendorTag = 3, kSpeakerTag = 4;
 constexpr int kHdmiOui = 0x000C03;
 
+// The block the list setters change: the first CEA block with data blocks.
 const std::uint8_t* FirstCea(const Bytes& image) {
-  for (std::size_t n = 1; n < BlockCount(image); ++n)
-    if (IsCeaBlock(Block(image, n))) return Block(image, n);
-  return nullptr;
+  const std::vector<std::size_t> blocks = CeaBlocks(image);
+  return blocks.empty() ? nullptr : image.data() + blocks.front();
 }
 
 // A data block's payload bytes that lie before the checksum.

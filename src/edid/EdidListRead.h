@@ -1,6 +1,7 @@
-// What the first CEA-861 block offers a source, read as the list setters
+// What the first CEA-861 block with data blocks (revision 3 on) offers a source, read as the list setters
 // take it: its VIC list, its speaker allocation and the HDMI physical
-// address. Each is empty when the image has no such block.
+// address. Each is empty when the image has no such block; the list setters
+// change the same block.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -30,6 +31,7 @@
 #include "VexmoraDlg.h"
 #include "afxtest.h"
 #include "afxwin_p.h"
+#include "edid_decode.h"
 #include "resource.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -207,6 +209,13 @@ TEST_F(SummaryWindow, FitsALaptopScreenWithNoFieldOverAnother) {
           return true;
       return false;
     };
+    // What scrolls is compared with what scrolls with it; the scroll area
+    // itself with the rest of the window.
+    const auto scroller = [&](QWidget* c) -> QWidget* {
+      for (QWidget* p = c->parentWidget(); p && p != w; p = p->parentWidget())
+        if (qobject_cast<QScrollArea*>(p)) return p;
+      return w;
+    };
     QTabWidget* tabs = Part<QTabWidget>(w, "tabs");
     for (int t = 0; t < tabs->count(); ++t) {
       tabs->setCurrentIndex(t);
@@ -216,7 +225,7 @@ TEST_F(SummaryWindow, FitsALaptopScreenWithNoFieldOverAnother) {
       for (QWidget* c : w->findChildren<QWidget*>()) {
         const bool field = qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) ||
                            qobject_cast<QAbstractButton*>(c) || qobject_cast<QLabel*>(c) ||
-                           qobject_cast<QAbstractItemView*>(c);
+                           qobject_cast<QAbstractItemView*>(c) || qobject_cast<QScrollArea*>(c);
         if (field && c->isVisibleTo(w) && !inside(c)) shown.push_back(c);
       }
       EXPECT_GT(shown.size(), 3u);
@@ -224,11 +233,13 @@ TEST_F(SummaryWindow, FitsALaptopScreenWithNoFieldOverAnother) {
       for (std::size_t i = 0; i < shown.size(); ++i) {
         const QRect a = where(shown[i]);
         EXPECT_GE(a.height(), shown[i]->minimumSizeHint().height()) << shown[i]->objectName().toStdString();
-        for (std::size_t j = i + 1; j < shown.size(); ++j)
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+          if (scroller(shown[i]) != scroller(shown[j])) continue;
           EXPECT_FALSE(a.intersects(where(shown[j])))
               << shown[i]->metaObject()->className() << " " << shown[i]->objectName().toStdString()
               << " over " << shown[j]->metaObject()->className() << " "
               << shown[j]->objectName().toStdString();
+        }
       }
     }
   });
@@ -449,5 +460,112 @@ TEST_F(SummaryWindow, ApplyWritesTheEditedFieldsIntoTheImage) {
                            std::string(256, '\0'));
     EXPECT_EQ(Field(w, "extensions"), "0, 0 present");
     EXPECT_FALSE(Part<QCheckBox>(w, "dropExtensions")->isEnabled());
+  });
+}
+
+// The lists: a timing removed and another made preferred, a VIC dropped, one
+// marked native and one added, 5.1 audio, typed range limits and a new HDMI
+// address, all in one Apply, as edid-decode reads the result. Refusals,
+// whether the window's or the library's, leave the image as it was.
+TEST_F(SummaryWindow, ApplyWritesTheListEdits) {
+  const auto image = [] { return std::string(reinterpret_cast<const char*>(g_edidData.m_byData), 512); };
+  const auto select = [](QTreeWidget* list, const QString& prefix) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->text(0).startsWith(prefix)) {
+        list->setCurrentItem(list->topLevelItem(i));
+        return list->topLevelItem(i);
+      }
+    ADD_FAILURE() << "no row " << prefix.toStdString();
+    return static_cast<QTreeWidgetItem*>(nullptr);
+  };
+  const auto decoded = [&] {
+    WriteAll(dir / "applied.bin", image().substr(0, 128u * g_edidData.m_byBlockCount));
+    return RunEdidDecode((dir / "applied.bin").string());
+  };
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, "vw246.bin", Sample("asus-vw246-hdmi.bin"));
+    QWidget* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    const std::string loaded = image();
+    QTreeWidget* timings = Part<QTreeWidget>(w, "timings");
+    QTreeWidget* vics = Part<QTreeWidget>(w, "vics");
+    ASSERT_EQ(timings->topLevelItemCount(), 6);
+    EXPECT_TRUE(timings->topLevelItem(2)->text(1).startsWith("1366x768"))
+        << timings->topLevelItem(2)->text(1).toStdString();
+
+    // Made preferred, then removed: the window refuses, the list stays.
+    select(timings, "2");
+    Click(w, "makePreferred");
+    script.AnswerBox(IDOK);
+    Click(w, "removeTiming");
+    ASSERT_EQ(script.m_boxes.size(), 1u);
+    EXPECT_EQ(timings->topLevelItem(1)->text(2), "to become preferred");
+    select(timings, "3");
+    Click(w, "removeTiming");
+    EXPECT_EQ(timings->topLevelItem(2)->text(2), "to remove");
+
+    select(vics, "5")->setCheckState(0, Qt::Unchecked);
+    select(vics, "4")->setCheckState(1, Qt::Checked);
+    QComboBox* table = Part<QComboBox>(w, "vicTable");
+    table->setCurrentIndex(table->findData(32));
+    ASSERT_GE(table->currentIndex(), 0);
+    Click(w, "addVic");
+    Part<QComboBox>(w, "audioPreset")->setCurrentIndex(2);  // 5.1
+    EXPECT_TRUE(Part<QCheckBox>(w, "speaker:LFE1")->isChecked());
+    Part<QComboBox>(w, "rangeChoice")->setCurrentIndex(2);  // as typed
+    QLineEdit* range = Part<QLineEdit>(w, "rangeLimits");
+    range->selectAll();
+    QTest::keyClicks(range, "50-76,30-83,170");
+    QLineEdit* hdmi = Part<QLineEdit>(w, "hdmiAddress");
+    EXPECT_EQ(hdmi->text(), "1.0.0.0");
+    hdmi->selectAll();
+    QTest::keyClicks(hdmi, "2.0.0.0");
+    Click(w, "apply");
+    ASSERT_EQ(script.m_boxes.size(), 1u) << script.m_boxes.back().text;
+
+    const std::string text = decoded();
+    EXPECT_NE(text.find("DTD 1:  1920x1080   59.987872 Hz"), std::string::npos) << text;
+    EXPECT_EQ(text.find("1366x768"), std::string::npos) << text;
+    EXPECT_EQ(text.find("VIC   5:"), std::string::npos) << text;
+    EXPECT_NE(text.find("VIC  16:  1920x1080   60.000000 Hz  16:9     67.500 kHz    148.500000 MHz (native)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("VIC  32:"), std::string::npos) << text;
+    EXPECT_NE(text.find("Max channels: 6"), std::string::npos) << text;
+    EXPECT_NE(text.find("50-76 Hz V, 30-83 kHz H, max dotclock 170 MHz"), std::string::npos) << text;
+    EXPECT_NE(text.find("Source physical address: 2.0.0.0"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Checksum: 0x") != std::string::npos && text.find("(should be") != std::string::npos,
+              false)
+        << text;
+    // The window shows the image as it now is, nothing pending.
+    EXPECT_EQ(timings->topLevelItemCount(), 5);
+    EXPECT_EQ(timings->topLevelItem(0)->text(2), "preferred");
+    EXPECT_EQ(hdmi->text(), "2.0.0.0");
+
+    // Refused by the window (typed limits that do not parse) and by the
+    // library (no room for one more detailed timing): the reason in a box,
+    // the image as it was.
+    const std::string applied = image();
+    Part<QComboBox>(w, "rangeChoice")->setCurrentIndex(2);
+    range->selectAll();
+    QTest::keyClicks(range, "fifty");
+    script.AnswerBox(IDOK);
+    Click(w, "apply");
+    ASSERT_EQ(script.m_boxes.size(), 2u);
+    EXPECT_NE(std::string(script.m_boxes[1].text).find("Range limits"), std::string::npos)
+        << script.m_boxes[1].text;
+    EXPECT_EQ(image(), applied);
+
+    Part<QComboBox>(w, "rangeChoice")->setCurrentIndex(0);
+    for (const char* mode : {"2560x1440@60", "1600x900@60", "1280x1024@60", "800x600@60"}) {
+      Part<QComboBox>(w, "timingMode")->setEditText(mode);
+      Click(w, "addTiming");
+    }
+    script.AnswerBox(IDOK);
+    Click(w, "apply");
+    ASSERT_EQ(script.m_boxes.size(), 3u);
+    EXPECT_NE(std::string(script.m_boxes[2].text).find("room"), std::string::npos) << script.m_boxes[2].text;
+    EXPECT_EQ(image(), applied);
+    EXPECT_NE(image(), loaded);
   });
 }
