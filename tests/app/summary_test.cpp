@@ -569,3 +569,42 @@ TEST_F(SummaryWindow, ApplyWritesTheListEdits) {
     EXPECT_NE(image(), loaded);
   });
 }
+
+// Before Apply, a typed mode shows the library's timing and the range limits
+// it would cross: the image's, or the typed ones once they parse.
+TEST_F(SummaryWindow, PreviewsATypedModeAgainstTheRangeLimits) {
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, "vw246.bin", Sample("asus-vw246-hdmi.bin"));  // limits 56-76 Hz, 31-83 kHz, 170 MHz
+    QWidget* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    QLabel* preview = Part<QLabel>(w, "timingPreview");
+    EXPECT_TRUE(preview->isHidden());
+    Part<QComboBox>(w, "timingMode")->setEditText("2560x1440@60,rb");
+    const std::string crossed = preview->text().toStdString();
+    EXPECT_FALSE(preview->isHidden());
+    EXPECT_NE(crossed.find("2560x1440: pixel clock 241.500 MHz"), std::string::npos) << crossed;
+    EXPECT_NE(crossed.find("pixel clock 241.500 MHz is above the maximum 170 MHz"), std::string::npos)
+        << crossed;
+    EXPECT_NE(crossed.find("horizontal rate 88.787 kHz is above the maximum 83 kHz"), std::string::npos)
+        << crossed;
+
+    Part<QComboBox>(w, "rangeChoice")->setCurrentIndex(2);  // as typed
+    QLineEdit* range = Part<QLineEdit>(w, "rangeLimits");
+    range->selectAll();
+    QTest::keyClicks(range, "50-76,30-100,250");
+    EXPECT_NE(preview->text().toStdString().find("range limits 50-76,30-100,250: within them"),
+              std::string::npos)
+        << preview->text().toStdString();
+
+    // The new preferred mode on the fields page is previewed the same way;
+    // a mode that cannot be computed says why.
+    QLabel* preferred = Part<QLabel>(w, "preferredPreview");
+    Part<QComboBox>(w, "preferredMode")->setEditText("1920x1080@60");
+    EXPECT_NE(preferred->text().toStdString().find("1920x1080: pixel clock 148.500 MHz"), std::string::npos)
+        << preferred->text().toStdString();
+    Part<QComboBox>(w, "preferredMode")->setEditText("1920x@60");
+    EXPECT_FALSE(preferred->text().isEmpty());
+    EXPECT_EQ(preferred->text().toStdString().find("pixel clock"), std::string::npos)
+        << preferred->text().toStdString();
+  });
+}
