@@ -71,4 +71,10 @@ import -window root "$out/summary-fields.png"
 xdotool key ctrl+Tab
 sleep 0.5
 import -window root "$out/summary-lists.png"
-echo "summary-screenshots: $out/summary-empty.png summary-1024x768.png summary-fields.png summary-lists.png"
+# The rest of the page: the wheel over the page's left margin.
+eval "$(xdotool getwindowgeometry --shell "$summary")"
+xdotool mousemove $((X + 14)) $((Y + HEIGHT / 2))
+for _ in $(seq 15); do xdotool click 5; done
+sleep 0.5
+import -window root "$out/summary-lists-more.png"
+echo "summary-screenshots: $out/summary-{empty,1024x768,fields,lists,lists-more}.png"

@@ -604,6 +604,7 @@ void CEdidSummaryWnd::Parts::ShowLists() {
     item->setCheckState(1, row.entry.native ? Qt::Checked : Qt::Unchecked);
   }
   vicList->resizeColumnToContents(0);
+  vicList->resizeColumnToContents(1);
   audioPreset->setCurrentIndex(
       lists.audioPreset ? 1 + static_cast<int>(std::find(std::begin(kAudioPresets), std::end(kAudioPresets),
                                                          *lists.audioPreset) -
