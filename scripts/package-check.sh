@@ -30,7 +30,7 @@ cd "$work"
 if /usr/bin/vexmora-cli --help | grep -q -- --version; then /usr/bin/vexmora-cli --version; fi
 cp "$OLDPWD/tests/data/edid/dell-u2414h-badck.bin" u2414h.bin
 /usr/bin/vexmora-cli show u2414h.bin | tee show.txt
-grep -q 'Monitor name:   DELL U2414H' show.txt
+grep -q 'Monitor name:  DELL U2414H' show.txt
 /usr/bin/vexmora-sim --help >/dev/null
 test -f /usr/share/applications/org.vexmora.Vexmora.desktop
 test -f /usr/share/man/man1/vexmora-cli.1.gz

@@ -5,8 +5,13 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "EdidFields.h"
 #include "EdidFrame.h"
+#include "EdidModes.h"
+#include "Timings.h"
 
 namespace edid {
 
@@ -16,6 +21,43 @@ struct DetailedTiming {
   bool interlaced = false;
   double pixelClockMHz = 0;
   double refreshHz = 0;
+};
+
+struct Chromaticity {
+  double redX = 0, redY = 0, greenX = 0, greenY = 0, blueX = 0, blueY = 0, whiteX = 0, whiteY = 0;
+};
+
+// A mode named by two bytes of the standard timings (or of a 0xFA
+// descriptor): its size and whole rate, and the timing it stands for, from
+// the DMT list or else the formula the EDID version implies.
+struct StandardTiming {
+  int offset = 0;  // of the two bytes, within the block
+  VideoMode mode;
+  std::string origin;  // "DMT 0x52", "CVT", "GTF"
+};
+
+// One of the four 18-byte descriptors of the base block, or a detailed timing
+// of an extension.
+struct DescriptorSlot {
+  int slot = 0;      // 1 to 4 in the base block; in order in an extension
+  int offset = 0;    // within the block
+  int tag = -1;      // byte 3 of a display descriptor; -1 for a detailed timing
+  std::string kind;  // "detailedTiming", "rangeLimits", "productName", ...
+};
+
+struct TimingSlot {
+  int slot = 0;
+  int offset = 0;
+  Timing timing;
+  std::uint8_t flags = 0;  // byte 17: interlace, stereo and the sync kind
+  bool DigitalSeparateSync() const { return (flags & 0x18) == 0x18; }
+};
+
+struct RangeLimits {
+  int offset = 0;
+  int minVHz = 0, maxVHz = 0, minHKHz = 0, maxHKHz = 0;
+  double maxPixelClockMHz = 0;
+  std::string kind;  // "bare limits", "default GTF", "secondary GTF", "CVT"
 };
 
 struct BaseInfo {
@@ -31,6 +73,18 @@ struct BaseInfo {
   std::string monitorName;                  // descriptor tag 0xFC
   std::string serialText;                   // descriptor tag 0xFF
   int extensionCount = 0;                   // byte 126
+
+  // Basic display parameters.
+  std::optional<std::pair<int, int>> screenSizeCm;  // width, height; none when either is 0
+  std::optional<double> gamma;                      // none when byte 23 is 0xFF
+  Chromaticity chromaticity;
+  std::vector<EstablishedMode> established;     // bytes 35 to 37 as set
+  int manufacturerTimings = 0;                  // bits 6 to 0 of byte 37
+  std::vector<StandardTiming> standardTimings;  // of bytes 38 to 53, unused pairs left out
+  std::vector<DescriptorSlot> descriptors;      // the four slots
+  std::vector<TimingSlot> detailedTimings;
+  std::optional<RangeLimits> rangeLimits;
+  std::vector<EstablishedMode> establishedIII;  // of a 0xF7 descriptor
 };
 
 BaseInfo DecodeBase(const std::uint8_t* block);
@@ -38,5 +92,32 @@ std::optional<DetailedTiming> DecodeTiming(const std::uint8_t* descriptor);
 
 // Name of the base block's field at byte `i` ("product code", "descriptor 2").
 std::string BaseFieldName(int i);
+
+// A standard timing's two bytes; empty for an unused pair (01 01, 00 00).
+// The EDID version decides the 16:10 / 1:1 meaning of aspect code 0 and the
+// formula of a mode the DMT list lacks.
+std::optional<StandardTiming> DecodeStandardTiming(const std::uint8_t* pair, int version, int revision);
+// The detailed timing at `descriptor`, as `show` prints it on one line.
+std::string DescribeTimingSlot(const TimingSlot& slot);
+// The range-limits descriptor (tag 0xFD); `revision` of the EDID decides
+// the 1.4 offsets.
+RangeLimits DecodeRangeLimits(const std::uint8_t* descriptor, int revision);
+
+// The base block's sections for the decode tree.
+void DecodeBaseFields(const std::uint8_t* block, DecodedBlock& out);
+// The base block's own checks: the preferred-timing flag and the texts of
+// the name and serial descriptors.
+void CheckBase(const std::uint8_t* block, int index, std::vector<CheckFinding>& findings);
+// Every mode the base block names (established, standard, detailed), as a
+// source would weigh it against the range limits; `where` says which.
+struct NamedMode {
+  int offset = 0;
+  int length = 0;
+  std::string where;  // "established timing 640x480@60", "DTD 1", ...
+  VideoMode mode;
+};
+std::vector<NamedMode> BaseModes(const BaseInfo& base);
+// The mode of a detailed timing.
+VideoMode ModeOf(const Timing& timing);
 
 }  // namespace edid

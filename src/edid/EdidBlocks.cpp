@@ -1,5 +1,7 @@
 #include "EdidBlocks.h"
 
+#include <algorithm>
+
 #include "EdidBase.h"
 #include "EdidCea.h"
 
@@ -16,18 +18,44 @@ std::string OpaqueField(const std::uint8_t* block, int i) {
   return ExtensionName(block) + " data";
 }
 
-const BlockKindInfo kBase = {BlockKind::Base, -1, "base", nullptr, BaseField};
-const BlockKindInfo kUnknown = {BlockKind::Other, -1, "unknown", nullptr, OpaqueField};
+// A block of a kind this library does not decode: named, shown in hex.
+void OpaqueDecode(const std::uint8_t* block, DecodedBlock& out) {
+  const BlockKindInfo& kind = KindOf(block, out.index);
+  out.kind = kind.kind;
+  out.title = "Block " + std::to_string(out.index) + ": " + ExtensionName(block);
+  DecodedSection data{"Data (not decoded)", 0, 127, {}};
+  data.fields.push_back({"Tag", Hex2(block[0]), 0, 1, {}});
+  for (int row = 1; row < 127; row += 16) {
+    std::string hex;
+    const int end = std::min(row + 16, 127);
+    for (int i = row; i < end; ++i)
+      hex += std::string(i > row ? " " : "") + HexDigit(block[i] >> 4) + HexDigit(block[i]);
+    data.fields.push_back(
+        {"Bytes " + std::to_string(row) + "-" + std::to_string(end - 1), hex, row, end - row, {}});
+  }
+  out.sections.push_back(std::move(data));
+  DecodedSection tail{"Checksum", 127, 1, {}};
+  tail.fields.push_back(
+      {"Checksum",
+       Hex2(block[127]) + (ChecksumOk(block) ? " ok" : " wrong, should be " + Hex2(CorrectChecksum(block))),
+       127,
+       1,
+       {}});
+  out.sections.push_back(std::move(tail));
+}
+
+const BlockKindInfo kBase = {BlockKind::Base, -1, "base", DecodeBaseFields, CheckBase, BaseField};
+const BlockKindInfo kUnknown = {BlockKind::Other, -1, "unknown", OpaqueDecode, nullptr, OpaqueField};
 
 const BlockKindInfo kExtensions[] = {
-    {BlockKind::Cea861, kCeaTag, "CEA-861", CheckCea, CeaFieldName},
-    {BlockKind::Other, 0x10, "VTB-EXT", nullptr, OpaqueField},
-    {BlockKind::Other, 0x40, "DI-EXT", nullptr, OpaqueField},
-    {BlockKind::Other, 0x50, "LS-EXT", nullptr, OpaqueField},
-    {BlockKind::Other, 0x60, "DPVL-EXT", nullptr, OpaqueField},
-    {BlockKind::DisplayId, 0x70, "DisplayID", nullptr, OpaqueField},
-    {BlockKind::BlockMap, 0xF0, "Block Map", nullptr, OpaqueField},
-    {BlockKind::Other, 0xFF, "manufacturer-specific", nullptr, OpaqueField},
+    {BlockKind::Cea861, kCeaTag, "CEA-861", DecodeCeaFields, CheckCea, CeaFieldName},
+    {BlockKind::Other, 0x10, "VTB-EXT", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::Other, 0x40, "DI-EXT", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::Other, 0x50, "LS-EXT", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::Other, 0x60, "DPVL-EXT", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::DisplayId, 0x70, "DisplayID", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::BlockMap, 0xF0, "Block Map", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::Other, 0xFF, "manufacturer-specific", OpaqueDecode, nullptr, OpaqueField},
 };
 
 }  // namespace

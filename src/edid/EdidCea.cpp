@@ -1,7 +1,11 @@
 #include "EdidCea.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <initializer_list>
+
+#include "EdidText.h"
 
 namespace edid {
 
@@ -46,6 +50,129 @@ const char* ExtendedTagName(int extTag) {
   }
 }
 
+constexpr int kOuiHdmi = 0x000C03;
+constexpr int kOuiHdmiForum = 0xC45DD8;
+
+// Speaker allocation bits, byte by byte from bit 0.
+const char* const kSpeakers[24] = {
+    "FL/FR",     "LFE1", "FC",        "BL/BR",     "BC",      "FLc/FRc", "RLC/RRC", "FLw/FRw",
+    "TpFL/TpFR", "TpC",  "TpFC",      "LS/RS",     "LFE2",    "TpBC",    "SiL/SiR", "TpSiL/TpSiR",
+    "TpBL/TpBR", "BtFC", "BtFL/BtFR", "TpLS/TpRS", "LSd/RSd", nullptr,   nullptr,   nullptr};
+
+const char* const kAudioFormats[16] = {"reserved audio format 0",
+                                       "Linear PCM",
+                                       "AC-3",
+                                       "MPEG 1 (Layers 1 & 2)",
+                                       "MPEG 1 Layer 3 (MP3)",
+                                       "MPEG2 (multichannel)",
+                                       "AAC LC",
+                                       "DTS",
+                                       "ATRAC",
+                                       "One Bit Audio",
+                                       "Enhanced AC-3 (DD+)",
+                                       "DTS-HD",
+                                       "MAT (MLP)",
+                                       "DST",
+                                       "WMA Pro",
+                                       "extended audio format"};
+
+const char* ExtendedAudioName(int code) {
+  switch (code) {
+    case 4:
+      return "MPEG-4 HE AAC";
+    case 5:
+      return "MPEG-4 HE AAC v2";
+    case 6:
+      return "MPEG-4 AAC LC";
+    case 7:
+      return "DRA";
+    case 8:
+      return "MPEG-4 HE AAC + MPEG Surround";
+    case 10:
+      return "MPEG-4 AAC LC + MPEG Surround";
+    case 11:
+      return "MPEG-H 3D Audio";
+    case 12:
+      return "AC-4";
+    case 13:
+      return "L-PCM 3D Audio";
+    default:
+      return nullptr;
+  }
+}
+
+CeaVic ReadVic(std::uint8_t value, int at) {
+  CeaVic v;
+  v.offset = at;
+  // Codes 129 to 192 are codes 1 to 64 marked native; from 193 on the byte is
+  // the code itself.
+  if (value >= 129 && value <= 192) {
+    v.vic = value & 0x7F;
+    v.native = true;
+  } else {
+    v.vic = value;
+  }
+  v.mode = FindVic(v.vic);
+  return v;
+}
+
+ShortAudio ReadAudio(const std::uint8_t* d, int at) {
+  ShortAudio a;
+  a.offset = at;
+  a.format = (d[0] >> 3) & 0x0F;
+  a.channels = (d[0] & 7) + 1;
+  a.name = kAudioFormats[a.format];
+  if (a.format == 15) {
+    a.extension = d[2] >> 3;
+    const char* name = ExtendedAudioName(a.extension);
+    a.name = name ? name : "extended audio type " + std::to_string(a.extension);
+  }
+  static const double kRates[] = {32, 44.1, 48, 88.2, 96, 176.4, 192};
+  for (int k = 0; k < 7; ++k)
+    if (d[1] & (1 << k)) a.ratesKHz.push_back(kRates[k]);
+  if (a.format == 1) {
+    static const int kDepths[] = {16, 20, 24};
+    for (int k = 0; k < 3; ++k)
+      if (d[2] & (1 << k)) a.bitDepths.push_back(kDepths[k]);
+  }
+  if (a.format >= 2 && a.format <= 8) a.maxBitrateKbps = d[2] * 8;
+  return a;
+}
+
+// The payload of an HDMI vendor-specific block runs from `first` (the OUI) to
+// `end`.
+HdmiInfo ReadHdmi(const std::uint8_t* b, int first, int end) {
+  HdmiInfo h;
+  h.offset = first - 1;
+  h.physicalAddress =
+      Format("%d.%d.%d.%d", b[first + 3] >> 4, b[first + 3] & 15, b[first + 4] >> 4, b[first + 4] & 15);
+  int at = first + 5;
+  if (at < end) {
+    const int f = b[at];
+    h.supportsAi = f & 0x80;
+    static const char* const kDeep[] = {"DC_48bit", "DC_36bit", "DC_30bit", "DC_Y444"};
+    for (int k = 0; k < 4; ++k)
+      if (f & (0x40 >> k)) h.deepColor.push_back(kDeep[k]);
+    h.dviDual = f & 0x01;
+  }
+  if (++at < end) h.maxTmdsMHz = b[at] * 5;
+  if (++at < end) {
+    const int flags = b[at];
+    auto latency = [](int v) { return v == 0 ? -1 : v == 255 ? -2 : (v - 1) * 2; };
+    int next = at + 1;
+    if ((flags & 0x80) && next + 2 <= end) {
+      h.videoLatencyMs = latency(b[next]);
+      h.audioLatencyMs = latency(b[next + 1]);
+      next += 2;
+      if ((flags & 0x40) && next + 2 <= end) {
+        h.interlacedVideoLatencyMs = latency(b[next]);
+        h.interlacedAudioLatencyMs = latency(b[next + 1]);
+      }
+    }
+  }
+  return h;
+}
+
 }  // namespace
 
 CeaInfo DecodeCea(const std::uint8_t* b) {
@@ -77,6 +204,31 @@ CeaInfo DecodeCea(const std::uint8_t* b) {
     for (int at = info.dtdOffset; at + 18 <= 127; at += 18) {
       if (b[at] == 0 && b[at + 1] == 0) break;
       info.descriptorOffsets.push_back(at);
+      if (const std::optional<Timing> t = DecodeDescriptor(b + at))
+        info.detailedTimings.push_back({static_cast<int>(info.descriptorOffsets.size()), at, *t, b[at + 17]});
+    }
+  }
+  if (info.revision >= 2) {
+    info.underscan = b[3] & 0x80;
+    info.basicAudio = b[3] & 0x40;
+    info.ycbcr444 = b[3] & 0x20;
+    info.ycbcr422 = b[3] & 0x10;
+    info.nativeDtds = b[3] & 0x0F;
+  }
+  for (const CeaDataBlock& db : info.dataBlocks) {
+    // What a block holds is read up to its end or the checksum, whichever
+    // comes first.
+    const int first = db.offset + (db.tag == 7 ? 2 : 1);
+    const int end = std::min(db.offset + 1 + db.length, 127);
+    if (db.tag == 2) {
+      for (int at = first; at < end; ++at) info.vics.push_back(ReadVic(b[at], at));
+    } else if (db.tag == 1) {
+      for (int at = first; at + 3 <= end; at += 3) info.audio.push_back(ReadAudio(b + at, at));
+    } else if (db.tag == 4 && first + 3 <= end) {
+      for (int k = 0; k < 24; ++k)
+        if (b[first + k / 8] & (1 << (k % 8)) && kSpeakers[k]) info.speakers.push_back(kSpeakers[k]);
+    } else if (db.tag == 3 && db.oui == kOuiHdmi && first + 5 <= end && !info.hdmi) {
+      info.hdmi = ReadHdmi(b, first, end);
     }
   }
   return info;
@@ -130,26 +282,297 @@ ExtensionClaim ClaimedExtensions(const Bytes& image) {
   return claim;
 }
 
+namespace {
+
+// Why a block of a known type cannot have its length; empty when it can.
+std::string LengthFault(const CeaDataBlock& db) {
+  const int n = db.length;
+  switch (db.tag) {
+    case 1:
+      return n == 0 || n % 3 ? "short audio descriptors take 3 bytes each" : "";
+    case 2:
+      return n == 0 ? "a video data block holds at least one VIC" : "";
+    case 3:
+      if (n < 3) return "a vendor-specific block starts with a 3-byte OUI";
+      if (db.oui == kOuiHdmi && n < 5) return "the HDMI block holds at least its OUI and physical address";
+      if (db.oui == kOuiHdmiForum && n < 7) return "the HDMI Forum block holds at least 7 bytes";
+      return "";
+    case 4:
+      return n != 3 ? "speaker allocation takes exactly 3 bytes" : "";
+    case 7:
+      switch (db.extTag) {
+        case 0x00:
+          return n != 2 ? "video capability takes exactly 1 byte after its extended tag" : "";
+        case 0x05:
+          return n != 3 && n != 4 ? "colorimetry takes 2 bytes after its extended tag" : "";
+        case 0x06:
+          return n < 3 ? "HDR static metadata takes at least 2 bytes after its extended tag" : "";
+        case 0x0E:
+          return n < 2 ? "a YCbCr 4:2:0 video block holds at least one VIC" : "";
+        case 0x78:
+          return n < 2 ? "HF-EEODB holds the extension count" : "";
+        default:
+          return "";
+      }
+    default:
+      return "";
+  }
+}
+
+void Add(DecodedSection& section, std::string name, std::string value, int offset, int length) {
+  section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
+}
+
+std::string VicText(const CeaVic& v) {
+  if (!v.mode) return "unknown code";
+  const VideoMode& m = *v.mode;
+  return Format("%dx%d%s @ %.3f Hz, %s, %.3f MHz%s", m.hActive, m.vActive, m.interlaced ? "i" : "",
+                m.RefreshHz(), m.aspect, m.pixelClockKHz / 1000.0, v.native ? ", native" : "");
+}
+
+std::string AudioText(const ShortAudio& a) {
+  std::string text = Format("%s, %d channels, rates", a.name.c_str(), a.channels);
+  for (double r : a.ratesKHz) text += Format(" %g", r);
+  text += " kHz";
+  if (!a.bitDepths.empty()) {
+    text += ", sizes";
+    for (int d : a.bitDepths) text += Format(" %d", d);
+    text += " bits";
+  }
+  if (a.maxBitrateKbps >= 0) text += Format(", max %d kb/s", a.maxBitrateKbps);
+  return text;
+}
+
+std::string LatencyText(int ms) {
+  return ms == -1 ? "unknown" : ms == -2 ? "not supported" : Format("%d ms", ms);
+}
+
+void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& cea,
+                  DecodedSection& section) {
+  const int first = db.offset + (db.tag == 7 ? 2 : 1);
+  const int end = std::min(db.offset + 1 + db.length, 127);
+  auto bits = [](int value, std::initializer_list<const char*> names) {
+    std::string text;
+    int bit = static_cast<int>(names.size()) - 1;
+    for (const char* name : names) {
+      if (name && (value & (1 << bit))) text += std::string(text.empty() ? "" : ", ") + name;
+      --bit;
+    }
+    return text.empty() ? std::string("none") : text;
+  };
+  if (db.tag == 2) {
+    for (const CeaVic& v : cea.vics)
+      if (v.offset >= first && v.offset < end) Add(section, Format("VIC %d", v.vic), VicText(v), v.offset, 1);
+  } else if (db.tag == 1) {
+    for (const ShortAudio& a : cea.audio)
+      if (a.offset >= first && a.offset < end)
+        Add(section, "Audio " + std::to_string((a.offset - first) / 3 + 1), AudioText(a), a.offset, 3);
+  } else if (db.tag == 4 && first + 3 <= end) {
+    std::string text;
+    for (int k = 0; k < 24; ++k)
+      if (b[first + k / 8] & (1 << (k % 8)) && kSpeakers[k])
+        text += std::string(text.empty() ? "" : " ") + kSpeakers[k];
+    Add(section, "Speakers", text.empty() ? "none" : text, first, 3);
+  } else if (db.tag == 3 && db.oui == kOuiHdmi && cea.hdmi && cea.hdmi->offset == db.offset) {
+    const HdmiInfo& h = *cea.hdmi;
+    Add(section, "Physical address", h.physicalAddress, first + 3, 2);
+    if (first + 5 < end) {
+      std::string flags;
+      for (const std::string& d : h.deepColor) flags += (flags.empty() ? "" : ", ") + d;
+      if (h.supportsAi) flags += std::string(flags.empty() ? "" : ", ") + "Supports_AI";
+      if (h.dviDual) flags += std::string(flags.empty() ? "" : ", ") + "DVI_Dual";
+      Add(section, "Deep colour", flags.empty() ? "none" : flags, first + 5, 1);
+    }
+    if (first + 6 < end)
+      Add(section, "Max TMDS clock", h.maxTmdsMHz ? Format("%d MHz", h.maxTmdsMHz) : "not given", first + 6,
+          1);
+    if (h.videoLatencyMs != -1 || h.audioLatencyMs != -1)
+      Add(section, "Latency",
+          "video " + LatencyText(h.videoLatencyMs) + ", audio " + LatencyText(h.audioLatencyMs), first + 8,
+          2);
+    if (h.interlacedVideoLatencyMs != -1 || h.interlacedAudioLatencyMs != -1)
+      Add(section, "Interlaced latency",
+          "video " + LatencyText(h.interlacedVideoLatencyMs) + ", audio " +
+              LatencyText(h.interlacedAudioLatencyMs),
+          first + 10, 2);
+  } else if (db.tag == 3 && db.oui == kOuiHdmiForum && first + 6 <= end) {
+    Add(section, "Version", std::to_string(b[first + 3]), first + 3, 1);
+    Add(section, "Max TMDS character rate", b[first + 4] ? Format("%d MHz", b[first + 4] * 5) : "not given",
+        first + 4, 1);
+    Add(section, "Features",
+        bits(b[first + 5],
+             {"SCDC present", "SCDC read request", "cable status", "CCBPCI", "LTE 340 Mcsc scramble",
+              "3D independent view", "3D dual view", "3D OSD disparity"}),
+        first + 5, 1);
+    if (first + 6 < end)
+      Add(section, "Deep colour 4:2:0",
+          bits(b[first + 6] & 7, {"DC_48bit_420", "DC_36bit_420", "DC_30bit_420"}), first + 6, 1);
+    if (first + 7 < end) Add(section, "Max FRL rate", std::to_string(b[first + 7] >> 4), first + 7, 1);
+  } else if (db.tag == 7 && db.extTag == 0x00 && first < end) {
+    static const char* const kScan[] = {"not supported", "always overscanned", "always underscanned",
+                                        "supports over- and underscan"};
+    const int v = b[first];
+    Add(section, "Quantization",
+        std::string("YCbCr ") + ((v & 0x80) ? "selectable" : "no data") + ", RGB " +
+            ((v & 0x40) ? "selectable" : "no data"),
+        first, 1);
+    Add(section, "Scan",
+        std::string("PT ") + kScan[(v >> 4) & 3] + "; IT " + kScan[(v >> 2) & 3] + "; CE " + kScan[v & 3],
+        first, 1);
+  } else if (db.tag == 7 && db.extTag == 0x05 && first + 2 <= end) {
+    Add(section, "Colorimetry",
+        bits(b[first], {"BT2020RGB", "BT2020YCC", "BT2020cYCC", "opRGB", "opYCC601", "sYCC601", "xvYCC709",
+                        "xvYCC601"}),
+        first, 1);
+    Add(section, "Metadata",
+        bits(b[first + 1], {"DCI-P3", nullptr, nullptr, nullptr, "MD3", "MD2", "MD1", "MD0"}), first + 1, 1);
+  } else if (db.tag == 7 && db.extTag == 0x06 && first + 2 <= end) {
+    Add(section, "Transfer functions",
+        bits(b[first] & 0x0F,
+             {"Hybrid Log-Gamma", "SMPTE ST2084", "traditional gamma HDR", "traditional gamma SDR"}),
+        first, 1);
+    Add(section, "Static metadata", (b[first + 1] & 1) ? "type 1" : "none", first + 1, 1);
+    static const char* const kLum[] = {"Max luminance", "Max frame-average luminance", "Min luminance"};
+    for (int k = 0; k < 3 && first + 2 + k < end; ++k) {
+      const int cv = b[first + 2 + k];
+      const double maxLum = 50.0 * std::pow(2.0, cv / 32.0);
+      double value = maxLum;
+      if (k == 2 && first + 2 < end)
+        value = 50.0 * std::pow(2.0, b[first + 2] / 32.0) * std::pow(cv / 255.0, 2) / 100.0;
+      Add(section, kLum[k], Format("%.3f cd/m^2", value), first + 2 + k, 1);
+    }
+  } else if (db.tag == 7 && db.extTag == 0x0E) {
+    for (int at = first; at < end; ++at) {
+      const CeaVic v = ReadVic(b[at], at);
+      Add(section, Format("VIC %d", v.vic), VicText(v), at, 1);
+    }
+  } else if (db.tag == 7 && db.extTag == 0x0F) {
+    // Each bit names a VIC of the video data blocks by its place in them.
+    std::string text;
+    for (int at = first; at < end; ++at)
+      for (int bit = 0; bit < 8; ++bit) {
+        const std::size_t k = static_cast<std::size_t>((at - first) * 8 + bit);
+        if ((b[at] & (1 << bit)) && k < cea.vics.size())
+          text += Format("%s%d", text.empty() ? "" : " ", cea.vics[k].vic);
+      }
+    Add(section, "4:2:0 VICs", first == end ? "all" : text.empty() ? "none" : text, first, end - first);
+  } else if (db.tag == 7 && db.extTag == 0x78 && first < end) {
+    Add(section, "Extension count", std::to_string(b[first]), first, 1);
+  } else {
+    std::string hex;
+    for (int at = first; at < end; ++at) hex += Format("%s%02x", hex.empty() ? "" : " ", b[at]);
+    Add(section, "Data", hex.empty() ? "none" : hex, first, end - first);
+  }
+}
+
+}  // namespace
+
+std::vector<NamedMode> CeaModes(const CeaInfo& cea) {
+  std::vector<NamedMode> modes;
+  for (const CeaVic& v : cea.vics)
+    if (v.mode)
+      modes.push_back({v.offset, 1,
+                       Format("VIC %d %dx%d%s @ %d Hz", v.vic, v.mode->hActive, v.mode->vActive,
+                              v.mode->interlaced ? "i" : "", v.mode->refreshHz),
+                       *v.mode});
+  for (const TimingSlot& s : cea.detailedTimings) {
+    const VideoMode m = ModeOf(s.timing);
+    modes.push_back({s.offset, 18,
+                     Format("DTD at byte %d %dx%d%s @ %d Hz", s.offset, m.hActive, m.vActive,
+                            m.interlaced ? "i" : "", m.refreshHz),
+                     m});
+  }
+  return modes;
+}
+
+void DecodeCeaFields(const std::uint8_t* b, DecodedBlock& out) {
+  const CeaInfo cea = DecodeCea(b);
+  out.kind = BlockKind::Cea861;
+  out.title = Format("Block %zu: CEA-861 revision %d", out.index, cea.revision);
+  DecodedSection header{"Header", 0, 4, {}};
+  Add(header, "Revision", std::to_string(cea.revision), 1, 1);
+  Add(header, "Descriptor offset", std::to_string(cea.dtdOffset), 2, 1);
+  if (cea.revision >= 2) {
+    std::string flags;
+    auto add = [&flags](bool on, const char* name) {
+      if (on) flags += std::string(flags.empty() ? "" : ", ") + name;
+    };
+    add(cea.underscan, "underscan");
+    add(cea.basicAudio, "basic audio");
+    add(cea.ycbcr444, "YCbCr 4:4:4");
+    add(cea.ycbcr422, "YCbCr 4:2:2");
+    Add(header, "Supports", flags.empty() ? "none" : flags, 3, 1);
+    Add(header, "Native DTDs", std::to_string(cea.nativeDtds), 3, 1);
+  }
+  out.sections.push_back(std::move(header));
+  for (const CeaDataBlock& db : cea.dataBlocks) {
+    std::string title = DataBlockName(db) + " data block";
+    if (db.tag == 3 && db.oui == kOuiHdmi) title = "HDMI vendor-specific data block";
+    if (db.tag == 3 && db.oui == kOuiHdmiForum) title = "HDMI Forum data block";
+    if (db.tag == 2) title = "Video data block";
+    if (db.tag == 1) title = "Audio data block";
+    if (db.tag == 4) title = "Speaker allocation data block";
+    if (db.overruns) title += " (runs past the descriptor offset)";
+    DecodedSection section{title, db.offset, 1 + db.length, {}};
+    AddDataBlock(b, db, cea, section);
+    out.sections.push_back(std::move(section));
+  }
+  if (!cea.detailedTimings.empty()) {
+    DecodedSection dtds{
+        "Detailed timings", cea.dtdOffset, 18 * static_cast<int>(cea.descriptorOffsets.size()), {}};
+    for (const TimingSlot& t : cea.detailedTimings)
+      Add(dtds, "DTD " + std::to_string(t.slot), DescribeTimingSlot(t), t.offset, 18);
+    out.sections.push_back(std::move(dtds));
+  }
+  DecodedSection tail{"Checksum", 127, 1, {}};
+  Add(tail, "Checksum",
+      Hex2(b[127]) + (ChecksumOk(b) ? " ok" : " wrong, should be " + Hex2(CorrectChecksum(b))), 127, 1);
+  out.sections.push_back(std::move(tail));
+}
+
 void CheckCea(const std::uint8_t* b, int block, std::vector<CheckFinding>& findings) {
   const CeaInfo cea = DecodeCea(b);
   if (cea.dtdOffset != 0 && (cea.dtdOffset < 4 || cea.dtdOffset > 127)) {
     // Nothing after the header can be laid out without a usable offset.
     findings.push_back(Fault(block, Severity::Unparsable,
-                             "descriptor offset " + std::to_string(cea.dtdOffset) + " out of range"));
+                             "descriptor offset " + std::to_string(cea.dtdOffset) + " out of range",
+                             "descriptor-offset", 2, 1));
     return;
   }
   const auto over = std::find_if(cea.dataBlocks.begin(), cea.dataBlocks.end(),
                                  [](const CeaDataBlock& db) { return db.overruns; });
   if (over == cea.dataBlocks.end()) {
-    findings.push_back(Passed(block, std::to_string(cea.dataBlocks.size()) +
-                                         " data blocks end at the descriptor offset " +
-                                         std::to_string(cea.dtdOffset)));
+    findings.push_back(Passed(block,
+                              std::to_string(cea.dataBlocks.size()) +
+                                  " data blocks end at the descriptor offset " +
+                                  std::to_string(cea.dtdOffset),
+                              "data-block-overrun", 2, 1));
   } else {
     findings.push_back(Fault(block, Severity::NotConformant,
                              DataBlockName(*over) + " data block at " + std::to_string(over->offset) +
                                  " (length " + std::to_string(over->length) +
-                                 ") runs past the descriptor offset " + std::to_string(cea.dtdOffset)));
+                                 ") runs past the descriptor offset " + std::to_string(cea.dtdOffset),
+                             "data-block-overrun", over->offset, 1 + over->length));
   }
+  for (const CeaDataBlock& db : cea.dataBlocks) {
+    if (db.overruns) continue;
+    const std::string why = LengthFault(db);
+    if (!why.empty())
+      findings.push_back(Fault(block, Severity::NotConformant,
+                               DataBlockName(db) + " data block at " + std::to_string(db.offset) +
+                                   ": length " + std::to_string(db.length) + ", " + why,
+                               "data-block-length", db.offset, 1 + db.length));
+  }
+  int unknown = 0;
+  for (const CeaVic& v : cea.vics) {
+    if (v.mode) continue;
+    ++unknown;
+    findings.push_back(Fault(block, Severity::NotConformant,
+                             Format("VIC %d at %d is no CTA-861 code", v.vic, v.offset), "unknown-vic",
+                             v.offset, 1));
+  }
+  if (!cea.vics.empty() && !unknown)
+    findings.push_back(Passed(block, Format("%zu VICs, all known", cea.vics.size()), "unknown-vic"));
 }
 
 std::string CeaFieldName(const std::uint8_t* b, int i) {

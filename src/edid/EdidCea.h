@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "EdidBase.h"
 #include "EdidBlocks.h"
+#include "EdidFields.h"
 #include "EdidFrame.h"
+#include "EdidModes.h"
 
 namespace edid {
 
@@ -24,6 +27,34 @@ struct CeaDataBlock {
   int oui = -1;           // of a vendor-specific block
 };
 
+struct CeaVic {
+  int offset = 0;  // of its byte, within the block
+  int vic = 0;
+  bool native = false;
+  const VideoMode* mode = nullptr;  // null for a code the table lacks
+};
+
+struct ShortAudio {
+  int offset = 0;
+  int format = 0;      // audio format code, 1 = LPCM, 15 = extended
+  int extension = -1;  // extended type code of format 15
+  std::string name;    // "Linear PCM", "AC-3", ...
+  int channels = 0;
+  std::vector<double> ratesKHz;  // ascending
+  std::vector<int> bitDepths;    // LPCM only
+  int maxBitrateKbps = -1;       // codes 2 to 8 only
+};
+
+struct HdmiInfo {
+  int offset = 0;
+  std::string physicalAddress;         // "1.0.0.0"
+  std::vector<std::string> deepColor;  // "DC_48bit", "DC_36bit", "DC_30bit", "DC_Y444"
+  bool dviDual = false, supportsAi = false;
+  int maxTmdsMHz = 0;                            // 0: not given
+  int videoLatencyMs = -1, audioLatencyMs = -1;  // -1: not given; -2: no video/audio
+  int interlacedVideoLatencyMs = -1, interlacedAudioLatencyMs = -1;
+};
+
 struct CeaInfo {
   int revision = 0;
   int dtdOffset = 0;
@@ -31,6 +62,15 @@ struct CeaInfo {
   // The 18-byte descriptors from the offset on, until one with a zero pixel
   // clock or the end of the room before the checksum.
   std::vector<int> descriptorOffsets;
+
+  // Byte 3, revision 2 on.
+  bool underscan = false, basicAudio = false, ycbcr444 = false, ycbcr422 = false;
+  int nativeDtds = 0;
+  std::vector<CeaVic> vics;  // of every video data block, in order
+  std::vector<ShortAudio> audio;
+  std::vector<std::string> speakers;  // "FL/FR", "LFE1", ...
+  std::optional<HdmiInfo> hdmi;
+  std::vector<TimingSlot> detailedTimings;
 };
 
 CeaInfo DecodeCea(const std::uint8_t* block);
@@ -52,5 +92,10 @@ void CheckCea(const std::uint8_t* block, int index, std::vector<CheckFinding>& f
 
 // Name of the CEA block's field at byte `i`.
 std::string CeaFieldName(const std::uint8_t* block, int i);
+
+// The CEA block's sections for the decode tree.
+void DecodeCeaFields(const std::uint8_t* block, DecodedBlock& out);
+// Every mode the block names (VICs, detailed timings), for the range check.
+std::vector<NamedMode> CeaModes(const CeaInfo& cea);
 
 }  // namespace edid

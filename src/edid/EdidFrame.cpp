@@ -57,17 +57,19 @@ CheckFinding Fault(int block, Severity severity, std::string text, std::string c
 void CheckHeaderPattern(const std::uint8_t* base, std::vector<CheckFinding>& findings) {
   // Without the pattern nothing says the rest is an EDID at all.
   if (HasHeaderPattern(base))
-    findings.push_back(Passed(0, "header pattern 00 ff ff ff ff ff ff 00"));
+    findings.push_back(Passed(0, "header pattern 00 ff ff ff ff ff ff 00", "header", 0, 8));
   else
-    findings.push_back(Fault(0, Severity::Unparsable, "header pattern is not 00 ff ff ff ff ff ff 00"));
+    findings.push_back(
+        Fault(0, Severity::Unparsable, "header pattern is not 00 ff ff ff ff ff ff 00", "header", 0, 8));
 }
 
 void CheckChecksum(const std::uint8_t* b, int index, std::vector<CheckFinding>& findings) {
   if (ChecksumOk(b))
-    findings.push_back(Passed(index, "checksum " + Hex2(b[127]) + " right"));
+    findings.push_back(Passed(index, "checksum " + Hex2(b[127]) + " right", "checksum", 127, 1));
   else
     findings.push_back(Fault(index, Severity::NotConformant,
-                             "checksum " + Hex2(b[127]) + " wrong, should be " + Hex2(CorrectChecksum(b))));
+                             "checksum " + Hex2(b[127]) + " wrong, should be " + Hex2(CorrectChecksum(b)),
+                             "checksum", 127, 1));
 }
 
 int HexDigitValue(char c) {

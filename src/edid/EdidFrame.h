@@ -28,9 +28,11 @@ std::uint8_t CorrectChecksum(const std::uint8_t* block);
 // Sets byte 127 of every whole block; returns how many changed.
 int FixChecksums(std::uint8_t* image, std::size_t blocks);
 
-// Two tiers: data that cannot be laid out at all, and data that decodes but
-// breaks a rule. Tools stop trusting a block at the first tier only.
-enum class Severity { None, NotConformant, Unparsable };
+// Two tiers of fault: data that cannot be laid out at all, and data that
+// decodes but breaks a rule. Tools stop trusting a block at the first tier
+// only. A warning names what a source may refuse (a mode outside the
+// monitor's own range limits) without failing the image.
+enum class Severity { None, NotConformant, Unparsable, Warning };
 
 struct CheckFinding {
   int block = 0;  // -1 for the image as a whole

@@ -26,12 +26,123 @@ std::string TimingJson(const std::optional<DetailedTiming>& timing) {
 
 std::string ValueOrNull(int value) { return value < 0 ? "null" : std::to_string(value); }
 
+// A rate or a fraction: up to three decimals, no trailing zeros ("44.1", "60").
+std::string Short(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  std::string s = text;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+std::string ModeJson(const VideoMode& m) {
+  return "{\"hActive\": " + std::to_string(m.hActive) + ", \"vActive\": " + std::to_string(m.vActive) +
+         ", \"refreshHz\": " + std::to_string(m.refreshHz) + "}";
+}
+
+std::string SlotJson(const TimingSlot& s) {
+  const Timing& t = s.timing;
+  const bool separate = s.DigitalSeparateSync();
+  auto polarity = [separate](bool positive) { return separate ? Bool(positive) : std::string("null"); };
+  std::ostringstream out;
+  out << "{\"hActive\": " << t.hActive << ", \"vActive\": " << t.FrameHeight()
+      << ", \"interlaced\": " << Bool(t.interlaced) << ", \"pixelClockKHz\": " << t.pixelClockKHz
+      << ", \"hFront\": " << t.hFront << ", \"hSync\": " << t.hSync << ", \"hBack\": " << t.hBack
+      << ", \"vFront\": " << t.vFront << ", \"vSync\": " << t.vSync << ", \"vBack\": " << t.vBack
+      << ", \"hBorder\": " << t.hBorder << ", \"vBorder\": " << t.vBorder
+      << ", \"hSyncPositive\": " << polarity(t.hSyncPositive)
+      << ", \"vSyncPositive\": " << polarity(t.vSyncPositive) << ", \"widthMm\": " << t.hImageMm
+      << ", \"heightMm\": " << t.vImageMm << ", \"refreshHz\": " << Number(t.RefreshHz()) << "}";
+  return out.str();
+}
+
+template <typename T, typename F>
+std::string List(const std::vector<T>& items, F each) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + each(items[i]);
+  return out + "]";
+}
+
+std::string BaseJson(const BaseInfo& base) {
+  std::ostringstream out;
+  out << ", \"screenSizeCm\": ";
+  if (base.screenSizeCm)
+    out << "{\"width\": " << base.screenSizeCm->first << ", \"height\": " << base.screenSizeCm->second << "}";
+  else
+    out << "null";
+  out << ", \"gamma\": " << (base.gamma ? Short(*base.gamma) : "null");
+  const Chromaticity& c = base.chromaticity;
+  auto point = [](double x, double y) { return "{\"x\": " + Short(x) + ", \"y\": " + Short(y) + "}"; };
+  out << ", \"chromaticity\": {\"red\": " << point(c.redX, c.redY)
+      << ", \"green\": " << point(c.greenX, c.greenY) << ", \"blue\": " << point(c.blueX, c.blueY)
+      << ", \"white\": " << point(c.whiteX, c.whiteY) << "}";
+  out << ", \"established\": "
+      << List(base.established, [](const EstablishedMode& e) { return ModeJson(e.mode); });
+  out << ", \"standardTimings\": "
+      << List(base.standardTimings, [](const StandardTiming& st) { return ModeJson(st.mode); });
+  out << ", \"detailedTimings\": " << List(base.detailedTimings, SlotJson);
+  out << ", \"rangeLimits\": ";
+  if (base.rangeLimits) {
+    const RangeLimits& r = *base.rangeLimits;
+    out << "{\"minVHz\": " << r.minVHz << ", \"maxVHz\": " << r.maxVHz << ", \"minHKHz\": " << r.minHKHz
+        << ", \"maxHKHz\": " << r.maxHKHz << ", \"maxPixelClockMHz\": " << Short(r.maxPixelClockMHz)
+        << ", \"kind\": " << JsonString(r.kind) << "}";
+  } else {
+    out << "null";
+  }
+  out << ", \"descriptors\": " << List(base.descriptors, [](const DescriptorSlot& d) {
+    return "{\"slot\": " + std::to_string(d.slot) + ", \"kind\": " + JsonString(d.kind) + "}";
+  });
+  return out.str();
+}
+
+std::string CeaJson(const CeaInfo& cea) {
+  std::ostringstream out;
+  out << ", \"underscan\": " << Bool(cea.underscan) << ", \"basicAudio\": " << Bool(cea.basicAudio)
+      << ", \"ycbcr444\": " << Bool(cea.ycbcr444) << ", \"ycbcr422\": " << Bool(cea.ycbcr422)
+      << ", \"nativeDtds\": " << cea.nativeDtds;
+  out << ", \"vics\": " << List(cea.vics, [](const CeaVic& v) {
+    std::string s = "{\"vic\": " + std::to_string(v.vic) + ", \"native\": " + Bool(v.native);
+    if (v.mode)
+      s += ", \"hActive\": " + std::to_string(v.mode->hActive) +
+           ", \"vActive\": " + std::to_string(v.mode->vActive) +
+           ", \"interlaced\": " + Bool(v.mode->interlaced) +
+           ", \"refreshHz\": " + Number(v.mode->RefreshHz());
+    else
+      s += ", \"hActive\": null, \"vActive\": null, \"interlaced\": null, \"refreshHz\": null";
+    return s + "}";
+  });
+  out << ", \"audio\": " << List(cea.audio, [](const ShortAudio& a) {
+    std::string s = "{\"format\": " + std::to_string(a.format) + ", \"name\": " + JsonString(a.name) +
+                    ", \"channels\": " + std::to_string(a.channels) +
+                    ", \"ratesKHz\": " + List(a.ratesKHz, [](double r) { return Short(r); });
+    s += ", \"bitDepths\": " +
+         (a.format == 1 ? List(a.bitDepths, [](int d) { return std::to_string(d); }) : std::string("null"));
+    s += ", \"maxBitrateKbps\": " + ValueOrNull(a.maxBitrateKbps);
+    return s + "}";
+  });
+  out << ", \"speakers\": " << List(cea.speakers, [](const std::string& sp) { return JsonString(sp); });
+  out << ", \"hdmi\": ";
+  if (cea.hdmi)
+    out << "{\"physicalAddress\": " << JsonString(cea.hdmi->physicalAddress)
+        << ", \"maxTmdsMHz\": " << (cea.hdmi->maxTmdsMHz ? std::to_string(cea.hdmi->maxTmdsMHz) : "null")
+        << ", \"deepColor\": "
+        << List(cea.hdmi->deepColor, [](const std::string& d) { return JsonString(d); }) << "}";
+  else
+    out << "null";
+  out << ", \"detailedTimings\": " << List(cea.detailedTimings, SlotJson);
+  return out.str();
+}
+
 const char* SeverityName(Severity severity) {
   switch (severity) {
     case Severity::NotConformant:
       return "\"not conformant\"";
     case Severity::Unparsable:
       return "\"unparsable\"";
+    case Severity::Warning:
+      return "\"warning\"";
     default:
       return "null";
   }
@@ -76,7 +187,7 @@ std::string ShowJson(const std::string& source, const std::string& format, const
           << ", \"monitorName\": " << JsonString(base.monitorName)
           << ", \"serialText\": " << JsonString(base.serialText)
           << ", \"extensionCount\": " << base.extensionCount
-          << ", \"eeodbCount\": " << (claim.eeodb ? std::to_string(*claim.eeodb) : "null");
+          << ", \"eeodbCount\": " << (claim.eeodb ? std::to_string(*claim.eeodb) : "null") << BaseJson(base);
     } else if (IsCeaBlock(b)) {
       const CeaInfo cea = DecodeCea(b);
       out << ", \"type\": \"CEA-861\", \"revision\": " << cea.revision << ", \"dtdOffset\": " << cea.dtdOffset
@@ -87,7 +198,7 @@ std::string ShowJson(const std::string& source, const std::string& format, const
             << ", \"name\": " << JsonString(DataBlockName(db)) << ", \"tag\": " << db.tag
             << ", \"length\": " << db.length << ", \"overruns\": " << Bool(db.overruns) << "}";
       }
-      out << "]";
+      out << "]" << CeaJson(cea);
     } else {
       out << ", \"type\": " << JsonString(ExtensionName(b));
     }
@@ -105,7 +216,8 @@ std::string CheckJson(const std::string& source, const std::vector<CheckFinding>
   for (std::size_t i = 0; i < findings.size(); ++i) {
     const CheckFinding& f = findings[i];
     out << (i ? ", " : "") << "{\"block\": " << ValueOrNull(f.block) << ", \"ok\": " << Bool(f.ok)
-        << ", \"severity\": " << SeverityName(f.severity) << ", \"text\": " << JsonString(f.text) << "}";
+        << ", \"severity\": " << SeverityName(f.severity) << ", \"text\": " << JsonString(f.text)
+        << ", \"code\": " << JsonString(f.code) << "}";
   }
   out << "]}\n";
   return out.str();

@@ -1,11 +1,13 @@
-// The human summary of an image, block by block, as `show` prints it. The
-// decoding itself lives with each block type.
+// The human summary of an image as `show` prints it: block by block, section
+// by section, one field a line. The decoding itself lives with each block
+// kind.
 #pragma once
 
 #include <string>
 
 #include "EdidBase.h"
 #include "EdidCea.h"
+#include "EdidFields.h"
 #include "EdidFrame.h"
 
 namespace edid {

@@ -306,12 +306,21 @@ TEST_F(CliTest, CheckExitCodes) {
 TEST_F(CliTest, ShowGivesTheHumanSummary) {
   const CliResult r = RunCli(CmdShow, {SamplePath("dell-u2412m.bin").string()});
   ASSERT_EQ(0, r.code) << r.err;
-  // Values as edid-decode prints them for this monitor.
+  // Values as edid-decode prints them for this monitor, laid out by block and
+  // section.
   for (const char* expected :
-       {"Manufacturer:   DEL", "Product code:   A07B (41083)", "Serial number:  842221132",
-        "Made:           week 13 of 2013", "Input:          digital",
-        "Preferred:      1920x1200 @ 59.95 Hz (154.00 MHz)", "Monitor name:   DELL U2412M",
-        "Serial string:  0FFXD33R23FL", "Checksum:       0x"})
+       {"Block 0: base EDID 1.4\n  Header\n", "  Identity\n    Manufacturer:   DEL\n",
+        "Product code:   A07B (41083)", "Serial number:  842221132", "Made:           week 13 of 2013",
+        "Video input:  digital, 8 bits per colour, DisplayPort", "Screen size:  52 x 32 cm",
+        "  Established timings\n    IBM:       720x400 @ 70 Hz\n",
+        "Standard timing 5:  1920x1080 @ 60 Hz (DMT 0x52)",
+        "  Descriptor 1: Detailed timing\n    Timing:  1920x1200 @ 59.950 Hz, 154.000 MHz, H 48 32 80 +, V 3 "
+        "6 26 -, "
+        "518x324 mm\n",
+        "Serial string:  0FFXD33R23FL", "Monitor name:  DELL U2412M",
+        "  Descriptor 4: Range limits\n    Vertical rate:    50-61 Hz\n    Horizontal rate:  30-83 kHz\n"
+        "    Max pixel clock:  170 MHz\n",
+        "Checksum:         0xe2 ok"})
     EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
   EXPECT_EQ(2, RunCli(CmdShow, {"box", "extra"}).code);
 }

@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "EdidImport.h"
 #include "EdidSummary.h"
+#include "edid_decode.h"
+#include "json_lite.h"
+#include "test_cli.h"
 #include "test_data.h"
 
 namespace fs = std::filesystem;
@@ -198,3 +204,414 @@ TEST(EdidDecodeOracle, EverySampleAgrees) {
   std::printf("edid-decode agrees on %d / %zu samples (%d known differences)\n", agreeing, files.size(),
               known);
 }
+
+// The fields of `show --json` against edid-decode's text, file by file: each
+// side is read into one line of text per (block, field), so a failure shows
+// both values. Lists (VICs, audio descriptors, timings) compare as one field
+// each, in order.
+namespace {
+
+using Fields = std::map<std::pair<int, std::string>, std::string>;
+
+std::string Fixed(double value, int decimals) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string Join(const std::vector<std::string>& parts, const char* separator = " ") {
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : separator) + p;
+  return out;
+}
+
+// "1920x1080 148500kHz H88/44/148/0/+ V4/5/36/0/+ 527x296mm 60.000Hz"; a
+// polarity is "?" where the sync is not digital separate.
+std::string TimingLine(int h, int v, bool interlaced, long kHz, const int hs[4], const int vs[4], char hPol,
+                       char vPol, int wMm, int hMm, double hz) {
+  char text[200];
+  std::snprintf(text, sizeof text, "%dx%d%s %ldkHz H%d/%d/%d/%d/%c V%d/%d/%d/%d/%c %dx%dmm %sHz", h, v,
+                interlaced ? "i" : "", kHz, hs[0], hs[1], hs[2], hs[3], hPol, vs[0], vs[1], vs[2], vs[3],
+                vPol, wMm, hMm, Fixed(hz, 3).c_str());
+  return text;
+}
+
+std::string Mode(double h, double v, double hz) {
+  return std::to_string(static_cast<int>(h)) + "x" + std::to_string(static_cast<int>(v)) + "@" +
+         std::to_string(static_cast<long>(std::lround(hz)));
+}
+
+Fields OurFields(const Json& show) {
+  Fields f;
+  auto timings = [](const Json& list) {
+    std::vector<std::string> out;
+    for (const Json& t : list.items) {
+      const int hs[4] = {int(t["hFront"].number), int(t["hSync"].number), int(t["hBack"].number),
+                         int(t["hBorder"].number)};
+      const int vs[4] = {int(t["vFront"].number), int(t["vSync"].number), int(t["vBack"].number),
+                         int(t["vBorder"].number)};
+      auto pol = [](const Json& p) { return p.IsNull() ? '?' : p.boolean ? 'P' : 'N'; };
+      out.push_back(TimingLine(int(t["hActive"].number), int(t["vActive"].number), t["interlaced"].boolean,
+                               long(t["pixelClockKHz"].number), hs, vs, pol(t["hSyncPositive"]),
+                               pol(t["vSyncPositive"]), int(t["widthMm"].number), int(t["heightMm"].number),
+                               t["refreshHz"].number));
+    }
+    return Join(out, " | ");
+  };
+  for (const Json& b : show["blocks"].items) {
+    const int n = int(b["index"].number);
+    const std::string type = b["type"].text;
+    if (type == "base") {
+      const Json& size = b["screenSizeCm"];
+      f[{n, "screenSizeCm"}] = size.IsNull() ? "null"
+                                             : std::to_string(int(size["width"].number)) + "x" +
+                                                   std::to_string(int(size["height"].number));
+      f[{n, "gamma"}] = b["gamma"].IsNull() ? "null" : Fixed(b["gamma"].number, 2);
+      for (const char* c : {"red", "green", "blue", "white"})
+        f[{n, std::string("chromaticity.") + c}] =
+            Fixed(b["chromaticity"][c]["x"].number, 4) + ", " + Fixed(b["chromaticity"][c]["y"].number, 4);
+      for (const char* list : {"established", "standardTimings"}) {
+        std::vector<std::string> modes;
+        for (const Json& m : b[list].items)
+          modes.push_back(Mode(m["hActive"].number, m["vActive"].number, m["refreshHz"].number));
+        f[{n, list}] = Join(modes);
+      }
+      f[{n, "detailedTimings"}] = timings(b["detailedTimings"]);
+      const Json& r = b["rangeLimits"];
+      f[{n, "rangeLimits"}] =
+          r.IsNull() ? "null"
+                     : Fixed(r["minVHz"].number, 0) + "-" + Fixed(r["maxVHz"].number, 0) + "Hz " +
+                           Fixed(r["minHKHz"].number, 0) + "-" + Fixed(r["maxHKHz"].number, 0) + "kHz " +
+                           Fixed(r["maxPixelClockMHz"].number, 2) + "MHz " + r["kind"].text;
+      std::vector<std::string> kinds;
+      for (const Json& d : b["descriptors"].items) kinds.push_back(d["kind"].text);
+      f[{n, "descriptors"}] = Join(kinds);
+    } else if (type == "CEA-861") {
+      for (const char* flag : {"underscan", "basicAudio", "ycbcr444", "ycbcr422"})
+        f[{n, flag}] = b[flag].boolean ? "true" : "false";
+      f[{n, "nativeDtds"}] = Fixed(b["nativeDtds"].number, 0);
+      std::vector<std::string> vics;
+      for (const Json& v : b["vics"].items)
+        vics.push_back(Fixed(v["vic"].number, 0) + (v["native"].boolean ? "*" : "") + ":" +
+                       (v["hActive"].IsNull()
+                            ? "?"
+                            : Fixed(v["hActive"].number, 0) + "x" + Fixed(v["vActive"].number, 0) +
+                                  (v["interlaced"].boolean ? "i" : "") + "@" +
+                                  Fixed(v["refreshHz"].number, 3)));
+      f[{n, "vics"}] = Join(vics);
+      std::vector<std::string> audio;
+      for (const Json& a : b["audio"].items) {
+        std::vector<std::string> rates, depths;
+        for (const Json& r : a["ratesKHz"].items) rates.push_back(Fixed(r.number, 1));
+        if (!a["bitDepths"].IsNull())
+          for (const Json& d : a["bitDepths"].items) depths.push_back(Fixed(d.number, 0));
+        audio.push_back(a["name"].text + " ch" + Fixed(a["channels"].number, 0) + " r" + Join(rates, ",") +
+                        " b" + Join(depths, ",") + " m" +
+                        (a["maxBitrateKbps"].IsNull() ? "-" : Fixed(a["maxBitrateKbps"].number, 0)));
+      }
+      f[{n, "audio"}] = Join(audio, " | ");
+      std::vector<std::string> speakers;
+      for (const Json& s : b["speakers"].items) speakers.push_back(s.text);
+      f[{n, "speakers"}] = Join(speakers);
+      const Json& h = b["hdmi"];
+      std::vector<std::string> deep;
+      if (!h.IsNull())
+        for (const Json& d : h["deepColor"].items) deep.push_back(d.text);
+      f[{n, "hdmi"}] = h.IsNull() ? "null"
+                                  : h["physicalAddress"].text + " " +
+                                        (h["maxTmdsMHz"].IsNull() ? "-" : Fixed(h["maxTmdsMHz"].number, 0)) +
+                                        " " + Join(deep, ",");
+      f[{n, "detailedTimings"}] = timings(b["detailedTimings"]);
+    }
+  }
+  return f;
+}
+
+// edid-decode's names of the descriptors and of the range-limit kinds.
+std::string DescriptorKind(const std::string& title) {
+  static const std::map<std::string, std::string> kKinds = {
+      {"Display Product Name", "productName"},
+      {"Display Product Serial Number", "serialText"},
+      {"Alphanumeric Data String", "text"},
+      {"Display Range Limits", "rangeLimits"},
+      {"Dummy Descriptor", "dummy"},
+      {"Empty Descriptor", "empty"},
+      {"Established timings III", "establishedTimingsIII"},
+      {"Standard Timing Identifications", "standardTimings"},
+      {"CVT 3 Byte Timing Codes", "cvtCodes"},
+      {"Color Point Data", "colourPoint"},
+      {"Color Management Data", "colourManagement"},
+  };
+  if (title.rfind("DTD ", 0) == 0) return "detailedTiming";
+  if (title.rfind("Manufacturer-Specified", 0) == 0 || title.rfind("SPWG Descriptor", 0) == 0)
+    return "manufacturer";
+  const auto it = kKinds.find(title);
+  return it == kKinds.end() ? "?" + title : it->second;
+}
+
+Fields TheirFields(const std::string& text) {
+  Fields f;
+  std::istringstream in(text);
+  std::string line, section, kind;
+  int block = -1;
+  std::vector<std::string> established, standard, descriptors, timings, vics, audio, speakers;
+  std::string audioName, audioChannels, audioRates, audioDepths, audioRate;
+  std::string hdmiAddress, hdmiTmds;
+  std::vector<std::string> deep;
+  // A timing is read over three lines.
+  struct Pending {
+    int h = 0, v = 0;
+    bool interlaced = false;
+    long kHz = 0;
+    int hs[4] = {}, vs[4] = {};
+    char hPol = '?', vPol = '?';
+    bool separate = true;
+    int wMm = 0, hMm = 0;
+    double hz = 0;
+    int sides = 0;
+  } t;
+  bool inTiming = false;
+  auto flushTiming = [&] {
+    if (!inTiming) return;
+    timings.push_back(TimingLine(t.h, t.v, t.interlaced, t.kHz, t.hs, t.vs, t.separate ? t.hPol : '?',
+                                 t.separate ? t.vPol : '?', t.wMm, t.hMm, t.hz));
+    inTiming = false;
+  };
+  auto flushAudio = [&] {
+    if (audioName.empty()) return;
+    audio.push_back(audioName + " ch" + audioChannels + " r" + audioRates + " b" + audioDepths + " m" +
+                    (audioRate.empty() ? "-" : audioRate));
+    audioName.clear();
+    audioDepths.clear();
+    audioRates.clear();
+    audioRate.clear();
+  };
+  auto flushBlock = [&] {
+    flushTiming();
+    flushAudio();
+    if (block < 0) return;
+    if (kind == "base") {
+      f[{block, "established"}] = Join(established);
+      f[{block, "standardTimings"}] = Join(standard);
+      f[{block, "descriptors"}] = Join(descriptors);
+      f[{block, "detailedTimings"}] = Join(timings, " | ");
+      if (!f.count({block, "rangeLimits"})) f[{block, "rangeLimits"}] = "null";
+      if (!f.count({block, "screenSizeCm"})) f[{block, "screenSizeCm"}] = "null";
+      if (!f.count({block, "gamma"})) f[{block, "gamma"}] = "null";
+    } else if (kind == "cta") {
+      for (const char* flag : {"underscan", "basicAudio", "ycbcr444", "ycbcr422"})
+        if (!f.count({block, flag})) f[{block, flag}] = "false";
+      if (!f.count({block, "nativeDtds"})) f[{block, "nativeDtds"}] = "0";
+      f[{block, "vics"}] = Join(vics);
+      f[{block, "audio"}] = Join(audio, " | ");
+      f[{block, "speakers"}] = Join(speakers);
+      f[{block, "hdmi"}] = hdmiAddress.empty() ? "null"
+                                               : hdmiAddress + " " + (hdmiTmds.empty() ? "-" : hdmiTmds) +
+                                                     " " + Join(deep, ",");
+      f[{block, "detailedTimings"}] = Join(timings, " | ");
+    }
+    established.clear(), standard.clear(), descriptors.clear(), timings.clear(), vics.clear(),
+        speakers.clear();
+    audio.clear(), deep.clear(), hdmiAddress.clear(), hdmiTmds.clear();
+  };
+  static const std::regex kBlock(R"(^Block (\d+), (.*):$)");
+  static const std::regex kMode(R"(^    [^:]+:\s+(\d+)x(\d+)(i?)\s+([\d.]+) Hz)");
+  static const std::regex kTimingHead(
+      R"(^    (DTD \d+):\s+(\d+)x(\d+)(i?)\s+([\d.]+) Hz.*?\s([\d.]+) MHz(?: \((.*)\))?$)");
+  static const std::regex kSide(
+      R"(^\s+([HV])front\s+(\d+) [HV]sync\s+(\d+) [HV]back\s+(\d+) [HV]pol ([PN])(?: [HV]border (\d+))?)");
+  static const std::regex kImage(R"((\d+) mm x (\d+) mm)");
+  static const std::regex kRanges(
+      R"(Monitor ranges \(([^)]+)\): (\d+)-(\d+) Hz V, (\d+)-(\d+) kHz H, max dotclock ([\d.]+) MHz)");
+  static const std::regex kVic(R"(^    VIC\s+(\d+):\s+(\d+)x(\d+)(i?)\s+([\d.]+) Hz.*?(\(native\))?$)");
+  static const std::regex kChroma(R"(^    (Red|Green|Blue|White)\s*: ([\d.]+), ([\d.]+))");
+  std::smatch m;
+  while (std::getline(in, line)) {
+    if (std::regex_match(line, m, kBlock)) {
+      flushBlock();
+      block = std::stoi(m[1]);
+      kind = m[2] == "Base EDID" ? "base" : m[2].str().rfind("CTA-861", 0) == 0 ? "cta" : "other";
+      section.clear();
+      continue;
+    }
+    if (block < 0 || kind == "other") continue;
+    if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ') {
+      flushTiming();
+      flushAudio();
+      section = line.substr(2);
+      if (kind == "cta") {
+        if (section == "Underscans IT Video Formats by default") f[{block, "underscan"}] = "true";
+        if (section == "Basic audio support") f[{block, "basicAudio"}] = "true";
+        if (section == "Supports YCbCr 4:4:4") f[{block, "ycbcr444"}] = "true";
+        if (section == "Supports YCbCr 4:2:2") f[{block, "ycbcr422"}] = "true";
+        if (section.rfind("Native detailed modes: ", 0) == 0) f[{block, "nativeDtds"}] = section.substr(23);
+      }
+      continue;
+    }
+    if (kind == "base" &&
+        std::regex_search(line, m, std::regex(R"(^    Maximum image size: (\d+) cm x (\d+) cm)")))
+      f[{block, "screenSizeCm"}] = m[1].str() + "x" + m[2].str();
+    else if (kind == "base" && line.rfind("    Gamma: ", 0) == 0)
+      f[{block, "gamma"}] = line.substr(11);
+    else if (kind == "base" && std::regex_search(line, m, kChroma)) {
+      std::string name = m[1];
+      name[0] = static_cast<char>(std::tolower(name[0]));
+      f[{block, "chromaticity." + name}] = m[2].str() + ", " + m[3].str();
+    } else if (section == "Established Timings I & II:" && std::regex_search(line, m, kMode))
+      established.push_back(m[1].str() + "x" + m[2].str() + "@" + m[4].str());
+    else if (section == "Standard Timings:" && std::regex_search(line, m, kMode))
+      standard.push_back(m[1].str() + "x" + m[2].str() + "@" + m[4].str());
+    else if (section == "Detailed Timing Descriptors:" && std::regex_match(line, m, kTimingHead)) {
+      flushTiming();
+      inTiming = true;
+      t = Pending{};
+      t.h = std::stoi(m[2]);
+      t.v = std::stoi(m[3]);
+      t.interlaced = m[4].length() > 0;
+      t.hz = std::stod(m[5]);
+      t.kHz = std::lround(std::stod(m[6]) * 1000);
+      const std::string notes = m[7];
+      std::smatch mm;
+      if (std::regex_search(notes, mm, kImage)) t.wMm = std::stoi(mm[1]), t.hMm = std::stoi(mm[2]);
+      t.separate = notes.find("composite") == std::string::npos;
+      if (kind == "base") descriptors.push_back("detailedTiming");
+    } else if (inTiming && std::regex_search(line, m, kSide)) {
+      if (t.sides++ >= 2) continue;  // an interlaced timing repeats V for the other field
+      int* side = m[1] == "H" ? t.hs : t.vs;
+      side[0] = std::stoi(m[2]), side[1] = std::stoi(m[3]), side[2] = std::stoi(m[4]);
+      side[3] = m[6].matched ? std::stoi(m[6]) : 0;
+      (m[1] == "H" ? t.hPol : t.vPol) = m[5].str()[0];
+    } else if (kind == "base" && section == "Detailed Timing Descriptors:" && line.size() > 4 &&
+               line.compare(0, 4, "    ") == 0 && line[4] != ' ') {
+      flushTiming();
+      descriptors.push_back(DescriptorKind(line.substr(4, line.find(':') - 4)));
+    } else if (kind == "base" && std::regex_search(line, m, kRanges)) {
+      static const std::map<std::string, std::string> kRangeKinds = {{"GTF", "default GTF"},
+                                                                     {"Bare Limits", "bare limits"},
+                                                                     {"Secondary GTF", "secondary GTF"},
+                                                                     {"CVT", "CVT"}};
+      const auto it = kRangeKinds.find(m[1]);
+      f[{block, "rangeLimits"}] = m[2].str() + "-" + m[3].str() + "Hz " + m[4].str() + "-" + m[5].str() +
+                                  "kHz " + Fixed(std::stod(m[6]), 2) + "MHz " +
+                                  (it == kRangeKinds.end() ? m[1].str() : it->second);
+    } else if (section == "Video Data Block:" && std::regex_match(line, m, kVic)) {
+      vics.push_back(m[1].str() + (m[6].matched ? "*" : "") + ":" + m[2].str() + "x" + m[3].str() +
+                     m[4].str() + "@" + Fixed(std::stod(m[5]), 3));
+    } else if (section == "Audio Data Block:") {
+      if (line.size() > 4 && line[4] != ' ' && line.back() == ':') {
+        flushAudio();
+        audioName = line.substr(4, line.size() - 5);
+      } else if (line.rfind("      Max channels: ", 0) == 0) {
+        audioChannels = line.substr(20);
+      } else if (line.rfind("      Supported sample rates (kHz): ", 0) == 0) {
+        std::vector<double> rates;
+        std::istringstream r(line.substr(36));
+        for (double v; r >> v;) rates.push_back(v);
+        std::sort(rates.begin(), rates.end());
+        std::vector<std::string> parts;
+        for (double v : rates) parts.push_back(Fixed(v, 1));
+        audioRates = Join(parts, ",");
+      } else if (line.rfind("      Supported sample sizes (bits):", 0) == 0) {
+        std::vector<int> depths;
+        std::istringstream r(line.substr(36));
+        for (int v; r >> v;) depths.push_back(v);
+        std::sort(depths.begin(), depths.end());
+        std::vector<std::string> parts;
+        for (int v : depths) parts.push_back(std::to_string(v));
+        audioDepths = Join(parts, ",");
+      } else if (std::regex_search(line, m, std::regex(R"(Maximum bit rate: (\d+) kb/s)"))) {
+        audioRate = m[1];
+      }
+    } else if (section == "Speaker Allocation Data Block:" && line.find(" - ") != std::string::npos) {
+      speakers.push_back(line.substr(4, line.find(" - ") - 4));
+    } else if (section.rfind("Vendor-Specific Data Block (HDMI), OUI 00-0C-03", 0) == 0) {
+      if (line.rfind("    Source physical address: ", 0) == 0) hdmiAddress = line.substr(29);
+      if (std::regex_search(line, m, std::regex(R"(^    Maximum TMDS clock: (\d+) MHz)"))) hdmiTmds = m[1];
+      if (std::regex_match(line, m, std::regex(R"(^    (DC_\w+)$)"))) deep.push_back(m[1]);
+    }
+  }
+  flushBlock();
+  return f;
+}
+
+// Fields where edid-decode rightly reads something else, and why: by file,
+// then "block/field".
+const std::map<std::string, std::map<std::string, std::string>> kKnownFieldDifferences = {
+    {"lg-display-lgd4601-v1-19.bin",
+     {{"0/descriptors",
+       "descriptors 3 and 4 are ASCII text (tag 0xfe); edid-decode reads a laptop panel's text as SPWG "
+       "data"}}},
+    {"samsung-tv-2020-overrun.bin",
+     {{"1/detailedTimings",
+       "garbage interlaced timings with vertical borders: edid-decode leaves the borders out of the frame's "
+       "lines for the rate, we count them as the descriptor's blanking does"}}},
+};
+
+// Modes named by bits carry a nominal whole rate (640x480@72), where
+// edid-decode prints the rate of the timing (72.809 Hz).
+bool SameModes(const std::string& ours, const std::string& theirs) {
+  std::istringstream a(ours), b(theirs);
+  std::string x, y;
+  while (a >> x) {
+    if (!(b >> y)) return false;
+    const auto ax = x.find('@'), by = y.find('@');
+    if (x.substr(0, ax) != y.substr(0, by) ||
+        std::fabs(std::stod(x.substr(ax + 1)) - std::stod(y.substr(by + 1))) >= 1)
+      return false;
+  }
+  return !(b >> y);
+}
+
+bool SameChromaticity(const std::string& a, const std::string& b) {
+  // edid-decode cuts to four decimals where we round.
+  double ax = 0, ay = 0, bx = 0, by = 0;
+  if (std::sscanf(a.c_str(), "%lf, %lf", &ax, &ay) != 2 || std::sscanf(b.c_str(), "%lf, %lf", &bx, &by) != 2)
+    return false;
+  return std::fabs(ax - bx) < 0.00015 && std::fabs(ay - by) < 0.00015;
+}
+
+class EdidDecodeContract : public ::testing::TestWithParam<fs::path> {};
+
+}  // namespace
+
+TEST_P(EdidDecodeContract, ShowJsonAgreesFieldByField) {
+  const fs::path file = GetParam();
+  const CliResult ours = RunCli(edidcli::CmdShow, {"--json", file.string()});
+  ASSERT_EQ(ours.code, 0) << ours.err;
+  const Fields a = OurFields(Json::Parse(ours.out));
+  const Fields b = TheirFields(RunEdidDecode("'" + file.string() + "'"));
+  ASSERT_FALSE(b.empty()) << "edid-decode printed nothing we could read";
+  const auto knownIt = kKnownFieldDifferences.find(file.filename().string());
+  std::set<std::string> stillDiffering;
+  std::set<std::pair<int, std::string>> keys;
+  for (const auto& [key, value] : a) keys.insert(key);
+  for (const auto& [key, value] : b) keys.insert(key);
+  for (const auto& key : keys) {
+    const std::string mine = a.count(key) ? a.at(key) : "(absent)";
+    const std::string theirs = b.count(key) ? b.at(key) : "(absent)";
+    const bool same = key.second.rfind("chromaticity.", 0) == 0 ? SameChromaticity(mine, theirs)
+                      : key.second == "established" || key.second == "standardTimings"
+                          ? SameModes(mine, theirs)
+                          : mine == theirs;
+    const std::string name = std::to_string(key.first) + "/" + key.second;
+    if (knownIt != kKnownFieldDifferences.end() && knownIt->second.count(name)) {
+      if (!same) stillDiffering.insert(name);
+      continue;
+    }
+    EXPECT_TRUE(same) << file.filename().string() << " block " << key.first << " field " << key.second
+                      << "\n  ours:        " << mine << "\n  edid-decode: " << theirs;
+  }
+  if (knownIt != kKnownFieldDifferences.end()) {
+    for (const auto& [name, why] : knownIt->second)
+      EXPECT_TRUE(stillDiffering.count(name))
+          << file.filename().string() << " " << name << " is listed as differing, but now agrees: " << why;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, EdidDecodeContract, ::testing::ValuesIn(SampleFiles()),
+                         [](const ::testing::TestParamInfo<fs::path>& info) {
+                           std::string name = info.param.stem().string();
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });

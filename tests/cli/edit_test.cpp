@@ -303,7 +303,7 @@ TEST_F(EditTest, WorksInAPipe) {
       RunShell("cat '" + SamplePath("dell-u2414h-badck.bin").string() +
                "' | vexmora-cli edit - - --name 'LAB 7' --to bin | vexmora-cli show - | grep 'Monitor name'");
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, "  Monitor name:   LAB 7\n");
+  EXPECT_EQ(r.out, "    Monitor name:  LAB 7\n");
   EXPECT_EQ(r.err, "wrote standard output (raw binary)\n");
 }
 

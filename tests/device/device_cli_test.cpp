@@ -245,7 +245,7 @@ TEST_F(DeviceCli, ShowAndDiffTakeTheBoxAsAnOperand) {
   CliResult r = RunCli(CmdShow, {"box"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_TRUE(r.Says("box on COM 1: 2 block(s)"));
-  EXPECT_TRUE(r.Says("Monitor name:   DELL U2414H")) << r.out;
+  EXPECT_TRUE(r.Says("Monitor name:  DELL U2414H")) << r.out;
   EXPECT_EQ(r.out.find(DC::kReadFinished), std::string::npos) << "the summary stays alone on stdout";
 
   const std::string sample = SamplePath("dell-u2414h-badck.bin").string();
