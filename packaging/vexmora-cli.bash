@@ -1,11 +1,29 @@
-# bash completion for vexmora-cli: subcommands, their options, and the values
-# of --to, --port, --device and --baud.
+# bash completion for vexmora-cli: subcommands, their options, the values
+# of --to, --port, --device and --baud, and display:NAME inputs.
+
+# display:NAME for every DRM connector, without the card when there is one.
+_vexmora_cli_displays() {
+  local f names=() cards=() one=1
+  for f in /sys/class/drm/card*-*/status; do
+    [[ -e $f ]] || continue
+    f=${f%/status}
+    f=${f##*/}
+    names+=("$f")
+    cards+=("${f%%-*}")
+  done
+  for f in "${cards[@]}"; do [[ $f == "${cards[0]}" ]] || one=0; done
+  for f in "${names[@]}"; do
+    if [[ $one == 1 ]]; then echo "display:${f#*-}"; else echo "display:$f"; fi
+  done
+}
+
 _vexmora_cli() {
   local cur prev words cword
-  _init_completion || return
+  # display:NAME is one word, not two around the colon.
+  _init_completion -n : || return
 
   if [[ $cword -eq 1 ]]; then
-    mapfile -t COMPREPLY < <(compgen -W 'show check fix-checksums diff convert edit read write monitor scan ports -h --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W 'show check fix-checksums diff convert edit read write monitor scan ports displays -h --help --version' -- "$cur")
     return
   fi
   case $prev in
@@ -61,13 +79,17 @@ _vexmora_cli() {
     monitor) opts+=' --yes --verify --port --device --baud' ;;
     scan) opts+=' --baud' ;;
     ports) opts+=' --json --assign --unassign' ;;
+    displays) opts+=' --json' ;;
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$opts" -- "$cur")
     return
   fi
-  [[ ${words[1]} == scan || ${words[1]} == ports ]] && return
+  [[ ${words[1]} == scan || ${words[1]} == ports || ${words[1]} == displays ]] && return
   _filedir
+  # A connected display's EDID stands in for an input file.
+  mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -W "$(_vexmora_cli_displays)" -- "$cur")
+  __ltrim_colon_completions "$cur"
   # The box's image stands in for a file in show and diff.
   if [[ ${words[1]} == show || ${words[1]} == diff ]]; then
     mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -W 'box' -- "$cur")

@@ -3,7 +3,8 @@
 # seed corpus for a bounded time (VEXMORA_FUZZ_SECONDS each, default 25, so
 # both finish within a minute). Any finding fails the script.
 #   edd_fuzz    the .edd reader and writer of the image
-#   input_fuzz  every input format vexmora-cli reads and the decoders of show, check and diff
+#   input_fuzz  every input format vexmora-cli reads, the decoders of show, check and diff,
+#               and what displays says of a display giving those bytes
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build-fuzz
@@ -11,7 +12,8 @@ mkdir -p "$out/corpus" "$out/corpus-input"
 flags=(-std=c++20 -g -O1 -Wall -Wextra -Werror
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
   -Isrc/platform -Isrc/edid)
-base=(src/platform/afxbase.cpp src/platform/linux/afxfile_linux.cpp src/platform/afxfileexc.cpp src/edid/*.cpp)
+base=(src/platform/afxbase.cpp src/platform/linux/afxfile_linux.cpp src/platform/afxfileexc.cpp
+  src/platform/displays.cpp src/platform/linux/displays_linux.cpp src/edid/*.cpp)
 clang++ "${flags[@]}" "${base[@]}" tests/fuzz/edd_fuzz.cpp -o "$out/edd_fuzz" &
 edd=$!
 clang++ "${flags[@]}" "${base[@]}" tests/fuzz/input_fuzz.cpp -o "$out/input_fuzz" &

@@ -3,8 +3,8 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-serialport-dev libgl-dev umockdev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libgl-dev libudev-dev umockdev
+  libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils
   fonts-dejavu-core fonts-wqy-microhei

@@ -17,7 +17,7 @@ CVexmoraApp::~CVexmoraApp() = default;
 // and destroyed in the reverse one: the port is closed after everything
 // that could still use it is gone.
 CVexmoraApp theApp;
-CEdidCodeDlg g_dlgEdidCode;
+CEdidCodeDlg g_dlgEdidCode(g_edidData);
 CEdidData g_edidData;
 CSerialPort g_serialPort;
 CFile g_testFile;

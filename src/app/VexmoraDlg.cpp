@@ -4,10 +4,12 @@
 
 #include "DialogEDIDCode.h"
 #include "EdidData.h"
+#include "EdidDisplays.h"
+#include "EdidImport.h"
 #include "EdidLoad.h"
 #include "EdidSummaryWnd.h"
+#include "LoadDisplayDlg.h"
 #include "Vexmora.h"
-#include "afxwin_p.h"
 #include "comports.h"
 #include "resource.h"
 
@@ -48,7 +50,7 @@ CVexmoraDlg::~CVexmoraDlg() = default;
 void CVexmoraDlg::ShowSummary() {
   // Made again when it went with an earlier window of this dialog.
   if (!m_pSummary || !m_pSummary->Widget())
-    m_pSummary = std::make_unique<CEdidSummaryWnd>(g_edidData, m_hWnd ? m_hWnd->widget : nullptr);
+    m_pSummary = std::make_unique<CEdidSummaryWnd>(g_edidData, AfxGetWidget(this));
   m_pSummary->Show();
 }
 
@@ -93,9 +95,11 @@ BOOL CVexmoraDlg::OnInitDialog() {
     CString strAboutMenu;
     strAboutMenu.LoadString(IDS_ABOUTBOX);
     if (!strAboutMenu.IsEmpty()) {
-      CString strSummaryMenu;
+      CString strSummaryMenu, strDisplayMenu;
       strSummaryMenu.LoadString(IDS_EDIDSUMMARY);
+      strDisplayMenu.LoadString(IDS_LOADDISPLAY);
       pSysMenu->AppendMenu(MF_SEPARATOR);
+      pSysMenu->AppendMenu(MF_STRING, IDM_LOADDISPLAY, strDisplayMenu);
       pSysMenu->AppendMenu(MF_STRING, IDM_EDIDSUMMARY, strSummaryMenu);
       pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
     }
@@ -112,6 +116,8 @@ void CVexmoraDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     dlgAbout.DoModal();
   } else if ((nID & 0xFFF0) == IDM_EDIDSUMMARY) {
     ShowSummary();
+  } else if ((nID & 0xFFF0) == IDM_LOADDISPLAY) {
+    LoadFromDisplay();
   } else {
     CDialog::OnSysCommand(nID, lParam);
   }
@@ -158,6 +164,40 @@ void CVexmoraDlg::OnLoadFile() {
   g_testFile.Close();
   RefreshOnExit refresh{*this};
   edid::LoadImageFile(std::string(m_strCodePath), g_edidData);
+  UpdateData(FALSE);
+}
+
+// The chosen display's EDID goes into the image as Load File imports a raw
+// EDID; the path field names the display.
+void CVexmoraDlg::LoadFromDisplay() {
+  std::vector<edid::DisplayInfo> usable;
+  for (edid::DisplayInfo& d : edid::DescribeDisplays(DiscoverDisplays()))
+    if (d.hasEdid) usable.push_back(std::move(d));
+  if (usable.empty()) {
+    AfxMessageBox("No connected display gives an EDID.", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  std::vector<CString> choices;
+  for (const edid::DisplayInfo& d : usable) choices.emplace_back(edid::DisplayChoice(d).c_str());
+  CLoadDisplayDlg dlg(std::move(choices), this);
+  if (dlg.DoModal() != IDOK || dlg.m_nChoice < 0 || dlg.m_nChoice >= static_cast<int>(usable.size())) return;
+  // Read again: the display may have gone or changed while the list was up.
+  const std::string operand = kDisplayPrefix + usable[dlg.m_nChoice].name;
+  std::string content, error;
+  if (!edid::ReadInput(operand, content, error)) {
+    AfxMessageBox(error.c_str(), MB_OK | MB_ICONSTOP);
+    return;
+  }
+  UpdateData(TRUE);
+  RefreshOnExit refresh{*this};
+  if (!edid::ImportImageContent(content, g_edidData)) {
+    edid::EdidImage image;
+    if (edid::DecodeEdid(operand, content, CEdidData::kMaxBlocks, image, error))
+      error = operand + ": not an EDID the image can hold";
+    AfxMessageBox(error.c_str(), MB_OK | MB_ICONSTOP);
+    return;
+  }
+  m_strCodePath = operand.c_str();
   UpdateData(FALSE);
 }
 

@@ -38,6 +38,8 @@ class CVexmoraDlg : public CDialog, public CDeviceHost {
   std::unique_ptr<CEdidSummaryWnd> m_pSummary;
 
   void ShowSummary();
+  // Load from Display: a connected display's EDID into the image.
+  void LoadFromDisplay();
   // After anything that changes the image.
   void RefreshSummary();
 

@@ -134,7 +134,7 @@ BaseInfo DecodeBase(const std::uint8_t* b) {
   for (int k = 0; k < 4; ++k) {
     const int at = 54 + 18 * k;
     const std::uint8_t* d = b + at;
-    DescriptorSlot slot{k + 1, at, -1, "detailedTiming"};
+    DescriptorSlotInfo slot{k + 1, at, -1, "detailedTiming"};
     if (const std::optional<Timing> timing = DecodeDescriptor(d)) {
       if (k == 0) info.preferred = DecodeTiming(d);
       info.detailedTimings.push_back({k + 1, at, *timing, d[17]});
@@ -282,7 +282,7 @@ void AddDisplayDescriptor(const std::uint8_t* b, int at, int version, int revisi
       Add(section, "Monitor name", DescriptorText(d), at + 5, 13);
       break;
     case 0xFD: {
-      const RangeLimits r = DecodeRangeLimits(d, revision);
+      const RangeLimitsInfo r = DecodeRangeLimits(d, revision);
       Add(section, "Vertical rate", Format("%d-%d Hz", r.minVHz, r.maxVHz), at + 5, 2);
       Add(section, "Horizontal rate", Format("%d-%d kHz", r.minHKHz, r.maxHKHz), at + 7, 2);
       Add(section, "Max pixel clock", Format("%g MHz", r.maxPixelClockMHz), at + 9, 1);
@@ -432,8 +432,8 @@ std::string DescribeTimingSlot(const TimingSlot& s) {
                 t.vImageMm, sync.c_str());
 }
 
-RangeLimits DecodeRangeLimits(const std::uint8_t* d, int revision) {
-  RangeLimits r;
+RangeLimitsInfo DecodeRangeLimits(const std::uint8_t* d, int revision) {
+  RangeLimitsInfo r;
   // 1.4 lets the flags add 255 to a rate, for rates past 255.
   const int f = revision >= 4 ? d[4] : 0;
   r.minVHz = d[5] + ((f & 3) == 3 ? 255 : 0);
@@ -523,7 +523,7 @@ void DecodeBaseFields(const std::uint8_t* b, DecodedBlock& out) {
   if (standard.fields.empty()) Add(standard, "Modes", "none", 38, 16);
   out.sections.push_back(std::move(standard));
 
-  for (const DescriptorSlot& slot : base.descriptors) {
+  for (const DescriptorSlotInfo& slot : base.descriptors) {
     DecodedSection section{Format("Descriptor %d: %s", slot.slot,
                                   slot.tag < 0           ? "Detailed timing"
                                   : slot.kind == "empty" ? "Empty"
@@ -562,7 +562,7 @@ void CheckBase(const std::uint8_t* b, int index, std::vector<CheckFinding>& find
         index,
         firstIsTiming ? "descriptor 1 holds the preferred timing" : "no preferred timing, none claimed",
         "preferred-flag", 24, 1));
-  for (const DescriptorSlot& slot : base.descriptors) {
+  for (const DescriptorSlotInfo& slot : base.descriptors) {
     if (slot.tag != 0xFC && slot.tag != 0xFF && slot.tag != 0xFE) continue;
     const std::uint8_t* d = b + slot.offset;
     // Text fills the 13 bytes, or ends with 0x0A and is padded with 0x20.

@@ -38,7 +38,7 @@ struct StandardTiming {
 
 // One of the four 18-byte descriptors of the base block, or a detailed timing
 // of an extension.
-struct DescriptorSlot {
+struct DescriptorSlotInfo {
   int slot = 0;      // 1 to 4 in the base block; in order in an extension
   int offset = 0;    // within the block
   int tag = -1;      // byte 3 of a display descriptor; -1 for a detailed timing
@@ -53,7 +53,7 @@ struct TimingSlot {
   bool DigitalSeparateSync() const { return (flags & 0x18) == 0x18; }
 };
 
-struct RangeLimits {
+struct RangeLimitsInfo {
   int offset = 0;
   int minVHz = 0, maxVHz = 0, minHKHz = 0, maxHKHz = 0;
   double maxPixelClockMHz = 0;
@@ -81,9 +81,9 @@ struct BaseInfo {
   std::vector<EstablishedMode> established;     // bytes 35 to 37 as set
   int manufacturerTimings = 0;                  // bits 6 to 0 of byte 37
   std::vector<StandardTiming> standardTimings;  // of bytes 38 to 53, unused pairs left out
-  std::vector<DescriptorSlot> descriptors;      // the four slots
+  std::vector<DescriptorSlotInfo> descriptors;      // the four slots
   std::vector<TimingSlot> detailedTimings;
-  std::optional<RangeLimits> rangeLimits;
+  std::optional<RangeLimitsInfo> rangeLimits;
   std::vector<EstablishedMode> establishedIII;  // of a 0xF7 descriptor
 };
 
@@ -101,7 +101,7 @@ std::optional<StandardTiming> DecodeStandardTiming(const std::uint8_t* pair, int
 std::string DescribeTimingSlot(const TimingSlot& slot);
 // The range-limits descriptor (tag 0xFD); `revision` of the EDID decides
 // the 1.4 offsets.
-RangeLimits DecodeRangeLimits(const std::uint8_t* descriptor, int revision);
+RangeLimitsInfo DecodeRangeLimits(const std::uint8_t* descriptor, int revision);
 
 // The base block's sections for the decode tree.
 void DecodeBaseFields(const std::uint8_t* block, DecodedBlock& out);

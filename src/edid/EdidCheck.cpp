@@ -14,7 +14,7 @@ namespace {
 void CheckRanges(const Bytes& image, std::vector<CheckFinding>& findings) {
   const BaseInfo base = DecodeBase(Block(image, 0));
   if (!base.rangeLimits) return;
-  const RangeLimits& r = *base.rangeLimits;
+  const RangeLimitsInfo& r = *base.rangeLimits;
   std::vector<std::pair<int, NamedMode>> modes;
   for (const NamedMode& m : BaseModes(base)) modes.emplace_back(0, m);
   for (std::size_t n = 1; n < BlockCount(image); ++n)

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "afxfile.h"
+#include "displays.h"
 
 namespace edid {
 
@@ -209,6 +210,8 @@ bool ParseEdidContent(const std::string& content, EdidImage& image, std::string&
 }
 
 bool ReadInput(const std::string& path, std::string& content, std::string& error) {
+  // A connected display's EDID, read from the system rather than a file.
+  if (IsDisplayOperand(path)) return ReadDisplayEdid(path, content, error);
   CFileException e;
   bool bTooLong = false;
   if (!CFile::ReadWhole(path.c_str(), content, kMaxInputBytes, bTooLong, &e)) {
@@ -321,7 +324,14 @@ bool IsSameFile(const std::string& in, const std::string& out) {
          CFile::Identity(out.c_str(), true, devOut, inoOut) && devIn == devOut && inoIn == inoOut;
 }
 
+bool RefuseDisplayOutput(const std::string& path, std::string& error) {
+  if (!IsDisplayOperand(path)) return false;
+  error = path + ": a display is only read, never written; name a file (./" + path + " for one of that name)";
+  return true;
+}
+
 bool WriteEdidFile(const std::string& path, const EdidImage& image, EdidFormat format, std::string& error) {
+  if (RefuseDisplayOutput(path, error)) return false;
   switch (format) {
     case EdidFormat::Edd:
       return SaveEddFile(path, image, error);

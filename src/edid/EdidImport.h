@@ -35,8 +35,9 @@ bool LooksLikeEdd(const std::string& content);
 // says why and the result is false.
 bool ParseEdidContent(const std::string& content, EdidImage& image, std::string& error);
 
-// Reads a whole input once, as a stream ("-" is standard input), at most
-// kMaxInputBytes of it; false with the reason, naming the file.
+// Reads a whole input once, as a stream ("-" is standard input,
+// "display:NAME" a connected display's EDID), at most kMaxInputBytes of it;
+// false with the reason, naming the file or the display.
 bool ReadInput(const std::string& path, std::string& content, std::string& error);
 
 // Reads and decodes a file, then checks the result is whole blocks, at most
@@ -60,7 +61,12 @@ bool WriteFileSafely(const std::string& path, const std::string& data, std::stri
 // standard input for `in` and standard output for `out`.
 bool IsSameFile(const std::string& in, const std::string& out);
 
-// Writes the image in `format` (Edd, Binary or Hex), safely.
+// A display is only ever read: true, with the reason, for an output that
+// names one ("display:...").
+bool RefuseDisplayOutput(const std::string& path, std::string& error);
+
+// Writes the image in `format` (Edd, Binary or Hex), safely; never to a
+// display.
 bool WriteEdidFile(const std::string& path, const EdidImage& image, EdidFormat format, std::string& error);
 
 // .edd through the image class.

@@ -84,14 +84,14 @@ std::string BaseJson(const BaseInfo& base) {
   out << ", \"detailedTimings\": " << List(base.detailedTimings, SlotJson);
   out << ", \"rangeLimits\": ";
   if (base.rangeLimits) {
-    const RangeLimits& r = *base.rangeLimits;
+    const RangeLimitsInfo& r = *base.rangeLimits;
     out << "{\"minVHz\": " << r.minVHz << ", \"maxVHz\": " << r.maxVHz << ", \"minHKHz\": " << r.minHKHz
         << ", \"maxHKHz\": " << r.maxHKHz << ", \"maxPixelClockMHz\": " << Short(r.maxPixelClockMHz)
         << ", \"kind\": " << JsonString(r.kind) << "}";
   } else {
     out << "null";
   }
-  out << ", \"descriptors\": " << List(base.descriptors, [](const DescriptorSlot& d) {
+  out << ", \"descriptors\": " << List(base.descriptors, [](const DescriptorSlotInfo& d) {
     return "{\"slot\": " + std::to_string(d.slot) + ", \"kind\": " + JsonString(d.kind) + "}";
   });
   return out.str();
@@ -235,6 +235,28 @@ std::string DiffJson(const std::string& a, const std::string& b, std::size_t siz
         << ", \"new\": " << ValueOrNull(d.newValue) << ", \"field\": " << JsonString(d.field) << "}";
   }
   out << "]}\n";
+  return out.str();
+}
+
+std::string DisplaysJson(const std::vector<DisplayInfo>& displays) {
+  std::ostringstream out;
+  out << "[";
+  for (std::size_t i = 0; i < displays.size(); ++i) {
+    const DisplayInfo& d = displays[i];
+    const DisplayConnector& c = d.connector;
+    auto orNull = [&](const std::string& json) { return d.hasEdid ? json : std::string("null"); };
+    out << (i ? ",\n " : "") << "{\"connector\": " << JsonString(c.connector)
+        << ", \"card\": " << (c.card.empty() ? "null" : JsonString(c.card))
+        << ", \"name\": " << JsonString(d.name) << ", \"status\": " << JsonString(c.status)
+        << ", \"enabled\": " << (c.enabled < 0 ? "null" : Bool(c.enabled == 1))
+        << ", \"manufacturer\": " << orNull(JsonString(d.base.manufacturer))
+        << ", \"productCode\": " << orNull(std::to_string(d.base.productCode))
+        << ", \"monitorName\": " << orNull(JsonString(d.base.monitorName))
+        << ", \"preferred\": " << orNull(TimingJson(d.base.preferred))
+        << ", \"blocks\": " << orNull(std::to_string(d.blocks))
+        << ", \"problem\": " << (d.problem.empty() ? "null" : JsonString(d.problem)) << "}";
+  }
+  out << "]\n";
   return out.str();
 }
 

@@ -10,6 +10,7 @@
 #include "EdidCea.h"
 #include "EdidCheck.h"
 #include "EdidDiff.h"
+#include "EdidDisplays.h"
 
 namespace edid {
 
@@ -22,5 +23,7 @@ std::string ShowJson(const std::string& source, const std::string& format, const
 std::string CheckJson(const std::string& source, const std::vector<CheckFinding>& findings);
 std::string DiffJson(const std::string& a, const std::string& b, std::size_t sizeA, std::size_t sizeB,
                      const std::vector<ByteDiff>& diffs);
+// The `displays --json` list: one object per connector.
+std::string DisplaysJson(const std::vector<DisplayInfo>& displays);
 
 }  // namespace edid

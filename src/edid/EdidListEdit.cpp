@@ -320,16 +320,16 @@ bool WriteVics(CeaEdit& b, const std::vector<VicSlot>& vics, const char* what, s
 
 // ---- Timings as the image lists them ----
 
-struct ModeOf {
+struct ModeKey {
   int width = 0, height = 0;
   bool interlaced = false;
   double refreshHz = 0;
 };
 
-ModeOf Mode(const Timing& t) { return {t.hActive, t.FrameHeight(), t.interlaced, t.RefreshHz()}; }
-ModeOf ModeOfVideo(const VideoMode& m) { return {m.hActive, m.vActive, m.interlaced, m.RefreshHz()}; }
+ModeKey Mode(const Timing& t) { return {t.hActive, t.FrameHeight(), t.interlaced, t.RefreshHz()}; }
+ModeKey ModeOfVideo(const VideoMode& m) { return {m.hActive, m.vActive, m.interlaced, m.RefreshHz()}; }
 
-using ModePredicate = std::function<bool(const ModeOf&)>;
+using ModePredicate = std::function<bool(const ModeKey&)>;
 
 // Pixels per field, so a progressive mode outranks the interlaced one of its
 // size.
@@ -917,7 +917,7 @@ std::vector<Timing> DetailedTimings(const Bytes& image) {
 // ---- Setters ----
 
 bool SetMaxMode(Bytes& image, const ModeName& max, bool preferredGiven, std::string& error) {
-  const ModePredicate above = [&](const ModeOf& m) {
+  const ModePredicate above = [&](const ModeKey& m) {
     return m.width > max.width || m.height > max.height || m.refreshHz > max.refreshHz + 0.5;
   };
   Tally tally;
@@ -1036,7 +1036,7 @@ bool AddDetailedTiming(Bytes& image, const Timing& timing, std::string& error) {
 }
 
 bool RemoveMode(Bytes& image, const ModeName& mode, std::string& error, bool preferredGiven) {
-  const ModePredicate same = [&](const ModeOf& m) {
+  const ModePredicate same = [&](const ModeKey& m) {
     return IsMode(mode, m.width, m.height, m.interlaced, m.refreshHz);
   };
   Tally tally;

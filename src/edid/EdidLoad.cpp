@@ -61,13 +61,16 @@ void SetImageBytes(CEdidData& image, const Bytes& bytes) {
   image.m_bValid = 1;
 }
 
+bool ImportImageContent(const std::string& content, CEdidData& image) {
+  Bytes bytes;
+  if (!IsImport(content, bytes)) return false;
+  SetImageBytes(image, bytes);
+  return true;
+}
+
 LoadKind LoadImageFile(const std::string& path, CEdidData& image) {
   const std::string content = ReadStart(path, kMaxImportSize);
-  Bytes bytes;
-  if (IsImport(content, bytes)) {
-    SetImageBytes(image, bytes);
-    return LoadKind::Imported;
-  }
+  if (ImportImageContent(content, image)) return LoadKind::Imported;
   image.LoadFile(path.c_str());
   return LooksLikeEdd(content) ? LoadKind::Edd : LoadKind::Lenient;
 }

@@ -13,6 +13,11 @@ namespace edid {
 // size, a fresh .edd header, no length overrides; the bytes past them 0xFF.
 void SetImageBytes(CEdidData& image, const Bytes& bytes);
 
+// Imports content as Load File imports a raw EDID binary or hexadecimal
+// text: 1 to 4 whole blocks starting with the header pattern. False, with
+// the image untouched, for anything else.
+bool ImportImageContent(const std::string& content, CEdidData& image);
+
 enum class LoadKind {
   Edd,       // an .edd file, through the image's own reader
   Imported,  // a raw EDID binary or hexadecimal text of one

@@ -3,7 +3,6 @@
 #include "EdidData.h"
 #include "TabFunPage1.h"
 #include "TabFunPage2.h"
-#include "Vexmora.h"
 
 // The buttons carry numbers of their own; Enter and Escape still arrive as
 // IDOK and IDCANCEL through the base map.
@@ -13,7 +12,8 @@ ON_BN_CLICKED(IDC_EDID_CANCEL, OnCancel)
 ON_CBN_SELCHANGE(IDC_UNIT_NUMBER, OnSelchangeUnitNumber)
 END_MESSAGE_MAP()
 
-CEdidCodeDlg::CEdidCodeDlg(CWnd* pParent) : CDialog(IDD, pParent), m_nUnitIndex(-1) {}
+CEdidCodeDlg::CEdidCodeDlg(CEdidData& image, CWnd* pParent)
+    : CDialog(IDD, pParent), m_tabBlocks(image), m_nUnitIndex(-1), m_image(image) {}
 
 void CEdidCodeDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -28,7 +28,7 @@ BOOL CEdidCodeDlg::OnInitDialog() {
   m_tabBlocks.InsertItem(1, "128-255");
   m_tabBlocks.SetupPages();
   // Without a valid image the pages keep the texts of their last load or store.
-  if (g_edidData.IsValid() == 1) {
+  if (m_image.IsValid() == 1) {
     g_pEdidBlock0Page->ExchangeImage(FALSE);
     g_pEdidBlock1Page->ExchangeImage(FALSE);
   }
@@ -39,7 +39,7 @@ BOOL CEdidCodeDlg::OnInitDialog() {
 // The block count always becomes two; the valid flag is left as it is.
 void CEdidCodeDlg::OnOK() {
   UpdateData(TRUE);
-  g_edidData.SetExtensionCount(m_nUnitIndex);
+  m_image.SetExtensionCount(m_nUnitIndex);
   g_pEdidBlock0Page->ExchangeImage(TRUE);
   g_pEdidBlock1Page->ExchangeImage(TRUE);
   CDialog::OnOK();

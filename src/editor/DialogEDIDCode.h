@@ -5,11 +5,14 @@
 #include "afxwin.h"
 #include "resource.h"
 
+class CEdidData;
+
 class CEdidCodeDlg : public CDialog {
  public:
   enum { IDD = IDD_EDID_CODE };
 
-  explicit CEdidCodeDlg(CWnd* pParent = nullptr);
+  // Edits its owner's image, which outlives it.
+  explicit CEdidCodeDlg(CEdidData& image, CWnd* pParent = nullptr);
 
   BOOL OnInitDialog() override;
 
@@ -18,6 +21,8 @@ class CEdidCodeDlg : public CDialog {
   int m_nUnitIndex;
 
  protected:
+  CEdidData& m_image;
+
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override;
   void OnCancel() override;

@@ -1,7 +1,6 @@
 #include "TabFunPage1.h"
 
 #include "EdidData.h"
-#include "Vexmora.h"
 
 CEdidBlock0Page* g_pEdidBlock0Page = nullptr;
 
@@ -9,7 +8,7 @@ BEGIN_MESSAGE_MAP(CEdidBlock0Page, CDialog)
 ON_EN_CHANGE(IDC_BYTE0, OnChangeByte0)
 END_MESSAGE_MAP()
 
-CEdidBlock0Page::CEdidBlock0Page(CWnd* pParent) : CDialog(IDD, pParent) {}
+CEdidBlock0Page::CEdidBlock0Page(CEdidData& image, CWnd* pParent) : CDialog(IDD, pParent), m_image(image) {}
 
 CEdidBlock0Page::~CEdidBlock0Page() = default;
 
@@ -33,9 +32,9 @@ void CEdidBlock0Page::ExchangeImage(BOOL bSave) {
   if (bSave) {
     // A field that fails its check has been reported; the texts are stored as they stand.
     UpdateData(TRUE);
-    for (int i = 0; i < kByteCount; ++i) g_edidData.SetByteFromText(i, m_strByte[i]);
+    for (int i = 0; i < kByteCount; ++i) m_image.SetByteFromText(i, m_strByte[i]);
   } else {
-    for (int i = 0; i < kByteCount; ++i) g_edidData.FormatByte(i, m_strByte[i]);
+    for (int i = 0; i < kByteCount; ++i) m_image.FormatByte(i, m_strByte[i]);
     UpdateData(FALSE);
   }
 }

@@ -2,13 +2,15 @@
 #pragma once
 
 #include "afxwin.h"
+
+class CEdidData;
 #include "resource.h"
 
 class CEdidBlock0Page : public CDialog {
  public:
   enum { IDD = IDD_EDID_BLOCK0, kByteCount = 128 };
 
-  explicit CEdidBlock0Page(CWnd* pParent = nullptr);
+  explicit CEdidBlock0Page(CEdidData& image, CWnd* pParent = nullptr);
   ~CEdidBlock0Page() override;
 
   // FALSE shows the image's bytes in the fields; TRUE stores the fields into the image.
@@ -19,6 +21,8 @@ class CEdidBlock0Page : public CDialog {
   CString m_strByte[kByteCount];
 
  protected:
+  CEdidData& m_image;  // its owner's
+
   void DoDataExchange(CDataExchange* pDX) override;
   // Enter and Escape in a field stay in the page.
   void OnOK() override {}

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "EdidData.h"
-#include "Vexmora.h"
 
 CEdidBlock1Page* g_pEdidBlock1Page = nullptr;
 
@@ -22,14 +21,15 @@ ON_BN_CLICKED(IDC_SPEAKER_BLOCK, OnSpeakerBlock)
 ON_BN_CLICKED(IDC_VENDOR_BLOCK, OnVendorBlock)
 END_MESSAGE_MAP()
 
-CEdidBlock1Page::CEdidBlock1Page(CWnd* pParent)
+CEdidBlock1Page::CEdidBlock1Page(CEdidData& image, CWnd* pParent)
     : CDialog(IDD, pParent),
       m_bSpeaker(1),
       m_bVendor(1),
       m_nVideoCount(0),
       m_nAudioCount(0),
       m_nPadding(0),
-      m_nTotal(kTotal) {
+      m_nTotal(kTotal),
+      m_image(image) {
   for (CString& s : m_strPadding) s = "00";
 }
 
@@ -72,7 +72,7 @@ BOOL CEdidBlock1Page::OnInitDialog() {
   g_pEdidBlock1Page = this;
   m_nTotal = kTotal;
   // The editor loads the page from the image right after this.
-  if (g_edidData.IsValid()) return TRUE;
+  if (m_image.IsValid()) return TRUE;
 
   m_nVideoCount = 7;
   m_nAudioCount = 3;
@@ -180,7 +180,7 @@ void CEdidBlock1Page::SwitchBlock(int bOn, int nSize, int nFirstID, CString* pSt
 void CEdidBlock1Page::ReadRun(int& nPos, CString* pStr, int nCount) {
   for (int i = 0; i < nCount; ++i, ++nPos) {
     if (nPos < kChecksumByte)
-      g_edidData.FormatByte(nPos, pStr[i]);
+      m_image.FormatByte(nPos, pStr[i]);
     else
       pStr[i] = "";
   }
@@ -188,11 +188,11 @@ void CEdidBlock1Page::ReadRun(int& nPos, CString* pStr, int nCount) {
 
 void CEdidBlock1Page::WriteRun(int& nPos, const CString* pStr, int nCount) {
   for (int i = 0; i < nCount; ++i, ++nPos)
-    if (nPos < kChecksumByte) g_edidData.SetByteFromText(nPos, pStr[i]);
+    if (nPos < kChecksumByte) m_image.SetByteFromText(nPos, pStr[i]);
 }
 
 void CEdidBlock1Page::ExchangeImage(BOOL bSave) {
-  CEdidData& image = g_edidData;
+  CEdidData& image = m_image;
   int nPos = kFirstByte;
   CString t;
   if (bSave) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "afxwin.h"
+
+class CEdidData;
 #include "resource.h"
 
 class CEdidBlock1Page : public CDialog {
@@ -18,7 +20,7 @@ class CEdidBlock1Page : public CDialog {
     kTotal = 31
   };
 
-  explicit CEdidBlock1Page(CWnd* pParent = nullptr);
+  explicit CEdidBlock1Page(CEdidData& image, CWnd* pParent = nullptr);
   ~CEdidBlock1Page() override;
 
   // FALSE shows the image's bytes in the fields; TRUE stores the fields into the image.
@@ -44,6 +46,8 @@ class CEdidBlock1Page : public CDialog {
   int m_nTotal;
 
  protected:
+  CEdidData& m_image;  // its owner's
+
   void DoDataExchange(CDataExchange* pDX) override;
   // Enter and Escape in a field stay in the page.
   void OnOK() override {}

@@ -7,9 +7,9 @@ BEGIN_MESSAGE_MAP(CTabFunction, CTabCtrl)
 ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
-CTabFunction::CTabFunction() : m_nCurPage(0), m_nPageCount(2) {
-  m_apPages[0] = new CEdidBlock0Page();
-  m_apPages[1] = new CEdidBlock1Page();
+CTabFunction::CTabFunction(CEdidData& image) : m_nCurPage(0), m_nPageCount(2) {
+  m_apPages[0] = new CEdidBlock0Page(image);
+  m_apPages[1] = new CEdidBlock1Page(image);
 }
 
 CTabFunction::~CTabFunction() {

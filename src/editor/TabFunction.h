@@ -4,9 +4,12 @@
 
 #include "afxwin.h"
 
+class CEdidData;
+
 class CTabFunction : public CTabCtrl {
  public:
-  CTabFunction();
+  // The pages edit the image they are given, which outlives them.
+  explicit CTabFunction(CEdidData& image);
   ~CTabFunction() override;
 
   void SetupPages();

@@ -121,6 +121,8 @@ AfxWindow::~AfxWindow() {
 
 AfxWindow* AfxWindow::FromWidget(const QWidget* pWidget) { return Registry().value(pWidget, nullptr); }
 
+QWidget* AfxGetWidget(const CWnd* pWnd) { return pWnd && pWnd->m_hWnd ? pWnd->m_hWnd->widget : nullptr; }
+
 AfxWindow* AfxWindow::Containing(const QWidget* pWidget) {
   for (; pWidget; pWidget = pWidget->parentWidget())
     if (AfxWindow* w = FromWidget(pWidget)) return w;

@@ -4,16 +4,19 @@
 #define IDD_ABOUTBOX 100
 #define IDS_ABOUTBOX 101
 #define IDS_EDIDSUMMARY 104
+#define IDS_LOADDISPLAY 105
 #define IDD_VEXMORA_DIALOG 102
 #define IDD_EDID_CODE 103
 #define IDD_EDID_BLOCK0 107
 #define IDD_EDID_BLOCK1 108
+#define IDD_LOAD_DISPLAY 109
 #define IDR_MAINFRAME 128
 #define IDB_LOGO 129
 #define IDC_HAND 131
 
 #define IDM_ABOUTBOX 0x0010
 #define IDM_EDIDSUMMARY 0x0020
+#define IDM_LOADDISPLAY 0x0030
 
 // Main dialog
 #define IDC_CODE_PATH 1001
@@ -56,3 +59,6 @@
 
 // The address the link label shows and opens.
 #define VEXMORA_WEB_ADDRESS "https://vexmora.example.com/"
+
+// Load from Display
+#define IDC_DISPLAY_LIST 1400

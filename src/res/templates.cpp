@@ -16,6 +16,8 @@ const AfxDlgTemplate* AfxFindDialogTemplate(UINT nIDTemplate) {
       return DialogTemplate107();
     case IDD_EDID_BLOCK1:
       return DialogTemplate108();
+    case IDD_LOAD_DISPLAY:
+      return DialogTemplate109();
     default:
       return nullptr;
   }
@@ -27,6 +29,8 @@ const char* AfxFindStringResource(UINT nID) {
       return "&About Vexmora...";
     case IDS_EDIDSUMMARY:
       return "EDID &Summary...";
+    case IDS_LOADDISPLAY:
+      return "Load from &Display...";
     default:
       return nullptr;
   }

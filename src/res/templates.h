@@ -9,3 +9,4 @@ const AfxDlgTemplate* DialogTemplate102();
 const AfxDlgTemplate* DialogTemplate103();
 const AfxDlgTemplate* DialogTemplate107();
 const AfxDlgTemplate* DialogTemplate108();
+const AfxDlgTemplate* DialogTemplate109();

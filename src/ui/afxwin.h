@@ -629,6 +629,11 @@ class CWinApp : public CCmdTarget {
 CWinApp* AfxGetApp();
 void AfxEnableControlContainer();
 
+// The toolkit's widget behind a window, for the program's own toolkit windows
+// that live inside it (the EDID summary); nullptr before the window exists.
+class QWidget;
+QWidget* AfxGetWidget(const CWnd* pWnd);
+
 // The desktop application object behind the windows; the program's main()
 // creates it first. It also registers the program's string resources.
 class CAfxDesktop {

@@ -62,6 +62,13 @@ class MainDialog : public ::testing::Test {
 };
 }  // namespace
 
+// The window's own port.
+TEST(SerialPortGlobal, StartsClosedAndNotQuiet) {
+  EXPECT_FALSE(g_serialPort.IsOpen());
+  EXPECT_FALSE(g_serialPort.m_bOverlapped);
+  EXPECT_EQ(g_serialPort.m_bQuietOpen, 0);
+}
+
 TEST_F(MainDialog, StartsWithComOneAt9600AnEmptyPathTheBarHiddenAndTheLinkSetUp) {
   Run([](CVexmoraDlg& dlg) {
     EXPECT_EQ(Text(dlg, IDC_PORT), "COM 1");
@@ -86,8 +93,10 @@ TEST_F(MainDialog, StartsWithComOneAt9600AnEmptyPathTheBarHiddenAndTheLinkSetUp)
     CMenu* pMenu = dlg.GetSystemMenu(FALSE);
     ASSERT_NE(pMenu, nullptr);
     const auto& items = pMenu->GetItems();
-    ASSERT_GE(items.size(), 3u);
-    EXPECT_TRUE(items[items.size() - 3].nFlags & MF_SEPARATOR);
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_TRUE(items[items.size() - 4].nFlags & MF_SEPARATOR);
+    EXPECT_EQ(items[items.size() - 3].nID, 48u);
+    EXPECT_EQ(items[items.size() - 3].strText, "Load from &Display...");
     EXPECT_EQ(items[items.size() - 2].nID, 32u);
     EXPECT_EQ(items[items.size() - 2].strText, "EDID &Summary...");
     EXPECT_EQ(items.back().nID, 16u);

@@ -24,7 +24,7 @@ class CeaLayoutTest : public testing::Test {
   static void SetUpTestSuite() {
     s_pHost = new CDialog(&kHost);
     ASSERT_TRUE(s_pHost->CreateIndirect(&kHost));
-    s_pPage = new CEdidBlock1Page;
+    s_pPage = new CEdidBlock1Page(g_edidData);
     ASSERT_TRUE(s_pPage->Create(CEdidBlock1Page::IDD, s_pHost));
     s_pPage->ShowWindow(SW_SHOW);
     s_pHost->m_hWnd->widget->show();

@@ -24,7 +24,7 @@ class CeaPageTest : public testing::Test {
     g_edidData.m_bValid = 0;
     g_edidData.ClearLengthOverrides();
     g_edidData.SetExtensionCount(-1);
-    m_pDlg = std::make_unique<CEdidCodeDlg>();
+    m_pDlg = std::make_unique<CEdidCodeDlg>(g_edidData);
   }
 
   // Shows the editor on its CEA page and runs the steps, which must end it.

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "CliCommands.h"
+#include "Subcommands.h"
 #include "afxfile.h"
 #include "test_cli.h"
 #include "test_data.h"
@@ -79,12 +80,17 @@ TEST_F(CliIo, ConventionsOfEveryProgramAndCommand) {
     EXPECT_EQ(0, r.code) << program;
     EXPECT_EQ(std::string(program) + " " VEXMORA_VERSION "\n", r.out);
   }
-  for (const char* command :
-       {"show", "check", "fix-checksums", "diff", "convert", "read", "write", "monitor", "scan", "ports"}) {
+  // Every subcommand of the table: listed in the tool's usage (where the
+  // documentation check finds it) and with help of its own.
+  const std::string usage = In("vexmora-cli --help").out;
+  for (const Subcommand& sub : Subcommands()) {
+    const std::string command = sub.name;
     SCOPED_TRACE(command);
-    const ShellResult r = In(std::string("vexmora-cli ") + command + " --help");
+    EXPECT_EQ(0u, std::string(sub.usage).rfind("  " + command + " ", 0)) << sub.usage;
+    EXPECT_NE(usage.find(sub.usage), std::string::npos) << usage;
+    const ShellResult r = In("vexmora-cli " + command + " --help");
     EXPECT_EQ(0, r.code);
-    EXPECT_EQ(0u, r.out.rfind(std::string("usage: vexmora-cli ") + command, 0)) << r.out;
+    EXPECT_EQ(0u, r.out.rfind("usage: vexmora-cli " + command, 0)) << r.out;
     EXPECT_EQ("", r.err);
   }
   // "--" lets a file name start with a dash.

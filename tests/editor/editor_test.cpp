@@ -63,7 +63,7 @@ class EditorTest : public testing::Test {
     std::memset(g_edidData.m_byData, 0x55, sizeof g_edidData.m_byData);
     g_edidData.m_bValid = 0;
     g_edidData.SetExtensionCount(-1);
-    m_pDlg = std::make_unique<CEdidCodeDlg>();
+    m_pDlg = std::make_unique<CEdidCodeDlg>(g_edidData);
   }
 
   // Shows the editor and runs the steps once it is up; the steps must end it.

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to everything vexmora-cli reads: the format detection
 // (raw, hexadecimal text, C array, xxd dump, .edd) and each parser, then the
-// decoders behind show, check and diff and their JSON forms. Nothing may
+// decoders behind show, check and diff and their JSON forms, and what
+// `displays` says of a display that gives those bytes. Nothing may
 // crash or escape as an exception, a refusal always says why, and what is
 // taken reads back the same after a round trip through hexadecimal text.
 #include <cstdint>
@@ -10,6 +11,8 @@
 
 #include "EdidCheck.h"
 #include "EdidDiff.h"
+#include "EdidDisplays.h"
+#include "EdidFields.h"
 #include "EdidImport.h"
 #include "EdidJson.h"
 #include "EdidSummary.h"
@@ -31,6 +34,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string content(reinterpret_cast<const char*>(data), size);
   EdidImage image;
   std::string error;
+
+  // A connected display giving these bytes: listed, with its EDID's fields
+  // only when they read as an EDID, a reason when not.
+  DisplayConnector connector;
+  connector.card = "card0";
+  connector.connector = "HDMI-A-1";
+  connector.status = "connected";
+  connector.edid = content;
+  const std::vector<DisplayInfo> displays = DescribeDisplays({connector});
+  Check(displays.size() == 1, "one display");
+  Check(displays[0].hasEdid == DecodeEdid("input", content, kMaxReadBlocks, image, error),
+        "a display's EDID is taken as an input's is");
+  Check(displays[0].hasEdid != !displays[0].problem.empty(), "fields or a reason");
+  Check(!FormatDisplays(displays).empty(), "a listing");
+  for (const char c : DisplaysJson(displays))
+    Check(static_cast<unsigned char>(c) >= 0x20 || c == '\n', "JSON text is escaped");
+  if (displays[0].hasEdid) Check(!DisplayChoice(displays[0]).empty(), "a choice to show");
   try {
     if (!DecodeEdid("input", content, kMaxReadBlocks, image, error)) {
       Check(error.rfind("input: ", 0) == 0, "a refusal names the input and says why");
@@ -47,6 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(!Summarize(bytes).empty(), "a summary");
   const std::vector<CheckFinding> findings = CheckEdid(bytes);
   Check(!FormatFindings(findings).empty(), "findings");
+  for (const CheckFinding& f : findings) {
+    Check(!f.code.empty(), "every finding has a code");
+    Check(f.offset < 128 && f.offset + f.length <= 128, "a finding's bytes lie in its block");
+  }
+  // The decode tree of every block kind, with the findings beside its fields.
+  const std::vector<DecodedBlock> tree = DecodeFields(bytes, findings);
+  Check(tree.size() == BlockCount(bytes), "a decoded block per block");
+  for (const DecodedBlock& block : tree)
+    for (const DecodedSection& section : block.sections)
+      for (const DecodedField& field : section.fields)
+        Check(field.offset >= 0 && field.length >= 0 && field.offset + field.length <= 128,
+              "a field's bytes lie in its block");
+  Check(!FormatFields(tree).empty(), "the tree as text");
   Check(DiffEdid(bytes, bytes).empty(), "an image equals itself");
   Bytes changed = bytes;
   changed[size % changed.size()] ^= 0x5A;

@@ -10,17 +10,9 @@
 
 #include "VexmoraSim.h"
 #include "serialport.h"
+#include "test_trace.h"
 
 constexpr int kSimPort = 7;
-
-struct TraceRecorder {
-  std::vector<std::string> lines;
-  AfxTraceHook previous;
-  TraceRecorder() {
-    previous = AfxSetTraceHook([this](const std::string& line) { lines.push_back(line); });
-  }
-  ~TraceRecorder() { AfxSetTraceHook(previous); }
-};
 
 // The error code a call raised, or -1 when it raised nothing.
 template <class F>

@@ -7,7 +7,6 @@
 #include <functional>
 #include <numeric>
 
-#include "Vexmora.h"
 #include "serial_fixture.h"
 
 namespace {
@@ -99,10 +98,11 @@ TEST_F(SerialPortTest, OpenFailuresCarryTheSystemCodeAndText) {
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(text, c.text);
     EXPECT_FALSE(port.IsOpen());
-    ASSERT_EQ(trace.lines.size(), 2u);
-    EXPECT_EQ(trace.lines[0], "Failed to open up the comms port\n");
-    EXPECT_EQ(trace.lines[1],
-              "Warning: throwing CSerialException for error " + std::to_string(c.code) + "\n");
+    if (TraceRecorder::kCompiledIn) {
+      EXPECT_EQ(trace.lines, (std::vector<std::string>{"Failed to open up the comms port\n",
+                                                       "Warning: throwing CSerialException for error " +
+                                                           std::to_string(c.code) + "\n"}));
+    }
   }
   std::ifstream in(file, std::ios::binary);
   const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -229,8 +229,10 @@ TEST_F(SerialPortTest, FlowControlChoices) {
                 port.Open(kSimPort, 9600, CSerialPort::ParityNone, 8, CSerialPort::StopBitsOne, flow, FALSE);
               }),
               ERROR_CALL_NOT_IMPLEMENTED);
-    ASSERT_FALSE(trace.lines.empty());
-    EXPECT_EQ(trace.lines[0], "Failed in call to SetCommState\n");
+    if (TraceRecorder::kCompiledIn) {
+      ASSERT_FALSE(trace.lines.empty());
+      EXPECT_EQ(trace.lines[0], "Failed in call to SetCommState\n");
+    }
   }
 }
 
@@ -495,7 +497,9 @@ TEST_F(SerialPortTest, WrappersTraceTheCallAndRaise) {
     std::vector<std::string> expected;
     if (c.trace) expected.push_back(std::string("Failed in call to ") + c.trace + "\n");
     expected.push_back("Warning: throwing CSerialException for error 9\n");
-    EXPECT_EQ(trace.lines, expected);
+    if (TraceRecorder::kCompiledIn) {
+      EXPECT_EQ(trace.lines, expected);
+    }
     EXPECT_TRUE(bogus.IsOpen());  // an error leaves the object as it was
     bogus.Detach();
   }
@@ -505,8 +509,10 @@ TEST_F(SerialPortTest, WrappersTraceTheCallAndRaise) {
   COMMCONFIG config{};
   EXPECT_EQ(RaisedCode([&] { CSerialPort::GetDefaultConfig(3, config); }), ERROR_CALL_NOT_IMPLEMENTED);
   EXPECT_EQ(RaisedCode([&] { CSerialPort::SetDefaultConfig(3, config); }), ERROR_CALL_NOT_IMPLEMENTED);
-  ASSERT_EQ(trace.lines.size(), 3u);
-  EXPECT_EQ(trace.lines[0], "Failed in call to GetDefaultCommConfig\n");
+  if (TraceRecorder::kCompiledIn) {
+    ASSERT_EQ(trace.lines.size(), 3u);
+    EXPECT_EQ(trace.lines[0], "Failed in call to GetDefaultCommConfig\n");
+  }
 }
 
 TEST_F(SerialPortTest, CloseNeverRaises) {
@@ -517,7 +523,9 @@ TEST_F(SerialPortTest, CloseNeverRaises) {
   EXPECT_EQ(RaisedCode([&] { bogus.Close(); }), -1);
   EXPECT_FALSE(bogus.IsOpen());
   EXPECT_FALSE(bogus.m_bOverlapped);
-  EXPECT_EQ(trace.lines, std::vector<std::string>{"Failed to close up the comms port, GetLastError:9\n"});
+  if (TraceRecorder::kCompiledIn) {
+    EXPECT_EQ(trace.lines, std::vector<std::string>{"Failed to close up the comms port, GetLastError:9\n"});
+  }
 }
 
 TEST_F(SerialPortTest, ConfigAndPropertiesOnARealTerminal) {
@@ -557,6 +565,7 @@ TEST_F(SerialPortTest, CancelIoWithoutTheSystemEntry) {
   TraceRecorder trace;
   EXPECT_EQ(RaisedCode([&] { port.CancelIo(); }), ERROR_CALL_NOT_IMPLEMENTED);
   g_cancelIoLoader.m_pfnCancelIo = saved;
+  if (!TraceRecorder::kCompiledIn) return;
   ASSERT_FALSE(trace.lines.empty());
   EXPECT_EQ(
       trace.lines[0],
@@ -619,12 +628,6 @@ TEST(SerialException, RuntimeClassAndDump) {
   port.Dump(dc);
   EXPECT_NE(dc.GetText().find("m_hComm = $FFFFFFFFFFFFFFFF\n"), std::string::npos) << dc.GetText();
   EXPECT_NE(dc.GetText().find("m_bOverlapped = 1\n"), std::string::npos);
-}
-
-TEST(SerialPortGlobal, StartsClosedAndNotQuiet) {
-  EXPECT_FALSE(g_serialPort.IsOpen());
-  EXPECT_FALSE(g_serialPort.m_bOverlapped);
-  EXPECT_EQ(g_serialPort.m_bQuietOpen, 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "afxtest.h"
 #include "afxwin_p.h"
+#include "test_trace.h"
 #include "test_widgets.h"
 
 namespace {
@@ -292,10 +293,12 @@ TEST_F(Shown, AnExceptionFromAHandlerIsReportedAndTheWindowStaysOpen) {
   }
   AfxSetTraceHook(old);
   EXPECT_EQ(script.m_boxes.size(), 3u);
-#ifndef NDEBUG
-  ASSERT_FALSE(traces.empty());
-  EXPECT_EQ(traces[0], "Warning: Uncaught exception in WindowProc (returning 1).\n");
-#endif
+  if (TraceRecorder::kCompiledIn) {
+    ASSERT_FALSE(traces.empty());
+    EXPECT_EQ(traces[0], "Warning: Uncaught exception in WindowProc (returning 1).\n");
+  } else {
+    SayTraceUnchecked();
+  }
   ASSERT_NE(dlg.m_hWnd, nullptr);
   EXPECT_TRUE(dlg.IsWindowVisible());
   QTest::mouseClick(W(dlg, IDC_PUSH), Qt::LeftButton);

@@ -194,6 +194,62 @@ run_case "unknown command" -- frobnicate
 run_case "--help" -- --help
 run_case "--version" -- --version
 
+echo "== displays"
+# Wine (8.0) without a display driver offers one present monitor,
+# DISPLAY\DEFAULT_MONITOR\0000&0000, whose device key holds BAD_EDID and no
+# EDID; it rebuilds that key when its server starts, and the server runs on
+# from here. An EDID value put into the key stands in for a monitor's, so the
+# Windows reader is tested on real bytes. These cases run the Windows build
+# alone: the Linux build sees this machine's own connectors.
+monitor='DISPLAY\DEFAULT_MONITOR\0000&0000'
+# wine_case NAME RC TEXT ARGS...: exit code RC and TEXT in stdout or stderr.
+wine_case() {
+  local name=$1 want=$2 text=$3
+  shift 3
+  cases=$((cases + 1))
+  local dir=$work/case$cases rc=0
+  cp -r "$inputs" "$dir"
+  (cd "$dir" && "$wine" "$win_cli" "$@" >"$dir.out" 2>"$dir.err" </dev/null) || rc=$?
+  if [ "$rc" = "$want" ] && cat "$dir.out" "$dir.err" | grep -qF -- "$text"; then
+    echo "ok   $name (exit $rc)"
+  else
+    failures=$((failures + 1))
+    echo "FAIL $name (exit $rc, wanted $want and: $text)"
+    cat "$dir.out" "$dir.err"
+  fi
+}
+wine_case "displays: Wine's monitor without EDID" 0 "$monitor  connected  (no EDID)" displays
+wine_case "display: refused without EDID" 2 "display:$monitor: connected, but it gives no EDID" show display:
+hex=$(od -An -v -tx1 "$inputs/u2414h.bin" | tr -s ' \n' ',' | sed 's/^,//; s/,$//')
+printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\Default_Monitor\\0000&0000\\Device Parameters]\n"EDID"=hex:%s\n' \
+  "$hex" >"$work/edid.reg"
+"$wine" regedit /S "Z:${work//\//\\}\\edid.reg"
+wine_case "displays: the monitor's EDID" 0 "$monitor  connected  DEL    A0A4     DELL U2414H   1920x1080 @ 60.00 Hz  2" displays
+wine_case "displays --json" 0 '"card": null, "name": "DISPLAY\\DEFAULT_MONITOR\\0000&0000", "status": "connected"' displays --json
+wine_case "a name not there" 2 "display:VGA-1: no such display (connectors: $monitor connected)" show display:VGA-1
+# The display read on Windows shows as the same bytes read from a file on Linux.
+cases=$((cases + 1))
+dir=$work/case$cases
+cp -r "$inputs" "$dir"
+rc_w=0
+(cd "$dir" && "$wine" "$win_cli" show 'display:display\default_monitor\0000&0000' >"$dir/windows.out" 2>"$dir/windows.err") || rc_w=$?
+(cd "$dir" && "$wine" "$win_cli" convert display: clone.bin >/dev/null 2>>"$dir/windows.err") || rc_w=$?
+(cd "$dir" && "$linux_cli" show u2414h.bin >"$dir/linux.out" 2>"$dir/linux.err") || true
+if [ "$rc_w" = 0 ] && cmp -s <(tail -n +2 "$dir/windows.out") <(tail -n +2 "$dir/linux.out") &&
+  cmp -s "$dir/clone.bin" "$inputs/u2414h.bin"; then
+  echo "ok   show and convert display: (the same as the file on Linux)"
+else
+  failures=$((failures + 1))
+  echo "FAIL show and convert display: (exit $rc_w)"
+  diff "$dir/windows.out" "$dir/linux.out" | head -10
+  cat "$dir/windows.err"
+fi
+start_sim
+wine_case "write display: --verify clones it into the box" 0 "verified: the box holds the image written (256 bytes)" \
+  write display: --verify
+stop_sim
+run_case "a display is never written" -- convert u2414h.bin display:HDMI-A-1 --to bin
+
 echo "== the box on COM 1"
 run_case "read to stdout" sim -- read
 run_case "read -o" sim -- read -o box.edd

@@ -54,6 +54,11 @@ bool TakeOptions(const Common& common, Args& operands, std::string& to, std::ost
 // the file being read.
 std::optional<EdidFormat> OutputFormat(const std::string& in, const std::string& out, const std::string& to,
                                        std::optional<EdidFormat> fallback, std::ostream& err) {
+  std::string error;
+  if (RefuseDisplayOutput(out, error)) {
+    err << error << "\n";
+    return std::nullopt;
+  }
   if (IsSameFile(in, out)) {
     err << out << ": is the input file (" << in << "); write to another file\n";
     return std::nullopt;

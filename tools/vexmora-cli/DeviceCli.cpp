@@ -311,6 +311,10 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
     return kExitUsage;
   }
   const std::string& input = p.operands[0];
+  if (std::string refused; !p.backup.empty() && RefuseDisplayOutput(p.backup, refused)) {
+    err << refused << ". Nothing was sent.\n";
+    return kExitUsage;
+  }
   if (!p.backup.empty() && IsSameFile(input, p.backup)) {
     err << p.backup << ": is the file to be written (" << input
         << "); a backup there would replace it. Nothing was sent.\n";
@@ -446,6 +450,11 @@ int CmdRead(const Args& args, std::ostream& out, std::ostream& err) {
   if (!Parse(common, usage, true, false, false, false, box, p, err)) return kExitUsage;
   if (!p.operands.empty()) {
     err << usage;
+    return kExitUsage;
+  }
+  // Refused before the box is asked.
+  if (std::string refused; RefuseDisplayOutput(p.output, refused)) {
+    err << refused << "\n";
     return kExitUsage;
   }
   Bytes image;

@@ -235,6 +235,10 @@ int CmdEdit(const Args& args, std::ostream& out, std::ostream& err) {
     err << error << "\n";
     return kExitUsage;
   }
+  if (RefuseDisplayOutput(outPath, error)) {
+    err << error << "\n";
+    return kExitUsage;
+  }
   if (IsSameFile(in, outPath)) {
     err << outPath << ": is the input file (" << in << "); write to another file\n";
     return kExitUsage;

@@ -1,5 +1,4 @@
-#include "afxfile.h"
-
+// The system calls under CFile on Linux.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -14,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "afxfile_p.h"
+
 namespace {
 
 // The one place that retries a call the kernel interrupted.
@@ -24,13 +25,6 @@ auto RetryOnEintr(F call) {
     result = call();
   } while (result == -1 && errno == EINTR);
   return result;
-}
-
-void SetError(CFileException* pError, int nOsError, const CString& strFileName) {
-  if (!pError) return;
-  pError->m_cause = CFileException::OsErrorToException(nOsError);
-  pError->m_lOsError = nOsError;
-  pError->m_strFileName = strFileName;
 }
 
 // Takes the lock the open mode asks for; -1 with errno when another open holds
@@ -107,32 +101,23 @@ int CFileException::OsErrorToException(LONG lOsError) {
   }
 }
 
-// ---------------------------------------------------------------- CFile
-IMPLEMENT_DYNAMIC(CFile, CObject)
-
-CFile::~CFile() { Abort(); }
-
-BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
-  ASSERT(!IsOpen());
-  const CString strFullPath = AfxFullPath(lpszFileName);
+// ---------------------------------------------------------------- calls
+LONG AfxSysOpen(LPCTSTR lpszFileName, UINT nOpenFlags, int& hFile) {
   int flags = O_CLOEXEC;
   switch (nOpenFlags & 3) {
-    case modeRead:
+    case CFile::modeRead:
       flags |= O_RDONLY;
       break;
-    case modeWrite:
+    case CFile::modeWrite:
       flags |= O_WRONLY;
       break;
     default:
       flags |= O_RDWR;
       break;
   }
-  if (nOpenFlags & modeCreate) flags |= O_CREAT;
+  if (nOpenFlags & CFile::modeCreate) flags |= O_CREAT;
   const int fd = RetryOnEintr([&] { return ::open(lpszFileName, flags, 0666); });
-  if (fd < 0) {
-    SetError(pError, errno, strFullPath);
-    return FALSE;
-  }
+  if (fd < 0) return errno;
   struct stat st {};
   int err = 0;
   if (::fstat(fd, &st) != 0)
@@ -143,28 +128,21 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
     err = errno;
   // Cut only once the lock is ours, so a file that another program holds
   // keeps its contents.
-  else if ((nOpenFlags & modeCreate) && !(nOpenFlags & modeNoTruncate) &&
+  else if ((nOpenFlags & CFile::modeCreate) && !(nOpenFlags & CFile::modeNoTruncate) &&
            RetryOnEintr([&] { return ::ftruncate(fd, 0); }) != 0)
     err = errno;
   if (err != 0) {
     ::close(fd);
-    SetError(pError, err, strFullPath);
-    return FALSE;
+    return err;
   }
-  m_hFile = fd;
-  m_strFileName = strFullPath;
-  return TRUE;
+  hFile = fd;
+  return 0;
 }
 
-BOOL CFile::CreateTemporary(LPCTSTR lpszNear, CFileException* pError) {
-  ASSERT(!IsOpen());
-  const CString strTarget = AfxResolvePath(lpszNear);
+LONG AfxSysCreateTemporary(const CString& strTarget, std::string& strName, int& hFile) {
   std::string pattern = strTarget.str() + ".XXXXXX";
   const int fd = RetryOnEintr([&] { return ::mkostemp(pattern.data(), O_CLOEXEC); });
-  if (fd < 0) {
-    SetError(pError, errno, strTarget);
-    return FALSE;
-  }
+  if (fd < 0) return errno;
   // The replacement gets the permissions the old file had, or those a newly
   // created file would get.
   struct stat st {};
@@ -180,93 +158,28 @@ BOOL CFile::CreateTemporary(LPCTSTR lpszNear, CFileException* pError) {
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  if (::fchmod(fd, mode) != 0 || LockFor(fd, modeWrite) != 0) {
+  if (::fchmod(fd, mode) != 0 || LockFor(fd, CFile::modeWrite) != 0) {
     const int err = errno;
     ::close(fd);
     ::unlink(pattern.c_str());
-    SetError(pError, err, strTarget);
-    return FALSE;
+    return err;
   }
-  m_hFile = fd;
-  m_strFileName = CString(pattern);
-  return TRUE;
+  hFile = fd;
+  strName = pattern;
+  return 0;
 }
 
-UINT CFile::Read(void* lpBuf, UINT nCount) {
-  ASSERT(IsOpen());
-  UINT nDone = 0;
-  while (nDone < nCount) {
-    const ssize_t n =
-        RetryOnEintr([&] { return ::read(m_hFile, static_cast<char*>(lpBuf) + nDone, nCount - nDone); });
-    // A read error names no file, as the program has always reported it.
-    if (n < 0) CFileException::ThrowOsError(errno);
-    if (n == 0) break;
-    nDone += static_cast<UINT>(n);
-  }
-  return nDone;
+LONG AfxSysOpenStdout(int& hFile) {
+  hFile = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  return hFile < 0 ? errno : 0;
 }
 
-void CFile::Write(const void* lpBuf, UINT nCount) {
-  ASSERT(IsOpen());
-  UINT nDone = 0;
-  while (nDone < nCount) {
-    const ssize_t n = RetryOnEintr(
-        [&] { return ::write(m_hFile, static_cast<const char*>(lpBuf) + nDone, nCount - nDone); });
-    if (n < 0) CFileException::ThrowOsError(errno, m_strFileName);
-    if (n == 0) CFileException::ThrowOsError(ENOSPC, m_strFileName);
-    nDone += static_cast<UINT>(n);
-  }
-}
-
-void CFile::SeekToBegin() {
-  ASSERT(IsOpen());
-  if (::lseek(m_hFile, 0, SEEK_SET) < 0) CFileException::ThrowOsError(errno, m_strFileName);
-}
-
-void CFile::Flush() {
-  ASSERT(IsOpen());
-  if (RetryOnEintr([&] { return ::fsync(m_hFile); }) != 0) CFileException::ThrowOsError(errno, m_strFileName);
-}
-
-void CFile::Close() {
-  if (!IsOpen()) return;
-  // close() is not retried: the descriptor is gone whatever it reports.
-  const int rc = ::close(m_hFile);
-  const int err = errno;
-  m_hFile = -1;
-  if (rc != 0 && err != EINTR) CFileException::ThrowOsError(err, m_strFileName);
-}
-
-void CFile::Abort() {
-  if (m_hTarget >= 0) ::close(m_hTarget);
-  m_hTarget = -1;
-  m_bInPlace = false;
-  if (!IsOpen()) return;
-  ::close(m_hFile);
-  m_hFile = -1;
-}
-
-BOOL CFile::OpenForOutput(LPCTSTR lpszTarget, CFileException* pError) {
-  ASSERT(!IsOpen());
-  if (std::strcmp(lpszTarget, "-") == 0) {
-    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) {
-      SetError(pError, errno, "standard output");
-      return FALSE;
-    }
-    m_hFile = fd;
-    m_strFileName = "standard output";
-    m_bInPlace = true;
-    return TRUE;
-  }
-  const CString strFullPath = AfxFullPath(lpszTarget);
+LONG AfxSysOpenOutputTarget(LPCTSTR lpszTarget, AfxOutputTarget& kind, int& hFile) {
   struct stat st {};
   if (::stat(lpszTarget, &st) != 0) {
-    if (errno != ENOENT) {
-      SetError(pError, errno, strFullPath);
-      return FALSE;
-    }
-    return CreateTemporary(lpszTarget, pError);
+    if (errno != ENOENT) return errno;
+    kind = AfxOutputTarget::Absent;
+    return 0;
   }
   if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
     // Written where it is: renaming a file over a device or a pipe would
@@ -274,86 +187,78 @@ BOOL CFile::OpenForOutput(LPCTSTR lpszTarget, CFileException* pError) {
     const int fd = S_ISSOCK(st.st_mode)
                        ? ConnectSocket(lpszTarget)
                        : RetryOnEintr([&] { return ::open(lpszTarget, O_WRONLY | O_NOCTTY | O_CLOEXEC); });
-    if (fd < 0) {
-      SetError(pError, errno, strFullPath);
-      return FALSE;
-    }
-    m_hFile = fd;
-    m_strFileName = strFullPath;
-    m_bInPlace = true;
-    return TRUE;
+    if (fd < 0) return errno;
+    kind = AfxOutputTarget::InPlace;
+    hFile = fd;
+    return 0;
   }
-  if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
-    SetError(pError, S_ISDIR(st.st_mode) ? EISDIR : EACCES, strFullPath);
-    return FALSE;
-  }
+  if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
   // The rules of a plain overwrite: the file must open for writing and not be
   // held by another program. A file nobody may write is refused too, even
   // for root, who could open it: the owner made it read-only on purpose.
   const int fd = RetryOnEintr([&] { return ::open(lpszTarget, O_WRONLY | O_NOCTTY | O_CLOEXEC); });
   int err = fd < 0 ? errno : 0;
   if (err == 0 && (st.st_mode & 0222) == 0) err = EACCES;
-  if (err == 0 && LockFor(fd, modeWrite) != 0) err = errno;
+  if (err == 0 && LockFor(fd, CFile::modeWrite) != 0) err = errno;
   if (err != 0) {
     if (fd >= 0) ::close(fd);
-    SetError(pError, err, strFullPath);
-    return FALSE;
+    return err;
   }
-  if (!CreateTemporary(lpszTarget, pError)) {
-    ::close(fd);
-    return FALSE;
-  }
-  m_hTarget = fd;
-  return TRUE;
+  kind = AfxOutputTarget::Replaced;
+  hFile = fd;
+  return 0;
 }
 
-BOOL CFile::ReadWhole(LPCTSTR lpszFileName, std::string& content, size_t nLimit, bool& bTooLong,
-                      CFileException* pError) {
-  content.clear();
-  bTooLong = false;
-  const bool bStdin = std::strcmp(lpszFileName, "-") == 0;
-  const CString strName = bStdin ? CString("standard input") : AfxFullPath(lpszFileName);
-  int fd = -1;
-  if (bStdin) {
-    fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-  } else {
-    fd = RetryOnEintr([&] { return ::open(lpszFileName, O_RDONLY | O_NOCTTY | O_CLOEXEC); });
-  }
-  if (fd < 0) {
-    SetError(pError, errno, strName);
-    return FALSE;
-  }
+LONG AfxSysOpenInput(LPCTSTR lpszFileName, bool bStdin, int& hFile, bool& bOwned) {
+  const int fd = bStdin ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                        : RetryOnEintr([&] { return ::open(lpszFileName, O_RDONLY | O_NOCTTY | O_CLOEXEC); });
+  if (fd < 0) return errno;
   struct stat st {};
   int err = 0;
   if (::fstat(fd, &st) != 0)
     err = errno;
   else if (S_ISDIR(st.st_mode))
     err = EISDIR;
-  else if (S_ISREG(st.st_mode) && LockFor(fd, modeRead) != 0)
+  else if (S_ISREG(st.st_mode) && LockFor(fd, CFile::modeRead) != 0)
     err = errno;
-  // Read to the end, never by the size the file reports (sysfs says 0),
-  // and no further than the limit (a device may never end).
-  char buffer[4096];
-  while (err == 0 && content.size() <= nLimit) {
-    const size_t want = std::min(sizeof buffer, nLimit + 1 - content.size());
-    const ssize_t n = RetryOnEintr([&] { return ::read(fd, buffer, want); });
-    if (n < 0) err = errno;
-    if (n <= 0) break;
-    content.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
   if (err != 0) {
-    content.clear();
-    SetError(pError, err, strName);
-    return FALSE;
+    ::close(fd);
+    return err;
   }
-  if (content.size() > nLimit) {
-    content.resize(nLimit);
-    bTooLong = true;
-  }
-  return TRUE;
+  hFile = fd;
+  bOwned = true;
+  return 0;
 }
 
+LONG AfxSysRead(int hFile, void* lpBuf, UINT nCount, UINT& nRead) {
+  const ssize_t n = RetryOnEintr([&] { return ::read(hFile, lpBuf, nCount); });
+  if (n < 0) return errno;
+  nRead = static_cast<UINT>(n);
+  return 0;
+}
+
+LONG AfxSysWrite(int hFile, const void* lpBuf, UINT nCount, UINT& nWritten) {
+  const ssize_t n = RetryOnEintr([&] { return ::write(hFile, lpBuf, nCount); });
+  if (n < 0) return errno;
+  if (n == 0) return ENOSPC;
+  nWritten = static_cast<UINT>(n);
+  return 0;
+}
+
+LONG AfxSysSeekToBegin(int hFile) { return ::lseek(hFile, 0, SEEK_SET) < 0 ? errno : 0; }
+
+LONG AfxSysFlush(int hFile) {
+  return RetryOnEintr([&] { return ::fsync(hFile); }) != 0 ? errno : 0;
+}
+
+LONG AfxSysClose(int hFile) {
+  // close() is not retried: the descriptor is gone whatever it reports.
+  return ::close(hFile) != 0 && errno != EINTR ? errno : 0;
+}
+
+void AfxSysRemoveQuietly(const CString& strFileName) { ::unlink(strFileName); }
+
+// ---------------------------------------------------------------- CFile
 BOOL CFile::Identity(LPCTSTR lpszFileName, bool bOutput, unsigned long long& dev, unsigned long long& ino,
                      bool* pbRegular) {
   struct stat st {};
@@ -364,29 +269,6 @@ BOOL CFile::Identity(LPCTSTR lpszFileName, bool bOutput, unsigned long long& dev
   ino = st.st_ino;
   if (pbRegular) *pbRegular = S_ISREG(st.st_mode);
   return TRUE;
-}
-
-void CFile::WriteAndReplace(LPCTSTR lpszTarget, const void* lpBuf, UINT nCount) {
-  ASSERT(IsOpen());
-  const CString strTemp = m_strFileName;
-  const bool bInPlace = m_bInPlace;
-  try {
-    Write(lpBuf, nCount);
-    if (bInPlace) {
-      Close();
-    } else {
-      Flush();
-      Close();
-      Rename(strTemp, AfxResolvePath(lpszTarget));
-    }
-    Abort();  // lets go of the old file's lock
-  } catch (CFileException* e) {
-    Abort();
-    if (!bInPlace) ::unlink(strTemp);
-    e->m_strFileName =
-        std::strcmp(lpszTarget, "-") == 0 ? CString("standard output") : AfxFullPath(lpszTarget);
-    throw;
-  }
 }
 
 BOOL CFile::IsRegularFile() const {

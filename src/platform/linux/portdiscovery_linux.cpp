@@ -1,19 +1,21 @@
-// Port discovery through Qt Serial Port, which reads udev and sysfs. The one
-// Qt use of the base library: Qt Core only.
-#include "portdiscovery.h"
-
+// Port discovery through libudev: the tty devices udev knows, with what its
+// rules learnt of the adapter behind each (the ID_ properties).
 #include <fcntl.h>
+#include <libudev.h>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <QSerialPortInfo>
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <system_error>
+
+#include "portdiscovery.h"
 
 namespace fs = std::filesystem;
 
@@ -96,6 +98,31 @@ bool IsAdapter(const std::string& device, bool bUsb) {
   return bUsb || name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0;
 }
 
+// A udev property as the port shows it: the rules write spaces as '_'.
+std::string Property(udev_device* dev, const char* name, bool bSpaces = false) {
+  const char* value = udev_device_get_property_value(dev, name);
+  std::string text = value ? value : "";
+  if (bSpaces) std::replace(text.begin(), text.end(), '_', ' ');
+  return text;
+}
+
+// A USB id in hexadecimal, -1 when there is none or it is no number.
+int HexId(udev_device* dev, const char* name) {
+  const std::string text = Property(dev, name);
+  if (text.empty() || !std::isxdigit(static_cast<unsigned char>(text[0]))) return -1;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text.c_str(), &end, 16);
+  return *end == '\0' && value <= 0xFFFF ? static_cast<int>(value) : -1;
+}
+
+struct UdevDeleter {
+  void operator()(udev* u) const { udev_unref(u); }
+  void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
+  void operator()(udev_device* d) const { udev_device_unref(d); }
+};
+template <typename T>
+using UdevPtr = std::unique_ptr<T, UdevDeleter>;
+
 }  // namespace
 
 void SortDiscoveredPorts(std::vector<DiscoveredPort>& ports) {
@@ -110,16 +137,27 @@ void SortDiscoveredPorts(std::vector<DiscoveredPort>& ports) {
 std::vector<DiscoveredPort> DiscoverPorts() {
   std::vector<DiscoveredPort> ports;
   const std::map<std::string, std::string> byPath = ByPathNames();
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+  const UdevPtr<udev> context(udev_new());
+  if (!context) return ports;
+  const UdevPtr<udev_enumerate> tty(udev_enumerate_new(context.get()));
+  if (!tty || udev_enumerate_add_match_subsystem(tty.get(), "tty") < 0 ||
+      udev_enumerate_scan_devices(tty.get()) < 0)
+    return ports;
+  udev_list_entry* entry = nullptr;
+  udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(tty.get())) {
+    const UdevPtr<udev_device> dev(
+        udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
+    // Virtual terminals and the like hang on no device.
+    if (!dev || !udev_device_get_devnode(dev.get()) || !udev_device_get_parent(dev.get())) continue;
     DiscoveredPort p;
-    p.device = info.systemLocation().toStdString();
+    p.device = udev_device_get_devnode(dev.get());
+    p.vendorId = HexId(dev.get(), "ID_VENDOR_ID");
+    p.productId = HexId(dev.get(), "ID_MODEL_ID");
     p.builtIn = IsBuiltIn(p.device);
-    if (p.builtIn ? !HasUart(p.device) : !IsAdapter(p.device, info.hasVendorIdentifier())) continue;
-    p.description = info.description().toStdString();
-    p.manufacturer = info.manufacturer().toStdString();
-    p.serialNumber = info.serialNumber().toStdString();
-    if (info.hasVendorIdentifier()) p.vendorId = info.vendorIdentifier();
-    if (info.hasProductIdentifier()) p.productId = info.productIdentifier();
+    if (p.builtIn ? !HasUart(p.device) : !IsAdapter(p.device, p.vendorId >= 0)) continue;
+    p.description = Property(dev.get(), "ID_MODEL", true);
+    p.manufacturer = Property(dev.get(), "ID_VENDOR", true);
+    p.serialNumber = Property(dev.get(), "ID_SERIAL_SHORT");
     const auto it = byPath.find(p.device);
     p.physicalPath = it != byPath.end() ? it->second : SysfsPath(p.device);
     ports.push_back(std::move(p));

@@ -1,10 +1,11 @@
-// CFile on Windows: the system's file calls on wide names.
+// The system calls under CFile on Windows: the system's file calls on wide
+// names.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "afxfile.h"
+#include "afxfile_p.h"
 #include "afxwide_win.h"
 
 namespace {
@@ -14,12 +15,7 @@ namespace {
 HANDLE OsHandle(int fd) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd)); }
 int Slot(HANDLE h) { return static_cast<int>(reinterpret_cast<std::intptr_t>(h)); }
 
-void SetError(CFileException* pError, DWORD dwOsError, const CString& strFileName) {
-  if (!pError) return;
-  pError->m_cause = CFileException::OsErrorToException(static_cast<LONG>(dwOsError));
-  pError->m_lOsError = static_cast<LONG>(dwOsError);
-  pError->m_strFileName = strFileName;
-}
+LONG LastError() { return static_cast<LONG>(::GetLastError()); }
 
 [[noreturn]] void ThrowLastError(LPCTSTR lpszFileName) {
   CFileException::ThrowOsError(static_cast<LONG>(::GetLastError()), lpszFileName);
@@ -97,42 +93,29 @@ int CFileException::OsErrorToException(LONG lOsError) {
   }
 }
 
-IMPLEMENT_DYNAMIC(CFile, CObject)
-
-CFile::~CFile() { Abort(); }
-
-BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
-  ASSERT(!IsOpen());
-  const CString strFullPath = AfxFullPath(lpszFileName);
+LONG AfxSysOpen(LPCTSTR lpszFileName, UINT nOpenFlags, int& hFile) {
   DWORD dwAccess = GENERIC_READ;
-  if ((nOpenFlags & 3) == modeWrite) dwAccess = GENERIC_WRITE;
-  if ((nOpenFlags & 3) == modeReadWrite) dwAccess = GENERIC_READ | GENERIC_WRITE;
-  const DWORD dwDisposition = (nOpenFlags & modeCreate) ? OPEN_ALWAYS : OPEN_EXISTING;
+  if ((nOpenFlags & 3) == CFile::modeWrite) dwAccess = GENERIC_WRITE;
+  if ((nOpenFlags & 3) == CFile::modeReadWrite) dwAccess = GENERIC_READ | GENERIC_WRITE;
+  const DWORD dwDisposition = (nOpenFlags & CFile::modeCreate) ? OPEN_ALWAYS : OPEN_EXISTING;
   // Never inherited by a child process, as on Linux. A folder fails here
   // with ERROR_ACCESS_DENIED, as it should.
   const HANDLE h = ::CreateFileW(WidePath(lpszFileName).c_str(), dwAccess, ShareFor(nOpenFlags), nullptr,
                                  dwDisposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    SetError(pError, ::GetLastError(), strFullPath);
-    return FALSE;
-  }
+  if (h == INVALID_HANDLE_VALUE) return LastError();
   // Cut only once the open is ours, so a file another program holds keeps
   // its contents (the share mode has refused the open by then).
-  if ((nOpenFlags & modeCreate) && !(nOpenFlags & modeNoTruncate) && ::GetFileType(h) == FILE_TYPE_DISK &&
-      !::SetEndOfFile(h)) {
-    const DWORD dwError = ::GetLastError();
+  if ((nOpenFlags & CFile::modeCreate) && !(nOpenFlags & CFile::modeNoTruncate) &&
+      ::GetFileType(h) == FILE_TYPE_DISK && !::SetEndOfFile(h)) {
+    const LONG lError = LastError();
     ::CloseHandle(h);
-    SetError(pError, dwError, strFullPath);
-    return FALSE;
+    return lError;
   }
-  m_hFile = Slot(h);
-  m_strFileName = strFullPath;
-  return TRUE;
+  hFile = Slot(h);
+  return 0;
 }
 
-BOOL CFile::CreateTemporary(LPCTSTR lpszNear, CFileException* pError) {
-  ASSERT(!IsOpen());
-  const CString strTarget = AfxResolvePath(lpszNear);
+LONG AfxSysCreateTemporary(const CString& strTarget, std::string& strName, int& hFile) {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   LARGE_INTEGER seed{};
   ::QueryPerformanceCounter(&seed);
@@ -150,123 +133,32 @@ BOOL CFile::CreateTemporary(LPCTSTR lpszNear, CFileException* pError) {
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD dwError = ::GetLastError();
       if (dwError == ERROR_FILE_EXISTS || dwError == ERROR_ALREADY_EXISTS) continue;
-      SetError(pError, dwError, strTarget);
-      return FALSE;
+      return static_cast<LONG>(dwError);
     }
-    m_hFile = Slot(h);
-    m_strFileName = CString(name);
-    return TRUE;
+    hFile = Slot(h);
+    strName = name;
+    return 0;
   }
-  SetError(pError, ERROR_FILE_EXISTS, strTarget);
-  return FALSE;
+  return ERROR_FILE_EXISTS;
 }
 
-UINT CFile::Read(void* lpBuf, UINT nCount) {
-  ASSERT(IsOpen());
-  UINT nDone = 0;
-  while (nDone < nCount) {
-    DWORD dwRead = 0;
-    if (!::ReadFile(OsHandle(m_hFile), static_cast<char*>(lpBuf) + nDone, nCount - nDone, &dwRead, nullptr)) {
-      // The writer of a pipe has gone: that is the end of the data.
-      if (::GetLastError() == ERROR_BROKEN_PIPE) break;
-      // A read error names no file, as the program has always reported it.
-      ThrowLastError(nullptr);
-    }
-    if (dwRead == 0) break;
-    nDone += dwRead;
-  }
-  return nDone;
+LONG AfxSysOpenStdout(int& hFile) {
+  HANDLE h = nullptr;
+  if (!::DuplicateHandle(::GetCurrentProcess(), ::GetStdHandle(STD_OUTPUT_HANDLE), ::GetCurrentProcess(), &h,
+                         0, FALSE, DUPLICATE_SAME_ACCESS))
+    return LastError();
+  hFile = Slot(h);
+  return 0;
 }
 
-void CFile::Write(const void* lpBuf, UINT nCount) {
-  ASSERT(IsOpen());
-  UINT nDone = 0;
-  while (nDone < nCount) {
-    DWORD dwWritten = 0;
-    if (!::WriteFile(OsHandle(m_hFile), static_cast<const char*>(lpBuf) + nDone, nCount - nDone, &dwWritten,
-                     nullptr))
-      ThrowLastError(m_strFileName);
-    if (dwWritten == 0) CFileException::ThrowOsError(ERROR_DISK_FULL, m_strFileName);
-    nDone += dwWritten;
-  }
-}
-
-void CFile::SeekToBegin() {
-  ASSERT(IsOpen());
-  LARGE_INTEGER zero{};
-  if (!::SetFilePointerEx(OsHandle(m_hFile), zero, nullptr, FILE_BEGIN)) ThrowLastError(m_strFileName);
-}
-
-void CFile::Flush() {
-  ASSERT(IsOpen());
-  if (!::FlushFileBuffers(OsHandle(m_hFile))) ThrowLastError(m_strFileName);
-}
-
-void CFile::Close() {
-  if (!IsOpen()) return;
-  // The handle is gone whatever the call reports.
-  const BOOL bClosed = ::CloseHandle(OsHandle(m_hFile));
-  const DWORD dwError = ::GetLastError();
-  m_hFile = -1;
-  if (!bClosed) CFileException::ThrowOsError(static_cast<LONG>(dwError), m_strFileName);
-}
-
-void CFile::Abort() {
-  if (m_hTarget >= 0) ::CloseHandle(OsHandle(m_hTarget));
-  m_hTarget = -1;
-  m_bInPlace = false;
-  if (!IsOpen()) return;
-  ::CloseHandle(OsHandle(m_hFile));
-  m_hFile = -1;
-}
-
-void CFile::WriteAndReplace(LPCTSTR lpszTarget, const void* lpBuf, UINT nCount) {
-  ASSERT(IsOpen());
-  const CString strTemp = m_strFileName;
-  const bool bInPlace = m_bInPlace;
-  try {
-    Write(lpBuf, nCount);
-    if (bInPlace) {
-      Close();
-    } else {
-      Flush();
-      Close();
-      Rename(strTemp, AfxResolvePath(lpszTarget));
-    }
-    Abort();  // lets go of the old file
-  } catch (CFileException* e) {
-    Abort();
-    if (!bInPlace) ::DeleteFileW(AfxWide(strTemp.str()).c_str());
-    e->m_strFileName =
-        std::strcmp(lpszTarget, "-") == 0 ? CString("standard output") : AfxFullPath(lpszTarget);
-    throw;
-  }
-}
-
-BOOL CFile::OpenForOutput(LPCTSTR lpszTarget, CFileException* pError) {
-  ASSERT(!IsOpen());
-  if (std::strcmp(lpszTarget, "-") == 0) {
-    HANDLE h = nullptr;
-    if (!::DuplicateHandle(::GetCurrentProcess(), ::GetStdHandle(STD_OUTPUT_HANDLE), ::GetCurrentProcess(),
-                           &h, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-      SetError(pError, ::GetLastError(), "standard output");
-      return FALSE;
-    }
-    m_hFile = Slot(h);
-    m_strFileName = "standard output";
-    m_bInPlace = true;
-    return TRUE;
-  }
-  const CString strFullPath = AfxFullPath(lpszTarget);
+LONG AfxSysOpenOutputTarget(LPCTSTR lpszTarget, AfxOutputTarget& kind, int& hFile) {
   const std::wstring name = WidePath(lpszTarget);
   const DWORD dwAttributes = ::GetFileAttributesW(name.c_str());
   // A folder, and a file nobody may write (read-only): the owner made it so
   // on purpose, and an administrator is refused it too.
   if (dwAttributes != INVALID_FILE_ATTRIBUTES &&
-      (dwAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
-    SetError(pError, ERROR_ACCESS_DENIED, strFullPath);
-    return FALSE;
-  }
+      (dwAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    return ERROR_ACCESS_DENIED;
   // The rules of a plain overwrite: the file must open for writing and not be
   // held by another program. Readers may stay; the handle lets the rename
   // through.
@@ -274,66 +166,59 @@ BOOL CFile::OpenForOutput(LPCTSTR lpszTarget, CFileException* pError) {
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD dwError = ::GetLastError();
-    if (dwError == ERROR_FILE_NOT_FOUND) return CreateTemporary(lpszTarget, pError);
-    SetError(pError, dwError, strFullPath);
-    return FALSE;
+    if (dwError != ERROR_FILE_NOT_FOUND) return static_cast<LONG>(dwError);
+    kind = AfxOutputTarget::Absent;
+    return 0;
   }
-  if (::GetFileType(h) != FILE_TYPE_DISK) {
-    // A device or a pipe is written where it is.
-    m_hFile = Slot(h);
-    m_strFileName = strFullPath;
-    m_bInPlace = true;
-    return TRUE;
-  }
-  if (!CreateTemporary(lpszTarget, pError)) {
-    ::CloseHandle(h);
-    return FALSE;
-  }
-  m_hTarget = Slot(h);
-  return TRUE;
+  // A device or a pipe is written where it is.
+  kind = ::GetFileType(h) != FILE_TYPE_DISK ? AfxOutputTarget::InPlace : AfxOutputTarget::Replaced;
+  hFile = Slot(h);
+  return 0;
 }
 
-BOOL CFile::ReadWhole(LPCTSTR lpszFileName, std::string& content, size_t nLimit, bool& bTooLong,
-                      CFileException* pError) {
-  content.clear();
-  bTooLong = false;
-  const bool bStdin = std::strcmp(lpszFileName, "-") == 0;
-  const CString strName = bStdin ? CString("standard input") : AfxFullPath(lpszFileName);
+LONG AfxSysOpenInput(LPCTSTR lpszFileName, bool bStdin, int& hFile, bool& bOwned) {
   // A plain read shares the file with other readers: only writers exclude.
   const HANDLE h = bStdin ? ::GetStdHandle(STD_INPUT_HANDLE)
                           : ::CreateFileW(WidePath(lpszFileName).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE || h == nullptr) {
-    SetError(pError, h == nullptr ? ERROR_INVALID_HANDLE : ::GetLastError(), strName);
-    return FALSE;
-  }
-  // Read to the end, never by the size the file reports, and no further
-  // than the limit (a device may never end).
-  DWORD dwError = 0;
-  char buffer[4096];
-  while (content.size() <= nLimit) {
-    const DWORD want = static_cast<DWORD>(std::min(sizeof buffer, nLimit + 1 - content.size()));
-    DWORD dwRead = 0;
-    if (!::ReadFile(h, buffer, want, &dwRead, nullptr)) {
-      // The writer of a pipe has gone: that is the end of the data.
-      if (::GetLastError() != ERROR_BROKEN_PIPE) dwError = ::GetLastError();
-      break;
-    }
-    if (dwRead == 0) break;
-    content.append(buffer, dwRead);
-  }
-  if (!bStdin) ::CloseHandle(h);
-  if (dwError != 0) {
-    content.clear();
-    SetError(pError, dwError, strName);
-    return FALSE;
-  }
-  if (content.size() > nLimit) {
-    content.resize(nLimit);
-    bTooLong = true;
-  }
-  return TRUE;
+  if (h == nullptr) return ERROR_INVALID_HANDLE;
+  if (h == INVALID_HANDLE_VALUE) return LastError();
+  hFile = Slot(h);
+  bOwned = !bStdin;
+  return 0;
 }
+
+LONG AfxSysRead(int hFile, void* lpBuf, UINT nCount, UINT& nRead) {
+  DWORD dwRead = 0;
+  if (!::ReadFile(OsHandle(hFile), lpBuf, nCount, &dwRead, nullptr)) {
+    // The writer of a pipe has gone: that is the end of the data.
+    if (::GetLastError() == ERROR_BROKEN_PIPE)
+      dwRead = 0;
+    else
+      return LastError();
+  }
+  nRead = dwRead;
+  return 0;
+}
+
+LONG AfxSysWrite(int hFile, const void* lpBuf, UINT nCount, UINT& nWritten) {
+  DWORD dwWritten = 0;
+  if (!::WriteFile(OsHandle(hFile), lpBuf, nCount, &dwWritten, nullptr)) return LastError();
+  if (dwWritten == 0) return ERROR_DISK_FULL;
+  nWritten = dwWritten;
+  return 0;
+}
+
+LONG AfxSysSeekToBegin(int hFile) {
+  LARGE_INTEGER zero{};
+  return ::SetFilePointerEx(OsHandle(hFile), zero, nullptr, FILE_BEGIN) ? 0 : LastError();
+}
+
+LONG AfxSysFlush(int hFile) { return ::FlushFileBuffers(OsHandle(hFile)) ? 0 : LastError(); }
+
+LONG AfxSysClose(int hFile) { return ::CloseHandle(OsHandle(hFile)) ? 0 : LastError(); }
+
+void AfxSysRemoveQuietly(const CString& strFileName) { ::DeleteFileW(AfxWide(strFileName.str()).c_str()); }
 
 BOOL CFile::IsRegularFile() const { return IsOpen() && ::GetFileType(OsHandle(m_hFile)) == FILE_TYPE_DISK; }
 

@@ -1,0 +1,22 @@
+#include "LoadDisplayDlg.h"
+
+#include "resource.h"
+
+CLoadDisplayDlg::CLoadDisplayDlg(std::vector<CString> choices, CWnd* pParent)
+    : CDialog(IDD_LOAD_DISPLAY, pParent), m_nChoice(0), m_choices(std::move(choices)) {}
+
+void CLoadDisplayDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_DISPLAY_LIST, m_ctlDisplay);
+  DDX_CBIndex(pDX, IDC_DISPLAY_LIST, m_nChoice);
+}
+
+BEGIN_MESSAGE_MAP(CLoadDisplayDlg, CDialog)
+END_MESSAGE_MAP()
+
+BOOL CLoadDisplayDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  for (const CString& choice : m_choices) m_ctlDisplay.AddString(choice);
+  UpdateData(FALSE);
+  return TRUE;
+}

@@ -1,0 +1,22 @@
+// Load from Display: a choice among the connected displays that give an
+// EDID, each shown by its connector, monitor name and preferred mode.
+#pragma once
+
+#include <vector>
+
+#include "afxwin.h"
+
+class CLoadDisplayDlg : public CDialog {
+ public:
+  explicit CLoadDisplayDlg(std::vector<CString> choices, CWnd* pParent = nullptr);
+
+  CComboBox m_ctlDisplay;
+  int m_nChoice;  // the index chosen; the first one to begin with
+
+ protected:
+  std::vector<CString> m_choices;
+
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  DECLARE_MESSAGE_MAP()
+};
