@@ -28,6 +28,7 @@
 #include "EdidData.h"
 #include "EdidDiff.h"
 #include "EdidEdit.h"
+#include "EdidFields.h"
 #include "EdidImport.h"
 #include "EdidModes.h"
 #include "EdidSummary.h"
@@ -709,31 +710,28 @@ void CEdidSummaryWnd::Parts::FillBaseFields(const edid::Bytes& bytes) {
 void CEdidSummaryWnd::Parts::FillBlocks(const edid::Bytes& bytes,
                                         const std::vector<edid::CheckFinding>& checks) {
   blocks->clear();
-  for (std::size_t n = 0; n < edid::BlockCount(bytes); ++n) {
-    const std::uint8_t* b = edid::Block(bytes, n);
-    QString name = QString("Block %1: ").arg(n);
-    if (n == 0) {
-      name += QString("base EDID %1.%2").arg(b[18]).arg(b[19]);
-    } else {
-      name += QString::fromStdString(edid::ExtensionName(b));
-    }
+  for (const edid::DecodedBlock& decoded : edid::DecodeFields(bytes, checks)) {
+    const std::uint8_t* b = edid::Block(bytes, decoded.index);
     const bool ok = edid::ChecksumOk(b);
     const QString verdict = ok ? Printf("0x%02x ok", b[127])
                                : Printf("0x%02x WRONG, should be 0x%02x", b[127], edid::CorrectChecksum(b));
-    auto* item = new QTreeWidgetItem(blocks, {name, verdict, "0-127"});
+    auto* item = new QTreeWidgetItem(blocks, {QString::fromStdString(decoded.title), verdict, "0-127"});
     if (!ok) item->setForeground(1, Qt::red);
-    if (n > 0 && edid::IsCeaBlock(b)) {
-      const edid::CeaInfo cea = edid::DecodeCea(b);
-      item->setText(0, name + QString(" revision %1, DTD offset %2").arg(cea.revision).arg(cea.dtdOffset));
-      for (const edid::CeaDataBlock& db : cea.dataBlocks) {
-        QString text = QString("%1 tag %2").arg(QString::fromStdString(edid::DataBlockName(db))).arg(db.tag);
-        if (db.overruns) text += " (runs past the descriptor offset)";
-        new QTreeWidgetItem(item,
-                            {text, QString("length %1").arg(db.length), ByteRange(db.offset, db.length + 1)});
+    for (const edid::CheckFinding& f : decoded.findings) AddFinding(item, f);
+    for (const edid::DecodedSection& section : decoded.sections) {
+      auto* sectionItem = new QTreeWidgetItem(item, {QString::fromStdString(section.title), QString(),
+                                                     ByteRange(section.offset, section.length)});
+      for (const edid::DecodedField& field : section.fields) {
+        auto* fieldItem = new QTreeWidgetItem(
+            sectionItem, {QString::fromStdString(field.name), QString::fromStdString(field.value),
+                          ByteRange(field.offset, field.length)});
+        fieldItem->setToolTip(1, fieldItem->text(1));
+        for (const edid::CheckFinding& f : field.findings) {
+          AddFinding(fieldItem, f);
+          if (!f.ok) fieldItem->setForeground(1, Qt::red);
+        }
       }
     }
-    for (const edid::CheckFinding& f : checks)
-      if (f.block == static_cast<int>(n)) AddFinding(item, f);
   }
   blocks->expandAll();
   blocks->resizeColumnToContents(0);

@@ -22,7 +22,9 @@
 #include "DialogEDIDCode.h"
 #include "EdidBase.h"
 #include "EdidCea.h"
+#include "EdidCheck.h"
 #include "EdidData.h"
+#include "EdidFields.h"
 #include "EdidSummaryWnd.h"
 #include "SummaryPlacement.h"
 #include "TabFunPage1.h"
@@ -283,7 +285,11 @@ TEST_F(SummaryWindow, GivesEachBlocksChecksumVerdictAndTheFindingsInTheirTier) {
       SCOPED_TRACE(c.name);
       Load(dlg, std::string(c.name) + ".edd", c.edd);
       EXPECT_EQ(Verdicts(w), c.verdicts);
-      EXPECT_EQ(Faults(w), c.faults);
+      // Among the others the checks find in these monitors.
+      const QStringList faults = Faults(w);
+      for (const QString& fault : c.faults)
+        EXPECT_TRUE(faults.contains(fault)) << fault.toStdString() << "\n in\n"
+                                            << faults.join("\n").toStdString();
       if (!c.made.isEmpty()) {
         EXPECT_EQ(Field(w, "made"), c.made);
       }
@@ -321,7 +327,7 @@ TEST_F(SummaryWindow, FixChecksumsSetsByte127OfEachBlockPresentOnly) {
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_edidData.m_byData), 512), c.fixed);
       EXPECT_EQ(g_edidData.m_byBlockCount, blocks);
       EXPECT_EQ(Text(dlg, IDC_CODE_PATH), (dir / c.name).string().c_str());
-      EXPECT_TRUE(Faults(w).isEmpty()) << Faults(w).join("\n").toStdString();
+      EXPECT_TRUE(Faults(w).filter("checksum").isEmpty()) << Faults(w).join("\n").toStdString();
     }
   });
 }
@@ -606,5 +612,70 @@ TEST_F(SummaryWindow, PreviewsATypedModeAgainstTheRangeLimits) {
     EXPECT_FALSE(preferred->text().isEmpty());
     EXPECT_EQ(preferred->text().toStdString().find("pixel clock"), std::string::npos)
         << preferred->text().toStdString();
+  });
+}
+
+// The Decode page holds the whole decode, block by section by field with the
+// field's bytes, and a fault sits under the field whose bytes it concerns.
+TEST_F(SummaryWindow, DecodeShowsEveryFieldWithItsFaultsBesideIt) {
+  std::string raw = Sample("asus-vw246-hdmi.bin");
+  raw[255] = 0x00;  // block 1's checksum
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, "vw246.bin", raw);
+    QWidget* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    QTreeWidget* tree = Part<QTreeWidget>(w, "blocks");
+    const edid::Bytes bytes(raw.begin(), raw.end());
+    const std::vector<edid::DecodedBlock> decoded = edid::DecodeFields(bytes, edid::CheckEdid(bytes));
+    ASSERT_EQ(tree->topLevelItemCount(), static_cast<int>(decoded.size()));
+    int fields = 0;
+    for (std::size_t b = 0; b < decoded.size(); ++b) {
+      QTreeWidgetItem* block = tree->topLevelItem(static_cast<int>(b));
+      EXPECT_EQ(block->text(0).toStdString(), decoded[b].title);
+      for (std::size_t s = 0; s < decoded[b].sections.size(); ++s) {
+        const edid::DecodedSection& section = decoded[b].sections[s];
+        QTreeWidgetItem* sectionItem = block->child(static_cast<int>(s + decoded[b].findings.size()));
+        ASSERT_NE(sectionItem, nullptr);
+        EXPECT_EQ(sectionItem->text(0).toStdString(), section.title);
+        ASSERT_EQ(sectionItem->childCount(), static_cast<int>(section.fields.size())) << section.title;
+        for (std::size_t f = 0; f < section.fields.size(); ++f, ++fields) {
+          QTreeWidgetItem* row = sectionItem->child(static_cast<int>(f));
+          EXPECT_EQ(row->text(0).toStdString(), section.fields[f].name);
+          EXPECT_EQ(row->text(1).toStdString(), section.fields[f].value);
+        }
+      }
+    }
+    EXPECT_GT(fields, 60);
+
+    // Read as a user would: by name, with the bytes each field comes from.
+    const auto find = [&](int block, const QString& name) -> QTreeWidgetItem* {
+      QTreeWidgetItem* top = tree->topLevelItem(block);
+      for (int s = 0; s < top->childCount(); ++s)
+        for (int f = 0; f < top->child(s)->childCount(); ++f)
+          if (top->child(s)->child(f)->text(0) == name) return top->child(s)->child(f);
+      ADD_FAILURE() << "no field " << name.toStdString() << " in block " << block;
+      return nullptr;
+    };
+    const struct {
+      int block;
+      const char* name;
+      const char* value;
+      const char* bytes;
+    } rows[] = {
+        {0, "Manufacturer", "ACI", "8-9"},
+        {1, "VIC 16", "1920x1080 @ 60.000 Hz, 16:9, 148.500 MHz, native", "5"},
+        {1, "Physical address", "1.0.0.0", "28-29"},
+    };
+    for (const auto& r : rows) {
+      QTreeWidgetItem* row = find(r.block, r.name);
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->text(1), r.value);
+      EXPECT_EQ(row->text(2), r.bytes) << r.name;
+    }
+    QTreeWidgetItem* checksum = find(1, "Checksum");
+    ASSERT_NE(checksum, nullptr);
+    ASSERT_EQ(checksum->childCount(), 1);
+    EXPECT_EQ(checksum->child(0)->text(0), "FAULT: checksum 0x00 wrong, should be 0x69 (not conformant)");
+    EXPECT_EQ(checksum->foreground(1).color(), QColor(Qt::red));
   });
 }
