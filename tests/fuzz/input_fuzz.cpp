@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to everything vexmora-cli reads: the format detection
 // (raw, hexadecimal text, C array, xxd dump, .edd) and each parser, then the
-// decoders behind show, check and diff and their JSON forms, and what
-// `displays` says of a display that gives those bytes. Nothing may
+// decoders behind show, check and diff and their JSON forms, what
+// `displays` says of a display that gives those bytes, and the list edits of
+// edit. Nothing may
 // crash or escape as an exception, a refusal always says why, and what is
 // taken reads back the same after a round trip through hexadecimal text.
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "EdidCheck.h"
 #include "EdidDiff.h"
 #include "EdidDisplays.h"
+#include "EdidEdit.h"
 #include "EdidFields.h"
 #include "EdidImport.h"
 #include "EdidJson.h"
@@ -97,5 +99,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EdidImage again;
   Check(ParseEdidContent(FormatHexText(bytes), again, error), "hexadecimal text reads back");
   Check(again.bytes == bytes, "the same bytes after a round trip");
+
+  // The list edits read every block they rewrite: each is made with whole
+  // blocks and right checksums, or refused with the image untouched.
+  std::vector<EdidEdits> edits(6);
+  edits[0].maxMode = ModeName{1280, 720, 60, false, {}};
+  edits[1].removeVics = {16};
+  edits[1].addVics = {{97, false}};
+  edits[2].autoRangeLimits = true;
+  edits[3].audioPreset = AudioPreset::Surround51;
+  edits[4].hdmiAddress = 0x1200;
+  edits[4].speakers = 0x000F;
+  edits[5].removeDtds = {2};
+  edits[5].preferredDtd = 3;
+  edits[5].addTimings = {Timing{148500, 1920, 88, 44, 148, 0, 1080, 4, 5, 36, 0, false, true, true, 0, 0}};
+  for (const EdidEdits& e : edits) {
+    Bytes edited = bytes;
+    std::string why;
+    if (!ApplyEdits(edited, e, why)) {
+      Check(edited == bytes && !why.empty(), "a refused edit leaves the image and says why");
+      continue;
+    }
+    Check(edited.size() == bytes.size(), "an edit keeps the blocks");
+    for (std::size_t at = 0; at < edited.size(); at += kBlockSize)
+      Check(ChecksumOk(edited.data() + at), "an edit leaves right checksums");
+  }
   return 0;
 }
