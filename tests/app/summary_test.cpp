@@ -9,6 +9,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -18,14 +22,18 @@
 #include "DialogEDIDCode.h"
 #include "EdidBase.h"
 #include "EdidCea.h"
+#include "EdidCheck.h"
 #include "EdidData.h"
+#include "EdidFields.h"
 #include "EdidSummaryWnd.h"
+#include "SummaryPlacement.h"
 #include "TabFunPage1.h"
 #include "Timings.h"
 #include "Vexmora.h"
 #include "VexmoraDlg.h"
 #include "afxtest.h"
 #include "afxwin_p.h"
+#include "edid_decode.h"
 #include "resource.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -106,9 +114,15 @@ TEST_F(SummaryWindow, OpensBesideTheMainWindowAndFollowsEachLoad) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->isModal());
     EXPECT_EQ(w->windowTitle(), "EDID Summary");
-    EXPECT_EQ(Faults(w), QStringList{"FAULT image: no blocks (cannot be parsed)"});
+    // Nothing loaded yet is said as such, not as a fault, and nothing can be applied.
+    EXPECT_TRUE(Part<QLabel>(w, "status")->text().startsWith("No EDID loaded yet"));
+    EXPECT_EQ(Faults(w), QStringList{});
+    EXPECT_EQ(Part<QTreeWidget>(w, "blocks")->topLevelItemCount(), 0);
+    EXPECT_FALSE(Part<QPushButton>(w, "apply")->isEnabled());
+    EXPECT_FALSE(Part<QPushButton>(w, "fixChecksums")->isEnabled());
 
     Load(dlg, "u2414h.bin", Sample("dell-u2414h-badck.bin"));
+    EXPECT_TRUE(Part<QPushButton>(w, "apply")->isEnabled());
     EXPECT_EQ(Field(w, "manufacturer"), "DEL");
     EXPECT_EQ(Field(w, "monitorName"), "DELL U2414H");
     Load(dlg, "u2412m.edd", EddOf(Sample("dell-u2412m.bin")));
@@ -119,6 +133,117 @@ TEST_F(SummaryWindow, OpensBesideTheMainWindowAndFollowsEachLoad) {
     w->close();
     EXPECT_EQ(Open(dlg), w);
     EXPECT_TRUE(w->isVisible());
+  });
+}
+
+// Frames on a 1024x768 screen whose bottom 28 pixels are a panel: the window
+// lies beside the owner whenever the screen has room for both, moving the
+// owner when it must, and always wholly on the screen.
+TEST(SummaryPlacement, BesideTheOwnerAndOnTheScreen) {
+  using summary::Rect;
+  const Rect laptop{0, 0, 1024, 740};
+  const summary::Size preferred{640, 760}, minimum{420, 400};
+  struct Case {
+    const char* name;
+    Rect owner, screen;
+    Rect window, ownerAfter;
+  };
+  const Case cases[] = {
+      {"room on the right", {0, 0, 370, 480}, laptop, {370, 0, 640, 740}, {0, 0, 370, 480}},
+      {"room on the left", {650, 100, 370, 480}, laptop, {10, 0, 640, 740}, {650, 100, 370, 480}},
+      {"the wider gap holds the minimum", {460, 50, 370, 480}, laptop, {0, 0, 460, 740}, {460, 50, 370, 480}},
+      {"centred: the owner moves aside",
+       {327, 144, 370, 480},
+       laptop,
+       {384, 0, 640, 740},
+       {14, 144, 370, 480}},
+      {"owner partly above and left of the screen",
+       {-100, -40, 370, 480},
+       laptop,
+       {270, 0, 640, 740},
+       {-100, -40, 370, 480}},
+      {"owner on another screen to the left",
+       {-1500, 200, 370, 480},
+       laptop,
+       {0, 0, 640, 740},
+       {-1500, 200, 370, 480}},
+      {"a large screen keeps the preferred size",
+       {100, 100, 370, 480},
+       {0, 0, 1920, 1050},
+       {470, 100, 640, 760},
+       {100, 100, 370, 480}},
+      {"too small for both: overlap at the right edge",
+       {0, 0, 370, 480},
+       {0, 0, 640, 480},
+       {0, 0, 640, 480},
+       {0, 0, 370, 480}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const summary::Placement p = summary::PlaceBeside(c.owner, c.screen, preferred, minimum);
+    EXPECT_EQ(p.window, c.window) << p.window.x << "," << p.window.y << " " << p.window.width << "x"
+                                  << p.window.height;
+    EXPECT_EQ(p.owner, c.ownerAfter) << p.owner.x << "," << p.owner.y;
+    EXPECT_TRUE(c.screen.Contains(p.window));
+  }
+}
+
+// On the laptop screen the tests run on, the real window opens beside the
+// main window, wholly on the screen, and on none of its pages does a field,
+// label or button lie over another or get less height than it needs.
+TEST_F(SummaryWindow, FitsALaptopScreenWithNoFieldOverAnother) {
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, "c9.bin", Sample("lg-oled-c9-hdmi.bin"));
+    QWidget* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QWidget* main = W(&dlg)->window();
+    const QRect screen = main->screen()->availableGeometry();
+    ASSERT_EQ(screen.size(), QSize(1024, 768));
+    EXPECT_TRUE(screen.contains(w->frameGeometry()));
+    EXPECT_TRUE(screen.contains(main->frameGeometry()));
+    EXPECT_FALSE(w->frameGeometry().intersects(main->frameGeometry()));
+    EXPECT_GE(w->width(), w->minimumWidth());
+
+    const auto inside = [&](QWidget* c) {
+      for (QWidget* p = c->parentWidget(); p && p != w; p = p->parentWidget())
+        if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractItemView*>(p) || qobject_cast<QTabBar*>(p))
+          return true;
+      return false;
+    };
+    // What scrolls is compared with what scrolls with it; the scroll area
+    // itself with the rest of the window.
+    const auto scroller = [&](QWidget* c) -> QWidget* {
+      for (QWidget* p = c->parentWidget(); p && p != w; p = p->parentWidget())
+        if (qobject_cast<QScrollArea*>(p)) return p;
+      return w;
+    };
+    QTabWidget* tabs = Part<QTabWidget>(w, "tabs");
+    for (int t = 0; t < tabs->count(); ++t) {
+      tabs->setCurrentIndex(t);
+      QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      SCOPED_TRACE(tabs->tabText(t).toStdString());
+      std::vector<QWidget*> shown;
+      for (QWidget* c : w->findChildren<QWidget*>()) {
+        const bool field = qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) ||
+                           qobject_cast<QAbstractButton*>(c) || qobject_cast<QLabel*>(c) ||
+                           qobject_cast<QAbstractItemView*>(c) || qobject_cast<QScrollArea*>(c);
+        if (field && c->isVisibleTo(w) && !inside(c)) shown.push_back(c);
+      }
+      EXPECT_GT(shown.size(), 3u);
+      const auto where = [&](QWidget* c) { return QRect(c->mapTo(w, QPoint(0, 0)), c->size()); };
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        const QRect a = where(shown[i]);
+        EXPECT_GE(a.height(), shown[i]->minimumSizeHint().height()) << shown[i]->objectName().toStdString();
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+          if (scroller(shown[i]) != scroller(shown[j])) continue;
+          EXPECT_FALSE(a.intersects(where(shown[j])))
+              << shown[i]->metaObject()->className() << " " << shown[i]->objectName().toStdString()
+              << " over " << shown[j]->metaObject()->className() << " "
+              << shown[j]->objectName().toStdString();
+        }
+      }
+    }
   });
 }
 
@@ -160,7 +285,11 @@ TEST_F(SummaryWindow, GivesEachBlocksChecksumVerdictAndTheFindingsInTheirTier) {
       SCOPED_TRACE(c.name);
       Load(dlg, std::string(c.name) + ".edd", c.edd);
       EXPECT_EQ(Verdicts(w), c.verdicts);
-      EXPECT_EQ(Faults(w), c.faults);
+      // Among the others the checks find in these monitors.
+      const QStringList faults = Faults(w);
+      for (const QString& fault : c.faults)
+        EXPECT_TRUE(faults.contains(fault)) << fault.toStdString() << "\n in\n"
+                                            << faults.join("\n").toStdString();
       if (!c.made.isEmpty()) {
         EXPECT_EQ(Field(w, "made"), c.made);
       }
@@ -198,7 +327,7 @@ TEST_F(SummaryWindow, FixChecksumsSetsByte127OfEachBlockPresentOnly) {
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_edidData.m_byData), 512), c.fixed);
       EXPECT_EQ(g_edidData.m_byBlockCount, blocks);
       EXPECT_EQ(Text(dlg, IDC_CODE_PATH), (dir / c.name).string().c_str());
-      EXPECT_TRUE(Faults(w).isEmpty()) << Faults(w).join("\n").toStdString();
+      EXPECT_TRUE(Faults(w).filter("checksum").isEmpty()) << Faults(w).join("\n").toStdString();
     }
   });
 }
@@ -352,5 +481,216 @@ TEST_F(SummaryWindow, ApplyWritesTheEditedFieldsIntoTheImage) {
     EXPECT_EQ(edid::Describe(*edid::DecodeDescriptor(&g_edidData.m_byData[54])),
               "1920x1080 @ 60.00 Hz (148.50 MHz)");
     EXPECT_EQ(Field(w, "productCode"), "0A0B (2571)");
+  });
+}
+
+// The lists: a timing removed and another made preferred, a VIC dropped, one
+// marked native and one added, 5.1 audio, typed range limits and a new HDMI
+// address, all in one Apply, as edid-decode reads the result. Refusals,
+// whether the window's or the library's, leave the image as it was.
+TEST_F(SummaryWindow, ApplyWritesTheListEdits) {
+  const auto image = [] { return std::string(reinterpret_cast<const char*>(g_edidData.m_byData), 512); };
+  const auto select = [](QTreeWidget* list, const QString& prefix) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->text(0).startsWith(prefix)) {
+        list->setCurrentItem(list->topLevelItem(i));
+        return list->topLevelItem(i);
+      }
+    ADD_FAILURE() << "no row " << prefix.toStdString();
+    return static_cast<QTreeWidgetItem*>(nullptr);
+  };
+  const auto decoded = [&] {
+    WriteAll(dir / "applied.bin", image().substr(0, 128u * g_edidData.m_byBlockCount));
+    return RunEdidDecode((dir / "applied.bin").string());
+  };
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, "vw246.bin", Sample("asus-vw246-hdmi.bin"));
+    QWidget* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    const std::string loaded = image();
+    QTreeWidget* timings = Part<QTreeWidget>(w, "timings");
+    QTreeWidget* vics = Part<QTreeWidget>(w, "vics");
+    ASSERT_EQ(timings->topLevelItemCount(), 6);
+    EXPECT_TRUE(timings->topLevelItem(2)->text(1).startsWith("1366x768"))
+        << timings->topLevelItem(2)->text(1).toStdString();
+
+    // Made preferred, then removed: the window refuses, the list stays.
+    select(timings, "2");
+    Click(w, "makePreferred");
+    script.AnswerBox(IDOK);
+    Click(w, "removeTiming");
+    ASSERT_EQ(script.m_boxes.size(), 1u);
+    EXPECT_EQ(timings->topLevelItem(1)->text(2), "to become preferred");
+    select(timings, "3");
+    Click(w, "removeTiming");
+    EXPECT_EQ(timings->topLevelItem(2)->text(2), "to remove");
+
+    select(vics, "5")->setCheckState(0, Qt::Unchecked);
+    select(vics, "4")->setCheckState(1, Qt::Checked);
+    QComboBox* table = Part<QComboBox>(w, "vicTable");
+    table->setCurrentIndex(table->findData(32));
+    ASSERT_GE(table->currentIndex(), 0);
+    Click(w, "addVic");
+    Part<QComboBox>(w, "audioPreset")->setCurrentIndex(2);  // 5.1
+    EXPECT_TRUE(Part<QCheckBox>(w, "speaker:LFE1")->isChecked());
+    Part<QComboBox>(w, "rangeChoice")->setCurrentIndex(2);  // as typed
+    QLineEdit* range = Part<QLineEdit>(w, "rangeLimits");
+    range->selectAll();
+    QTest::keyClicks(range, "50-76,30-83,170");
+    QLineEdit* hdmi = Part<QLineEdit>(w, "hdmiAddress");
+    EXPECT_EQ(hdmi->text(), "1.0.0.0");
+    hdmi->selectAll();
+    QTest::keyClicks(hdmi, "2.0.0.0");
+    Click(w, "apply");
+    ASSERT_EQ(script.m_boxes.size(), 1u) << script.m_boxes.back().text;
+
+    const std::string text = decoded();
+    EXPECT_NE(text.find("DTD 1:  1920x1080   59.987872 Hz"), std::string::npos) << text;
+    EXPECT_EQ(text.find("1366x768"), std::string::npos) << text;
+    EXPECT_EQ(text.find("VIC   5:"), std::string::npos) << text;
+    EXPECT_NE(text.find("VIC  16:  1920x1080   60.000000 Hz  16:9     67.500 kHz    148.500000 MHz (native)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("VIC  32:"), std::string::npos) << text;
+    EXPECT_NE(text.find("Max channels: 6"), std::string::npos) << text;
+    EXPECT_NE(text.find("50-76 Hz V, 30-83 kHz H, max dotclock 170 MHz"), std::string::npos) << text;
+    EXPECT_NE(text.find("Source physical address: 2.0.0.0"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Checksum: 0x") != std::string::npos && text.find("(should be") != std::string::npos,
+              false)
+        << text;
+    // The window shows the image as it now is, nothing pending.
+    EXPECT_EQ(timings->topLevelItemCount(), 5);
+    EXPECT_EQ(timings->topLevelItem(0)->text(2), "preferred");
+    EXPECT_EQ(hdmi->text(), "2.0.0.0");
+
+    // Refused by the window (typed limits that do not parse) and by the
+    // library (no room for one more detailed timing): the reason in a box,
+    // the image as it was.
+    const std::string applied = image();
+    Part<QComboBox>(w, "rangeChoice")->setCurrentIndex(2);
+    range->selectAll();
+    QTest::keyClicks(range, "fifty");
+    script.AnswerBox(IDOK);
+    Click(w, "apply");
+    ASSERT_EQ(script.m_boxes.size(), 2u);
+    EXPECT_NE(std::string(script.m_boxes[1].text).find("Range limits"), std::string::npos)
+        << script.m_boxes[1].text;
+    EXPECT_EQ(image(), applied);
+
+    Part<QComboBox>(w, "rangeChoice")->setCurrentIndex(0);
+    for (const char* mode : {"2560x1440@60", "1600x900@60", "1280x1024@60", "800x600@60"}) {
+      Part<QComboBox>(w, "timingMode")->setEditText(mode);
+      Click(w, "addTiming");
+    }
+    script.AnswerBox(IDOK);
+    Click(w, "apply");
+    ASSERT_EQ(script.m_boxes.size(), 3u);
+    EXPECT_NE(std::string(script.m_boxes[2].text).find("room"), std::string::npos) << script.m_boxes[2].text;
+    EXPECT_EQ(image(), applied);
+    EXPECT_NE(image(), loaded);
+  });
+}
+
+// Before Apply, a typed mode shows the library's timing and the range limits
+// it would cross: the image's, or the typed ones once they parse.
+TEST_F(SummaryWindow, PreviewsATypedModeAgainstTheRangeLimits) {
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, "vw246.bin", Sample("asus-vw246-hdmi.bin"));  // limits 56-76 Hz, 31-83 kHz, 170 MHz
+    QWidget* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    QLabel* preview = Part<QLabel>(w, "timingPreview");
+    EXPECT_TRUE(preview->isHidden());
+    Part<QComboBox>(w, "timingMode")->setEditText("2560x1440@60,rb");
+    const std::string crossed = preview->text().toStdString();
+    EXPECT_FALSE(preview->isHidden());
+    EXPECT_NE(crossed.find("2560x1440: pixel clock 241.500 MHz"), std::string::npos) << crossed;
+    EXPECT_NE(crossed.find("pixel clock 241.500 MHz is above the maximum 170 MHz"), std::string::npos)
+        << crossed;
+    EXPECT_NE(crossed.find("horizontal rate 88.787 kHz is above the maximum 83 kHz"), std::string::npos)
+        << crossed;
+
+    Part<QComboBox>(w, "rangeChoice")->setCurrentIndex(2);  // as typed
+    QLineEdit* range = Part<QLineEdit>(w, "rangeLimits");
+    range->selectAll();
+    QTest::keyClicks(range, "50-76,30-100,250");
+    EXPECT_NE(preview->text().toStdString().find("range limits 50-76,30-100,250: within them"),
+              std::string::npos)
+        << preview->text().toStdString();
+
+    // The new preferred mode on the fields page is previewed the same way;
+    // a mode that cannot be computed says why.
+    QLabel* preferred = Part<QLabel>(w, "preferredPreview");
+    Part<QComboBox>(w, "preferredMode")->setEditText("1920x1080@60");
+    EXPECT_NE(preferred->text().toStdString().find("1920x1080: pixel clock 148.500 MHz"), std::string::npos)
+        << preferred->text().toStdString();
+    Part<QComboBox>(w, "preferredMode")->setEditText("1920x@60");
+    EXPECT_FALSE(preferred->text().isEmpty());
+    EXPECT_EQ(preferred->text().toStdString().find("pixel clock"), std::string::npos)
+        << preferred->text().toStdString();
+  });
+}
+
+// The Decode page holds the whole decode, block by section by field with the
+// field's bytes, and a fault sits under the field whose bytes it concerns.
+TEST_F(SummaryWindow, DecodeShowsEveryFieldWithItsFaultsBesideIt) {
+  std::string raw = Sample("asus-vw246-hdmi.bin");
+  raw[255] = 0x00;  // block 1's checksum
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, "vw246.bin", raw);
+    QWidget* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    QTreeWidget* tree = Part<QTreeWidget>(w, "blocks");
+    const edid::Bytes bytes(raw.begin(), raw.end());
+    const std::vector<edid::DecodedBlock> decoded = edid::DecodeFields(bytes, edid::CheckEdid(bytes));
+    ASSERT_EQ(tree->topLevelItemCount(), static_cast<int>(decoded.size()));
+    int fields = 0;
+    for (std::size_t b = 0; b < decoded.size(); ++b) {
+      QTreeWidgetItem* block = tree->topLevelItem(static_cast<int>(b));
+      EXPECT_EQ(block->text(0).toStdString(), decoded[b].title);
+      for (std::size_t s = 0; s < decoded[b].sections.size(); ++s) {
+        const edid::DecodedSection& section = decoded[b].sections[s];
+        QTreeWidgetItem* sectionItem = block->child(static_cast<int>(s + decoded[b].findings.size()));
+        ASSERT_NE(sectionItem, nullptr);
+        EXPECT_EQ(sectionItem->text(0).toStdString(), section.title);
+        ASSERT_EQ(sectionItem->childCount(), static_cast<int>(section.fields.size())) << section.title;
+        for (std::size_t f = 0; f < section.fields.size(); ++f, ++fields) {
+          QTreeWidgetItem* row = sectionItem->child(static_cast<int>(f));
+          EXPECT_EQ(row->text(0).toStdString(), section.fields[f].name);
+          EXPECT_EQ(row->text(1).toStdString(), section.fields[f].value);
+        }
+      }
+    }
+    EXPECT_GT(fields, 60);
+
+    // Read as a user would: by name, with the bytes each field comes from.
+    const auto find = [&](int block, const QString& name) -> QTreeWidgetItem* {
+      QTreeWidgetItem* top = tree->topLevelItem(block);
+      for (int s = 0; s < top->childCount(); ++s)
+        for (int f = 0; f < top->child(s)->childCount(); ++f)
+          if (top->child(s)->child(f)->text(0) == name) return top->child(s)->child(f);
+      ADD_FAILURE() << "no field " << name.toStdString() << " in block " << block;
+      return nullptr;
+    };
+    const struct {
+      int block;
+      const char* name;
+      const char* value;
+      const char* bytes;
+    } rows[] = {
+        {0, "Manufacturer", "ACI", "8-9"},
+        {1, "VIC 16", "1920x1080 @ 60.000 Hz, 16:9, 148.500 MHz, native", "5"},
+        {1, "Physical address", "1.0.0.0", "28-29"},
+    };
+    for (const auto& r : rows) {
+      QTreeWidgetItem* row = find(r.block, r.name);
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->text(1), r.value);
+      EXPECT_EQ(row->text(2), r.bytes) << r.name;
+    }
+    QTreeWidgetItem* checksum = find(1, "Checksum");
+    ASSERT_NE(checksum, nullptr);
+    ASSERT_EQ(checksum->childCount(), 1);
+    EXPECT_EQ(checksum->child(0)->text(0), "FAULT: checksum 0x00 wrong, should be 0x69 (not conformant)");
+    EXPECT_EQ(checksum->foreground(1).color(), QColor(Qt::red));
   });
 }

@@ -1,0 +1,66 @@
+#include "EdidListRead.h"
+
+#include <algorithm>
+
+#include "EdidCea.h"
+#include "EdidLayout.h"
+
+namespace edid {
+
+namespace {
+
+constexpr int kVideoTag = 2, kVendorTag = 3, kSpeakerTag = 4;
+constexpr int kHdmiOui = 0x000C03;
+
+// The block the list setters change: the first CEA block with data blocks.
+const std::uint8_t* FirstCea(const Bytes& image) {
+  const std::vector<std::size_t> blocks = CeaBlocks(image);
+  return blocks.empty() ? nullptr : image.data() + blocks.front();
+}
+
+// A data block's payload bytes that lie before the checksum.
+int PayloadEnd(const CeaDataBlock& db) { return std::min(db.offset + 1 + db.length, 127); }
+
+}  // namespace
+
+std::optional<std::vector<VicEntry>> ReadVics(const Bytes& image) {
+  const std::uint8_t* b = FirstCea(image);
+  if (!b) return std::nullopt;
+  std::vector<VicEntry> vics;
+  for (const CeaDataBlock& db : DecodeCea(b).dataBlocks) {
+    if (db.tag != kVideoTag) continue;
+    for (int i = db.offset + 1; i < PayloadEnd(db); ++i) {
+      const int code = b[i];
+      // 129 to 192 are VICs 1 to 64 marked native; above and below, the byte is the VIC.
+      if (code >= 129 && code <= 192)
+        vics.push_back({code & 0x7F, true});
+      else if (code != 0 && code != 128 && code < 254)
+        vics.push_back({code, false});
+    }
+  }
+  return vics;
+}
+
+std::optional<SpeakerMask> ReadSpeakers(const Bytes& image) {
+  const std::uint8_t* b = FirstCea(image);
+  if (!b) return std::nullopt;
+  for (const CeaDataBlock& db : DecodeCea(b).dataBlocks) {
+    if (db.tag != kSpeakerTag || db.length < 1) continue;
+    SpeakerMask mask = 0;
+    for (int i = db.offset + 1, shift = 0; i < PayloadEnd(db) && shift < 24; ++i, shift += 8)
+      mask |= SpeakerMask{b[i]} << shift;
+    return mask;
+  }
+  return SpeakerMask{0};
+}
+
+std::optional<std::uint16_t> ReadHdmiAddress(const Bytes& image) {
+  const std::uint8_t* b = FirstCea(image);
+  if (!b) return std::nullopt;
+  for (const CeaDataBlock& db : DecodeCea(b).dataBlocks)
+    if (db.tag == kVendorTag && db.oui == kHdmiOui && db.length >= 5 && db.offset + 5 < 127)
+      return static_cast<std::uint16_t>(b[db.offset + 4] << 8 | b[db.offset + 5]);
+  return std::nullopt;
+}
+
+}  // namespace edid
