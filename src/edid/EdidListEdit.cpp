@@ -44,11 +44,6 @@ const VideoMode* FindHdmiVic(int hdmiVic) {
 
 // ---- VIC codes ----
 
-VicEntry FromCode(std::uint8_t code) {
-  if (code >= 129 && code <= 192) return {code - 128, true};
-  return {code, false};
-}
-
 std::uint8_t ToCode(const VicEntry& e) {
   return static_cast<std::uint8_t>(e.native && e.vic <= 64 ? e.vic | 0x80 : e.vic);
 }
@@ -123,7 +118,7 @@ std::vector<VicEntry> ReadVics(const CeaLayout& layout) {
   std::vector<VicEntry> vics;
   for (const auto& db : layout.dataBlocks)
     if (Tag(db) == kVideoTag)
-      for (std::size_t i = 1; i < db.size(); ++i) vics.push_back(FromCode(db[i]));
+      for (std::size_t i = 1; i < db.size(); ++i) vics.push_back(VicFromCode(db[i]));
   return vics;
 }
 
@@ -415,7 +410,7 @@ bool FilterVics(std::vector<CeaEdit>& blocks, const ModePredicate& drop, Tally& 
       if (ExtTag(db) == kExtY420Video) {
         const std::size_t before = db.size();
         db.erase(std::remove_if(db.begin() + 2, db.end(),
-                                [&](std::uint8_t code) { return VicDropped(FromCode(code).vic, drop); }),
+                                [&](std::uint8_t code) { return VicDropped(VicFromCode(code).vic, drop); }),
                  db.end());
         tally.removed += static_cast<int>(before - db.size());
         tally.left += static_cast<int>(db.size() - 2);
@@ -586,7 +581,7 @@ void ForEachTiming(const Bytes& image, const std::function<void(const Rates&)>& 
     for (const auto& db : l.dataBlocks) {
       if (ExtTag(db) == kExtY420Video)
         for (std::size_t i = 2; i < db.size(); ++i)
-          if (const VideoMode* m = FindVic(FromCode(db[i]).vic)) fn(RatesOf(*m));
+          if (const VideoMode* m = FindVic(VicFromCode(db[i]).vic)) fn(RatesOf(*m));
       HdmiVideo v;
       if (IsHdmiVsdb(db) && ReadHdmiVideo(db, v))
         for (std::uint8_t hdmiVic : v.hdmiVics)
@@ -936,7 +931,7 @@ bool RemoveVic(Bytes& image, int vic, std::string& error) {
       if (ExtTag(db) != kExtY420Video) continue;
       const std::size_t before = db.size();
       db.erase(
-          std::remove_if(db.begin() + 2, db.end(), [&](std::uint8_t c) { return FromCode(c).vic == vic; }),
+          std::remove_if(db.begin() + 2, db.end(), [&](std::uint8_t c) { return VicFromCode(c).vic == vic; }),
           db.end());
       if (db.size() != before) {
         tally.removed += static_cast<int>(before - db.size());
@@ -1269,6 +1264,11 @@ std::string TimingPreview(const Timing& t, const std::optional<RangeLimits>& lim
       "  range limits " + FormatRangeLimits(*limits) + (crossed.empty() ? ": within them\n" : ": crossed\n");
   for (const std::string& c : crossed) text += "    " + c + "\n";
   return text;
+}
+
+VicEntry VicFromCode(std::uint8_t code) {
+  if (code >= 129 && code <= 192) return {code - 128, true};
+  return {code, false};
 }
 
 }  // namespace edid

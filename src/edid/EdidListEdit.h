@@ -34,6 +34,9 @@ struct VicEntry {
   bool operator==(const VicEntry&) const = default;
 };
 
+// A video data block's byte: 129 to 192 are VICs 1 to 64 marked native.
+VicEntry VicFromCode(std::uint8_t code);
+
 // "16*,4,3,2": a star after a VIC marks it native. An empty text is an
 // empty list.
 std::optional<std::vector<VicEntry>> ParseVicList(const std::string& text, std::string& error);

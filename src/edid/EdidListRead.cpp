@@ -31,11 +31,7 @@ std::optional<std::vector<VicEntry>> ReadVics(const Bytes& image) {
     if (db.tag != kVideoTag) continue;
     for (int i = db.offset + 1; i < PayloadEnd(db); ++i) {
       const int code = b[i];
-      // 129 to 192 are VICs 1 to 64 marked native; above and below, the byte is the VIC.
-      if (code >= 129 && code <= 192)
-        vics.push_back({code & 0x7F, true});
-      else if (code != 0 && code != 128 && code < 254)
-        vics.push_back({code, false});
+      if (code != 0 && code != 128 && code < 254) vics.push_back(VicFromCode(b[i]));
     }
   }
   return vics;
