@@ -124,6 +124,18 @@ run_case() {
       (cd "$dir/$side" && "$linux_cli" "$@" >"$dir/$side.out" 2>"$dir/$side.err" <"${stdin_file:-/dev/null}") || rc=$?
     else
       (cd "$dir/$side" && "$wine" "$win_cli" "$@" >"$dir/$side.out" 2>"$dir/$side.err" <"${stdin_file:-/dev/null}") || rc=$?
+      # A failing run that printed nothing at all is Wine failing to start the
+      # program, not the program: every failure of the tool says why. Once
+      # more, from fresh inputs, and said in the log.
+      if [ "$rc" != 0 ] && [ ! -s "$dir/$side.out" ] && [ ! -s "$dir/$side.err" ]; then
+        echo "note $name: the Windows run ended with $rc and no output; run again"
+        stop_sim
+        rm -rf "${dir:?}/$side"
+        cp -r "$inputs" "$dir/$side"
+        [ "$use_sim" = 1 ] && start_sim "${sim_args[@]}"
+        rc=0
+        (cd "$dir/$side" && "$wine" "$win_cli" "$@" >"$dir/$side.out" 2>"$dir/$side.err" <"${stdin_file:-/dev/null}") || rc=$?
+      fi
     fi
     echo "$rc" >"$dir/$side.rc"
     stop_sim
