@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils
   fonts-dejavu-core fonts-wqy-microhei
-  edid-decode xxd jq
+  edid-decode xxd jq python3
   dpkg-dev file lintian desktop-file-utils appstream bash-completion
   g++-mingw-w64-x86-64-posix wine64 fonts-wine googletest
 )
