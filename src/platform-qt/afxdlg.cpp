@@ -151,28 +151,6 @@ QRect ToPixels(const AfxWindow* pDlg, int x, int y, int cx, int cy) {
   return ToPixels(pDlg->dAveCharWidth, pDlg->nCharHeight, x, y, cx, cy);
 }
 
-std::unique_ptr<CWnd> StandIn(AfxCtl kind) {
-  switch (kind) {
-    case AfxCtl::Button:
-      return std::make_unique<CButton>();
-    case AfxCtl::Static:
-      return std::make_unique<CStatic>();
-    case AfxCtl::Edit:
-      return std::make_unique<CEdit>();
-    case AfxCtl::ComboBox:
-      return std::make_unique<CComboBox>();
-    case AfxCtl::Progress:
-      return std::make_unique<CProgressCtrl>();
-    case AfxCtl::Tab:
-      return std::make_unique<CTabCtrl>();
-    case AfxCtl::ListView:
-      return std::make_unique<CListCtrl>();
-    case AfxCtl::TreeView:
-      return std::make_unique<CTreeCtrl>();
-  }
-  return std::make_unique<CWnd>();
-}
-
 QPixmap ResourceImage(const char* pszText) {
   if (!pszText || pszText[0] != '#') return {};
   const UINT id = static_cast<UINT>(std::strtoul(pszText + 1, nullptr, 10));
@@ -288,7 +266,7 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
     edit->setValidator(win->validator);
     if (combo) win->Watch(edit);
   }
-  win->pDefaultWnd = StandIn(it.kind);
+  win->pDefaultWnd = AfxStandIn(it.kind);
   win->Attach(win->pDefaultWnd.get());
   win->UpdateFromStyle();
   if (it.kind == AfxCtl::Edit && (it.dwStyle & ES_UPPERCASE)) win->SetText(text);

@@ -102,28 +102,6 @@ std::vector<WORD> BuildTemplate(const AfxDlgTemplate& t, bool bModal) {
   return w.Take();
 }
 
-std::unique_ptr<CWnd> StandIn(AfxCtl kind) {
-  switch (kind) {
-    case AfxCtl::Button:
-      return std::make_unique<CButton>();
-    case AfxCtl::Static:
-      return std::make_unique<CStatic>();
-    case AfxCtl::Edit:
-      return std::make_unique<CEdit>();
-    case AfxCtl::ComboBox:
-      return std::make_unique<CComboBox>();
-    case AfxCtl::Progress:
-      return std::make_unique<CProgressCtrl>();
-    case AfxCtl::Tab:
-      return std::make_unique<CTabCtrl>();
-    case AfxCtl::ListView:
-      return std::make_unique<CListCtrl>();
-    case AfxCtl::TreeView:
-      return std::make_unique<CTreeCtrl>();
-  }
-  return std::make_unique<CWnd>();
-}
-
 // Mouse, cursor and paint messages of a control reach its message map; the
 // handler's Default() runs the control's own procedure.
 bool Routed(UINT nMsg) {
@@ -230,7 +208,7 @@ void AttachControls(AfxWinRecord* pDlg, const AfxDlgTemplate& t) {
     r->kind = it.kind;
     r->nID = it.nID;
     r->pItem = &it;
-    r->pDefaultWnd = StandIn(it.kind);
+    r->pDefaultWnd = AfxStandIn(it.kind);
     r->pWnd = r->pDefaultWnd.get();
     r->pWnd->m_hWnd = child;
     r->pfnSuper = reinterpret_cast<WNDPROC>(

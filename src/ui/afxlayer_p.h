@@ -2,7 +2,13 @@
 // end that carries the windows. The program never includes this.
 #pragma once
 
+#include <memory>
+
 #include "afxwin.h"
+
+// The object a control of a template is reached through when the program
+// attaches none of its own (GetDlgItem before or without DDX_Control).
+std::unique_ptr<CWnd> AfxStandIn(AfxCtl kind);
 
 // A handler escaping a window procedure, reported as the framework does.
 void AfxReportUncaught(CException* e, LRESULT lResult);

@@ -349,3 +349,25 @@ INT_PTR ShellExecute(HWND, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR, LPCTSTR
   if (!ShellHandler()) return SE_ERR_NOASSOC;
   return ShellHandler()(CString(lpOperation ? lpOperation : "open"), CString(lpFile));
 }
+
+std::unique_ptr<CWnd> AfxStandIn(AfxCtl kind) {
+  switch (kind) {
+    case AfxCtl::Button:
+      return std::make_unique<CButton>();
+    case AfxCtl::Static:
+      return std::make_unique<CStatic>();
+    case AfxCtl::Edit:
+      return std::make_unique<CEdit>();
+    case AfxCtl::ComboBox:
+      return std::make_unique<CComboBox>();
+    case AfxCtl::Progress:
+      return std::make_unique<CProgressCtrl>();
+    case AfxCtl::Tab:
+      return std::make_unique<CTabCtrl>();
+    case AfxCtl::ListView:
+      return std::make_unique<CListCtrl>();
+    case AfxCtl::TreeView:
+      return std::make_unique<CTreeCtrl>();
+  }
+  return std::make_unique<CWnd>();
+}
