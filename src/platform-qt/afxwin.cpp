@@ -35,20 +35,7 @@ LRESULT AfxCallWndProcQt(CWnd* pWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, QO
                          QEvent* pEvent) {
   MsgContext ctx{pWnd, nMsg, wParam, lParam, pTarget, pEvent, false, g_pCurrentMsg};
   g_pCurrentMsg = &ctx;
-  LRESULT lResult = 0;
-  try {
-    lResult = pWnd->WindowProc(nMsg, wParam, lParam);
-  } catch (CException* e) {
-    g_pCurrentMsg = ctx.pPrev;
-    AfxReportUncaught(e, nMsg == WM_COMMAND ? TRUE : 0);
-    return nMsg == WM_COMMAND ? TRUE : 0;
-  } catch (...) {
-    g_pCurrentMsg = ctx.pPrev;
-    AfxReportUncaught(nullptr, nMsg == WM_COMMAND ? TRUE : 0);
-    return nMsg == WM_COMMAND ? TRUE : 0;
-  }
-  g_pCurrentMsg = ctx.pPrev;
-  return lResult;
+  return AfxGuardedWindowProc(pWnd, nMsg, wParam, lParam, [&ctx] { g_pCurrentMsg = ctx.pPrev; });
 }
 
 LRESULT AfxCallWndProc(CWnd* pWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {

@@ -13,6 +13,26 @@ std::unique_ptr<CWnd> AfxStandIn(AfxCtl kind);
 // A handler escaping a window procedure, reported as the framework does.
 void AfxReportUncaught(CException* e, LRESULT lResult);
 
+// The one dispatch of a message to a window: a handler's exception never
+// reaches the system or Qt. The back end's message context is left (leave())
+// before the report, whose box runs a loop of its own.
+template <class Leave>
+LRESULT AfxGuardedWindowProc(CWnd* pWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, Leave leave) {
+  const LRESULT lFailed = nMsg == WM_COMMAND ? TRUE : 0;
+  CException* pCaught = nullptr;
+  try {
+    const LRESULT lResult = pWnd->WindowProc(nMsg, wParam, lParam);
+    leave();
+    return lResult;
+  } catch (CException* e) {
+    pCaught = e;
+  } catch (...) {
+  }
+  leave();
+  AfxReportUncaught(pCaught, lFailed);
+  return lFailed;
+}
+
 // Data exchange gives up: the focus is already where the user must look.
 struct AfxDataExchangeFailure {};
 
