@@ -352,7 +352,8 @@ std::string LatencyText(int ms) {
 void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& cea,
                   DecodedSection& section) {
   const int first = db.offset + (db.tag == 7 ? 2 : 1);
-  const int end = std::min(db.offset + 1 + db.length, 127);
+  // An extended-tag block of length 0 has no tag byte: its payload is empty, not negative.
+  const int end = std::max(first, std::min(db.offset + 1 + db.length, 127));
   auto bits = [](int value, std::initializer_list<const char*> names) {
     std::string text;
     int bit = static_cast<int>(names.size()) - 1;

@@ -198,3 +198,19 @@ TEST(SourceChecks, AFaultSitsBesideItsField) {
   EXPECT_EQ(name->findings[0].code, "descriptor-text");
   EXPECT_TRUE(field(0, "Manufacturer")->findings.empty());
 }
+
+// An extended-tag block of length 0 lacks even its tag byte; its payload is empty.
+TEST(SourceChecks, AnExtendedBlockWithoutItsTagHasAnEmptyPayload) {
+  Bytes image = SoundImage();
+  image[kCea + 10] = 0xE0;
+  FixChecksums(image.data(), 2);
+  const std::vector<DecodedBlock> tree = DecodeFields(image, CheckEdid(image));
+  bool seen = false;
+  for (const DecodedSection& s : tree.at(1).sections)
+    for (const DecodedField& f : s.fields) {
+      EXPECT_TRUE(f.offset >= 0 && f.length >= 0 && f.offset + f.length <= 128)
+          << s.title << " / " << f.name << " @" << f.offset << " +" << f.length;
+      if (s.title == "Extended (no tag) data block") seen = f.length == 0 && f.value == "none";
+    }
+  EXPECT_TRUE(seen);
+}
