@@ -192,31 +192,12 @@ class CSummaryPage : public CDialog {
   CEdidSummaryWnd& m_owner;
 };
 
-// The strip shows the page of the tab clicked.
-class CSummaryTabs : public CTabCtrl {
- public:
-  CEdidSummaryWnd* m_pOwner = nullptr;
-
- protected:
-  afx_msg void OnLButtonDown(UINT nFlags, CPoint point) {
-    CTabCtrl::OnLButtonDown(nFlags, point);
-    const int n = GetCurFocus();
-    if (m_pOwner && n >= 0 && n < CEdidSummaryWnd::kPageCount)
-      m_pOwner->ShowPage(static_cast<CEdidSummaryWnd::Page>(n));
-  }
-  DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CSummaryTabs, CTabCtrl)
-ON_WM_LBUTTONDOWN()
-END_MESSAGE_MAP()
-
 }  // namespace
 
 struct CEdidSummaryWnd::Parts {
   CEdidSummaryWnd& wnd;
   CEdidData& image;
-  CSummaryTabs tabs;
+  CTabCtrl tabs;
   std::vector<std::unique_ptr<CSummaryPage>> pages;
   CTreeCtrl blocks;
   CListCtrl timingList, vicList, findingList, differenceList;
@@ -274,7 +255,6 @@ struct CEdidSummaryWnd::Parts {
 // ---------------------------------------------------------------- building
 
 void CEdidSummaryWnd::Parts::Build() {
-  tabs.m_pOwner = &wnd;
   tabs.SubclassWindow(wnd.GetDlgItem(IDC_SUMMARY_TABS)->m_hWnd);
   for (int p = 0; p < kPageCount; ++p) {
     tabs.InsertItem(p, kTabTitles[p]);
@@ -685,6 +665,17 @@ CWnd& CEdidSummaryWnd::Holder(int nID) {
 }
 
 CDialog& CEdidSummaryWnd::PageWnd(Page page) { return *m_p->pages[static_cast<std::size_t>(page)]; }
+
+BEGIN_MESSAGE_MAP(CEdidSummaryWnd, CDialog)
+ON_NOTIFY(TCN_SELCHANGE, IDC_SUMMARY_TABS, OnSelchangeTabs)
+END_MESSAGE_MAP()
+
+// A tab chosen by mouse or key shows its page.
+void CEdidSummaryWnd::OnSelchangeTabs(NMHDR*, LRESULT* pResult) {
+  const int n = m_p->tabs.GetCurSel();
+  if (n >= 0 && n < kPageCount) ShowPage(static_cast<Page>(n));
+  *pResult = 0;
+}
 
 void CEdidSummaryWnd::ShowPage(Page page) {
   if (page == m_nPage || !m_hWnd) return;

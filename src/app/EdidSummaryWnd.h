@@ -49,6 +49,8 @@ class CEdidSummaryWnd : public CDialog {
  protected:
   void OnOK() override {}  // Enter in a field applies nothing by itself
   void OnCancel() override;
+  afx_msg void OnSelchangeTabs(NMHDR* pNMHDR, LRESULT* pResult);
+  DECLARE_MESSAGE_MAP()
 
  private:
   struct Parts;

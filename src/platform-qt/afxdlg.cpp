@@ -286,6 +286,14 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
   if (tabBar) {
     tabBar->setGeometry(0, 0, r.width(), tabBar->sizeHint().height());
     win->Watch(tabBar);
+    // The user's choice of a tab, by mouse or key, is told to the dialog;
+    // the program's own changes are not.
+    QObject::connect(tabBar, &QTabBar::currentChanged, win, [win] {
+      if (!win->pOwner || !win->pOwner->pWnd || win->tabBar->property("afxQuiet").toBool()) return;
+      NMHDR hdr{win, static_cast<UINT_PTR>(win->nID), TCN_SELCHANGE};
+      AfxCallWndProc(win->pOwner->pWnd, WM_NOTIFY, static_cast<WPARAM>(win->nID),
+                     reinterpret_cast<LPARAM>(&hdr));
+    });
   }
   switch (it.kind) {
     case AfxCtl::Static:
@@ -655,9 +663,19 @@ int CProgressCtrl::GetPos() const {
   return bar ? bar->value() : 0;
 }
 
+namespace {
+// The program's own changes to a strip, which tell the dialog nothing.
+struct QuietTabs {
+  explicit QuietTabs(QTabBar* bar) : m_bar(bar) { m_bar->setProperty("afxQuiet", true); }
+  ~QuietTabs() { m_bar->setProperty("afxQuiet", false); }
+  QTabBar* m_bar;
+};
+}  // namespace
+
 int CTabCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {
   QTabBar* bar = m_hWnd ? m_hWnd->tabBar : nullptr;
   if (!bar) return -1;
+  const QuietTabs quiet(bar);
   const int index = bar->insertTab(nItem, QString::fromUtf8(lpszItem ? lpszItem : ""));
   bar->resize(m_hWnd->widget->width(), bar->sizeHint().height());
   return index;
@@ -666,6 +684,7 @@ int CTabCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {
 BOOL CTabCtrl::DeleteItem(int nItem) {
   QTabBar* bar = m_hWnd ? m_hWnd->tabBar : nullptr;
   if (!bar || nItem < 0 || nItem >= bar->count()) return FALSE;
+  const QuietTabs quiet(bar);
   bar->removeTab(nItem);
   return TRUE;
 }
@@ -673,6 +692,7 @@ BOOL CTabCtrl::DeleteItem(int nItem) {
 BOOL CTabCtrl::DeleteAllItems() {
   QTabBar* bar = m_hWnd ? m_hWnd->tabBar : nullptr;
   if (!bar) return FALSE;
+  const QuietTabs quiet(bar);
   while (bar->count()) bar->removeTab(0);
   return TRUE;
 }
@@ -684,6 +704,7 @@ int CTabCtrl::SetCurSel(int nItem) {
   QTabBar* bar = m_hWnd ? m_hWnd->tabBar : nullptr;
   if (!bar || nItem < 0 || nItem >= bar->count()) return -1;
   const int old = bar->currentIndex();
+  const QuietTabs quiet(bar);
   bar->setCurrentIndex(nItem);
   return old;
 }

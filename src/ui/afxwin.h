@@ -52,6 +52,7 @@ using HDC = void*;
 // ---------------------------------------------------------------- messages
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
+#define WM_NOTIFY 0x004E
 #define WM_CTLCOLOR 0x0019
 #define WM_SETCURSOR 0x0020
 #define WM_ICONERASEBKGND 0x0027
@@ -164,6 +165,14 @@ using HDC = void*;
 #endif
 
 #ifndef _WIN32
+// What a control's WM_NOTIFY says (lParam): who it is and what happened.
+struct NMHDR {
+  HWND hwndFrom;
+  UINT_PTR idFrom;
+  UINT code;
+};
+// The user chose another tab of a tab strip (not the program).
+#define TCN_SELCHANGE (0u - 551u)
 struct AfxTreeItem;  // the layer's record of one tree item (private)
 using HTREEITEM = AfxTreeItem*;
 #define TVI_ROOT (reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x10000)))
@@ -305,6 +314,13 @@ struct AFX_MSGMAP {
 #define ON_CBN_DROPDOWN(id, memberFxn) ON_CONTROL(CBN_DROPDOWN, id, memberFxn)
 #define ON_CBN_EDITCHANGE(id, memberFxn) ON_CONTROL(CBN_EDITCHANGE, id, memberFxn)
 #define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
+#define ON_NOTIFY(code, id, memberFxn)                             \
+  {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id),      \
+   [](CCmdTarget* p, WPARAM, LPARAM l) -> LRESULT {                \
+     LRESULT result = 0;                                           \
+     AFX_THIS(p)->memberFxn(reinterpret_cast<NMHDR*>(l), &result); \
+     return result;                                                \
+   }},
 
 #define ON_WM_SYSCOMMAND()                                                 \
   {WM_SYSCOMMAND, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT { \

@@ -204,6 +204,12 @@ TEST_F(SummaryWindow, OpensBesideTheMainWindowAndFollowsEachLoad) {
       EXPECT_FALSE(Overlap(frame, owner));
     }
 
+    // A click on a tab shows its page and only that.
+    afxdrive::ClickTab(Part<CTabCtrl>(w, IDC_SUMMARY_TABS), CEdidSummaryWnd::kAudio);
+    EXPECT_EQ(w->CurrentPage(), CEdidSummaryWnd::kAudio);
+    for (int p = 0; p < CEdidSummaryWnd::kPageCount; ++p)
+      EXPECT_EQ(w->PageWnd(static_cast<Page>(p)).IsWindowVisible(), p == CEdidSummaryWnd::kAudio) << p;
+
     // Close hides it; asked for again, the same window comes back.
     Click(w, IDCANCEL);
     EXPECT_FALSE(w->IsWindowVisible());
