@@ -346,6 +346,12 @@ BOOL CDialog::CreateDlgWindow(const AfxDlgTemplate* t, CWnd* pParentWnd, BOOL bM
     if (parent) parent = ::GetAncestor(parent, GA_ROOT);
     // A window of its own on the task bar, or one that belongs to its owner.
     if (t->dwExStyle & WS_EX_APPWINDOW) parent = nullptr;
+  } else if (!(t->dwStyle & WS_CHILD)) {
+    // A modeless window of its own: its owner is the top-level window, so it
+    // stays above it, hides when it is minimised and goes when it is destroyed.
+    if (!parent)
+      if (CWinApp* pApp = AfxGetApp(); pApp && pApp->m_pMainWnd) parent = pApp->m_pMainWnd->m_hWnd;
+    if (parent) parent = ::GetAncestor(parent, GA_ROOT);
   }
   const std::vector<WORD> words = BuildTemplate(*t, bModal);
   m_pTemplate = m_pTemplate ? m_pTemplate : t;
@@ -691,6 +697,47 @@ BOOL CListCtrl::DeleteItem(int nItem) {
   return static_cast<BOOL>(Send(m_hWnd, LVM_DELETEITEM, static_cast<WPARAM>(nItem)));
 }
 BOOL CListCtrl::DeleteAllItems() { return m_hWnd && Send(m_hWnd, LVM_DELETEALLITEMS); }
+
+DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle) {
+  return static_cast<DWORD>(Send(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(dwNewStyle)));
+}
+
+namespace {
+bool IsRow(const CListCtrl& list, int nItem) { return nItem >= 0 && nItem < list.GetItemCount(); }
+}  // namespace
+
+// The check box is the row's state image: 1 empty, 2 checked.
+BOOL CListCtrl::GetCheck(int nItem) const {
+  if (!IsRow(*this, nItem)) return FALSE;
+  const auto state =
+      static_cast<UINT>(Send(m_hWnd, LVM_GETITEMSTATE, static_cast<WPARAM>(nItem), LVIS_STATEIMAGEMASK));
+  return (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+}
+
+BOOL CListCtrl::SetCheck(int nItem, BOOL fCheck) {
+  return IsRow(*this, nItem) &&
+         SetItemState(nItem, INDEXTOSTATEIMAGEMASK(fCheck ? 2 : 1), LVIS_STATEIMAGEMASK);
+}
+
+int CListCtrl::GetNextItem(int nItem, int nFlags) const {
+  if (!m_hWnd) return -1;
+  return static_cast<int>(Send(m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(nItem), MAKELPARAM(nFlags, 0)));
+}
+
+// -1 stands for every row, as the system has it.
+BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nStateMask) {
+  if (!m_hWnd || (nItem != -1 && !IsRow(*this, nItem))) return FALSE;
+  LVITEMW item{};
+  item.state = nState;
+  item.stateMask = nStateMask;
+  return static_cast<BOOL>(
+      Send(m_hWnd, LVM_SETITEMSTATE, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
+}
+
+BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
+  if (!m_hWnd || nCol < 0 || nCol >= GetColumnCount()) return FALSE;
+  return static_cast<BOOL>(Send(m_hWnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nCol), MAKELPARAM(cx, 0)));
+}
 
 HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM hInsertAfter) {
   if (!m_hWnd) return nullptr;
