@@ -724,9 +724,10 @@ int CListCtrl::GetNextItem(int nItem, int nFlags) const {
   return static_cast<int>(Send(m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(nItem), MAKELPARAM(nFlags, 0)));
 }
 
-// -1 stands for every row, as the system has it.
+// One row only: the system's -1 for every row is not the layer's, as on the
+// other back end.
 BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nStateMask) {
-  if (!m_hWnd || (nItem != -1 && !IsRow(*this, nItem))) return FALSE;
+  if (!IsRow(*this, nItem)) return FALSE;
   LVITEMW item{};
   item.state = nState;
   item.stateMask = nStateMask;

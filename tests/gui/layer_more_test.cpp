@@ -196,7 +196,8 @@ TEST(ListRows, ChecksAndSelectionReadBackAndSpaceTogglesTheFocusedRow) {
     EXPECT_TRUE(list.SetItemState(2, 0, LVIS_SELECTED));
     EXPECT_EQ(selected(), (std::vector<int>{0}));
     EXPECT_FALSE(list.SetItemState(3, LVIS_SELECTED, LVIS_SELECTED));
-    EXPECT_EQ(checks(), (std::vector<int>{1, 1, 0}));  // selection leaves the checks alone
+    EXPECT_FALSE(list.SetItemState(-1, 0, LVIS_SELECTED));  // one row at a time, on every back end
+    EXPECT_EQ(checks(), (std::vector<int>{1, 1, 0}));       // selection leaves the checks alone
 
     EXPECT_TRUE(list.SetItemState(0, 0, LVIS_SELECTED));
     EXPECT_TRUE(list.SetItemState(1, both, both));
