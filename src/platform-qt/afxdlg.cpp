@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -216,7 +217,7 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
         combo->setCompleter(nullptr);
         // The edit field's text stays apart from the list selection: the
         // combo must not pick an item because the typed text matches one.
-        combo->lineEdit()->blockSignals(true);
+        QObject::disconnect(combo->lineEdit(), nullptr, combo, nullptr);
       }
       combo->setMaxVisibleItems(15);
       w = combo;
@@ -313,6 +314,9 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
     QObject::connect(button, &QAbstractButton::clicked, win, [win] { win->SendNotify(BN_CLICKED); });
   if (combo) QObject::connect(combo, &QComboBox::activated, win, [win] { win->SendNotify(CBN_SELCHANGE); });
   if (combo) static_cast<AfxComboBox*>(combo)->onDropDown = [win] { win->SendNotify(CBN_DROPDOWN); };
+  if (combo && combo->isEditable())
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, win,
+                     [win] { win->SendNotify(CBN_EDITCHANGE); });
   if (it.kind == AfxCtl::Edit)
     QObject::connect(static_cast<QLineEdit*>(w), &QLineEdit::textChanged, win,
                      [win] { win->SendNotify(EN_CHANGE); });
@@ -401,6 +405,16 @@ BOOL CDialog::CreateDlgWindow(const AfxDlgTemplate* t, CWnd* pParentWnd, BOOL bM
     dlg->setWindowFlags(flags);
     dlg->setWindowTitle(QString::fromUtf8(t->pszCaption ? t->pszCaption : ""));
     w = dlg;
+  } else if (!(t->dwStyle & WS_CHILD)) {
+    // A modeless window of its own, above its owner's window.
+    auto* dlg = new QDialog(parent ? parent->window() : nullptr);
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (t->dwStyle & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (t->dwStyle & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    dlg->setWindowFlags(flags);
+    dlg->setModal(false);
+    dlg->setWindowTitle(QString::fromUtf8(t->pszCaption ? t->pszCaption : ""));
+    w = dlg;
   } else {
     w = new QWidget(parent);
   }
@@ -409,7 +423,7 @@ BOOL CDialog::CreateDlgWindow(const AfxDlgTemplate* t, CWnd* pParentWnd, BOOL bM
   w->setFont(font);
   BaseUnits(font, &win->dAveCharWidth, &win->nCharHeight);
   const QRect r = ToPixels(win, t->x, t->y, t->cx, t->cy);
-  if (bModal) {
+  if (w->isWindow()) {
     w->setFixedSize(r.size());
   } else {
     w->setGeometry(r);
@@ -719,6 +733,7 @@ int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {
   auto* item = new QTreeWidgetItem;
   item->setText(0, QString::fromUtf8(lpszItem ? lpszItem : ""));
   t->insertTopLevelItem(nItem, item);
+  if (t->property("afxExStyle").toUInt() & LVS_EX_CHECKBOXES) SetCheck(nItem, FALSE);
   return nItem;
 }
 
@@ -753,6 +768,71 @@ BOOL CListCtrl::DeleteAllItems() {
   QTreeWidget* t = TreeWidget(m_hWnd);
   if (!t) return FALSE;
   t->clear();
+  return TRUE;
+}
+
+DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t) return 0;
+  const DWORD old = static_cast<DWORD>(t->property("afxExStyle").toUInt());
+  t->setProperty("afxExStyle", static_cast<uint>(dwNewStyle));
+  // The strip of check boxes is the first column's; rows are always whole.
+  if (dwNewStyle & LVS_EX_CHECKBOXES)
+    for (int i = 0; i < t->topLevelItemCount(); ++i)
+      if (!t->topLevelItem(i)->data(0, Qt::CheckStateRole).isValid()) SetCheck(i, FALSE);
+  return old;
+}
+
+BOOL CListCtrl::GetCheck(int nItem) const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  QTreeWidgetItem* item = t ? t->topLevelItem(nItem) : nullptr;
+  return item && item->checkState(0) == Qt::Checked;
+}
+
+BOOL CListCtrl::SetCheck(int nItem, BOOL fCheck) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  QTreeWidgetItem* item = t ? t->topLevelItem(nItem) : nullptr;
+  if (!item) return FALSE;
+  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+  item->setCheckState(0, fCheck ? Qt::Checked : Qt::Unchecked);
+  return TRUE;
+}
+
+int CListCtrl::GetNextItem(int nItem, int nFlags) const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t || !(nFlags & LVNI_SELECTED)) return -1;
+  for (int i = std::max(nItem + 1, 0); i < t->topLevelItemCount(); ++i)
+    if (t->topLevelItem(i)->isSelected()) return i;
+  return -1;
+}
+
+BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nStateMask) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  QTreeWidgetItem* item = t ? t->topLevelItem(nItem) : nullptr;
+  if (!item) return FALSE;
+  if (nStateMask & LVIS_SELECTED) {
+    // One row at most where the list says so, however it is chosen.
+    if ((nState & LVIS_SELECTED) && t->selectionMode() == QAbstractItemView::SingleSelection)
+      t->clearSelection();
+    item->setSelected(nState & LVIS_SELECTED);
+  }
+  if ((nStateMask & LVIS_FOCUSED) && (nState & LVIS_FOCUSED))
+    t->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+  return TRUE;
+}
+
+BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t || nCol < 0 || nCol >= t->columnCount()) return FALSE;
+  if (cx >= 0) {
+    t->setColumnWidth(nCol, cx);
+  } else {
+    t->resizeColumnToContents(nCol);
+    if (cx == LVSCW_AUTOSIZE_USEHEADER) {
+      const int header = t->header()->sectionSizeHint(nCol);
+      t->setColumnWidth(nCol, std::max(t->columnWidth(nCol), header));
+    }
+  }
   return TRUE;
 }
 

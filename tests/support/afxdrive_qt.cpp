@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
@@ -32,7 +33,13 @@ bool Shown(const CWnd& dlg) {
 }
 
 void Click(const CWnd& dlg, int nID) {
-  if (QWidget* w = Widget(dlg, nID)) QTest::mouseClick(w, Qt::LeftButton);
+  QWidget* w = Widget(dlg, nID);
+  if (!w) return;
+  // A check box takes clicks on its box and label only, at its left.
+  if (qobject_cast<QCheckBox*>(w))
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, w->height() / 2));
+  else
+    QTest::mouseClick(w, Qt::LeftButton);
 }
 
 void Type(const CWnd& dlg, int nID, const char* psz) {
