@@ -196,6 +196,25 @@ void KeepToOneLine(HWND h) {
     ::SetWindowPos(h, nullptr, 0, 0, size.cx + 1, rc.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The dialog manager maps a control's size apart from its position, so one
+// that ends at the template's edge could end a pixel past the client area;
+// mapped by its edges it ends where the other back end puts it.
+void PlaceByEdges(HWND hDlg, HWND hCtl, const AfxDlgItem& it) {
+  RECT want{it.x, it.y, it.x + it.cx, it.y + it.cy};
+  ::MapDialogRect(hDlg, &want);
+  RECT now{};
+  ::GetWindowRect(hCtl, &now);
+  ::MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&now), 2);
+  // An image static takes its image's size.
+  const DWORD type = it.dwStyle & SS_TYPEMASK;
+  if (it.kind == AfxCtl::Static && (type == SS_ICON || type == SS_BITMAP)) return;
+  // A combo's window is its closed field; the template's height is its open list's.
+  if (it.kind == AfxCtl::ComboBox) want.bottom = want.top + (now.bottom - now.top);
+  if (std::memcmp(&want, &now, sizeof want) == 0) return;
+  ::SetWindowPos(hCtl, nullptr, want.left, want.top, want.right - want.left, want.bottom - want.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // The records of a dialog's controls, in template order: the dialog manager
 // makes the children in that order, each below the one before.
 void AttachControls(AfxWinRecord* pDlg, const AfxDlgTemplate& t) {
@@ -214,6 +233,7 @@ void AttachControls(AfxWinRecord* pDlg, const AfxDlgTemplate& t) {
     r->pfnSuper = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlProc)));
     pDlg->controls.push_back(r);
+    PlaceByEdges(pDlg->hWnd, child, it);
     if (it.kind == AfxCtl::Static && (it.dwStyle & SS_TYPEMASK) == SS_LEFT && it.cy < 16)
       KeepToOneLine(child);
     child = ::GetWindow(child, GW_HWNDNEXT);
