@@ -108,7 +108,8 @@ TEST(OwnedWindow, TakesKeysAndItsCloseBoxWhileTheOwnersLoopGoesOn) {
     EXPECT_TRUE(owner.IsWindowVisible());
 
     tool.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(afxdrive::Shown(tool));
+    CAfxDesktop::ProcessEvents();
+    ASSERT_TRUE(tool.IsWindowVisible());
     afxdrive::Close(tool);
     EXPECT_EQ(tool.m_nCancel, 2);
     EXPECT_FALSE(tool.IsWindowVisible());
