@@ -26,9 +26,11 @@ void Choose(const CWnd& dlg, int nID, int nIndex);
 // A click on a tab of the strip.
 void ClickTab(CTabCtrl& tabs, int nItem);
 
-enum class Key { Enter, Escape, Tab };
+enum class Key { Enter, Escape, Tab, Space };
 // A key pressed where the focus is.
 void Press(Key key);
 void Focus(const CWnd& dlg, int nID);
+// A click on the window's close box.
+void Close(const CWnd& wnd);
 
 }  // namespace afxdrive

@@ -69,12 +69,25 @@ void ClickTab(CTabCtrl& tabs, int nItem) {
 void Press(Key key) {
   QWidget* w = QApplication::focusWidget();
   if (!w) return;
-  QTest::keyClick(w, key == Key::Enter ? Qt::Key_Return : key == Key::Escape ? Qt::Key_Escape : Qt::Key_Tab);
+  switch (key) {
+    case Key::Enter:
+      return QTest::keyClick(w, Qt::Key_Return);
+    case Key::Escape:
+      return QTest::keyClick(w, Qt::Key_Escape);
+    case Key::Tab:
+      return QTest::keyClick(w, Qt::Key_Tab);
+    case Key::Space:
+      return QTest::keyClick(w, Qt::Key_Space);
+  }
 }
 
 void Focus(const CWnd& dlg, int nID) {
   if (QWidget* w = Widget(dlg, nID)) Activate(w);
   if (CWnd* p = dlg.GetDlgItem(nID)) p->SetFocus();
+}
+
+void Close(const CWnd& wnd) {
+  if (wnd.m_hWnd) wnd.m_hWnd->widget->close();
 }
 
 }  // namespace afxdrive
