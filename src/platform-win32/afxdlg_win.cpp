@@ -290,7 +290,12 @@ INT_PTR CALLBACK DialogProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   if (!pWnd) return FALSE;
   if (nMsg == WM_CTLCOLORSTATIC)
     return ReflectCtlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-  if (nMsg != WM_COMMAND && !pWnd->FindMessageEntry(nMsg)) return FALSE;
+  if (nMsg == WM_NOTIFY) {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (!hdr || !pWnd->FindMessageEntry(WM_NOTIFY, hdr->code, static_cast<UINT>(hdr->idFrom))) return FALSE;
+  } else if (nMsg != WM_COMMAND && !pWnd->FindMessageEntry(nMsg)) {
+    return FALSE;
+  }
   bool bDefault = false;
   const LRESULT lResult = AfxWinCallWndProc(pWnd, h, nMsg, wParam, lParam, nullptr, &bDefault);
   if (bDefault) return FALSE;

@@ -209,6 +209,12 @@ TEST_F(SummaryWindow, OpensBesideTheMainWindowAndFollowsEachLoad) {
     EXPECT_EQ(w->CurrentPage(), CEdidSummaryWnd::kAudio);
     for (int p = 0; p < CEdidSummaryWnd::kPageCount; ++p)
       EXPECT_EQ(w->PageWnd(static_cast<Page>(p)).IsWindowVisible(), p == CEdidSummaryWnd::kAudio) << p;
+    // So does the next tab chosen by key from the strip.
+    afxdrive::Focus(*w, IDC_SUMMARY_TABS);
+    afxdrive::Press(afxdrive::Key::Right);
+    EXPECT_EQ(w->CurrentPage(), CEdidSummaryWnd::kFindings);
+    EXPECT_TRUE(w->PageWnd(CEdidSummaryWnd::kFindings).IsWindowVisible());
+    EXPECT_FALSE(w->PageWnd(CEdidSummaryWnd::kAudio).IsWindowVisible());
 
     // Close hides it; asked for again, the same window comes back.
     Click(w, IDCANCEL);

@@ -26,7 +26,7 @@ void Choose(const CWnd& dlg, int nID, int nIndex);
 // A click on a tab of the strip.
 void ClickTab(CTabCtrl& tabs, int nItem);
 
-enum class Key { Enter, Escape, Tab, Space };
+enum class Key { Enter, Escape, Tab, Space, Right };
 // A key pressed where the focus is.
 void Press(Key key);
 void Focus(const CWnd& dlg, int nID);

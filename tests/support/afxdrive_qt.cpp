@@ -78,6 +78,8 @@ void Press(Key key) {
       return QTest::keyClick(w, Qt::Key_Tab);
     case Key::Space:
       return QTest::keyClick(w, Qt::Key_Space);
+    case Key::Right:
+      return QTest::keyClick(w, Qt::Key_Right);
   }
 }
 

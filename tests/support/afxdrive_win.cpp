@@ -100,6 +100,8 @@ void Press(Key key) {
       return PostKey(h, VK_TAB);
     case Key::Space:
       return PostKey(h, VK_SPACE);
+    case Key::Right:
+      return PostKey(h, VK_RIGHT);
   }
 }
 
