@@ -210,8 +210,7 @@ TEST_F(SummaryWindow, OpensBesideTheMainWindowAndFollowsEachLoad) {
     for (int p = 0; p < CEdidSummaryWnd::kPageCount; ++p)
       EXPECT_EQ(w->PageWnd(static_cast<Page>(p)).IsWindowVisible(), p == CEdidSummaryWnd::kAudio) << p;
     // So does the next tab chosen by key from the strip.
-    afxdrive::Focus(*w, IDC_SUMMARY_TABS);
-    afxdrive::Press(afxdrive::Key::Right);
+    afxdrive::Press(*w, IDC_SUMMARY_TABS, afxdrive::Key::Right);
     EXPECT_EQ(w->CurrentPage(), CEdidSummaryWnd::kFindings);
     EXPECT_TRUE(w->PageWnd(CEdidSummaryWnd::kFindings).IsWindowVisible());
     EXPECT_FALSE(w->PageWnd(CEdidSummaryWnd::kAudio).IsWindowVisible());

@@ -66,9 +66,8 @@ void ClickTab(CTabCtrl& tabs, int nItem) {
   if (bar) QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(nItem).center());
 }
 
-void Press(Key key) {
-  QWidget* w = QApplication::focusWidget();
-  if (!w) return;
+namespace {
+void PressOn(QWidget* w, Key key) {
   switch (key) {
     case Key::Enter:
       return QTest::keyClick(w, Qt::Key_Return);
@@ -81,6 +80,19 @@ void Press(Key key) {
     case Key::Right:
       return QTest::keyClick(w, Qt::Key_Right);
   }
+}
+}  // namespace
+
+void Press(Key key) {
+  if (QWidget* w = QApplication::focusWidget()) PressOn(w, key);
+}
+
+void Press(const CWnd& dlg, int nID, Key key) {
+  QWidget* w = Widget(dlg, nID);
+  if (!w) return;
+  if (w->focusProxy()) w = w->focusProxy();
+  w->setFocus();
+  PressOn(w, key);
 }
 
 void Focus(const CWnd& dlg, int nID) {

@@ -88,9 +88,8 @@ void ClickTab(CTabCtrl& tabs, int nItem) {
   CAfxDesktop::ProcessEvents();
 }
 
-void Press(Key key) {
-  HWND h = ::GetFocus();
-  if (!h) return;
+namespace {
+void PressOn(HWND h, Key key) {
   switch (key) {
     case Key::Enter:
       return PostKey(h, VK_RETURN);
@@ -103,6 +102,18 @@ void Press(Key key) {
     case Key::Right:
       return PostKey(h, VK_RIGHT);
   }
+}
+}  // namespace
+
+void Press(Key key) {
+  if (HWND h = ::GetFocus()) PressOn(h, key);
+}
+
+void Press(const CWnd& dlg, int nID, Key key) {
+  HWND h = Control(dlg, nID);
+  if (!h) return;
+  ::SetFocus(h);
+  PressOn(h, key);
 }
 
 void Focus(const CWnd& dlg, int nID) {
