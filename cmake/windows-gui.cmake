@@ -6,7 +6,7 @@ file(GLOB GUI_SOURCES CONFIGURE_DEPENDS
   src/app/*.cpp src/app/*.h src/editor/*.cpp src/editor/*.h src/controls/*.cpp src/controls/*.h
   src/res/*.cpp src/res/*.h)
 # The summary window is still written on Qt directly.
-list(FILTER GUI_SOURCES EXCLUDE REGEX "/src/app/(main|EdidSummaryWnd)\\.cpp$")
+list(FILTER GUI_SOURCES EXCLUDE REGEX "/src/app/main\\.cpp$")
 add_library(vexmora_gui STATIC ${GUI_SOURCES})
 target_include_directories(vexmora_gui PUBLIC src/ui src/platform-win32 src/app src/editor src/controls src/res)
 target_link_libraries(vexmora_gui PUBLIC vexmora_base comctl32 comdlg32 gdi32 user32 shell32)

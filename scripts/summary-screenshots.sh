@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of the EDID Summary window on a 1024x768 screen, for the docs:
 # empty (nothing read yet), then with an image read from a simulated box, on
-# its Decode, Fields and Lists pages. Run it inside an X server of that size:
+# its Decode, Fields, Timings and Audio pages. Run it inside an X server of that size:
 #   xvfb-run -a -s '-screen 0 1024x768x24' scripts/summary-screenshots.sh BUILD_DIR [SAMPLE.bin]
 set -euo pipefail
 build=${1:?usage: summary-screenshots.sh BUILD_DIR [SAMPLE.bin]}
@@ -61,20 +61,21 @@ xdotool windowfocus "$box" 2>/dev/null || true
 xdotool key Return
 sleep 1
 
-# The pages in their order: Decode, Fields, Lists.
+# The Decode page, then the others by a click on their tabs: the strip
+# lies 7 and 26 dialog units into the window, its tabs as wide as their
+# titles.
 xdotool windowactivate --sync "$summary" 2>/dev/null || xdotool windowfocus "$summary"
 sleep 0.5
 import -window root "$out/summary-1024x768.png"
-xdotool key ctrl+Tab
-sleep 0.5
-import -window root "$out/summary-fields.png"
-xdotool key ctrl+Tab
-sleep 0.5
-import -window root "$out/summary-lists.png"
-# The rest of the page: the wheel over the page's left margin.
 eval "$(xdotool getwindowgeometry --shell "$summary")"
-xdotool mousemove $((X + 14)) $((Y + HEIGHT / 2))
-for _ in $(seq 15); do xdotool click 5; done
-sleep 0.5
-import -window root "$out/summary-lists-more.png"
-echo "summary-screenshots: $out/summary-{empty,1024x768,fields,lists,lists-more}.png"
+tab() {  # clicks the tab whose left edge is $1 pixels right of the strip's
+  xdotool mousemove --window "$summary" $(( 7 * WIDTH / 340 + $1 )) $(( 26 * HEIGHT / 301 + 8 )) click 1
+  sleep 0.5
+}
+tab 100
+import -window root "$out/summary-fields.png"
+tab 165
+import -window root "$out/summary-timings.png"
+tab 225
+import -window root "$out/summary-audio.png"
+echo "summary-screenshots: $out/summary-{empty,1024x768,fields,timings,audio}.png"

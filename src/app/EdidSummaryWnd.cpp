@@ -1,27 +1,10 @@
 #include "EdidSummaryWnd.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialog>
-#include <QFontDatabase>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPalette>
-#include <QPointer>
-#include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
-#include <QTabWidget>
-#include <QTreeWidget>
-#include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "EdidCheck.h"
 #include "EdidData.h"
@@ -34,15 +17,19 @@
 #include "SummaryLists.h"
 #include "SummaryPlacement.h"
 #include "Timings.h"
-#include "afxwin.h"
 
 namespace {
 
 const char kCompareFilter[] =
     "EDID Files (*.edd)|*.edd|EDID Binaries (*.bin *.raw)|*.bin;*.raw|All Files (*.*)|*.*|";
 
-// The base block's fields, in the order `show` prints them. A form of
-// labelled fields, so any of them can become editable.
+const char* const kTabTitles[CEdidSummaryWnd::kPageCount] = {"Decode", "Fields",   "Timings",
+                                                             "Audio",  "Findings", "Comparison"};
+const UINT kPageTemplates[CEdidSummaryWnd::kPageCount] = {IDD_SUMMARY_DECODE,   IDD_SUMMARY_FIELDS,
+                                                          IDD_SUMMARY_TIMINGS,  IDD_SUMMARY_AUDIO,
+                                                          IDD_SUMMARY_FINDINGS, IDD_SUMMARY_COMPARE};
+
+// The base block's fields, in the order of the Fields page.
 enum Field {
   kManufacturer,
   kProduct,
@@ -56,17 +43,13 @@ enum Field {
   kExtensions,
   kFieldCount
 };
-const char* const kFieldLabels[kFieldCount] = {
-    "Manufacturer:", "Product code:", "Serial number:", "Made:",          "EDID version:",
-    "Input:",        "Preferred:",    "Monitor name:",  "Serial string:", "Extensions:"};
-const char* const kFieldNames[kFieldCount] = {"manufacturer", "productCode", "serialNumber", "made",
-                                              "version",      "input",       "preferred",    "monitorName",
-                                              "serialString", "extensions"};
+int FieldId(int field) { return IDC_FIELD0 + field; }
 
-QString Printf(const char* format, auto... args) {
+template <class... Args>
+std::string Printf(const char* format, Args... args) {
   char text[160];
   std::snprintf(text, sizeof text, format, args...);
-  return QString::fromUtf8(text);
+  return text;
 }
 
 const char* SeverityText(edid::Severity severity) {
@@ -80,10 +63,7 @@ const char* SeverityText(edid::Severity severity) {
   }
 }
 
-QString HexByte(int value) { return value < 0 ? QString("--") : Printf("%02x", value); }
-
-// The fields Apply writes; the others only show.
-constexpr Field kEditable[] = {kManufacturer, kProduct, kSerial, kMade, kName, kSerialText};
+std::string HexByte(int value) { return value < 0 ? std::string("--") : Printf("%02x", value); }
 
 // Modes offered for the preferred timing; any other can be typed.
 const char* const kCommonModes[] = {"",
@@ -121,20 +101,43 @@ const StandardChoice kStandards[] = {{"DMT when listed, else CVT", ""},
                                      {"CVT RB v2", ",rb2"},
                                      {"GTF", ",gtf"}};
 
-bool ParseFieldNumber(const char* label, const QString& text, long long& value, std::string& error) {
-  if (edid::ParseNumber(text.trimmed().toStdString(), value)) return true;
-  error = std::string(label) + " \"" + text.toStdString() + "\": a number (decimal, or hexadecimal after 0x)";
+const char* const kAudioChoices[] = {"As it is", "Stereo: LPCM 2.0", "5.1: LPCM, 6 channels",
+                                     "7.1: LPCM, 8 channels"};
+const edid::AudioPreset kAudioPresets[] = {edid::AudioPreset::Stereo, edid::AudioPreset::Surround51,
+                                           edid::AudioPreset::Surround71};
+const char* const kRangeChoices[] = {"Keep as they are", "Auto, from every timing listed", "As typed:"};
+
+std::string Trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+bool ParseFieldNumber(const char* label, const std::string& text, long long& value, std::string& error) {
+  if (edid::ParseNumber(Trimmed(text), value)) return true;
+  error = std::string(label) + " \"" + text + "\": a number (decimal, or hexadecimal after 0x)";
   return false;
 }
 
 // "week 45 of 2014", or a year alone (no week given). Read word by word: a
 // regular expression runs out of stack on a long line.
-bool ParseMade(const QString& text, edid::EdidEdits& edits, std::string& error) {
-  const QStringList words = text.simplified().split(' ', Qt::SkipEmptyParts);
-  const auto number = [](const QString& word, int most, long long& value) {
-    bool ok = word.size() <= most && !word.isEmpty();
-    for (const QChar c : word) ok = ok && c >= '0' && c <= '9';
-    if (ok) value = word.toLongLong();
+bool ParseMade(const std::string& text, edid::EdidEdits& edits, std::string& error) {
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = text.find_first_not_of(" \t", at);
+    if (start == std::string::npos) break;
+    const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+    if (words.size() == 4) {  // a fifth word: nothing this form reads
+      words.clear();
+      break;
+    }
+    words.push_back(text.substr(start, end - start));
+    at = end;
+  }
+  const auto number = [](const std::string& word, std::size_t most, long long& value) {
+    const bool ok = !word.empty() && word.size() <= most &&
+                    std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (ok) value = std::stoll(word);
     return ok;
   };
   long long week = 0, year = 0;
@@ -146,8 +149,8 @@ bool ParseMade(const QString& text, edid::EdidEdits& edits, std::string& error) 
     edits.week = 0;
     edits.year = year;
   } else {
-    QString shown = text.size() > 40 ? text.left(40) + "..." : text;
-    error = "Made: \"" + shown.toStdString() + "\": type \"week W of YYYY\" or a year";
+    const std::string shown = text.size() > 40 ? text.substr(0, 40) + "..." : text;
+    error = "Made: \"" + shown + "\": type \"week W of YYYY\" or a year";
     return false;
   }
   return true;
@@ -162,601 +165,408 @@ std::optional<bool> BasicAudio(const edid::Bytes& bytes) {
   return std::nullopt;
 }
 
-// The bytes of a field within its block: "54-71", "20", or nothing for a
-// value with no bytes of its own.
-QString ByteRange(int offset, int length) {
+// The bytes of a field within its block: " [54-71]", " [20]", or nothing
+// for a value with no bytes of its own.
+std::string ByteRange(int offset, int length) {
   if (length <= 0) return {};
-  return length == 1 ? QString::number(offset) : QString("%1-%2").arg(offset).arg(offset + length - 1);
+  return length == 1 ? Printf(" [%d]", offset) : Printf(" [%d-%d]", offset, offset + length - 1);
 }
 
-// A fault shown under the field or block it concerns, across the columns.
-void AddFinding(QTreeWidgetItem* parent, const edid::CheckFinding& f) {
-  if (f.ok) return;
-  auto* row = new QTreeWidgetItem(
-      parent, {QString("FAULT: %1%2").arg(QString::fromStdString(f.text), SeverityText(f.severity))});
-  row->setForeground(0, Qt::red);
-  row->setFirstColumnSpanned(true);
-  row->setToolTip(0, row->text(0));
+std::string FaultText(const edid::CheckFinding& f) { return "FAULT: " + f.text + SeverityText(f.severity); }
+
+std::string TimingChange(const summary::ListChoices& lists, const summary::TimingRow& row) {
+  if (row.dtd == 0) return "to add";
+  if (row.remove) return "to remove";
+  if (row.dtd == lists.preferredDtd) return row.dtd == 1 ? "preferred" : "to become preferred";
+  if (row.dtd == 1) return Printf("to become DTD %d", lists.preferredDtd);
+  return "";
 }
+
+// A page hands its commands to the window, which keeps the whole state.
+class CSummaryPage : public CDialog {
+ public:
+  explicit CSummaryPage(CEdidSummaryWnd& owner) : m_owner(owner) {}
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override { return m_owner.OnCommand(wParam, lParam); }
+
+ private:
+  CEdidSummaryWnd& m_owner;
+};
 
 }  // namespace
 
 struct CEdidSummaryWnd::Parts {
+  CEdidSummaryWnd& wnd;
   CEdidData& image;
-  QPointer<QDialog> dialog;
-  QLabel* status = nullptr;
-  QTabWidget* tabs = nullptr;
-  QWidget* fieldsPage = nullptr;
-  QPushButton* apply = nullptr;
-  QPushButton* fix = nullptr;
-  bool placed = false;
-  QLineEdit* fields[kFieldCount] = {};
-  // What the fields said when filled: only a field that differs is applied.
-  QString shown[kFieldCount];
-  QComboBox* mode = nullptr;
-  QComboBox* standard = nullptr;
-  QCheckBox* audio = nullptr;
-  QCheckBox* dropExtensions = nullptr;
-  QLabel* preferredPreview = nullptr;
+  CTabCtrl tabs;
+  std::vector<std::unique_ptr<CSummaryPage>> pages;
+  CTreeCtrl blocks;
+  CListCtrl timingList, vicList, findingList, differenceList;
+  // The speaker boxes the window names, in order, with the bit each stands for.
+  std::vector<std::pair<int, edid::SpeakerMask>> speakerBoxes;
 
+  // What the fields said when filled: only a field that differs is applied.
+  std::string shown[kFieldCount];
   // The lists, as the user has left them since the last refresh.
   summary::ListChoices lists;
-  QWidget* listsPage = nullptr;
-  QTreeWidget* timingList = nullptr;
-  QComboBox* timingMode = nullptr;
-  QComboBox* timingStandard = nullptr;
-  QLabel* timingPreview = nullptr;
-  QGroupBox* videoBox = nullptr;
-  QTreeWidget* vicList = nullptr;
-  QComboBox* vicTable = nullptr;
-  QCheckBox* vicNative = nullptr;
-  QGroupBox* audioBox = nullptr;
-  QComboBox* audioPreset = nullptr;
-  std::vector<std::pair<QCheckBox*, edid::SpeakerMask>> speakerBoxes;
-  QLabel* rangeNow = nullptr;
-  QComboBox* rangeChoice = nullptr;
-  QLineEdit* rangeText = nullptr;
-  QGroupBox* hdmiBox = nullptr;
-  QLineEdit* hdmiAddress = nullptr;
   // What the last Apply did beyond what was asked, for the status line.
-  QString notes;
-  bool filling = false;  // the widgets' own signals are not the user's
-  QTreeWidget* blocks = nullptr;
-  QListWidget* findings = nullptr;
-  QLabel* compareStatus = nullptr;
-  QTreeWidget* differences = nullptr;
+  std::string notes;
+  bool filling = false;  // the controls' own notices are not the user's
   // The file compared against, as read when it was chosen.
   std::optional<edid::Bytes> compared;
-  QString comparedPath;
+  std::string comparedPath;
 
-  explicit Parts(CEdidData& img) : image(img) {}
+  Parts(CEdidSummaryWnd& w, CEdidData& img) : wnd(w), image(img) {}
 
   edid::Bytes Bytes() const {
-    const int blocks = std::min<int>(image.m_byBlockCount, CEdidData::kMaxBlocks);
-    return edid::Bytes(image.m_byData, image.m_byData + blocks * CEdidData::kBlockSize);
+    const int count = std::min<int>(image.m_byBlockCount, CEdidData::kMaxBlocks);
+    return edid::Bytes(image.m_byData, image.m_byData + count * CEdidData::kBlockSize);
   }
+  CWnd& PageOf(CEdidSummaryWnd::Page p) { return *pages[static_cast<std::size_t>(p)]; }
+  std::string Text(int nID) {
+    CString s;
+    wnd.Holder(nID).GetDlgItemText(nID, s);
+    return s.str();
+  }
+  void SetText(int nID, const std::string& text) { wnd.Holder(nID).SetDlgItemText(nID, text.c_str()); }
+  CComboBox& Combo(int nID) { return *static_cast<CComboBox*>(wnd.Holder(nID).GetDlgItem(nID)); }
+  CButton& Check(int nID) { return *static_cast<CButton*>(wnd.Holder(nID).GetDlgItem(nID)); }
+  void Enable(int nID, bool on) { wnd.Holder(nID).GetDlgItem(nID)->EnableWindow(on); }
+  const char* Suffix(int nID) { return kStandards[std::max(0, Combo(nID).GetCurSel())].suffix; }
 
-  void Build(QWidget* pParent);
-  QWidget* BuildLists();
-  void ShowLists();
-  void ShowTimingPreview();
-  void ListAction(bool (summary::ListChoices::*action)(std::size_t, std::string&));
+  void Build();
+  void PlacePages();
   void Place();
   void Fill();
   void FillBase(const edid::Bytes& bytes);
   void FillBaseFields(const edid::Bytes& bytes);
   void FillBlocks(const edid::Bytes& bytes, const std::vector<edid::CheckFinding>& checks);
+  void FillFindings(const std::vector<edid::CheckFinding>& checks);
   void FillDifferences(const edid::Bytes& bytes);
-  bool CollectEdits(const edid::Bytes& bytes, edid::EdidEdits& edits, std::string& error) const;
+  void ShowLists();
+  void ReadVicChecks();
+  void ShowTimingPreview();
+  void ListAction(bool (summary::ListChoices::*action)(std::size_t, std::string&));
+  void AddTiming();
+  void AddVic();
+  void ToggleNative();
+  bool CollectEdits(const edid::Bytes& bytes, edid::EdidEdits& edits, std::string& error);
 };
 
-namespace {
+// ---------------------------------------------------------------- building
 
-QTreeWidget* ListView(const char* name, const QStringList& headers) {
-  auto* view = new QTreeWidget;
-  view->setObjectName(name);
-  view->setHeaderLabels(headers);
-  view->setRootIsDecorated(false);
-  view->setMinimumHeight(110);
-  view->header()->setStretchLastSection(true);
-  return view;
-}
-
-QPushButton* Button(const char* text, const char* name) {
-  auto* button = new QPushButton(text);
-  button->setObjectName(name);
-  return button;
-}
-
-QLabel* PreviewLabel(const char* name) {
-  auto* label = new QLabel;
-  label->setObjectName(name);
-  label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  label->setWordWrap(true);
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  return label;
-}
-
-const char* const kAudioChoices[] = {"As it is", "Stereo: LPCM 2.0", "5.1: LPCM, 6 channels",
-                                     "7.1: LPCM, 8 channels"};
-const edid::AudioPreset kAudioPresets[] = {edid::AudioPreset::Stereo, edid::AudioPreset::Surround51,
-                                           edid::AudioPreset::Surround71};
-const char* const kRangeChoices[] = {"Keep as they are", "Auto, from every timing listed", "As typed:"};
-
-QString TimingChange(const summary::ListChoices& lists, const summary::TimingRow& row) {
-  if (row.dtd == 0) return "to add";
-  if (row.remove) return "to remove";
-  if (row.dtd == lists.preferredDtd) return row.dtd == 1 ? "preferred" : "to become preferred";
-  if (row.dtd == 1) return QString("to become DTD %1").arg(lists.preferredDtd);
-  return "";
-}
-
-}  // namespace
-
-namespace {
-
-// A page that scrolls when the window is smaller than its content, so no
-// field is ever squeezed under another.
-QWidget* ScrollingPage(QWidget* content) {
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(content);
-  return scroll;
-}
-
-// Small enough for a 1024x768 screen beside the main window, big enough
-// that the decode needs little scrolling on a larger one.
-constexpr summary::Size kPreferredSize{640, 720};
-constexpr summary::Size kMinimumSize{420, 400};
-
-}  // namespace
-
-void CEdidSummaryWnd::Parts::Build(QWidget* pParent) {
-  dialog = new QDialog(pParent, Qt::Window);
-  dialog->setObjectName("edidSummary");
-  dialog->setWindowTitle("EDID Summary");
-  dialog->setModal(false);
-  auto* layout = new QVBoxLayout(dialog);
-
-  status = new QLabel(dialog);
-  status->setObjectName("status");
-  status->setWordWrap(true);
-  layout->addWidget(status);
-
-  tabs = new QTabWidget(dialog);
-  tabs->setObjectName("tabs");
-  layout->addWidget(tabs, 1);
-
-  fieldsPage = new QWidget;
-  fieldsPage->setObjectName("fieldsPage");
-  auto* form = new QFormLayout(fieldsPage);
-  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-  for (int i = 0; i < kFieldCount; ++i) {
-    fields[i] = new QLineEdit(fieldsPage);
-    fields[i]->setObjectName(kFieldNames[i]);
-    if (std::find(std::begin(kEditable), std::end(kEditable), i) == std::end(kEditable)) {
-      // Shown on the window's own background, so the fields that take typing stand out.
-      fields[i]->setReadOnly(true);
-      QPalette palette = fields[i]->palette();
-      palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-      fields[i]->setPalette(palette);
-    }
-    form->addRow(kFieldLabels[i], fields[i]);
-    if (i == kPreferred) {
-      auto* row = new QHBoxLayout;
-      mode = new QComboBox(fieldsPage);
-      mode->setObjectName("preferredMode");
-      mode->setEditable(true);
-      for (const char* m : kCommonModes) mode->addItem(m);
-      standard = new QComboBox(fieldsPage);
-      standard->setObjectName("preferredStandard");
-      for (const StandardChoice& c : kStandards) standard->addItem(c.label);
-      row->addWidget(mode, 1);
-      row->addWidget(standard);
-      form->addRow("New preferred:", row);
-      preferredPreview = PreviewLabel("preferredPreview");
-      form->addRow("", preferredPreview);
-    }
+void CEdidSummaryWnd::Parts::Build() {
+  tabs.SubclassWindow(wnd.GetDlgItem(IDC_SUMMARY_TABS)->m_hWnd);
+  for (int p = 0; p < kPageCount; ++p) {
+    tabs.InsertItem(p, kTabTitles[p]);
+    pages.push_back(std::make_unique<CSummaryPage>(wnd));
+    pages.back()->Create(kPageTemplates[p], &wnd);
   }
-  audio = new QCheckBox("Basic audio (CEA-861)", fieldsPage);
-  audio->setObjectName("basicAudio");
-  form->addRow("Audio:", audio);
-  dropExtensions = new QCheckBox("Drop the extension blocks", fieldsPage);
-  dropExtensions->setObjectName("dropExtensions");
-  form->addRow("", dropExtensions);
-  tabs->addTab(ScrollingPage(fieldsPage), "Fields");
-  tabs->addTab(ScrollingPage(BuildLists()), "Lists");
+  PlacePages();
+  blocks.SubclassWindow(PageOf(kDecode).GetDlgItem(IDC_SUMMARY_BLOCKS)->m_hWnd);
 
-  blocks = new QTreeWidget;
-  blocks->setObjectName("blocks");
-  blocks->setHeaderLabels({"Field", "Value", "Bytes"});
-  blocks->header()->setStretchLastSection(false);
-  blocks->header()->setSectionResizeMode(0, QHeaderView::Interactive);
-  blocks->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-  blocks->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-  blocks->setWordWrap(false);
-  tabs->insertTab(0, blocks, "Decode");
-  tabs->setCurrentIndex(0);
+  for (const char* m : kCommonModes) {
+    Combo(IDC_PREFERRED_MODE).AddString(m);
+    Combo(IDC_TIMING_MODE).AddString(m);
+  }
+  for (const StandardChoice& c : kStandards) {
+    Combo(IDC_PREFERRED_STANDARD).AddString(c.label);
+    Combo(IDC_TIMING_STANDARD).AddString(c.label);
+  }
+  Combo(IDC_PREFERRED_STANDARD).SetCurSel(0);
+  Combo(IDC_TIMING_STANDARD).SetCurSel(0);
 
-  findings = new QListWidget;
-  findings->setObjectName("findings");
-  tabs->addTab(findings, "Findings");
-
-  auto* comparePage = new QWidget;
-  auto* compareLayout = new QVBoxLayout(comparePage);
-  compareStatus = new QLabel("No file compared.", comparePage);
-  compareStatus->setObjectName("compareStatus");
-  compareStatus->setWordWrap(true);
-  compareLayout->addWidget(compareStatus);
-  differences = new QTreeWidget(comparePage);
-  differences->setObjectName("differences");
-  differences->setHeaderLabels({"Offset", "Block", "Byte", "Image", "File", "Field"});
-  differences->setRootIsDecorated(false);
-  compareLayout->addWidget(differences);
-  tabs->addTab(comparePage, "Comparison");
-
-  auto* buttons = new QHBoxLayout;
-  fix = new QPushButton("Fix Checksums", dialog);
-  fix->setObjectName("fixChecksums");
-  auto* compare = new QPushButton("Compare with File...", dialog);
-  compare->setObjectName("compareWithFile");
-  apply = new QPushButton("Apply", dialog);
-  apply->setObjectName("apply");
-  auto* close = new QPushButton("Close", dialog);
-  close->setObjectName("close");
-  buttons->addWidget(fix);
-  buttons->addWidget(compare);
-  buttons->addStretch();
-  buttons->addWidget(apply);
-  buttons->addWidget(close);
-  layout->addLayout(buttons);
-  QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::close);
-  dialog->setMinimumSize(kMinimumSize.width, kMinimumSize.height);
-  dialog->resize(kPreferredSize.width, kPreferredSize.height);
-}
-
-QWidget* CEdidSummaryWnd::Parts::BuildLists() {
-  listsPage = new QWidget;
-  listsPage->setObjectName("listsPage");
-  auto* page = new QVBoxLayout(listsPage);
-
-  auto* timingsBox = new QGroupBox("Detailed timings");
-  auto* timings = new QVBoxLayout(timingsBox);
-  timingList = ListView("timings", {"DTD", "Timing", "Change"});
-  timings->addWidget(timingList);
-  auto* rowActions = new QHBoxLayout;
-  QPushButton* remove = Button("Remove", "removeTiming");
-  QPushButton* preferred = Button("Make Preferred", "makePreferred");
-  rowActions->addWidget(remove);
-  rowActions->addWidget(preferred);
-  rowActions->addStretch();
-  timings->addLayout(rowActions);
-  auto* add = new QHBoxLayout;
-  timingMode = new QComboBox;
-  timingMode->setObjectName("timingMode");
-  timingMode->setEditable(true);
-  for (const char* m : kCommonModes) timingMode->addItem(m);
-  timingStandard = new QComboBox;
-  timingStandard->setObjectName("timingStandard");
-  for (const StandardChoice& c : kStandards) timingStandard->addItem(c.label);
-  QPushButton* addTiming = Button("Add", "addTiming");
-  add->addWidget(timingMode, 1);
-  add->addWidget(timingStandard);
-  add->addWidget(addTiming);
-  timings->addLayout(add);
-  timingPreview = PreviewLabel("timingPreview");
-  timings->addWidget(timingPreview);
-  page->addWidget(timingsBox);
-
-  videoBox = new QGroupBox("Video formats (VICs): checked ones are kept");
-  auto* video = new QVBoxLayout(videoBox);
-  vicList = ListView("vics", {"VIC", "Native", "Mode"});
-  video->addWidget(vicList);
-  auto* addVic = new QHBoxLayout;
-  vicTable = new QComboBox;
-  vicTable->setObjectName("vicTable");
+  timingList.SubclassWindow(PageOf(kTimings).GetDlgItem(IDC_TIMING_LIST)->m_hWnd);
+  timingList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  timingList.InsertColumn(0, "DTD", LVCFMT_RIGHT, 40);
+  timingList.InsertColumn(1, "Timing", LVCFMT_LEFT, 300);
+  timingList.InsertColumn(2, "Change", LVCFMT_LEFT, 110);
+  vicList.SubclassWindow(PageOf(kTimings).GetDlgItem(IDC_VIC_LIST)->m_hWnd);
+  vicList.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  vicList.InsertColumn(0, "VIC", LVCFMT_LEFT, 60);
+  vicList.InsertColumn(1, "Native", LVCFMT_LEFT, 50);
+  vicList.InsertColumn(2, "Mode", LVCFMT_LEFT, 300);
   for (const edid::Vic& v : edid::VicTable())
-    vicTable->addItem(QString("%1: %2").arg(v.vic).arg(QString::fromStdString(summary::VicModeName(v.vic))),
-                      v.vic);
-  vicNative = new QCheckBox("native");
-  vicNative->setObjectName("vicNative");
-  QPushButton* addVicButton = Button("Add VIC", "addVic");
-  addVic->addWidget(vicTable, 1);
-  addVic->addWidget(vicNative);
-  addVic->addWidget(addVicButton);
-  video->addLayout(addVic);
-  page->addWidget(videoBox);
+    Combo(IDC_VIC_TABLE).AddString(Printf("%d: %s", v.vic, summary::VicModeName(v.vic).c_str()).c_str());
+  Combo(IDC_VIC_TABLE).SetCurSel(0);
 
-  audioBox = new QGroupBox("Audio and speakers");
-  auto* audioForm = new QFormLayout(audioBox);
-  audioPreset = new QComboBox;
-  audioPreset->setObjectName("audioPreset");
-  for (const char* c : kAudioChoices) audioPreset->addItem(c);
-  audioForm->addRow("Audio formats:", audioPreset);
-  auto* speakerGrid = new QGridLayout;
-  int shown = 0;
+  for (const char* c : kAudioChoices) Combo(IDC_AUDIO_PRESET).AddString(c);
+  int box = 0;
   for (int bit = 0; bit < 24; ++bit) {
     const edid::SpeakerMask mask = edid::SpeakerMask{1} << bit;
     const std::string name = edid::FormatSpeakers(mask);
     if (name.empty()) continue;
-    auto* box = new QCheckBox(QString::fromStdString(name));
-    box->setObjectName(QString("speaker:%1").arg(QString::fromStdString(name)));
-    speakerGrid->addWidget(box, shown / 4, shown % 4);
-    speakerBoxes.emplace_back(box, mask);
-    ++shown;
+    SetText(IDC_SPEAKER_BOX0 + box, name);
+    speakerBoxes.emplace_back(IDC_SPEAKER_BOX0 + box, mask);
+    ++box;
   }
-  audioForm->addRow("Speakers:", speakerGrid);
-  page->addWidget(audioBox);
+  for (; box < 24; ++box) PageOf(kAudio).GetDlgItem(IDC_SPEAKER_BOX0 + box)->ShowWindow(SW_HIDE);
+  for (const char* c : kRangeChoices) Combo(IDC_RANGE_CHOICE).AddString(c);
 
-  auto* rangeBox = new QGroupBox("Display range limits");
-  auto* rangeForm = new QFormLayout(rangeBox);
-  rangeNow = new QLabel;
-  rangeNow->setObjectName("rangeNow");
-  rangeNow->setWordWrap(true);
-  rangeForm->addRow("Now:", rangeNow);
-  rangeChoice = new QComboBox;
-  rangeChoice->setObjectName("rangeChoice");
-  for (const char* c : kRangeChoices) rangeChoice->addItem(c);
-  rangeText = new QLineEdit;
-  rangeText->setObjectName("rangeLimits");
-  rangeText->setPlaceholderText("VMIN-VMAX,HMIN-HMAX,CLOCK (Hz, kHz, MHz)");
-  rangeForm->addRow("Change:", rangeChoice);
-  rangeForm->addRow("Limits:", rangeText);
-  page->addWidget(rangeBox);
+  findingList.SubclassWindow(PageOf(kFindings).GetDlgItem(IDC_FINDING_LIST)->m_hWnd);
+  findingList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  findingList.InsertColumn(0, "Finding", LVCFMT_LEFT, 600);
+  differenceList.SubclassWindow(PageOf(kComparison).GetDlgItem(IDC_DIFFERENCE_LIST)->m_hWnd);
+  differenceList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  const char* const headings[] = {"Offset", "Block", "Byte", "Image", "File", "Field"};
+  for (int c = 0; c < 6; ++c) differenceList.InsertColumn(c, headings[c], LVCFMT_LEFT, c == 5 ? 200 : 50);
+}
 
-  hdmiBox = new QGroupBox("HDMI");
-  auto* hdmiForm = new QFormLayout(hdmiBox);
-  hdmiAddress = new QLineEdit;
-  hdmiAddress->setObjectName("hdmiAddress");
-  hdmiAddress->setPlaceholderText("A.B.C.D");
-  hdmiForm->addRow("Physical address:", hdmiAddress);
-  page->addWidget(hdmiBox);
-  page->addStretch();
+// Every page takes the strip's area below its tabs; one shows at a time.
+void CEdidSummaryWnd::Parts::PlacePages() {
+  CRect rcTabs, rcItem;
+  tabs.GetWindowRect(&rcTabs);
+  tabs.GetItemRect(0, &rcItem);
+  const CRect margin = wnd.MapDialogRect(CRect(0, 0, 3, 3));
+  const int x = rcTabs.left + margin.Width();
+  const int y = rcTabs.top + rcItem.bottom + margin.Height();
+  // Each page keeps the size its template gives it.
+  for (int p = 0; p < kPageCount; ++p)
+    pages[static_cast<std::size_t>(p)]->SetWindowPos(
+        &wndTop, x, y, 0, 0, SWP_NOSIZE | (p == wnd.m_nPage ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
 
-  QObject::connect(remove, &QPushButton::clicked,
-                   [this] { ListAction(&summary::ListChoices::ToggleRemove); });
-  QObject::connect(preferred, &QPushButton::clicked,
-                   [this] { ListAction(&summary::ListChoices::MakePreferred); });
-  QObject::connect(addTiming, &QPushButton::clicked, [this] {
-    std::string error;
-    const std::optional<edid::Timing> timing =
-        summary::ComputeMode(timingMode->currentText().trimmed().toStdString(),
-                             kStandards[std::max(0, timingStandard->currentIndex())].suffix, error);
-    if (!timing || !lists.AddTiming(*timing, error)) {
-      AfxMessageBox(error.c_str(), MB_ICONWARNING);
-      return;
+// Beside the owner and wholly on the screen (see PlaceBeside).
+void CEdidSummaryWnd::Parts::Place() {
+  CWnd* owner = wnd.m_pOwner;
+  const CRect work = AfxGetWorkArea(owner);
+  const summary::Rect available{work.left, work.top, work.Width(), work.Height()};
+  CRect frame;
+  wnd.GetWindowRect(&frame);
+  summary::Rect ownerFrame{available.x, available.y, 0, 0};
+  if (owner && owner->m_hWnd) {
+    CRect r;
+    owner->GetWindowRect(&r);
+    ownerFrame = {r.left, r.top, r.Width(), r.Height()};
+  }
+  const summary::Size size{frame.Width(), frame.Height()};
+  const summary::Placement placed = summary::PlaceBeside(ownerFrame, available, size, size);
+  if (owner && owner->m_hWnd && !(placed.owner == ownerFrame))
+    owner->SetWindowPos(nullptr, placed.owner.x, placed.owner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  wnd.SetWindowPos(nullptr, placed.window.x, placed.window.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+// ---------------------------------------------------------------- filling
+
+void CEdidSummaryWnd::Parts::FillBase(const edid::Bytes& bytes) {
+  for (int i = 0; i < kFieldCount; ++i) SetText(FieldId(i), "");
+  Combo(IDC_PREFERRED_MODE).SetCurSel(-1);
+  SetText(IDC_PREFERRED_MODE, "");
+  Combo(IDC_PREFERRED_STANDARD).SetCurSel(0);
+  const std::optional<bool> basicAudio = BasicAudio(bytes);
+  Check(IDC_BASIC_AUDIO).SetCheck(basicAudio.value_or(false) ? BST_CHECKED : BST_UNCHECKED);
+  Enable(IDC_BASIC_AUDIO, basicAudio.has_value());
+  Check(IDC_DROP_EXTENSIONS).SetCheck(BST_UNCHECKED);
+  Enable(IDC_DROP_EXTENSIONS, edid::BlockCount(bytes) > 1);
+  FillBaseFields(bytes);
+  for (int i = 0; i < kFieldCount; ++i) shown[i] = Text(FieldId(i));
+}
+
+void CEdidSummaryWnd::Parts::FillBaseFields(const edid::Bytes& bytes) {
+  if (bytes.empty()) return;
+  const edid::BaseInfo base = edid::DecodeBase(bytes.data());
+  SetText(FieldId(kManufacturer), base.manufacturer);
+  SetText(FieldId(kProduct), Printf("%04X (%u)", base.productCode, base.productCode));
+  SetText(FieldId(kSerial), std::to_string(base.serialNumber));
+  if (base.week == 0xFF)
+    SetText(FieldId(kMade), Printf("model year %d", base.year));
+  else if (base.week == 0)
+    SetText(FieldId(kMade), std::to_string(base.year));
+  else
+    SetText(FieldId(kMade), Printf("week %d of %d", base.week, base.year));
+  SetText(FieldId(kVersion), Printf("%d.%d", base.version, base.revision));
+  SetText(FieldId(kInput), base.digital ? "digital" : "analog");
+  if (base.preferred) {
+    const edid::DetailedTiming& t = *base.preferred;
+    SetText(FieldId(kPreferred), Printf("%dx%d%s @ %.2f Hz (%.2f MHz)", t.hActive, t.vActive,
+                                        t.interlaced ? "i" : "", t.refreshHz, t.pixelClockMHz));
+  } else {
+    SetText(FieldId(kPreferred), "none");
+  }
+  SetText(FieldId(kName), base.monitorName.empty() ? "(none)" : base.monitorName);
+  SetText(FieldId(kSerialText), base.serialText.empty() ? "(none)" : base.serialText);
+  const edid::ExtensionClaim claim = edid::ClaimedExtensions(bytes);
+  std::string extensions = std::to_string(base.extensionCount);
+  if (claim.eeodb) extensions += Printf(" (HF-EEODB: %d)", *claim.eeodb);
+  extensions += Printf(", %zu present", edid::BlockCount(bytes) - 1);
+  SetText(FieldId(kExtensions), extensions);
+}
+
+// Block by section by field, each with its bytes; a fault sits under the
+// field (or block) whose bytes it concerns.
+void CEdidSummaryWnd::Parts::FillBlocks(const edid::Bytes& bytes,
+                                        const std::vector<edid::CheckFinding>& checks) {
+  blocks.DeleteAllItems();
+  for (const edid::DecodedBlock& decoded : edid::DecodeFields(bytes, checks)) {
+    const std::uint8_t* b = edid::Block(bytes, decoded.index);
+    const std::string verdict = edid::ChecksumOk(b) ? Printf("checksum 0x%02x ok", b[127])
+                                                    : Printf("checksum 0x%02x WRONG, should be 0x%02x",
+                                                             b[127], edid::CorrectChecksum(b));
+    const HTREEITEM block = blocks.InsertItem((decoded.title + ": " + verdict + " [0-127]").c_str());
+    for (const edid::CheckFinding& f : decoded.findings)
+      if (!f.ok) blocks.InsertItem(FaultText(f).c_str(), block);
+    for (const edid::DecodedSection& section : decoded.sections) {
+      const HTREEITEM item =
+          blocks.InsertItem((section.title + ByteRange(section.offset, section.length)).c_str(), block);
+      for (const edid::DecodedField& field : section.fields) {
+        const HTREEITEM leaf = blocks.InsertItem(
+            (field.name + ": " + field.value + ByteRange(field.offset, field.length)).c_str(), item);
+        for (const edid::CheckFinding& f : field.findings)
+          if (!f.ok) blocks.InsertItem(FaultText(f).c_str(), leaf);
+        blocks.Expand(leaf, TVE_EXPAND);
+      }
+      blocks.Expand(item, TVE_EXPAND);
     }
-    ShowLists();
-  });
-  QObject::connect(timingMode, &QComboBox::editTextChanged, [this] { ShowTimingPreview(); });
-  QObject::connect(timingStandard, &QComboBox::currentIndexChanged, [this] { ShowTimingPreview(); });
-  QObject::connect(mode, &QComboBox::editTextChanged, [this] { ShowTimingPreview(); });
-  QObject::connect(standard, &QComboBox::currentIndexChanged, [this] { ShowTimingPreview(); });
-  QObject::connect(vicList, &QTreeWidget::itemChanged, [this](QTreeWidgetItem* item, int) {
-    if (filling) return;
-    const int row = vicList->indexOfTopLevelItem(item);
-    if (row < 0 || row >= static_cast<int>(lists.vics.size())) return;
-    summary::VicRow& vic = lists.vics[static_cast<std::size_t>(row)];
-    vic.keep = item->checkState(0) == Qt::Checked;
-    vic.entry.native = item->checkState(1) == Qt::Checked;
-  });
-  QObject::connect(addVicButton, &QPushButton::clicked, [this] {
-    if (vicTable->currentIndex() < 0) return;
-    lists.AddVic({vicTable->currentData().toInt(), vicNative->isChecked()});
-    ShowLists();
-  });
-  QObject::connect(audioPreset, &QComboBox::currentIndexChanged, [this](int index) {
-    if (filling) return;
-    lists.SetAudioPreset(index > 0 ? std::optional(kAudioPresets[index - 1]) : std::nullopt);
-    ShowLists();
-  });
-  for (auto& [box, mask] : speakerBoxes) {
-    QObject::connect(box, &QCheckBox::toggled, [this, mask = mask](bool on) {
-      if (filling) return;
-      lists.speakers = on ? (lists.speakers | mask) : (lists.speakers & ~mask);
-    });
+    blocks.Expand(block, TVE_EXPAND);
   }
-  QObject::connect(rangeChoice, &QComboBox::currentIndexChanged, [this](int index) {
-    if (filling) return;
-    lists.range = static_cast<summary::RangeChoice>(std::max(0, index));
-    rangeText->setEnabled(lists.range == summary::RangeChoice::Typed);
-    ShowTimingPreview();
-  });
-  QObject::connect(rangeText, &QLineEdit::textEdited, [this](const QString& text) {
-    lists.rangeText = text.toStdString();
-    ShowTimingPreview();
-  });
-  QObject::connect(hdmiAddress, &QLineEdit::textEdited,
-                   [this](const QString& text) { lists.hdmiText = text.trimmed().toStdString(); });
-  return listsPage;
+}
+
+void CEdidSummaryWnd::Parts::FillFindings(const std::vector<edid::CheckFinding>& checks) {
+  findingList.DeleteAllItems();
+  int row = 0;
+  for (const edid::CheckFinding& f : checks) {
+    const std::string where = f.block < 0 ? std::string("image") : Printf("block %d", f.block);
+    // A warning names what a source may refuse; it does not fail the image.
+    const char* tier = f.ok ? "ok   " : f.severity == edid::Severity::Warning ? "WARN " : "FAULT";
+    findingList.InsertItem(
+        row++, (std::string(tier) + " " + where + ": " + f.text + SeverityText(f.severity)).c_str());
+  }
+  findingList.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER);
+}
+
+void CEdidSummaryWnd::Parts::FillDifferences(const edid::Bytes& bytes) {
+  differenceList.DeleteAllItems();
+  if (!compared) return;
+  const std::vector<edid::ByteDiff> diffs = edid::DiffEdid(bytes, *compared);
+  int row = 0;
+  for (const edid::ByteDiff& d : diffs) {
+    differenceList.InsertItem(row, Printf("0x%03zx", d.offset).c_str());
+    differenceList.SetItemText(row, 1, std::to_string(d.offset / edid::kBlockSize).c_str());
+    differenceList.SetItemText(row, 2, std::to_string(d.offset % edid::kBlockSize).c_str());
+    differenceList.SetItemText(row, 3, HexByte(d.oldValue).c_str());
+    differenceList.SetItemText(row, 4, HexByte(d.newValue).c_str());
+    differenceList.SetItemText(row, 5, d.field.c_str());
+    ++row;
+  }
+  SetText(IDC_COMPARE_STATUS,
+          diffs.empty() ? Printf("%s: the images are equal (%zu bytes)", comparedPath.c_str(), bytes.size())
+                        : Printf("%s: %zu byte(s) differ", comparedPath.c_str(), diffs.size()));
+  for (int c = 0; c < 6; ++c) differenceList.SetColumnWidth(c, LVSCW_AUTOSIZE_USEHEADER);
+}
+
+void CEdidSummaryWnd::Parts::ShowLists() {
+  filling = true;
+  timingList.DeleteAllItems();
+  int row = 0;
+  for (const summary::TimingRow& t : lists.timings) {
+    timingList.InsertItem(row, t.dtd ? std::to_string(t.dtd).c_str() : "new");
+    timingList.SetItemText(row, 1, edid::Describe(t.timing).c_str());
+    timingList.SetItemText(row, 2, TimingChange(lists, t).c_str());
+    ++row;
+  }
+  const bool cea = lists.hasCea;
+  for (int id :
+       {IDC_VIC_LIST, IDC_VIC_TABLE, IDC_VIC_NATIVE, IDC_ADD_VIC, IDC_TOGGLE_NATIVE, IDC_AUDIO_PRESET})
+    Enable(id, cea);
+  for (const auto& [id, mask] : speakerBoxes) Enable(id, cea);
+  vicList.DeleteAllItems();
+  row = 0;
+  for (const summary::VicRow& v : lists.vics) {
+    vicList.InsertItem(row, (std::to_string(v.entry.vic) + (v.added ? " (new)" : "")).c_str());
+    vicList.SetItemText(row, 1, v.entry.native ? "native" : "");
+    vicList.SetItemText(row, 2, summary::VicModeName(v.entry.vic).c_str());
+    vicList.SetCheck(row, v.keep);
+    ++row;
+  }
+  vicList.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER);
+  Combo(IDC_AUDIO_PRESET)
+      .SetCurSel(lists.audioPreset
+                     ? 1 + static_cast<int>(std::find(std::begin(kAudioPresets), std::end(kAudioPresets),
+                                                      *lists.audioPreset) -
+                                            std::begin(kAudioPresets))
+                     : 0);
+  for (const auto& [id, mask] : speakerBoxes)
+    Check(id).SetCheck((lists.speakers & mask) != 0 ? BST_CHECKED : BST_UNCHECKED);
+  SetText(IDC_RANGE_NOW, lists.limitsBefore
+                             ? edid::FormatRangeLimits(*lists.limitsBefore) + " (V Hz, H kHz, max clock MHz)"
+                             : std::string("none in the image"));
+  Combo(IDC_RANGE_CHOICE).SetCurSel(static_cast<int>(lists.range));
+  SetText(IDC_RANGE_LIMITS, lists.rangeText);
+  Enable(IDC_RANGE_LIMITS, lists.range == summary::RangeChoice::Typed);
+  Enable(IDC_HDMI_ADDRESS, lists.hdmiBefore.has_value());
+  SetText(IDC_HDMI_ADDRESS, lists.hdmiText);
+  filling = false;
+  ShowTimingPreview();
+}
+
+// The list's check boxes are the user's; they are read before the list
+// changes or the edits are made.
+void CEdidSummaryWnd::Parts::ReadVicChecks() {
+  for (std::size_t i = 0; i < lists.vics.size() && static_cast<int>(i) < vicList.GetItemCount(); ++i)
+    lists.vics[i].keep = vicList.GetCheck(static_cast<int>(i));
+}
+
+void CEdidSummaryWnd::Parts::ShowTimingPreview() {
+  const std::optional<edid::RangeLimits> limits = lists.LimitsInEffect();
+  const std::pair<int, int> previews[] = {{IDC_TIMING_MODE, IDC_TIMING_STANDARD},
+                                          {IDC_PREFERRED_MODE, IDC_PREFERRED_STANDARD}};
+  for (const auto& [mode, standard] : previews) {
+    const int preview = mode == IDC_TIMING_MODE ? IDC_TIMING_PREVIEW : IDC_PREFERRED_PREVIEW;
+    const std::string text = summary::PreviewMode(Text(mode), Suffix(standard), limits);
+    SetText(preview, text);
+    // No room is kept for a preview of nothing.
+    wnd.Holder(preview).GetDlgItem(preview)->ShowWindow(text.empty() ? SW_HIDE : SW_SHOW);
+  }
 }
 
 void CEdidSummaryWnd::Parts::ListAction(bool (summary::ListChoices::*action)(std::size_t, std::string&)) {
-  const int row = timingList->indexOfTopLevelItem(timingList->currentItem());
-  if (row < 0) return;
+  const int row = timingList.GetNextItem(-1, LVNI_SELECTED);
+  if (row < 0) {
+    AfxMessageBox("Select a timing in the list first.", MB_ICONINFORMATION);
+    return;
+  }
+  ReadVicChecks();
   std::string error;
   if (!(lists.*action)(static_cast<std::size_t>(row), error)) {
     if (!error.empty()) AfxMessageBox(error.c_str(), MB_ICONWARNING);
     return;
   }
   ShowLists();
-  timingList->setCurrentItem(timingList->topLevelItem(std::min(row, timingList->topLevelItemCount() - 1)));
+  if (row < timingList.GetItemCount())
+    timingList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
-void CEdidSummaryWnd::Parts::ShowLists() {
-  filling = true;
-  timingList->clear();
-  for (const summary::TimingRow& row : lists.timings) {
-    auto* item = new QTreeWidgetItem(
-        timingList, {row.dtd ? QString::number(row.dtd) : QString("new"),
-                     QString::fromStdString(edid::Describe(row.timing)), TimingChange(lists, row)});
-    QFont font = item->font(1);
-    font.setStrikeOut(row.remove);
-    font.setItalic(row.dtd == 0);
-    item->setFont(1, font);
+void CEdidSummaryWnd::Parts::AddTiming() {
+  std::string error;
+  const std::optional<edid::Timing> timing =
+      summary::ComputeMode(Trimmed(Text(IDC_TIMING_MODE)), Suffix(IDC_TIMING_STANDARD), error);
+  if (!timing || !lists.AddTiming(*timing, error)) {
+    AfxMessageBox(error.c_str(), MB_ICONWARNING);
+    return;
   }
-  timingList->resizeColumnToContents(0);
-  timingList->resizeColumnToContents(1);
+  ReadVicChecks();
+  ShowLists();
+}
 
-  videoBox->setEnabled(lists.hasCea);
-  audioBox->setEnabled(lists.hasCea);
-  vicList->clear();
-  for (const summary::VicRow& row : lists.vics) {
-    auto* item =
-        new QTreeWidgetItem(vicList, {QString::number(row.entry.vic) + (row.added ? " (new)" : ""), QString(),
-                                      QString::fromStdString(summary::VicModeName(row.entry.vic))});
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(0, row.keep ? Qt::Checked : Qt::Unchecked);
-    item->setCheckState(1, row.entry.native ? Qt::Checked : Qt::Unchecked);
+void CEdidSummaryWnd::Parts::AddVic() {
+  const int index = Combo(IDC_VIC_TABLE).GetCurSel();
+  const auto& table = edid::VicTable();
+  if (index < 0 || index >= static_cast<int>(std::size(table))) return;
+  ReadVicChecks();
+  lists.AddVic({table[static_cast<std::size_t>(index)].vic, Check(IDC_VIC_NATIVE).GetCheck() == BST_CHECKED});
+  ShowLists();
+}
+
+void CEdidSummaryWnd::Parts::ToggleNative() {
+  const int row = vicList.GetNextItem(-1, LVNI_SELECTED);
+  if (row < 0 || row >= static_cast<int>(lists.vics.size())) {
+    AfxMessageBox("Select a VIC in the list first.", MB_ICONINFORMATION);
+    return;
   }
-  vicList->resizeColumnToContents(0);
-  vicList->resizeColumnToContents(1);
-  audioPreset->setCurrentIndex(
-      lists.audioPreset ? 1 + static_cast<int>(std::find(std::begin(kAudioPresets), std::end(kAudioPresets),
-                                                         *lists.audioPreset) -
-                                               std::begin(kAudioPresets))
-                        : 0);
-  for (auto& [box, mask] : speakerBoxes) box->setChecked((lists.speakers & mask) != 0);
-
-  rangeNow->setText(lists.limitsBefore
-                        ? QString::fromStdString(edid::FormatRangeLimits(*lists.limitsBefore)) +
-                              " (V Hz, H kHz, max clock MHz)"
-                        : QString("none in the image"));
-  rangeChoice->setCurrentIndex(static_cast<int>(lists.range));
-  rangeText->setText(QString::fromStdString(lists.rangeText));
-  rangeText->setEnabled(lists.range == summary::RangeChoice::Typed);
-  hdmiBox->setEnabled(lists.hdmiBefore.has_value());
-  hdmiAddress->setText(QString::fromStdString(lists.hdmiText));
-  filling = false;
-  ShowTimingPreview();
-}
-
-void CEdidSummaryWnd::Parts::ShowTimingPreview() {
-  const std::optional<edid::RangeLimits> limits = lists.LimitsInEffect();
-  timingPreview->setText(QString::fromStdString(
-      summary::PreviewMode(timingMode->currentText().toStdString(),
-                           kStandards[std::max(0, timingStandard->currentIndex())].suffix, limits)));
-  preferredPreview->setText(QString::fromStdString(summary::PreviewMode(
-      mode->currentText().toStdString(), kStandards[std::max(0, standard->currentIndex())].suffix, limits)));
-  // No room is kept for a preview of nothing.
-  for (QLabel* preview : {timingPreview, preferredPreview}) preview->setVisible(!preview->text().isEmpty());
-}
-
-void CEdidSummaryWnd::Parts::Place() {
-  QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
-  QScreen* screen = owner ? owner->screen() : dialog->screen();
-  if (!screen) return;
-  const auto rect = [](const QRect& r) { return summary::Rect{r.x(), r.y(), r.width(), r.height()}; };
-  // The window manager's frame is not known before the window is mapped;
-  // the owner's frame is the best guess of it.
-  QMargins frame;
-  if (owner) {
-    const QRect outer = owner->frameGeometry(), inner = owner->geometry();
-    frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                     outer.bottom() - inner.bottom());
-  }
-  const int extraW = frame.left() + frame.right(), extraH = frame.top() + frame.bottom();
-  const summary::Rect available = rect(screen->availableGeometry());
-  const summary::Rect ownerFrame =
-      owner ? rect(owner->frameGeometry()) : summary::Rect{available.x, available.y, 0, 0};
-  const summary::Placement placed = summary::PlaceBeside(
-      ownerFrame, available, {kPreferredSize.width + extraW, kPreferredSize.height + extraH},
-      {kMinimumSize.width + extraW, kMinimumSize.height + extraH});
-  // A window's position is its frame's.
-  if (owner && !(placed.owner == ownerFrame)) owner->move(placed.owner.x, placed.owner.y);
-  dialog->resize(placed.window.width - extraW, placed.window.height - extraH);
-  dialog->move(placed.window.x, placed.window.y);
-}
-
-void CEdidSummaryWnd::Parts::FillBase(const edid::Bytes& bytes) {
-  for (QLineEdit* field : fields) field->clear();
-  mode->setCurrentIndex(0);
-  mode->setEditText("");
-  standard->setCurrentIndex(0);
-  const std::optional<bool> basicAudio = BasicAudio(bytes);
-  audio->setChecked(basicAudio.value_or(false));
-  audio->setEnabled(basicAudio.has_value());
-  dropExtensions->setChecked(false);
-  dropExtensions->setEnabled(edid::BlockCount(bytes) > 1);
-  FillBaseFields(bytes);
-  for (int i = 0; i < kFieldCount; ++i) shown[i] = fields[i]->text();
-}
-
-void CEdidSummaryWnd::Parts::FillBaseFields(const edid::Bytes& bytes) {
-  if (bytes.empty()) return;
-  const edid::BaseInfo base = edid::DecodeBase(bytes.data());
-  fields[kManufacturer]->setText(QString::fromStdString(base.manufacturer));
-  fields[kProduct]->setText(Printf("%04X (%u)", base.productCode, base.productCode));
-  fields[kSerial]->setText(QString::number(base.serialNumber));
-  if (base.week == 0xFF)
-    fields[kMade]->setText(QString("model year %1").arg(base.year));
-  else if (base.week == 0)
-    fields[kMade]->setText(QString::number(base.year));
-  else
-    fields[kMade]->setText(QString("week %1 of %2").arg(base.week).arg(base.year));
-  fields[kVersion]->setText(QString("%1.%2").arg(base.version).arg(base.revision));
-  fields[kInput]->setText(base.digital ? "digital" : "analog");
-  if (base.preferred) {
-    const edid::DetailedTiming& t = *base.preferred;
-    fields[kPreferred]->setText(Printf("%dx%d%s @ %.2f Hz (%.2f MHz)", t.hActive, t.vActive,
-                                       t.interlaced ? "i" : "", t.refreshHz, t.pixelClockMHz));
-  } else {
-    fields[kPreferred]->setText("none");
-  }
-  fields[kName]->setText(base.monitorName.empty() ? "(none)" : QString::fromStdString(base.monitorName));
-  fields[kSerialText]->setText(base.serialText.empty() ? "(none)" : QString::fromStdString(base.serialText));
-  const edid::ExtensionClaim claim = edid::ClaimedExtensions(bytes);
-  QString extensions = QString::number(base.extensionCount);
-  if (claim.eeodb) extensions += QString(" (HF-EEODB: %1)").arg(*claim.eeodb);
-  extensions += QString(", %1 present").arg(edid::BlockCount(bytes) - 1);
-  fields[kExtensions]->setText(extensions);
-}
-
-void CEdidSummaryWnd::Parts::FillBlocks(const edid::Bytes& bytes,
-                                        const std::vector<edid::CheckFinding>& checks) {
-  blocks->clear();
-  for (const edid::DecodedBlock& decoded : edid::DecodeFields(bytes, checks)) {
-    const std::uint8_t* b = edid::Block(bytes, decoded.index);
-    const bool ok = edid::ChecksumOk(b);
-    const QString verdict = ok ? Printf("0x%02x ok", b[127])
-                               : Printf("0x%02x WRONG, should be 0x%02x", b[127], edid::CorrectChecksum(b));
-    auto* item = new QTreeWidgetItem(blocks, {QString::fromStdString(decoded.title), verdict, "0-127"});
-    if (!ok) item->setForeground(1, Qt::red);
-    for (const edid::CheckFinding& f : decoded.findings) AddFinding(item, f);
-    for (const edid::DecodedSection& section : decoded.sections) {
-      auto* sectionItem = new QTreeWidgetItem(item, {QString::fromStdString(section.title), QString(),
-                                                     ByteRange(section.offset, section.length)});
-      for (const edid::DecodedField& field : section.fields) {
-        auto* fieldItem = new QTreeWidgetItem(
-            sectionItem, {QString::fromStdString(field.name), QString::fromStdString(field.value),
-                          ByteRange(field.offset, field.length)});
-        fieldItem->setToolTip(1, fieldItem->text(1));
-        for (const edid::CheckFinding& f : field.findings) {
-          AddFinding(fieldItem, f);
-          if (!f.ok) fieldItem->setForeground(1, Qt::red);
-        }
-      }
-    }
-  }
-  blocks->expandAll();
-  blocks->resizeColumnToContents(0);
-}
-
-void CEdidSummaryWnd::Parts::FillDifferences(const edid::Bytes& bytes) {
-  differences->clear();
-  if (!compared) return;
-  const std::vector<edid::ByteDiff> diffs = edid::DiffEdid(bytes, *compared);
-  for (const edid::ByteDiff& d : diffs) {
-    new QTreeWidgetItem(
-        differences, {Printf("0x%03zx", d.offset), QString::number(d.offset / edid::kBlockSize),
-                      QString::number(d.offset % edid::kBlockSize), HexByte(d.oldValue), HexByte(d.newValue),
-                      QString::fromStdString(d.field)});
-  }
-  compareStatus->setText(
-      diffs.empty() ? QString("%1: the images are equal (%2 bytes)").arg(comparedPath).arg(bytes.size())
-                    : QString("%1: %2 byte(s) differ").arg(comparedPath).arg(diffs.size()));
-  for (int c = 0; c < differences->columnCount(); ++c) differences->resizeColumnToContents(c);
+  ReadVicChecks();
+  edid::VicEntry& entry = lists.vics[static_cast<std::size_t>(row)].entry;
+  entry.native = !entry.native;
+  ShowLists();
+  vicList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
 void CEdidSummaryWnd::Parts::Fill() {
@@ -767,107 +577,202 @@ void CEdidSummaryWnd::Parts::Fill() {
   const std::vector<edid::CheckFinding> checks =
       empty ? std::vector<edid::CheckFinding>{} : edid::CheckEdid(bytes);
   const auto faults = std::count_if(checks.begin(), checks.end(), [](const auto& f) { return !f.ok; });
-  QString text;
+  std::string text;
   if (empty)
     text = "No EDID loaded yet. Read EDID from the box or Load File.";
   else if (!image.m_bValid)
-    text = QString("%1 block(s); the image is not valid: the last load or read did not complete.").arg(count);
+    text = Printf("%zu block(s); the image is not valid: the last load or read did not complete.", count);
   else
-    text = QString("%1 block(s)").arg(count);
-  if (faults) text += QString("; %1 fault(s), see Findings").arg(faults);
-  if (!notes.isEmpty()) text += "\n" + notes;
+    text = Printf("%zu block(s)", count);
+  if (faults) text += Printf("; %td fault(s), see Findings", faults);
+  if (!notes.empty()) text += "\n" + notes;
   notes.clear();
-  status->setText(text);
-  fieldsPage->setEnabled(!empty);
-  listsPage->setEnabled(!empty);
-  apply->setEnabled(!empty);
-  fix->setEnabled(!empty);
+  SetText(IDC_SUMMARY_STATUS, text);
+  for (CEdidSummaryWnd::Page p : {kFields, kTimings, kAudio}) PageOf(p).EnableWindow(!empty);
+  Enable(IDC_APPLY, !empty);
+  Enable(IDC_FIX_CHECKSUMS, !empty);
   FillBase(bytes);
   lists = empty ? summary::ListChoices{} : summary::ListChoices::Read(bytes);
   ShowLists();
   FillBlocks(bytes, checks);
-  findings->clear();
-  for (const edid::CheckFinding& f : checks) {
-    const QString where = f.block < 0 ? QString("image") : QString("block %1").arg(f.block);
-    // A warning names what a source may refuse; it does not fail the image.
-    const bool warning = f.severity == edid::Severity::Warning;
-    auto* item =
-        new QListWidgetItem(QString("%1 %2: %3%4")
-                                .arg(f.ok      ? "ok   "
-                                     : warning ? "WARN "
-                                               : "FAULT",
-                                     where, QString::fromStdString(f.text), SeverityText(f.severity)),
-                            findings);
-    if (!f.ok) item->setForeground(warning ? QColor(0xA0, 0x60, 0x00) : QColor(Qt::red));
-  }
-  tabs->setTabText(tabs->indexOf(findings),
-                   faults ? QString("Findings (%1)").arg(faults) : QString("Findings"));
+  FillFindings(checks);
+  // The tab says how many faults there are without opening it.
+  tabs.DeleteItem(kFindings);
+  tabs.InsertItem(kFindings, faults ? Printf("Findings (%td)", faults).c_str() : "Findings");
+  tabs.SetCurSel(wnd.m_nPage);
   FillDifferences(bytes);
 }
 
 bool CEdidSummaryWnd::Parts::CollectEdits(const edid::Bytes& bytes, edid::EdidEdits& edits,
-                                          std::string& error) const {
-  const auto changed = [&](Field f) { return fields[f]->text() != shown[f]; };
-  const auto text = [&](Field f) { return fields[f]->text().toStdString(); };
+                                          std::string& error) {
+  const auto changed = [&](Field f) { return Text(FieldId(f)) != shown[f]; };
+  const auto text = [&](Field f) { return Text(FieldId(f)); };
   long long number = 0;
   if (changed(kManufacturer)) edits.manufacturer = text(kManufacturer);
   if (changed(kProduct)) {
     // As shown, "A0A4 (41124)", or a number.
-    if (!edid::ParseProductCode(fields[kProduct]->text().trimmed().toStdString(), number)) {
+    if (!edid::ParseProductCode(Trimmed(text(kProduct)), number)) {
       error = "Product code: \"" + text(kProduct) + "\": a number (decimal, or hexadecimal after 0x)";
       return false;
     }
     edits.productCode = number;
   }
   if (changed(kSerial)) {
-    if (!ParseFieldNumber("Serial number:", fields[kSerial]->text(), number, error)) return false;
+    if (!ParseFieldNumber("Serial number:", text(kSerial), number, error)) return false;
     edits.serialNumber = number;
   }
-  if (changed(kMade) && !ParseMade(fields[kMade]->text(), edits, error)) return false;
+  if (changed(kMade) && !ParseMade(text(kMade), edits, error)) return false;
   if (changed(kName)) edits.monitorName = text(kName);
   if (changed(kSerialText)) edits.serialText = text(kSerialText);
-  const QString typed = mode->currentText().trimmed();
-  if (!typed.isEmpty()) {
+  const std::string typed = Trimmed(Text(IDC_PREFERRED_MODE));
+  if (!typed.empty()) {
     // A standard typed with the mode wins over the list.
-    std::string request = typed.toStdString();
-    if (!typed.contains(',')) request += kStandards[std::max(0, standard->currentIndex())].suffix;
+    std::string request = typed;
+    if (typed.find(',') == std::string::npos) request += Suffix(IDC_PREFERRED_STANDARD);
     const std::optional<edid::ModeRequest> parsed = edid::ParseModeRequest(request, error);
     if (parsed) edits.preferred = edid::CalculateTiming(*parsed, error);
     if (!edits.preferred) return false;
   }
-  if (const std::optional<bool> before = BasicAudio(bytes); before && *before != audio->isChecked())
-    edits.audio = audio->isChecked();
-  edits.dropExtensions = dropExtensions->isChecked();
+  const bool audio = Check(IDC_BASIC_AUDIO).GetCheck() == BST_CHECKED;
+  if (const std::optional<bool> before = BasicAudio(bytes); before && *before != audio) edits.audio = audio;
+  edits.dropExtensions = Check(IDC_DROP_EXTENSIONS).GetCheck() == BST_CHECKED;
+  ReadVicChecks();
+  lists.rangeText = Text(IDC_RANGE_LIMITS);
+  lists.hdmiText = Trimmed(Text(IDC_HDMI_ADDRESS));
   return lists.AddEdits(edits, error);
 }
 
-CEdidSummaryWnd::CEdidSummaryWnd(CEdidData& image, QWidget* pParent) : m_p(std::make_unique<Parts>(image)) {
-  m_p->Build(pParent);
-  QObject::connect(m_p->dialog->findChild<QPushButton*>("fixChecksums"), &QPushButton::clicked,
-                   [this] { FixChecksums(); });
-  QObject::connect(m_p->dialog->findChild<QPushButton*>("compareWithFile"), &QPushButton::clicked,
-                   [this] { CompareWithFile(); });
-  QObject::connect(m_p->dialog->findChild<QPushButton*>("apply"), &QPushButton::clicked, [this] { Apply(); });
+// ---------------------------------------------------------------- the window
+
+CEdidSummaryWnd::CEdidSummaryWnd(CEdidData& image, CWnd* pOwner)
+    : CDialog(IDD, pOwner), m_p(std::make_unique<Parts>(*this, image)), m_pOwner(pOwner) {}
+
+CEdidSummaryWnd::~CEdidSummaryWnd() {
+  if (m_hWnd) DestroyWindow();
 }
 
-CEdidSummaryWnd::~CEdidSummaryWnd() { delete m_p->dialog.data(); }
+BOOL CEdidSummaryWnd::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_p->Build();
+  return TRUE;
+}
+
+CWnd& CEdidSummaryWnd::Holder(int nID) {
+  if (GetDlgItem(nID)) return *this;
+  for (const auto& page : m_p->pages)
+    if (page->m_hWnd && page->GetDlgItem(nID)) return *page;
+  return *this;
+}
+
+CDialog& CEdidSummaryWnd::PageWnd(Page page) { return *m_p->pages[static_cast<std::size_t>(page)]; }
+
+BEGIN_MESSAGE_MAP(CEdidSummaryWnd, CDialog)
+ON_NOTIFY(TCN_SELCHANGE, IDC_SUMMARY_TABS, OnSelchangeTabs)
+END_MESSAGE_MAP()
+
+// A tab chosen by mouse or key shows its page.
+void CEdidSummaryWnd::OnSelchangeTabs(NMHDR*, LRESULT* pResult) {
+  const int n = m_p->tabs.GetCurSel();
+  if (n >= 0 && n < kPageCount) ShowPage(static_cast<Page>(n));
+  *pResult = 0;
+}
+
+void CEdidSummaryWnd::ShowPage(Page page) {
+  if (page == m_nPage || !m_hWnd) return;
+  PageWnd(m_nPage).ShowWindow(SW_HIDE);
+  m_nPage = page;
+  m_p->tabs.SetCurSel(page);
+  PageWnd(page).ShowWindow(SW_SHOW);
+}
+
+BOOL CEdidSummaryWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  const UINT code = HIWORD(wParam);
+  Parts& p = *m_p;
+  if (code == BN_CLICKED) {
+    switch (id) {
+      case IDC_FIX_CHECKSUMS:
+        FixChecksums();
+        return TRUE;
+      case IDC_COMPARE_FILE:
+        CompareWithFile();
+        return TRUE;
+      case IDC_APPLY:
+        Apply();
+        return TRUE;
+      case IDC_REMOVE_TIMING:
+        p.ListAction(&summary::ListChoices::ToggleRemove);
+        return TRUE;
+      case IDC_MAKE_PREFERRED:
+        p.ListAction(&summary::ListChoices::MakePreferred);
+        return TRUE;
+      case IDC_ADD_TIMING:
+        p.AddTiming();
+        return TRUE;
+      case IDC_ADD_VIC:
+        p.AddVic();
+        return TRUE;
+      case IDC_TOGGLE_NATIVE:
+        p.ToggleNative();
+        return TRUE;
+      default:
+        break;
+    }
+    if (!p.filling) {
+      for (const auto& [box, mask] : p.speakerBoxes)
+        if (box == id) {
+          const bool on = p.Check(box).GetCheck() == BST_CHECKED;
+          p.lists.speakers = on ? (p.lists.speakers | mask) : (p.lists.speakers & ~mask);
+          return TRUE;
+        }
+    }
+  }
+  if (!p.filling && (code == CBN_EDITCHANGE || code == CBN_SELCHANGE) &&
+      (id == IDC_TIMING_MODE || id == IDC_TIMING_STANDARD || id == IDC_PREFERRED_MODE ||
+       id == IDC_PREFERRED_STANDARD)) {
+    p.ShowTimingPreview();
+    return TRUE;
+  }
+  if (!p.filling && code == CBN_SELCHANGE && id == IDC_AUDIO_PRESET) {
+    const int index = p.Combo(id).GetCurSel();
+    p.ReadVicChecks();
+    p.lists.SetAudioPreset(index > 0 ? std::optional(kAudioPresets[index - 1]) : std::nullopt);
+    p.ShowLists();
+    return TRUE;
+  }
+  if (!p.filling && code == CBN_SELCHANGE && id == IDC_RANGE_CHOICE) {
+    p.lists.range = static_cast<summary::RangeChoice>(std::max(0, p.Combo(id).GetCurSel()));
+    p.Enable(IDC_RANGE_LIMITS, p.lists.range == summary::RangeChoice::Typed);
+    p.ShowTimingPreview();
+    return TRUE;
+  }
+  if (!p.filling && code == EN_CHANGE && id == IDC_RANGE_LIMITS) {
+    p.lists.rangeText = p.Text(id);
+    p.ShowTimingPreview();
+    return TRUE;
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+void CEdidSummaryWnd::OnCancel() { ShowWindow(SW_HIDE); }
 
 void CEdidSummaryWnd::Show() {
-  if (!m_p->dialog) return;
-  m_p->Fill();
-  if (!m_p->placed) {
-    m_p->Place();
-    m_p->placed = true;
+  if (!m_hWnd) {
+    if (!Create(IDD, m_pOwner)) return;
+    m_bPlaced = false;
   }
-  m_p->dialog->show();
-  m_p->dialog->raise();
+  m_p->Fill();
+  if (!m_bPlaced) {
+    m_p->Place();
+    m_bPlaced = true;
+  }
+  ShowWindow(SW_SHOW);
+  SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 void CEdidSummaryWnd::Refresh() {
-  if (m_p->dialog && m_p->dialog->isVisible()) m_p->Fill();
+  if (m_hWnd && IsWindowVisible()) m_p->Fill();
 }
-
-QWidget* CEdidSummaryWnd::Widget() const { return m_p->dialog; }
 
 void CEdidSummaryWnd::FixChecksums() {
   CEdidData& image = m_p->image;
@@ -876,16 +781,16 @@ void CEdidSummaryWnd::FixChecksums() {
 }
 
 void CEdidSummaryWnd::CompareWithFile() {
-  CFileDialog dlg(TRUE, "edd", nullptr, 0, kCompareFilter);
+  CFileDialog dlg(TRUE, "edd", nullptr, 0, kCompareFilter, this);
   if (dlg.DoModal() != IDOK) return;
   edid::EdidImage other;
   std::string error;
-  if (!edid::ReadEdidFile(std::string(dlg.GetPathName()), edid::kMaxReadBlocks, other, error)) {
+  if (!edid::ReadEdidFile(dlg.GetPathName().str(), edid::kMaxReadBlocks, other, error)) {
     AfxMessageBox(error.c_str(), MB_ICONWARNING);
     return;
   }
   m_p->compared = other.bytes;
-  m_p->comparedPath = QString::fromUtf8(static_cast<LPCTSTR>(dlg.GetPathName()));
+  m_p->comparedPath = dlg.GetPathName().str();
   Refresh();
 }
 
@@ -910,7 +815,6 @@ void CEdidSummaryWnd::Apply() {
     if (blocks == 1) std::fill_n(image.m_byData + CEdidData::kBlockSize, CEdidData::kBlockSize, 0xFF);
     image.SetExtensionCount(static_cast<int>(blocks) - 1);
   }
-  for (const std::string& note : notes)
-    m_p->notes += (m_p->notes.isEmpty() ? "" : "\n") + QString::fromStdString(note);
+  for (const std::string& note : notes) m_p->notes += (m_p->notes.empty() ? "" : "\n") + note;
   Refresh();
 }

@@ -7,18 +7,11 @@
 #include "EdidDisplays.h"
 #include "EdidImport.h"
 #include "EdidLoad.h"
+#include "EdidSummaryWnd.h"
 #include "LoadDisplayDlg.h"
 #include "Vexmora.h"
 #include "comports.h"
 #include "resource.h"
-// The summary window is still written on Qt directly, so the Windows build
-// has none yet.
-#ifndef _WIN32
-#include "EdidSummaryWnd.h"
-#define VEXMORA_HAS_SUMMARY 1
-#else
-class CEdidSummaryWnd {};
-#endif
 
 namespace {
 const char kEddFilter[] = "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|";
@@ -56,21 +49,14 @@ CVexmoraDlg::CVexmoraDlg(CWnd* pParent)
 
 CVexmoraDlg::~CVexmoraDlg() = default;
 
-#ifdef VEXMORA_HAS_SUMMARY
 void CVexmoraDlg::ShowSummary() {
-  // Made again when it went with an earlier window of this dialog.
-  if (!m_pSummary || !m_pSummary->Widget())
-    m_pSummary = std::make_unique<CEdidSummaryWnd>(g_edidData, AfxGetWidget(this));
+  if (!m_pSummary) m_pSummary = std::make_unique<CEdidSummaryWnd>(g_edidData, this);
   m_pSummary->Show();
 }
 
 void CVexmoraDlg::RefreshSummary() {
   if (m_pSummary) m_pSummary->Refresh();
 }
-#else
-void CVexmoraDlg::ShowSummary() {}
-void CVexmoraDlg::RefreshSummary() {}
-#endif
 
 void CVexmoraDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -113,11 +99,9 @@ BOOL CVexmoraDlg::OnInitDialog() {
       strDisplayMenu.LoadString(IDS_LOADDISPLAY);
       pSysMenu->AppendMenu(MF_SEPARATOR);
       pSysMenu->AppendMenu(MF_STRING, IDM_LOADDISPLAY, strDisplayMenu);
-#ifdef VEXMORA_HAS_SUMMARY
       CString strSummaryMenu;
       strSummaryMenu.LoadString(IDS_EDIDSUMMARY);
       pSysMenu->AppendMenu(MF_STRING, IDM_EDIDSUMMARY, strSummaryMenu);
-#endif
       pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
     }
   }

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -216,7 +217,7 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
         combo->setCompleter(nullptr);
         // The edit field's text stays apart from the list selection: the
         // combo must not pick an item because the typed text matches one.
-        combo->lineEdit()->blockSignals(true);
+        QObject::disconnect(combo->lineEdit(), nullptr, combo, nullptr);
       }
       combo->setMaxVisibleItems(15);
       w = combo;
@@ -285,6 +286,14 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
   if (tabBar) {
     tabBar->setGeometry(0, 0, r.width(), tabBar->sizeHint().height());
     win->Watch(tabBar);
+    // The user's choice of a tab, by mouse or key, is told to the dialog;
+    // the program's own changes are not.
+    QObject::connect(tabBar, &QTabBar::currentChanged, win, [win] {
+      if (!win->pOwner || !win->pOwner->pWnd || win->tabBar->property("afxQuiet").toBool()) return;
+      NMHDR hdr{win, static_cast<UINT_PTR>(win->nID), TCN_SELCHANGE};
+      AfxCallWndProc(win->pOwner->pWnd, WM_NOTIFY, static_cast<WPARAM>(win->nID),
+                     reinterpret_cast<LPARAM>(&hdr));
+    });
   }
   switch (it.kind) {
     case AfxCtl::Static:
@@ -313,6 +322,9 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
     QObject::connect(button, &QAbstractButton::clicked, win, [win] { win->SendNotify(BN_CLICKED); });
   if (combo) QObject::connect(combo, &QComboBox::activated, win, [win] { win->SendNotify(CBN_SELCHANGE); });
   if (combo) static_cast<AfxComboBox*>(combo)->onDropDown = [win] { win->SendNotify(CBN_DROPDOWN); };
+  if (combo && combo->isEditable())
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, win,
+                     [win] { win->SendNotify(CBN_EDITCHANGE); });
   if (it.kind == AfxCtl::Edit)
     QObject::connect(static_cast<QLineEdit*>(w), &QLineEdit::textChanged, win,
                      [win] { win->SendNotify(EN_CHANGE); });
@@ -401,6 +413,16 @@ BOOL CDialog::CreateDlgWindow(const AfxDlgTemplate* t, CWnd* pParentWnd, BOOL bM
     dlg->setWindowFlags(flags);
     dlg->setWindowTitle(QString::fromUtf8(t->pszCaption ? t->pszCaption : ""));
     w = dlg;
+  } else if (!(t->dwStyle & WS_CHILD)) {
+    // A modeless window of its own, above its owner's window.
+    auto* dlg = new QDialog(parent ? parent->window() : nullptr);
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (t->dwStyle & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (t->dwStyle & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    dlg->setWindowFlags(flags);
+    dlg->setModal(false);
+    dlg->setWindowTitle(QString::fromUtf8(t->pszCaption ? t->pszCaption : ""));
+    w = dlg;
   } else {
     w = new QWidget(parent);
   }
@@ -409,7 +431,7 @@ BOOL CDialog::CreateDlgWindow(const AfxDlgTemplate* t, CWnd* pParentWnd, BOOL bM
   w->setFont(font);
   BaseUnits(font, &win->dAveCharWidth, &win->nCharHeight);
   const QRect r = ToPixels(win, t->x, t->y, t->cx, t->cy);
-  if (bModal) {
+  if (w->isWindow()) {
     w->setFixedSize(r.size());
   } else {
     w->setGeometry(r);
@@ -641,9 +663,19 @@ int CProgressCtrl::GetPos() const {
   return bar ? bar->value() : 0;
 }
 
+namespace {
+// The program's own changes to a strip, which tell the dialog nothing.
+struct QuietTabs {
+  explicit QuietTabs(QTabBar* bar) : m_bar(bar) { m_bar->setProperty("afxQuiet", true); }
+  ~QuietTabs() { m_bar->setProperty("afxQuiet", false); }
+  QTabBar* m_bar;
+};
+}  // namespace
+
 int CTabCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {
   QTabBar* bar = m_hWnd ? m_hWnd->tabBar : nullptr;
   if (!bar) return -1;
+  const QuietTabs quiet(bar);
   const int index = bar->insertTab(nItem, QString::fromUtf8(lpszItem ? lpszItem : ""));
   bar->resize(m_hWnd->widget->width(), bar->sizeHint().height());
   return index;
@@ -652,6 +684,7 @@ int CTabCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {
 BOOL CTabCtrl::DeleteItem(int nItem) {
   QTabBar* bar = m_hWnd ? m_hWnd->tabBar : nullptr;
   if (!bar || nItem < 0 || nItem >= bar->count()) return FALSE;
+  const QuietTabs quiet(bar);
   bar->removeTab(nItem);
   return TRUE;
 }
@@ -659,6 +692,7 @@ BOOL CTabCtrl::DeleteItem(int nItem) {
 BOOL CTabCtrl::DeleteAllItems() {
   QTabBar* bar = m_hWnd ? m_hWnd->tabBar : nullptr;
   if (!bar) return FALSE;
+  const QuietTabs quiet(bar);
   while (bar->count()) bar->removeTab(0);
   return TRUE;
 }
@@ -670,6 +704,7 @@ int CTabCtrl::SetCurSel(int nItem) {
   QTabBar* bar = m_hWnd ? m_hWnd->tabBar : nullptr;
   if (!bar || nItem < 0 || nItem >= bar->count()) return -1;
   const int old = bar->currentIndex();
+  const QuietTabs quiet(bar);
   bar->setCurrentIndex(nItem);
   return old;
 }
@@ -719,6 +754,7 @@ int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {
   auto* item = new QTreeWidgetItem;
   item->setText(0, QString::fromUtf8(lpszItem ? lpszItem : ""));
   t->insertTopLevelItem(nItem, item);
+  if (t->property("afxExStyle").toUInt() & LVS_EX_CHECKBOXES) SetCheck(nItem, FALSE);
   return nItem;
 }
 
@@ -753,6 +789,71 @@ BOOL CListCtrl::DeleteAllItems() {
   QTreeWidget* t = TreeWidget(m_hWnd);
   if (!t) return FALSE;
   t->clear();
+  return TRUE;
+}
+
+DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t) return 0;
+  const DWORD old = static_cast<DWORD>(t->property("afxExStyle").toUInt());
+  t->setProperty("afxExStyle", static_cast<uint>(dwNewStyle));
+  // The strip of check boxes is the first column's; rows are always whole.
+  if (dwNewStyle & LVS_EX_CHECKBOXES)
+    for (int i = 0; i < t->topLevelItemCount(); ++i)
+      if (!t->topLevelItem(i)->data(0, Qt::CheckStateRole).isValid()) SetCheck(i, FALSE);
+  return old;
+}
+
+BOOL CListCtrl::GetCheck(int nItem) const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  QTreeWidgetItem* item = t ? t->topLevelItem(nItem) : nullptr;
+  return item && item->checkState(0) == Qt::Checked;
+}
+
+BOOL CListCtrl::SetCheck(int nItem, BOOL fCheck) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  QTreeWidgetItem* item = t ? t->topLevelItem(nItem) : nullptr;
+  if (!item) return FALSE;
+  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+  item->setCheckState(0, fCheck ? Qt::Checked : Qt::Unchecked);
+  return TRUE;
+}
+
+int CListCtrl::GetNextItem(int nItem, int nFlags) const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t || !(nFlags & LVNI_SELECTED)) return -1;
+  for (int i = std::max(nItem + 1, 0); i < t->topLevelItemCount(); ++i)
+    if (t->topLevelItem(i)->isSelected()) return i;
+  return -1;
+}
+
+BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nStateMask) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  QTreeWidgetItem* item = t ? t->topLevelItem(nItem) : nullptr;
+  if (!item) return FALSE;
+  if (nStateMask & LVIS_SELECTED) {
+    // One row at most where the list says so, however it is chosen.
+    if ((nState & LVIS_SELECTED) && t->selectionMode() == QAbstractItemView::SingleSelection)
+      t->clearSelection();
+    item->setSelected(nState & LVIS_SELECTED);
+  }
+  if ((nStateMask & LVIS_FOCUSED) && (nState & LVIS_FOCUSED))
+    t->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+  return TRUE;
+}
+
+BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t || nCol < 0 || nCol >= t->columnCount()) return FALSE;
+  if (cx >= 0) {
+    t->setColumnWidth(nCol, cx);
+  } else {
+    t->resizeColumnToContents(nCol);
+    if (cx == LVSCW_AUTOSIZE_USEHEADER) {
+      const int header = t->header()->sectionSizeHint(nCol);
+      t->setColumnWidth(nCol, std::max(t->columnWidth(nCol), header));
+    }
+  }
   return TRUE;
 }
 

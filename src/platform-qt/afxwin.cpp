@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTabBar>
 #include <algorithm>
 
@@ -345,8 +346,29 @@ void CWnd::GetWindowRect(CRect* lpRect) const {
     *lpRect = CRect();
     return;
   }
-  const QRect g = m_hWnd->widget->geometry();
+  QWidget* w = m_hWnd->widget;
+  QRect g = w->geometry();
+  if (w->isWindow()) {
+    g = w->frameGeometry();
+    // Before the window is first shown its frame is not known; its owner's
+    // frame is the best guess of it.
+    QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (g == w->geometry() && owner && owner->frameGeometry() != owner->geometry()) {
+      const QRect outer = owner->frameGeometry(), inner = owner->geometry();
+      g = g.marginsAdded(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                  outer.right() - inner.right(), outer.bottom() - inner.bottom()));
+      g.moveTopLeft(w->pos());
+    }
+  }
   *lpRect = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+}
+
+CRect AfxGetWorkArea(const CWnd* pWnd) {
+  QWidget* w = pWnd && pWnd->m_hWnd ? pWnd->m_hWnd->widget->window() : nullptr;
+  QScreen* screen = w ? w->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return CRect();
+  const QRect r = screen->availableGeometry();
+  return CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
 }
 
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {

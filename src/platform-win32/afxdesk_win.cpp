@@ -30,6 +30,19 @@ void CAfxDesktop::ProcessEvents() {
 
 bool CAfxDesktop::HasDisplay(int, char**) { return true; }
 
+CRect AfxGetWorkArea(const CWnd* pWnd) {
+  HMONITOR hMonitor = pWnd && pWnd->m_hWnd ? ::MonitorFromWindow(pWnd->m_hWnd, MONITOR_DEFAULTTONEAREST)
+                                           : ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!hMonitor || !::GetMonitorInfoW(hMonitor, &info)) {
+    RECT rc{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rc, 0);
+    return CRect(rc.left, rc.top, rc.right, rc.bottom);
+  }
+  return CRect(info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom);
+}
+
 // ---------------------------------------------------------------- presenters
 namespace {
 int ShowWinMessageBox(const AfxMessageBoxRequest& r) {

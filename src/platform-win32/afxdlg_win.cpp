@@ -196,6 +196,25 @@ void KeepToOneLine(HWND h) {
     ::SetWindowPos(h, nullptr, 0, 0, size.cx + 1, rc.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The dialog manager maps a control's size apart from its position, so one
+// that ends at the template's edge could end a pixel past the client area;
+// mapped by its edges it ends where the other back end puts it.
+void PlaceByEdges(HWND hDlg, HWND hCtl, const AfxDlgItem& it) {
+  RECT want{it.x, it.y, it.x + it.cx, it.y + it.cy};
+  ::MapDialogRect(hDlg, &want);
+  RECT now{};
+  ::GetWindowRect(hCtl, &now);
+  ::MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&now), 2);
+  // An image static takes its image's size.
+  const DWORD type = it.dwStyle & SS_TYPEMASK;
+  if (it.kind == AfxCtl::Static && (type == SS_ICON || type == SS_BITMAP)) return;
+  // A combo's window is its closed field; the template's height is its open list's.
+  if (it.kind == AfxCtl::ComboBox) want.bottom = want.top + (now.bottom - now.top);
+  if (std::memcmp(&want, &now, sizeof want) == 0) return;
+  ::SetWindowPos(hCtl, nullptr, want.left, want.top, want.right - want.left, want.bottom - want.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // The records of a dialog's controls, in template order: the dialog manager
 // makes the children in that order, each below the one before.
 void AttachControls(AfxWinRecord* pDlg, const AfxDlgTemplate& t) {
@@ -214,6 +233,7 @@ void AttachControls(AfxWinRecord* pDlg, const AfxDlgTemplate& t) {
     r->pfnSuper = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlProc)));
     pDlg->controls.push_back(r);
+    PlaceByEdges(pDlg->hWnd, child, it);
     if (it.kind == AfxCtl::Static && (it.dwStyle & SS_TYPEMASK) == SS_LEFT && it.cy < 16)
       KeepToOneLine(child);
     child = ::GetWindow(child, GW_HWNDNEXT);
@@ -270,7 +290,12 @@ INT_PTR CALLBACK DialogProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   if (!pWnd) return FALSE;
   if (nMsg == WM_CTLCOLORSTATIC)
     return ReflectCtlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-  if (nMsg != WM_COMMAND && !pWnd->FindMessageEntry(nMsg)) return FALSE;
+  if (nMsg == WM_NOTIFY) {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (!hdr || !pWnd->FindMessageEntry(WM_NOTIFY, hdr->code, static_cast<UINT>(hdr->idFrom))) return FALSE;
+  } else if (nMsg != WM_COMMAND && !pWnd->FindMessageEntry(nMsg)) {
+    return FALSE;
+  }
   bool bDefault = false;
   const LRESULT lResult = AfxWinCallWndProc(pWnd, h, nMsg, wParam, lParam, nullptr, &bDefault);
   if (bDefault) return FALSE;
@@ -346,6 +371,12 @@ BOOL CDialog::CreateDlgWindow(const AfxDlgTemplate* t, CWnd* pParentWnd, BOOL bM
     if (parent) parent = ::GetAncestor(parent, GA_ROOT);
     // A window of its own on the task bar, or one that belongs to its owner.
     if (t->dwExStyle & WS_EX_APPWINDOW) parent = nullptr;
+  } else if (!(t->dwStyle & WS_CHILD)) {
+    // A modeless window of its own: its owner is the top-level window, so it
+    // stays above it, hides when it is minimised and goes when it is destroyed.
+    if (!parent)
+      if (CWinApp* pApp = AfxGetApp(); pApp && pApp->m_pMainWnd) parent = pApp->m_pMainWnd->m_hWnd;
+    if (parent) parent = ::GetAncestor(parent, GA_ROOT);
   }
   const std::vector<WORD> words = BuildTemplate(*t, bModal);
   m_pTemplate = m_pTemplate ? m_pTemplate : t;
@@ -691,6 +722,48 @@ BOOL CListCtrl::DeleteItem(int nItem) {
   return static_cast<BOOL>(Send(m_hWnd, LVM_DELETEITEM, static_cast<WPARAM>(nItem)));
 }
 BOOL CListCtrl::DeleteAllItems() { return m_hWnd && Send(m_hWnd, LVM_DELETEALLITEMS); }
+
+DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle) {
+  return static_cast<DWORD>(Send(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(dwNewStyle)));
+}
+
+namespace {
+bool IsRow(const CListCtrl& list, int nItem) { return nItem >= 0 && nItem < list.GetItemCount(); }
+}  // namespace
+
+// The check box is the row's state image: 1 empty, 2 checked.
+BOOL CListCtrl::GetCheck(int nItem) const {
+  if (!IsRow(*this, nItem)) return FALSE;
+  const auto state =
+      static_cast<UINT>(Send(m_hWnd, LVM_GETITEMSTATE, static_cast<WPARAM>(nItem), LVIS_STATEIMAGEMASK));
+  return (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+}
+
+BOOL CListCtrl::SetCheck(int nItem, BOOL fCheck) {
+  return IsRow(*this, nItem) &&
+         SetItemState(nItem, INDEXTOSTATEIMAGEMASK(fCheck ? 2 : 1), LVIS_STATEIMAGEMASK);
+}
+
+int CListCtrl::GetNextItem(int nItem, int nFlags) const {
+  if (!m_hWnd) return -1;
+  return static_cast<int>(Send(m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(nItem), MAKELPARAM(nFlags, 0)));
+}
+
+// One row only: the system's -1 for every row is not the layer's, as on the
+// other back end.
+BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nStateMask) {
+  if (!IsRow(*this, nItem)) return FALSE;
+  LVITEMW item{};
+  item.state = nState;
+  item.stateMask = nStateMask;
+  return static_cast<BOOL>(
+      Send(m_hWnd, LVM_SETITEMSTATE, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
+}
+
+BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
+  if (!m_hWnd || nCol < 0 || nCol >= GetColumnCount()) return FALSE;
+  return static_cast<BOOL>(Send(m_hWnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nCol), MAKELPARAM(cx, 0)));
+}
 
 HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM hInsertAfter) {
   if (!m_hWnd) return nullptr;

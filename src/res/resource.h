@@ -10,6 +10,13 @@
 #define IDD_EDID_BLOCK0 107
 #define IDD_EDID_BLOCK1 108
 #define IDD_LOAD_DISPLAY 109
+#define IDD_EDID_SUMMARY 110
+#define IDD_SUMMARY_DECODE 111
+#define IDD_SUMMARY_FIELDS 112
+#define IDD_SUMMARY_TIMINGS 113
+#define IDD_SUMMARY_AUDIO 114
+#define IDD_SUMMARY_FINDINGS 115
+#define IDD_SUMMARY_COMPARE 116
 #define IDR_MAINFRAME 128
 #define IDB_LOGO 129
 // The system's headers name their own hand cursor so; this is the program's.
@@ -64,3 +71,40 @@
 
 // Load from Display
 #define IDC_DISPLAY_LIST 1400
+
+// EDID Summary window and its pages
+#define IDC_SUMMARY_STATUS 1500
+#define IDC_SUMMARY_TABS 1501
+#define IDC_FIX_CHECKSUMS 1502
+#define IDC_COMPARE_FILE 1503
+#define IDC_APPLY 1504
+#define IDC_SUMMARY_BLOCKS 1510
+// The base block's fields, in the order of the Fields page (ten of them).
+#define IDC_FIELD0 1520
+#define IDC_PREFERRED_MODE 1530
+#define IDC_PREFERRED_STANDARD 1531
+#define IDC_PREFERRED_PREVIEW 1532
+#define IDC_BASIC_AUDIO 1533
+#define IDC_DROP_EXTENSIONS 1534
+#define IDC_TIMING_LIST 1540
+#define IDC_REMOVE_TIMING 1541
+#define IDC_MAKE_PREFERRED 1542
+#define IDC_TIMING_MODE 1543
+#define IDC_TIMING_STANDARD 1544
+#define IDC_ADD_TIMING 1545
+#define IDC_TIMING_PREVIEW 1546
+#define IDC_VIC_LIST 1547
+#define IDC_VIC_TABLE 1548
+#define IDC_VIC_NATIVE 1549
+#define IDC_ADD_VIC 1550
+#define IDC_TOGGLE_NATIVE 1551
+#define IDC_AUDIO_PRESET 1560
+// Speaker check boxes, as many as the speaker bits that have a name.
+#define IDC_SPEAKER_BOX0 1561
+#define IDC_RANGE_NOW 1590
+#define IDC_RANGE_CHOICE 1591
+#define IDC_RANGE_LIMITS 1592
+#define IDC_HDMI_ADDRESS 1593
+#define IDC_FINDING_LIST 1600
+#define IDC_COMPARE_STATUS 1610
+#define IDC_DIFFERENCE_LIST 1611

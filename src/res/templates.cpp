@@ -18,6 +18,15 @@ const AfxDlgTemplate* AfxFindDialogTemplate(UINT nIDTemplate) {
       return DialogTemplate108();
     case IDD_LOAD_DISPLAY:
       return DialogTemplate109();
+    case IDD_EDID_SUMMARY:
+      return DialogTemplate110();
+    case IDD_SUMMARY_DECODE:
+    case IDD_SUMMARY_FIELDS:
+    case IDD_SUMMARY_TIMINGS:
+    case IDD_SUMMARY_AUDIO:
+    case IDD_SUMMARY_FINDINGS:
+    case IDD_SUMMARY_COMPARE:
+      return SummaryPageTemplate(nIDTemplate);
     default:
       return nullptr;
   }

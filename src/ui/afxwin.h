@@ -52,6 +52,7 @@ using HDC = void*;
 // ---------------------------------------------------------------- messages
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
+#define WM_NOTIFY 0x004E
 #define WM_CTLCOLOR 0x0019
 #define WM_SETCURSOR 0x0020
 #define WM_ICONERASEBKGND 0x0027
@@ -65,6 +66,7 @@ using HDC = void*;
 
 #define BN_CLICKED 0
 #define CBN_SELCHANGE 1
+#define CBN_EDITCHANGE 5
 #define CBN_DROPDOWN 7
 #define EN_CHANGE 0x0300
 
@@ -163,6 +165,14 @@ using HDC = void*;
 #endif
 
 #ifndef _WIN32
+// What a control's WM_NOTIFY says (lParam): who it is and what happened.
+struct NMHDR {
+  HWND hwndFrom;
+  UINT_PTR idFrom;
+  UINT code;
+};
+// The user chose another tab of a tab strip (not the program).
+#define TCN_SELCHANGE (0u - 551u)
 struct AfxTreeItem;  // the layer's record of one tree item (private)
 using HTREEITEM = AfxTreeItem*;
 #define TVI_ROOT (reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x10000)))
@@ -181,6 +191,13 @@ using HTREEITEM = AfxTreeItem*;
 #define LVS_NOSORTHEADER 0x8000u
 #define LVCFMT_LEFT 0x0000
 #define LVCFMT_RIGHT 0x0001
+#define LVS_EX_CHECKBOXES 0x00000004u
+#define LVS_EX_FULLROWSELECT 0x00000020u
+#define LVNI_SELECTED 0x0002
+#define LVIS_FOCUSED 0x0001u
+#define LVIS_SELECTED 0x0002u
+#define LVSCW_AUTOSIZE (-1)
+#define LVSCW_AUTOSIZE_USEHEADER (-2)
 #endif
 
 #define afx_msg
@@ -295,7 +312,15 @@ struct AFX_MSGMAP {
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
 #define ON_CBN_DROPDOWN(id, memberFxn) ON_CONTROL(CBN_DROPDOWN, id, memberFxn)
+#define ON_CBN_EDITCHANGE(id, memberFxn) ON_CONTROL(CBN_EDITCHANGE, id, memberFxn)
 #define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
+#define ON_NOTIFY(code, id, memberFxn)                             \
+  {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id),      \
+   [](CCmdTarget* p, WPARAM, LPARAM l) -> LRESULT {                \
+     LRESULT result = 0;                                           \
+     AFX_THIS(p)->memberFxn(reinterpret_cast<NMHDR*>(l), &result); \
+     return result;                                                \
+   }},
 
 #define ON_WM_SYSCOMMAND()                                                 \
   {WM_SYSCOMMAND, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT { \
@@ -474,7 +499,10 @@ class CWnd : public CCmdTarget {
   CWnd* SetFocus();
   static CWnd* GetFocus();
   void GetClientRect(CRect* lpRect) const;
-  void GetWindowRect(CRect* lpRect) const;  // in the parent's client coordinates
+  // A child's rectangle in its parent's client coordinates; a top-level
+  // window's frame (title bar and border included) on the screen.
+  void GetWindowRect(CRect* lpRect) const;
+  // x and y place a top-level window's frame on the screen.
   BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
   void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
   void Invalidate(BOOL bErase = TRUE);
@@ -557,8 +585,12 @@ class CDialog : public CWnd {
 
   // Builds the window from the template now and runs it until EndDialog.
   virtual INT_PTR DoModal();
-  // A modeless child (a page): created as a child of pParentWnd, in its
-  // client coordinates; shown only when its template says WS_VISIBLE.
+  // Modeless. A template with WS_CHILD makes a page of pParentWnd, in its
+  // client coordinates; one without makes a window of its own that
+  // pParentWnd's top-level window owns (it stays above it and goes with
+  // it). Shown only when its template says WS_VISIBLE. Keys move the focus
+  // and press buttons as in a modal dialog; Escape and the close box come
+  // as IDCANCEL, which a modeless window's program answers.
   virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
   BOOL CreateIndirect(const AfxDlgTemplate* pTemplate, CWnd* pParentWnd = nullptr);
   void EndDialog(int nResult);
@@ -669,6 +701,19 @@ class CListCtrl : public CWnd {
   int GetItemCount() const;
   BOOL DeleteItem(int nItem);
   BOOL DeleteAllItems();
+  // LVS_EX_CHECKBOXES puts a check box before each row's first column,
+  // which the user toggles; LVS_EX_FULLROWSELECT selects whole rows.
+  DWORD SetExtendedStyle(DWORD dwNewStyle);
+  BOOL GetCheck(int nItem) const;
+  BOOL SetCheck(int nItem, BOOL fCheck = TRUE);
+  // The next row after nItem (-1: the first) in the state nFlags names
+  // (LVNI_SELECTED); -1 when none is.
+  int GetNextItem(int nItem, int nFlags) const;
+  // LVIS_SELECTED and LVIS_FOCUSED, as nStateMask lets them change.
+  BOOL SetItemState(int nItem, UINT nState, UINT nStateMask);
+  // In pixels, or LVSCW_AUTOSIZE (to the texts) or LVSCW_AUTOSIZE_USEHEADER
+  // (to the texts and heading; the last column fills the rest).
+  BOOL SetColumnWidth(int nCol, int cx);
 };
 
 // A tree of text items.
@@ -728,6 +773,10 @@ class CAfxDesktop {
   struct Impl;
   std::unique_ptr<Impl> m_pImpl;
 };
+
+// The part of the screen that pWnd (or, without one, the main screen) is on
+// that windows may take: the desktop's panels and task bar left out.
+CRect AfxGetWorkArea(const CWnd* pWnd);
 
 // Installs the desktop's real message box, file chooser and URL opener.
 void AfxInstallPresenters();

@@ -58,6 +58,12 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (OnCommand(wParam, lParam)) return 0;
     return DefWindowProc(message, wParam, lParam);
   }
+  if (message == WM_NOTIFY && lParam) {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (const AFX_MSGMAP_ENTRY* e = FindMessageEntry(WM_NOTIFY, hdr->code, static_cast<UINT>(hdr->idFrom)))
+      return e->pfn(this, wParam, lParam);
+    return DefWindowProc(message, wParam, lParam);
+  }
   if (const AFX_MSGMAP_ENTRY* e = FindMessageEntry(message)) return e->pfn(this, wParam, lParam);
   return DefWindowProc(message, wParam, lParam);
 }

@@ -76,7 +76,7 @@ Decoded RunEdidDecode(const fs::path& file, const fs::path& scratch) {
   const fs::path text = scratch / (file.filename().string() + ".txt");
   const std::string command = "edid-decode '" + file.string() + "' > '" + text.string() + "' 2>&1";
   // edid-decode's exit status tells conformance, not success: read its text.
-  (void)std::system(command.c_str());
+  [[maybe_unused]] const int status = std::system(command.c_str());
   std::ifstream in(text);
   Decoded d;
   std::string line;

@@ -366,12 +366,16 @@ TEST_F(DeviceDialog, TheSummaryWindowShowsTheImageRead) {
   Run([&](CVexmoraDlg& dlg) {
     dlg.SendMessage(WM_SYSCOMMAND, IDM_EDIDSUMMARY, 0);
     ASSERT_TRUE(dlg.m_pSummary);
-    QLineEdit* name = dlg.m_pSummary->Widget()->findChild<QLineEdit*>("monitorName");
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->text(), "");
+    const int kName = IDC_FIELD0 + 7;
+    const auto name = [&] {
+      CString text;
+      dlg.m_pSummary->Holder(kName).GetDlgItemText(kName, text);
+      return text;
+    };
+    EXPECT_EQ(name(), "");
     script.AnswerBox(IDOK);
     Click(dlg, IDC_READ_EDID);
-    EXPECT_EQ(name->text(), "Vexmora HD");
+    EXPECT_EQ(name(), "Vexmora HD");
   });
 }
 

@@ -312,7 +312,7 @@ TEST_F(EddFile, FailedSaveKeepsTheOldFile) {
   if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
   struct Unmount {
     std::string cmd;
-    ~Unmount() { (void)std::system(cmd.c_str()); }
+    ~Unmount() { [[maybe_unused]] const int rc = std::system(cmd.c_str()); }
   } unmount{"umount '" + mnt.string() + "'"};
 
   ProbeImage image;

@@ -193,7 +193,8 @@ TEST(Timings, DescriptorsReadBackByEdidDecode) {
     std::memcpy(block.data() + 54, dtd->data(), dtd->size());
     block[126] = 0;
     WriteAll(file, block);
-    const std::vector<OracleTiming> oracle = ParseOracleTimings(RunEdidDecode("'" + file.string() + "'"));
+    const std::vector<OracleTiming> oracle =
+        ParseOracleTimings(RunEdidDecode(std::string(1, '\'').append(file.string()).append(1, '\'')));
     const auto dtd1 = std::find_if(oracle.begin(), oracle.end(), [](auto& o) { return o.label == "DTD 1"; });
     ASSERT_NE(dtd1, oracle.end());
     edid::Timing expected = *timing;

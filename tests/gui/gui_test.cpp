@@ -21,6 +21,7 @@
 #include "VexmoraDlg.h"
 #include "afxdrive.h"
 #include "afxtest.h"
+#include "gui_paths.h"
 #include "resource.h"
 #ifndef _WIN32
 #include <unistd.h>
@@ -33,21 +34,6 @@ using DC = CDeviceCommands;
 using Bytes = std::vector<BYTE>;
 
 namespace {
-
-// The sample EDIDs; Wine reaches the build machine's files through Z:.
-CString SamplePath(const char* name) {
-#ifdef _WIN32
-  return CString("Z:" VEXMORA_SAMPLES "/") + name;
-#else
-  return CString(VEXMORA_SAMPLES "/") + name;
-#endif
-}
-
-fs::path PathOf(const CString& s) { return fs::path(std::u8string(s.str().begin(), s.str().end())); }
-CString Utf8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return CString(std::string(s.begin(), s.end()));
-}
 
 Bytes ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

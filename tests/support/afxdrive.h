@@ -26,9 +26,14 @@ void Choose(const CWnd& dlg, int nID, int nIndex);
 // A click on a tab of the strip.
 void ClickTab(CTabCtrl& tabs, int nItem);
 
-enum class Key { Enter, Escape, Tab };
+enum class Key { Enter, Escape, Tab, Space, Right };
 // A key pressed where the focus is.
 void Press(Key key);
+// A key pressed on a control of the dialog, which takes the focus first
+// (whether or not its window is the active one).
+void Press(const CWnd& dlg, int nID, Key key);
 void Focus(const CWnd& dlg, int nID);
+// A click on the window's close box.
+void Close(const CWnd& wnd);
 
 }  // namespace afxdrive

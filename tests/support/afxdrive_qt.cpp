@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
@@ -32,7 +33,13 @@ bool Shown(const CWnd& dlg) {
 }
 
 void Click(const CWnd& dlg, int nID) {
-  if (QWidget* w = Widget(dlg, nID)) QTest::mouseClick(w, Qt::LeftButton);
+  QWidget* w = Widget(dlg, nID);
+  if (!w) return;
+  // A check box takes clicks on its box and label only, at its left.
+  if (qobject_cast<QCheckBox*>(w))
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, w->height() / 2));
+  else
+    QTest::mouseClick(w, Qt::LeftButton);
 }
 
 void Type(const CWnd& dlg, int nID, const char* psz) {
@@ -59,15 +66,42 @@ void ClickTab(CTabCtrl& tabs, int nItem) {
   if (bar) QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(nItem).center());
 }
 
+namespace {
+void PressOn(QWidget* w, Key key) {
+  switch (key) {
+    case Key::Enter:
+      return QTest::keyClick(w, Qt::Key_Return);
+    case Key::Escape:
+      return QTest::keyClick(w, Qt::Key_Escape);
+    case Key::Tab:
+      return QTest::keyClick(w, Qt::Key_Tab);
+    case Key::Space:
+      return QTest::keyClick(w, Qt::Key_Space);
+    case Key::Right:
+      return QTest::keyClick(w, Qt::Key_Right);
+  }
+}
+}  // namespace
+
 void Press(Key key) {
-  QWidget* w = QApplication::focusWidget();
+  if (QWidget* w = QApplication::focusWidget()) PressOn(w, key);
+}
+
+void Press(const CWnd& dlg, int nID, Key key) {
+  QWidget* w = Widget(dlg, nID);
   if (!w) return;
-  QTest::keyClick(w, key == Key::Enter ? Qt::Key_Return : key == Key::Escape ? Qt::Key_Escape : Qt::Key_Tab);
+  if (w->focusProxy()) w = w->focusProxy();
+  w->setFocus();
+  PressOn(w, key);
 }
 
 void Focus(const CWnd& dlg, int nID) {
   if (QWidget* w = Widget(dlg, nID)) Activate(w);
   if (CWnd* p = dlg.GetDlgItem(nID)) p->SetFocus();
+}
+
+void Close(const CWnd& wnd) {
+  if (wnd.m_hWnd) wnd.m_hWnd->widget->close();
 }
 
 }  // namespace afxdrive

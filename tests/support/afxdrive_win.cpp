@@ -88,14 +88,42 @@ void ClickTab(CTabCtrl& tabs, int nItem) {
   CAfxDesktop::ProcessEvents();
 }
 
+namespace {
+void PressOn(HWND h, Key key) {
+  switch (key) {
+    case Key::Enter:
+      return PostKey(h, VK_RETURN);
+    case Key::Escape:
+      return PostKey(h, VK_ESCAPE);
+    case Key::Tab:
+      return PostKey(h, VK_TAB);
+    case Key::Space:
+      return PostKey(h, VK_SPACE);
+    case Key::Right:
+      return PostKey(h, VK_RIGHT);
+  }
+}
+}  // namespace
+
 void Press(Key key) {
-  HWND h = ::GetFocus();
+  if (HWND h = ::GetFocus()) PressOn(h, key);
+}
+
+void Press(const CWnd& dlg, int nID, Key key) {
+  HWND h = Control(dlg, nID);
   if (!h) return;
-  PostKey(h, key == Key::Enter ? VK_RETURN : key == Key::Escape ? VK_ESCAPE : VK_TAB);
+  ::SetFocus(h);
+  PressOn(h, key);
 }
 
 void Focus(const CWnd& dlg, int nID) {
   if (HWND h = Control(dlg, nID)) ::SetFocus(h);
+  CAfxDesktop::ProcessEvents();
+}
+
+// The close box asks through the system menu's command, as a click on it does.
+void Close(const CWnd& wnd) {
+  if (wnd.m_hWnd) ::PostMessageW(wnd.m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   CAfxDesktop::ProcessEvents();
 }
 
