@@ -418,6 +418,8 @@ void CEdidSummaryWnd::Parts::FillBlocks(const edid::Bytes& bytes,
     }
     blocks.Expand(block, TVE_EXPAND);
   }
+  // The decode is read from its start.
+  blocks.SelectItem(blocks.GetRootItem());
 }
 
 void CEdidSummaryWnd::Parts::FillFindings(const std::vector<edid::CheckFinding>& checks) {

@@ -910,6 +910,19 @@ HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const {
   return HandleOf(parent->child(parent->indexOfChild(item) + 1));
 }
 
+BOOL CTreeCtrl::SelectItem(HTREEITEM hItem) {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t || !hItem) return FALSE;
+  t->setCurrentItem(ItemOf(hItem));
+  t->scrollToItem(ItemOf(hItem));
+  return TRUE;
+}
+
+HTREEITEM CTreeCtrl::GetSelectedItem() const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  return t ? HandleOf(t->currentItem()) : nullptr;
+}
+
 UINT CTreeCtrl::GetCount() const {
   QTreeWidget* t = TreeWidget(m_hWnd);
   if (!t) return 0;

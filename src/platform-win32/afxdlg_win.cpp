@@ -815,3 +815,8 @@ HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const {
   return hItem ? Next(m_hWnd, TVGN_NEXT, hItem) : nullptr;
 }
 UINT CTreeCtrl::GetCount() const { return static_cast<UINT>(Send(m_hWnd, TVM_GETCOUNT)); }
+BOOL CTreeCtrl::SelectItem(HTREEITEM hItem) {
+  return m_hWnd && hItem &&
+         ::SendMessageW(m_hWnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(hItem));
+}
+HTREEITEM CTreeCtrl::GetSelectedItem() const { return Next(m_hWnd, TVGN_CARET, nullptr); }

@@ -728,6 +728,9 @@ class CTreeCtrl : public CWnd {
   HTREEITEM GetChildItem(HTREEITEM hItem) const;
   HTREEITEM GetNextSiblingItem(HTREEITEM hItem) const;
   UINT GetCount() const;
+  // Makes the item the current one and scrolls it into view.
+  BOOL SelectItem(HTREEITEM hItem);
+  HTREEITEM GetSelectedItem() const;
 };
 
 // ---------------------------------------------------------------- application

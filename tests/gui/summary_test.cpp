@@ -686,6 +686,7 @@ TEST_F(SummaryWindow, DecodeShowsEveryFieldWithItsFaultsBesideIt) {
     const auto text = [&](HTREEITEM h) { return tree.GetItemText(h).str(); };
     const std::vector<HTREEITEM> blocks = children(nullptr);
     ASSERT_EQ(blocks.size(), decoded.size());
+    EXPECT_EQ(tree.GetSelectedItem(), blocks[0]);  // read from the start
     int fields = 0;
     for (std::size_t b = 0; b < decoded.size(); ++b) {
       EXPECT_EQ(text(blocks[b]).rfind(decoded[b].title + ": checksum", 0), 0u) << text(blocks[b]);

@@ -2,8 +2,9 @@
 # Vexmora.exe's window under Wine: the window suite built for Windows
 # (test_gui.exe, the same cases the Linux build runs) against vexmora-sim on
 # COM 1, then one run of the real program in an X server of our own: a click
-# on "Read EDID" and screenshots (docs/screenshots/vexmora-wine.png, and the
-# artifacts folder). COM 2 to 9 lead to paths that do not exist.
+# on "Read EDID" and screenshots (docs/screenshots/vexmora-wine.png, then the
+# EDID Summary window, summary-wine.png, and the artifacts folder). COM 2 to 9
+# lead to paths that do not exist.
 #
 # usage: wine_gui_test.sh LINUX_BUILD WINDOWS_BUILD [SCREENSHOT]
 set -euo pipefail
@@ -141,5 +142,33 @@ elif ! grep -q '^52' "$work/sim.out"; then
   rc=1
 else
   echo "wine_gui_test: Read EDID finished"
+fi
+
+# The finish box's OK (centred, 22 pixels above its bottom), then the system
+# menu's "EDID Summary..." (the entry before the last) from the caption's
+# icon: a picture of the summary window for the docs. Not a check: the
+# window's suite above tests that window.
+if [ -n "$box" ]; then
+  eval "$(xdotool getwindowgeometry --shell "$box")"
+  xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 22)) click 1
+  sleep 1
+  xdotool mousemove --window "$wid" 10 10 click 1
+  sleep 1
+  xdotool key Up Up Return
+  summary=""
+  for _ in $(seq 25); do
+    summary=$(xdotool search --name '^EDID Summary$' 2>/dev/null | head -n1 || true)
+    [ -n "$summary" ] && break
+    sleep 0.2
+  done
+  if [ -n "$summary" ]; then
+    sleep 1
+    import -window root "$work/summary.png"
+    convert "$work/summary.png" -trim +repage "$(dirname "$shot")/summary-wine.png"
+    cp "$(dirname "$shot")/summary-wine.png" "$art/wine-summary.png"
+    echo "wine_gui_test: screenshot $(dirname "$shot")/summary-wine.png"
+  else
+    echo "wine_gui_test: no EDID Summary window came up from the system menu; no picture of it this time"
+  fi
 fi
 exit "$rc"
