@@ -29,21 +29,8 @@ const UINT kPageTemplates[CEdidSummaryWnd::kPageCount] = {IDD_SUMMARY_DECODE,   
                                                           IDD_SUMMARY_TIMINGS,  IDD_SUMMARY_AUDIO,
                                                           IDD_SUMMARY_FINDINGS, IDD_SUMMARY_COMPARE};
 
-// The base block's fields, in the order of the Fields page.
-enum Field {
-  kManufacturer,
-  kProduct,
-  kSerial,
-  kMade,
-  kVersion,
-  kInput,
-  kPreferred,
-  kName,
-  kSerialText,
-  kExtensions,
-  kFieldCount
-};
-int FieldId(int field) { return IDC_FIELD0 + field; }
+using Field = CEdidSummaryWnd::Field;
+using enum CEdidSummaryWnd::Field;
 
 template <class... Args>
 std::string Printf(const char* format, Args... args) {

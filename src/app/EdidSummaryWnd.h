@@ -17,6 +17,21 @@ class CEdidSummaryWnd : public CDialog {
   enum { IDD = IDD_EDID_SUMMARY };
   // The pages, in the order of their tabs.
   enum Page { kDecode, kFields, kTimings, kAudio, kFindings, kComparison, kPageCount };
+  // The base block's fields, in the order of the Fields page.
+  enum Field {
+    kManufacturer,
+    kProduct,
+    kSerial,
+    kMade,
+    kVersion,
+    kInput,
+    kPreferred,
+    kName,
+    kSerialText,
+    kExtensions,
+    kFieldCount
+  };
+  static constexpr int FieldId(int field) { return IDC_FIELD0 + field; }
 
   CEdidSummaryWnd(CEdidData& image, CWnd* pOwner);
   ~CEdidSummaryWnd() override;

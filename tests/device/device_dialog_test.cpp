@@ -366,7 +366,7 @@ TEST_F(DeviceDialog, TheSummaryWindowShowsTheImageRead) {
   Run([&](CVexmoraDlg& dlg) {
     dlg.SendMessage(WM_SYSCOMMAND, IDM_EDIDSUMMARY, 0);
     ASSERT_TRUE(dlg.m_pSummary);
-    const int kName = IDC_FIELD0 + 7;
+    const int kName = CEdidSummaryWnd::FieldId(CEdidSummaryWnd::kName);
     const auto name = [&] {
       CString text;
       dlg.m_pSummary->Holder(kName).GetDlgItemText(kName, text);

@@ -21,11 +21,9 @@
 #include "VexmoraDlg.h"
 #include "afxdrive.h"
 #include "afxtest.h"
-#include "gui_paths.h"
+#include "gui_support.h"
 #include "resource.h"
 #ifndef _WIN32
-#include <unistd.h>
-
 #include "VexmoraSim.h"
 #endif
 
@@ -55,7 +53,7 @@ class Gui : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetImage();
-    dir = fs::temp_directory_path() / ("vexmora-gui-" + std::to_string(GetCurrentProcessIdPortable()));
+    dir = fs::temp_directory_path() / ("vexmora-gui-" + std::to_string(ProcessId()));
     fs::create_directories(dir);
 #ifndef _WIN32
     std::string error;
@@ -71,28 +69,7 @@ class Gui : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  static unsigned long GetCurrentProcessIdPortable() {
-#ifdef _WIN32
-    return ::GetCurrentProcessId();
-#else
-    return static_cast<unsigned long>(::getpid());
-#endif
-  }
-
-  // The main window, run modally with the steps inside its loop; it closes
-  // afterwards if the steps left it open.
-  void Run(const std::function<void(CVexmoraDlg&)>& steps) {
-    CVexmoraDlg dlg;
-    bool bRan = false;
-    afxdrive::Later([&] {
-      bRan = true;
-      EXPECT_TRUE(afxdrive::Shown(dlg));
-      steps(dlg);
-      if (dlg.m_hWnd) dlg.EndDialog(IDCANCEL);
-    });
-    dlg.DoModal();
-    EXPECT_TRUE(bRan);
-  }
+  void Run(const std::function<void(CVexmoraDlg&)>& steps) { RunMainWindow(steps); }
 
   void Load(CVexmoraDlg& dlg, const CString& path) {
     script.AnswerFile(IDOK, path);

@@ -23,13 +23,11 @@
 #include "VexmoraDlg.h"
 #include "afxdrive.h"
 #include "afxtest.h"
-#include "gui_paths.h"
+#include "gui_support.h"
 #include "resource.h"
 #include "templates.h"
 #include "test_files.h"
 #ifndef _WIN32
-#include <unistd.h>
-
 #include "edid_decode.h"
 #endif
 
@@ -41,52 +39,22 @@ namespace {
 std::string Sample(const char* name) { return ReadAll(PathOf(SamplePath(name))); }
 std::string Image() { return std::string(reinterpret_cast<const char*>(g_edidData.m_byData), 512); }
 
-enum FieldIndex {
-  kManufacturer,
-  kProduct,
-  kSerial,
-  kMade,
-  kVersion,
-  kInput,
-  kPreferred,
-  kName,
-  kSerialText,
-  kExtensions
-};
-constexpr int Field(FieldIndex f) { return IDC_FIELD0 + f; }
+constexpr int Field(int f) { return CEdidSummaryWnd::FieldId(f); }
+using enum CEdidSummaryWnd::Field;
 
 class SummaryWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     g_edidData.~CEdidData();
     new (&g_edidData) CEdidData();
-    dir = fs::temp_directory_path() / ("vexmora-summary-" + std::to_string(Pid()));
+    dir = fs::temp_directory_path() / ("vexmora-summary-" + std::to_string(ProcessId()));
     fs::create_directories(dir);
   }
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  static unsigned long Pid() {
-#ifdef _WIN32
-    return ::GetCurrentProcessId();
-#else
-    return static_cast<unsigned long>(::getpid());
-#endif
-  }
-
-  void Run(const std::function<void(CVexmoraDlg&)>& steps) {
-    CVexmoraDlg dlg;
-    bool bRan = false;
-    afxdrive::Later([&] {
-      bRan = true;
-      EXPECT_TRUE(afxdrive::Shown(dlg));
-      steps(dlg);
-      if (dlg.m_hWnd) dlg.EndDialog(IDCANCEL);
-    });
-    dlg.DoModal();
-    EXPECT_TRUE(bRan);
-  }
+  void Run(const std::function<void(CVexmoraDlg&)>& steps) { RunMainWindow(steps); }
   // Loads a file through Load File.
   void Load(CVexmoraDlg& dlg, const std::string& name, const std::string& content) {
     WriteAll(dir / name, content);
