@@ -242,6 +242,9 @@ struct CEdidSummaryWnd::Parts {
 // ---------------------------------------------------------------- building
 
 void CEdidSummaryWnd::Parts::Build() {
+  // Made again when an earlier window went with its owner's.
+  pages.clear();
+  speakerBoxes.clear();
   tabs.SubclassWindow(wnd.GetDlgItem(IDC_SUMMARY_TABS)->m_hWnd);
   for (int p = 0; p < kPageCount; ++p) {
     tabs.InsertItem(p, kTabTitles[p]);

@@ -192,6 +192,32 @@ TEST_F(SummaryWindow, OpensBesideTheMainWindowAndFollowsEachLoad) {
   });
 }
 
+// The window goes with its owner's window and is made again, whole, with
+// the owner's next one.
+TEST_F(SummaryWindow, IsMadeAgainWithItsOwnersNextWindow) {
+  CVexmoraDlg dlg;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    bool bRan = false;
+    afxdrive::Later([&] {
+      bRan = true;
+      EXPECT_TRUE(afxdrive::Shown(dlg));
+      Load(dlg, "u2414h.bin", Sample("dell-u2414h-badck.bin"));
+      CEdidSummaryWnd* w = Open(dlg);
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(Text(w, Field(kName)), "DELL U2414H");
+      afxdrive::ClickTab(Part<CTabCtrl>(w, IDC_SUMMARY_TABS), CEdidSummaryWnd::kAudio);
+      EXPECT_TRUE(w->PageWnd(CEdidSummaryWnd::kAudio).IsWindowVisible());
+      EXPECT_EQ(Part<CTabCtrl>(w, IDC_SUMMARY_TABS).GetItemCount(), CEdidSummaryWnd::kPageCount);
+      dlg.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(bRan);
+    ASSERT_TRUE(dlg.m_pSummary);
+    EXPECT_EQ(dlg.m_pSummary->m_hWnd, nullptr);
+  }
+}
+
 // On every page, no control lies over another: the templates' items, then
 // the real controls as the back end laid them out (labels grow to their
 // text on some), group boxes aside since they hold others.
