@@ -13,21 +13,11 @@
 #include "VexmoraSim.h"
 #include "test_data.h"
 #include "test_files.h"
+#include "test_shell.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Ran {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 bool HasUmockdev() { return std::system("command -v umockdev-run >/dev/null 2>&1") == 0; }
 
@@ -47,21 +37,12 @@ class Displays : public ::testing::Test {
 
   // The tool in the test's folder, under umockdev (whose library must load
   // before the sanitizer's), or on the real machine with bMocked false.
-  Ran Cli(const std::string& args, const std::string& env = "", bool bMocked = true) {
+  ShellResult Cli(const std::string& args, const std::string& env = "", bool bMocked = true) {
     const std::string mock = std::string(VEXMORA_FIXTURES) + "/umockdev/two-monitors.umockdev";
-    const std::string line = "cd " + Quote(dir.string()) +
-                             " && env ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " + env + " " +
-                             (bMocked ? "umockdev-run -d " + Quote(mock) + " -- " : "") + Quote(kCli) + " " +
-                             args + " 2>" + Quote(P("stderr")) + " </dev/null";
-    Ran r;
-    FILE* pipe = popen(line.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) r.out.append(buf, n);
-    const int status = pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = ReadAll(P("stderr"));
-    return r;
+    return RunShell("cd " + ShellQuote(dir.string()) +
+                    " && env ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " + env + " " +
+                    (bMocked ? "umockdev-run -d " + ShellQuote(mock) + " -- " : "") + ShellQuote(kCli) + " " +
+                    args + " </dev/null");
   }
 
   const std::string kCli = std::string(VEXMORA_BINARY_DIR) + "/vexmora-cli";
@@ -69,7 +50,7 @@ class Displays : public ::testing::Test {
 };
 
 TEST_F(Displays, ListsEveryConnectorWithWhatItsDisplaySays) {
-  Ran r = Cli("displays");
+  ShellResult r = Cli("displays");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out,
             "DISPLAY   STATUS     MAKER  PRODUCT  MONITOR NAME  PREFERRED             BLOCKS\n"
@@ -109,15 +90,15 @@ TEST_F(Displays, ADisplayIsAnInputLikeAFileOfItsBytes) {
   const fs::path sample = SamplePath("dell-u2414h-badck.bin");
   fs::copy_file(sample, P("u2414h.bin"));
 
-  const Ran shown = Cli("show display:HDMI-A-1");
-  const Ran file = Cli("show u2414h.bin", "", false);
+  const ShellResult shown = Cli("show display:HDMI-A-1");
+  const ShellResult file = Cli("show u2414h.bin", "", false);
   ASSERT_EQ(shown.code, 0) << shown.err;
   ASSERT_EQ(file.code, 0) << file.err;
   const size_t headEnd = shown.out.find('\n');
   EXPECT_EQ(shown.out.substr(0, headEnd), "display:HDMI-A-1: raw binary, 2 block(s)");
   EXPECT_EQ(shown.out.substr(headEnd), file.out.substr(file.out.find('\n')));
 
-  Ran r = Cli("convert display:HDMI-A-1 copy.bin");
+  ShellResult r = Cli("convert display:HDMI-A-1 copy.bin");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(ReadAll(P("copy.bin")), ReadAll(sample));
 
@@ -125,7 +106,7 @@ TEST_F(Displays, ADisplayIsAnInputLikeAFileOfItsBytes) {
   EXPECT_EQ(r.code, 0) << r.out << r.err;
 
   // The sample's extension checksum is wrong: check finds it, fix-checksums mends it.
-  const Ran checkedFile = Cli("check u2414h.bin", "", false);
+  const ShellResult checkedFile = Cli("check u2414h.bin", "", false);
   r = Cli("check display:HDMI-A-1");
   EXPECT_EQ(r.code, 1) << r.err;
   EXPECT_EQ(r.out, checkedFile.out);
@@ -146,9 +127,9 @@ TEST_F(Displays, WriteClonesADisplayIntoTheBoxAndVerifiesIt) {
   // umockdev takes over paths under /dev (and fails a terminal's ioctls
   // there); a link from elsewhere reaches the simulator's terminal itself.
   fs::create_symlink(sim.TerminalPath(), P("com1"));
-  const std::string com1 = "VEXMORA_COM1=" + Quote(P("com1"));
+  const std::string com1 = "VEXMORA_COM1=" + ShellQuote(P("com1"));
   // The display's EDID has a wrong checksum in block 1: cloned as it is.
-  Ran r = Cli("write display:HDMI-A-1 --verify --force", com1);
+  ShellResult r = Cli("write display:HDMI-A-1 --verify --force", com1);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("verified: the box holds the image written (256 bytes)"), std::string::npos) << r.err;
   const std::string sample = ReadAll(SamplePath("dell-u2414h-badck.bin"));
@@ -186,7 +167,7 @@ TEST_F(Displays, WhatCannotBeReadIsRefusedNamingTheDisplayAndNothingIsWritten) {
       {"write vp247.bin --backup display:eDP-1", "display:eDP-1: a display is only read"},
   };
   for (const auto& c : cases) {
-    const Ran r = Cli(c.args);
+    const ShellResult r = Cli(c.args);
     EXPECT_EQ(r.code, 2) << c.args;
     EXPECT_EQ(r.err.find(c.error), 0u) << c.args << "\n" << r.err;
     EXPECT_TRUE(r.out.empty()) << c.args;

@@ -18,21 +18,11 @@
 #include "VexmoraSim.h"
 #include "portdiscovery.h"
 #include "test_files.h"
+#include "test_shell.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Ran {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 class Ports : public ::testing::Test {
  protected:
@@ -50,26 +40,18 @@ class Ports : public ::testing::Test {
 
   // Runs a shell command with no COM variable but those in env; the tool may
   // run under umockdev, whose library must load before the sanitizer's.
-  Ran Sh(const std::string& command, const std::string& env = "") {
+  ShellResult Sh(const std::string& command, const std::string& env = "") {
     std::string unset;
     for (int n = 1; n <= 9; ++n) unset += " -u VEXMORA_COM" + std::to_string(n);
-    const std::string line = "env" + unset + " XDG_CONFIG_HOME=" + Quote(P("config")) +
-                             " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " + env + " " + command +
-                             " 2>" + Quote(P("stderr"));
-    Ran r;
-    FILE* pipe = popen(line.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) r.out.append(buf, n);
-    const int status = pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = ReadAll(P("stderr"));
-    return r;
+    return RunShell("env" + unset + " XDG_CONFIG_HOME=" + ShellQuote(P("config")) +
+                    " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " + env + " " + command);
   }
-  Ran Cli(const std::string& args, const std::string& env = "") { return Sh(Quote(kCli) + " " + args, env); }
-  Ran Mocked(const std::string& fixture, const std::string& args, const std::string& env = "") {
+  ShellResult Cli(const std::string& args, const std::string& env = "") {
+    return Sh(ShellQuote(kCli) + " " + args, env);
+  }
+  ShellResult Mocked(const std::string& fixture, const std::string& args, const std::string& env = "") {
     const std::string mock = std::string(VEXMORA_FIXTURES) + "/umockdev/" + fixture;
-    return Sh("umockdev-run -d " + Quote(mock) + " -- " + Quote(kCli) + " " + args, env);
+    return Sh("umockdev-run -d " + ShellQuote(mock) + " -- " + ShellQuote(kCli) + " " + args, env);
   }
 
   const std::string kCli = std::string(VEXMORA_BINARY_DIR) + "/vexmora-cli";
@@ -93,7 +75,7 @@ bool HasUmockdev() { return std::system("command -v umockdev-run >/dev/null 2>&1
 
 TEST_F(Ports, AMockedAdapterIsCom1WithWhatItSaysOfItself) {
   if (!HasUmockdev()) GTEST_SKIP() << "umockdev-run is not installed";
-  Ran r = Mocked("ftdi-adapter.umockdev", "ports");
+  ShellResult r = Mocked("ftdi-adapter.umockdev", "ports");
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string com1 = Line(r.out, 1);
   EXPECT_NE(com1.find("/dev/ttyUSB0"), std::string::npos) << r.out;
@@ -129,7 +111,7 @@ TEST_F(Ports, PinnedNumbersBeatDiscoveryAndTheVariableBeatsBoth) {
   const std::string gone = "/dev/serial/by-id/usb-Gone_Adapter-if00-port0";
   fs::create_directories(P("config/vexmora"));
   WriteAll(P("config/vexmora/ports.conf"), "# pinned\nCOM1=" + gone + "\n");
-  Ran r = Mocked("ftdi-adapter.umockdev", "ports");
+  ShellResult r = Mocked("ftdi-adapter.umockdev", "ports");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(Line(r.out, 1).find(gone), std::string::npos) << r.out;
   EXPECT_NE(Line(r.out, 1).find("missing"), std::string::npos) << r.out;
@@ -185,22 +167,22 @@ TEST_F(Ports, PinsKeepWhatIsThereAndRefuseWhatCannotBeOne) {
     std::optional<std::string> after;  // the file's text afterwards
   };
   const Case cases[] = {
-      {"comments and lines not understood stay", mine, "", "ports --assign 1 " + Quote(tty1), 0, "",
+      {"comments and lines not understood stay", mine, "", "ports --assign 1 " + ShellQuote(tty1), 0, "",
        "# mine\nCOM4 = /dev/null\nCOM1=" + tty1 + "\n"},
       {"--unassign takes only its line", mine, "", "ports --unassign 1", 0, "", "# mine\nCOM4 = /dev/null\n"},
-      {"a read-only pin file is refused", mine, "chmod a-w " + Quote(conf), "ports --assign 2 " + Quote(tty1),
-       2, "denied", mine},
+      {"a read-only pin file is refused", mine, "chmod a-w " + ShellQuote(conf),
+       "ports --assign 2 " + ShellQuote(tty1), 2, "denied", mine},
       // A name the tool takes as a device: a link to the terminal.
-      {"a line break in the device", mine, "ln -s " + Quote(tty1) + " " + Quote(P("tty\nCOM7=zz")),
-       "ports --assign 1 " + Quote(P("tty\nCOM7=zz")), 2, "control character", mine},
+      {"a line break in the device", mine, "ln -s " + ShellQuote(tty1) + " " + ShellQuote(P("tty\nCOM7=zz")),
+       "ports --assign 1 " + ShellQuote(P("tty\nCOM7=zz")), 2, "control character", mine},
       {"a device that is no terminal", mine, "", "ports --assign 2 /dev/null", 2, "not a serial port", mine},
-      {"a FIFO as the pin file: ports", "", "mkfifo " + Quote(conf), "ports", 0, "", std::nullopt},
-      {"a FIFO as the pin file: --assign", "", "mkfifo " + Quote(conf), "ports --assign 1 " + Quote(tty1), 2,
-       "not a plain file", std::nullopt},
-      {"a FIFO as the pin file: --device", "", "mkfifo " + Quote(conf), "read -q --device " + Quote(tty1), 0,
-       "", std::nullopt},
-      {"/dev/zero as the pin file", "", "ln -s /dev/zero " + Quote(conf), "ports --assign 1 " + Quote(tty1),
-       2, "not a plain file", std::nullopt},
+      {"a FIFO as the pin file: ports", "", "mkfifo " + ShellQuote(conf), "ports", 0, "", std::nullopt},
+      {"a FIFO as the pin file: --assign", "", "mkfifo " + ShellQuote(conf),
+       "ports --assign 1 " + ShellQuote(tty1), 2, "not a plain file", std::nullopt},
+      {"a FIFO as the pin file: --device", "", "mkfifo " + ShellQuote(conf),
+       "read -q --device " + ShellQuote(tty1), 0, "", std::nullopt},
+      {"/dev/zero as the pin file", "", "ln -s /dev/zero " + ShellQuote(conf),
+       "ports --assign 1 " + ShellQuote(tty1), 2, "not a plain file", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,7 +192,7 @@ TEST_F(Ports, PinsKeepWhatIsThereAndRefuseWhatCannotBeOne) {
     if (!c.arrange.empty()) {
       ASSERT_EQ(std::system(c.arrange.c_str()), 0);
     }
-    const Ran r = Sh("timeout 20 " + Quote(kCli) + " " + c.command);
+    const ShellResult r = Sh("timeout 20 " + ShellQuote(kCli) + " " + c.command);
     EXPECT_EQ(r.code, c.code) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     if (c.after) {
@@ -222,9 +204,10 @@ TEST_F(Ports, PinsKeepWhatIsThereAndRefuseWhatCannotBeOne) {
   fs::remove_all(P("config"));
   for (int round = 0; round < 20; ++round) {
     fs::remove(conf);
-    const Ran r =
-        Sh("sh -c " + Quote(Quote(kCli) + " ports --assign 1 " + Quote(tty1) + " >/dev/null & " +
-                            Quote(kCli) + " ports --assign 2 " + Quote(tty2) + " >/dev/null & wait"));
+    const ShellResult r =
+        Sh("sh -c " +
+           ShellQuote(ShellQuote(kCli) + " ports --assign 1 " + ShellQuote(tty1) + " >/dev/null & " +
+                      ShellQuote(kCli) + " ports --assign 2 " + ShellQuote(tty2) + " >/dev/null & wait"));
     const std::string text = ReadAll(conf);
     ASSERT_NE(text.find("COM1=" + tty1 + "\n"), std::string::npos) << "round " << round << "\n"
                                                                    << text << r.err;
@@ -236,7 +219,7 @@ TEST_F(Ports, PinsKeepWhatIsThereAndRefuseWhatCannotBeOne) {
 // Numbers follow the sockets, not the order the kernel named the adapters in.
 TEST_F(Ports, ASecondAdapterTakesTheNextNumberInSocketOrder) {
   if (!HasUmockdev()) GTEST_SKIP() << "umockdev-run is not installed";
-  const Ran r = Mocked("two-adapters.umockdev", "ports");
+  const ShellResult r = Mocked("two-adapters.umockdev", "ports");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(Line(r.out, 1).find("/dev/ttyUSB1"), std::string::npos) << r.out;
   EXPECT_NE(Line(r.out, 1).find("1a86:7523"), std::string::npos) << r.out;
@@ -314,23 +297,23 @@ TEST_F(Ports, AUserWithoutAccessIsToldTheDeviceAndTheFix) {
     ASSERT_EQ(chown(node.c_str(), 0, c.group), 0);
     ASSERT_EQ(chmod(node.c_str(), c.mode), 0);
 
-    Ran r = Sh(nobody + Quote(P("vexmora-cli")) + " read");
+    ShellResult r = Sh(nobody + ShellQuote(P("vexmora-cli")) + " read");
     EXPECT_EQ(r.code, 3);
     // Debug builds trace to stderr first; the message is the last line.
     const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
     EXPECT_EQ(last, "COM 1 (" + node + "): " + std::strerror(EACCES) + " \u2014 " + c.fix + "\n") << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
 
-    r = Sh(nobody + Quote(P("vexmora-cli")) + " ports");
+    r = Sh(nobody + ShellQuote(P("vexmora-cli")) + " ports");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(Line(r.out, 1).find(node), std::string::npos) << r.out;
     EXPECT_NE(Line(r.out, 1).find("no access"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("fix: " + c.portsFix + "\n"), std::string::npos) << r.out;
 
-    r = Sh(nobody + Quote(P("test_device")) +
+    r = Sh(nobody + ShellQuote(P("test_device")) +
                " --gtest_filter=DeviceDialog.APortWeMayNotOpenGivesTheSystemsTextAndTheFix",
-           "QT_QPA_PLATFORM=offscreen HOME=" + Quote(dir.string()) +
-               " VEXMORA_NO_ACCESS_PORT=" + Quote(node) + " VEXMORA_NO_ACCESS_FIX=" + Quote(c.fix));
+           "QT_QPA_PLATFORM=offscreen HOME=" + ShellQuote(dir.string()) +
+               " VEXMORA_NO_ACCESS_PORT=" + ShellQuote(node) + " VEXMORA_NO_ACCESS_FIX=" + ShellQuote(c.fix));
     EXPECT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out << r.err;
   }

@@ -16,6 +16,13 @@ struct ShellResult {
   std::string out, err;
 };
 
+// The text as one word for the shell, whatever it holds.
+inline std::string ShellQuote(const std::string& s) {
+  std::string q = "'";
+  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
 inline ShellResult RunShell(const std::string& command) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("vexmora-shell-" + std::to_string(::getpid()));
