@@ -454,8 +454,8 @@ std::optional<Descriptor> EncodeDescriptor(const Timing& t, std::string& error) 
       {"horizontal image size", t.hImageMm, 0xFFF}, {"vertical image size", t.vImageMm, 0xFFF},
       {"horizontal border", t.hBorder, 0xFF},       {"vertical border", t.vBorder, 0xFF},
   };
-  if (clock == 0) {
-    error = "a pixel clock under 5 kHz reads as a display descriptor";
+  if (clock < kMinDescriptorClock) {
+    error = "a pixel clock under 10 MHz reads as a display descriptor or invalid data";
     return std::nullopt;
   }
   if (clock > 0xFFFF) {
@@ -500,7 +500,9 @@ std::optional<Descriptor> EncodeDescriptor(const Timing& t, std::string& error) 
 
 std::optional<Timing> DecodeDescriptor(const std::uint8_t* d) {
   const int clock = d[0] | (d[1] << 8);
-  if (clock == 0) return std::nullopt;
+  // Under 10 MHz no display runs: such bytes (01 01 ... fillers) are
+  // taken for invalid data, not a 1x1 timing.
+  if (clock < kMinDescriptorClock) return std::nullopt;
   Timing t;
   t.pixelClockKHz = clock * 10u;
   t.hActive = d[2] | ((d[4] >> 4) << 8);
