@@ -137,7 +137,7 @@ BaseInfo DecodeBase(const std::uint8_t* b) {
     DescriptorSlot slot{k + 1, at, -1, "detailedTiming"};
     if (const std::optional<Timing> timing = DecodeDescriptor(d)) {
       if (k == 0) info.preferred = DecodeTiming(d);
-      info.detailedTimings.push_back({k + 1, at, *timing, d[17]});
+      info.detailedTimings.push_back({k + 1, at, *timing, d[17], info.digital});
       info.descriptors.push_back(slot);
       continue;
     }
@@ -269,9 +269,9 @@ std::string FeaturesText(const std::uint8_t* b, bool digital, int revision) {
   return text;
 }
 
-void AddTimingDescriptor(const std::uint8_t* d, int at, int slot, DecodedSection& section) {
+void AddTimingDescriptor(const std::uint8_t* d, int at, int slot, bool digital, DecodedSection& section) {
   const std::optional<Timing> timing = DecodeDescriptor(d);
-  Add(section, "Timing", DescribeTimingSlot({slot, at, *timing, d[17]}), at, 18);
+  Add(section, "Timing", DescribeTimingSlot({slot, at, *timing, d[17], digital}), at, 18);
 }
 
 void AddDisplayDescriptor(const std::uint8_t* b, int at, int version, int revision, DecodedSection& section) {
@@ -414,6 +414,15 @@ std::optional<StandardTiming> DecodeStandardTiming(const std::uint8_t* p, int ve
       height = width * 9 / 16;
   }
   const int hz = (p[1] & 0x3F) + 60;
+  // The DMT list gives most of its modes a two-byte code, and the code
+  // decides: 61 4C is 1024x768 at 70 Hz though its rate bits say 72. Aspect
+  // code 0 means 1:1 before EDID 1.3, so those codes need 1.3 on.
+  const DmtMode* coded = (p[1] >> 6) || version > 1 || revision >= 3 ? FindDmtByCode(p[0], p[1]) : nullptr;
+  if (coded) {
+    st.mode = ModeOf(coded->ToTiming());
+    st.origin = Format("DMT 0x%02X", coded->id);
+    return st;
+  }
   if (const DmtMode* dmt = FindDmt(width, height, hz, false); dmt && dmt->width == width) {
     st.mode = ModeOf(dmt->ToTiming());
     st.origin = Format("DMT 0x%02X", dmt->id);
@@ -445,11 +454,19 @@ VideoMode ModeOf(const Timing& t) {
 
 std::string DescribeTimingSlot(const TimingSlot& s) {
   const Timing& t = s.timing;
-  auto pol = [&s](bool positive) { return s.DigitalSeparateSync() ? (positive ? " +" : " -") : ""; };
+  const int kind = (s.flags >> 3) & 3;
+  // Separate sync has both polarities; digital composite its H one (bit 1);
+  // a digital input with the analog-composite code 00 means a panel driven
+  // by data enable alone, with both syncs negative.
+  const bool deOnly = kind == 0 && s.digitalInput;
+  auto pol = [&](bool positive, bool vertical) {
+    if (kind == 3 || (kind == 2 && !vertical)) return positive ? " +" : " -";
+    return deOnly ? " -" : "";
+  };
   std::string sync;
-  switch ((s.flags >> 3) & 3) {
+  switch (kind) {
     case 0:
-      sync = ", analog composite";
+      sync = deOnly ? ", DE timing only" : ", analog composite";
       break;
     case 1:
       sync = ", bipolar analog composite";
@@ -462,10 +479,10 @@ std::string DescribeTimingSlot(const TimingSlot& s) {
   }
   return Format("%dx%d%s @ %.3f Hz, %.3f MHz, H %d %d %d%s%s, V %d %d %d%s%s, %dx%d mm%s", t.hActive,
                 t.FrameHeight(), t.interlaced ? "i" : "", t.RefreshHz(), t.pixelClockKHz / 1000.0, t.hFront,
-                t.hSync, t.hBack, pol(t.hSyncPositive),
+                t.hSync, t.hBack, pol(t.hSyncPositive, false),
                 t.hBorder ? Format(" border %d", t.hBorder).c_str() : "", t.vFront, t.vSync, t.vBack,
-                pol(t.vSyncPositive), t.vBorder ? Format(" border %d", t.vBorder).c_str() : "", t.hImageMm,
-                t.vImageMm, sync.c_str());
+                pol(t.vSyncPositive, true), t.vBorder ? Format(" border %d", t.vBorder).c_str() : "",
+                t.hImageMm, t.vImageMm, sync.c_str());
 }
 
 RangeLimits DecodeRangeLimits(const std::uint8_t* d, int revision) {
@@ -557,7 +574,7 @@ void DecodeBaseFields(const std::uint8_t* b, DecodedBlock& out) {
                            18,
                            {}};
     if (slot.tag < 0) {
-      AddTimingDescriptor(b + slot.offset, slot.offset, slot.slot, section);
+      AddTimingDescriptor(b + slot.offset, slot.offset, slot.slot, base.digital, section);
     } else if (slot.kind == "invalid") {
       const std::uint8_t* d = b + slot.offset;
       Add(section, "Pixel clock", Format("%.2f MHz, under 10 MHz: no timing", (d[0] | (d[1] << 8)) / 100.0),

@@ -49,7 +49,8 @@ struct TimingSlot {
   int slot = 0;
   int offset = 0;
   Timing timing;
-  std::uint8_t flags = 0;  // byte 17: interlace, stereo and the sync kind
+  std::uint8_t flags = 0;     // byte 17: interlace, stereo and the sync kind
+  bool digitalInput = false;  // of the base block's video input: sync code 00 then means DE only
   bool DigitalSeparateSync() const { return (flags & 0x18) == 0x18; }
 };
 

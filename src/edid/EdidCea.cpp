@@ -164,8 +164,8 @@ CeaInfo DecodeCea(const std::uint8_t* b) {
     info.ycbcr444 = b[3] & 0x20;
     info.ycbcr422 = b[3] & 0x10;
   }
-  // Revision 2 has the support flags but not yet the native count.
-  if (info.revision >= 3) info.nativeDtds = b[3] & 0x0F;
+  // Revision 1 has no byte 3 fields at all: no native count, not a count of 0.
+  if (info.revision >= 2) info.nativeDtds = b[3] & 0x0F;
   for (const CeaDataBlock& db : info.dataBlocks) {
     // What a block holds is read up to its end or the checksum, whichever
     // comes first.
@@ -316,6 +316,9 @@ void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& 
           "video " + LatencyText(h.interlacedVideoLatencyMs) + ", audio " +
               LatencyText(h.interlacedAudioLatencyMs),
           first + 10, 2);
+    for (const CeaVic& v : cea.hdmiVics)
+      if (v.offset > db.offset && v.offset < end)
+        Add(section, Format("HDMI VIC %d", v.vic), VicText(v), v.offset, 1);
   } else if (db.tag == 3 && db.oui == kOuiHdmiForum && first + 6 <= end) {
     Add(section, "Version", std::to_string(b[first + 3]), first + 3, 1);
     Add(section, "Max TMDS character rate", b[first + 4] ? Format("%d MHz", b[first + 4] * 5) : "not given",
@@ -362,11 +365,9 @@ void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& 
         value = 50.0 * std::pow(2.0, b[first + 2] / 32.0) * std::pow(cv / 255.0, 2) / 100.0;
       Add(section, kLum[k], Format("%.3f cd/m^2", value), first + 2 + k, 1);
     }
-  } else if (db.tag == 7 && db.extTag == 0x0E) {
-    for (int at = first; at < end; ++at) {
-      const CeaVic v = ReadVic(b[at], at);
-      Add(section, Format("VIC %d", v.vic), VicText(v), at, 1);
-    }
+  } else if (db.tag == 7 && db.extTag == kExtY420Video) {
+    for (const CeaVic& v : cea.y420Vics)
+      if (v.offset >= first && v.offset < end) Add(section, Format("VIC %d", v.vic), VicText(v), v.offset, 1);
   } else if (db.tag == 7 && db.extTag == 0x0F) {
     // Each bit names a VIC of the video data blocks by its place in them.
     std::string text;

@@ -65,7 +65,7 @@ struct CeaInfo {
 
   // Byte 3, revision 2 on.
   bool underscan = false, basicAudio = false, ycbcr444 = false, ycbcr422 = false;
-  std::optional<int> nativeDtds;  // none before revision 3: the field is not there
+  std::optional<int> nativeDtds;  // none in revision 1: the field is not there
   std::vector<CeaVic> vics;       // of every video data block, in order
   std::vector<CeaVic> y420Vics;   // of every YCbCr 4:2:0 video data block
   std::vector<CeaVic> hdmiVics;   // HDMI VICs (1 to 4) of the HDMI block, with their CTA-861 modes

@@ -106,3 +106,117 @@ int RemoveDisplayIdTimings(std::uint8_t* b, const std::function<bool(const Timin
 }
 
 }  // namespace edid
+
+#include "EdidFields.h"
+#include "EdidText.h"
+
+namespace edid {
+
+namespace {
+
+const char* DataBlockTitle(int tag) {
+  switch (tag) {
+    case 0x00:
+      return "Product identification";
+    case 0x01:
+      return "Display parameters";
+    case 0x02:
+      return "Color characteristics";
+    case 0x03:
+      return "Type I detailed timings";
+    case 0x04:
+      return "Type II timings";
+    case 0x05:
+      return "Type III short timings";
+    case 0x06:
+      return "Type IV DMT timings";
+    case 0x07:
+      return "VESA timings";
+    case 0x08:
+      return "CTA timings";
+    case 0x20:
+      return "Product identification (2.x)";
+    case 0x21:
+      return "Display parameters (2.x)";
+    case 0x22:
+      return "Type VII detailed timings";
+    case 0x29:
+      return "ContainerID";
+    case 0x7E:
+      return "Vendor-specific (2.x)";
+    case 0x7F:
+      return "Vendor-specific";
+    case 0x81:
+      return "CTA-861 DisplayID";
+    default:
+      return nullptr;
+  }
+}
+
+void Add(DecodedSection& section, std::string name, std::string value, int offset, int length) {
+  section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
+}
+
+}  // namespace
+
+void DecodeDisplayIdFields(const std::uint8_t* b, DecodedBlock& out) {
+  const DisplayIdInfo info = DecodeDisplayId(b);
+  out.kind = BlockKind::DisplayId;
+  out.title = Format("Block %zu: DisplayID %d.%d", out.index, info.version >> 4, info.version & 15);
+  DecodedSection header{"Header", 0, 5, {}};
+  Add(header, "Version", Format("%d.%d", info.version >> 4, info.version & 15), 1, 1);
+  Add(header, "Section length", std::to_string(info.sectionLength), 2, 1);
+  Add(header, "Product type", std::to_string(info.productType), 3, 1);
+  out.sections.push_back(std::move(header));
+  int timing = 0;
+  for (const DisplayIdDataBlock& db : info.dataBlocks) {
+    const char* title = DataBlockTitle(db.tag);
+    DecodedSection section{title ? std::string(title) + " data block" : Format("Data block 0x%02x", db.tag),
+                           db.offset,
+                           3 + db.length,
+                           {}};
+    bool listed = false;
+    for (const DisplayIdTiming& t : info.timings) {
+      if (t.offset < db.offset || t.offset >= db.offset + 3 + db.length) continue;
+      listed = true;
+      Add(section, Format("DisplayID timing %d", ++timing),
+          Format("%dx%d%s @ %.3f Hz, %.3f MHz, H %d %d %d %s, V %d %d %d %s%s", t.timing.hActive,
+                 t.timing.FrameHeight(), t.timing.interlaced ? "i" : "", t.timing.RefreshHz(),
+                 t.timing.pixelClockKHz / 1000.0, t.timing.hFront, t.timing.hSync, t.timing.hBack,
+                 t.timing.hSyncPositive ? "+" : "-", t.timing.vFront, t.timing.vSync, t.timing.vBack,
+                 t.timing.vSyncPositive ? "+" : "-", t.preferred ? ", preferred" : ""),
+          t.offset, kDisplayIdTimingSize);
+    }
+    if (!listed) {
+      std::string hex;
+      for (int i = db.offset + 3; i < db.offset + 3 + db.length; ++i)
+        hex += Format("%s%02x", hex.empty() ? "" : " ", b[i]);
+      Add(section, "Data", hex.empty() ? "none" : hex, db.offset + 3, db.length);
+    }
+    out.sections.push_back(std::move(section));
+  }
+  if (!info.readable) {
+    DecodedSection rest{"Not laid out", 5, 122, {}};
+    Add(rest, "Data", "the section or a data block runs past the block", 5, 122);
+    out.sections.push_back(std::move(rest));
+  }
+  DecodedSection tail{"Checksum", 127, 1, {}};
+  Add(tail, "Checksum",
+      Hex2(b[127]) + (ChecksumOk(b) ? " ok" : " wrong, should be " + Hex2(CorrectChecksum(b))), 127, 1);
+  out.sections.push_back(std::move(tail));
+}
+
+std::string DisplayIdFieldName(const std::uint8_t* b, int i) {
+  if (i == 0) return "extension tag";
+  if (i == 127) return "checksum";
+  if (i < 5) return "DisplayID header";
+  const DisplayIdInfo info = DecodeDisplayId(b);
+  for (std::size_t k = 0; k < info.dataBlocks.size(); ++k) {
+    const DisplayIdDataBlock& db = info.dataBlocks[k];
+    if (i >= db.offset && i < db.offset + 3 + db.length)
+      return "DisplayID data block " + std::to_string(k + 1);
+  }
+  return i == 5 + info.sectionLength ? "DisplayID section checksum" : "padding";
+}
+
+}  // namespace edid

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Timings.h"
@@ -45,5 +46,10 @@ DisplayIdInfo DecodeDisplayId(const std::uint8_t* block);
 // block left empty goes). The block's own checksum is left to the caller.
 // Returns how many went; -1 when the section cannot be laid out again.
 int RemoveDisplayIdTimings(std::uint8_t* block, const std::function<bool(const Timing&)>& drop);
+
+struct DecodedBlock;
+// The block's sections for the decode tree, and the name of its byte `i`.
+void DecodeDisplayIdFields(const std::uint8_t* block, DecodedBlock& out);
+std::string DisplayIdFieldName(const std::uint8_t* block, int i);
 
 }  // namespace edid

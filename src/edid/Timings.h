@@ -52,6 +52,9 @@ struct DmtMode {
 
 std::span<const DmtMode> DmtModes();
 const DmtMode* FindDmt(int id);
+// The mode the DMT list gives a standard timing's two-byte code; null for a
+// code it lists none for.
+const DmtMode* FindDmtByCode(std::uint8_t first, std::uint8_t second);
 // The listed mode of this size and rate: a whole rate is the one the mode's
 // rounds to, a fractional one is within 0.05 % of it; a mode with standard blanking comes
 // before a reduced one of the same rate.
