@@ -428,11 +428,12 @@ void RecountNative(const Bytes& before, Bytes& after) {
 }
 
 // The DisplayID blocks' detailed timings.
-void FilterDisplayId(Bytes& image, const ModePredicate& drop, Tally& tally) {
+void FilterDisplayId(Bytes& image, const ModePredicate& drop, Tally& tally,
+                     const std::optional<Timing>& fallback) {
   for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize) {
     if (image[at] != kDisplayIdTag) continue;
-    const int removed =
-        RemoveDisplayIdTimings(image.data() + at, [&](const Timing& t) { return drop(Mode(t)); });
+    const int removed = RemoveDisplayIdTimings(
+        image.data() + at, [&](const Timing& t) { return drop(Mode(t)); }, fallback);
     if (removed > 0) tally.removed += removed;
   }
 }
@@ -449,7 +450,7 @@ bool RemoveTimings(Bytes& image, const ModePredicate& drop, bool firstMayEmpty, 
   FilterEstablished(work, drop, tally);
   FilterStandard(work, drop, tally);
   FilterDetailed(work, blocks, drop, tally);
-  FilterDisplayId(work, drop, tally);
+  FilterDisplayId(work, drop, tally, fallback);
   if (!FilterVics(blocks, drop, tally, what, error)) return false;
   // What is left is counted on the one mode list, so every kind of mode the
   // image names counts.
@@ -1019,6 +1020,8 @@ bool SwapWithFirst(Bytes& image, int dtd, std::string& error) {
                             : image.data() + place->ceaAt +
                                   DecodeCea(image.data() + place->ceaAt).descriptorOffsets[place->index];
   std::swap_ranges(first, first + kDescriptorSize, other);
+  // The image sizes stay where they were: DTD 1's is the screen's.
+  std::swap_ranges(first + 12, first + 15, other + 12);
   return true;
 }
 
@@ -1036,16 +1039,21 @@ void FollowPreferred(const Bytes& before, Bytes& image) {
   };
   // The native timings are the preferred one's resolution: the count takes
   // the leading detailed timings of that size, and VICs of another size lose
-  // their native mark.
-  const std::vector<Timing> dtds = DetailedTimings(image);
-  int lead = 0;
-  while (lead < static_cast<int>(dtds.size()) && lead < 15 &&
-         sameSize(dtds[static_cast<std::size_t>(lead)].hActive,
-                  dtds[static_cast<std::size_t>(lead)].FrameHeight(),
-                  dtds[static_cast<std::size_t>(lead)].interlaced))
-    ++lead;
+  // their native mark. A block's count names the base block's timings, then
+  // its own.
+  std::vector<Timing> inBase;
+  for (int slot = 0; slot < kDescriptors; ++slot)
+    if (const std::optional<Timing> t = DecodeDescriptor(DescriptorAt(image, slot))) inBase.push_back(*t);
   for (std::size_t at : CeaBlocks(image)) {
     std::uint8_t* b = image.data() + at;
+    std::vector<Timing> dtds = inBase;
+    for (const TimingSlot& s : DecodeCea(b).detailedTimings) dtds.push_back(s.timing);
+    int lead = 0;
+    while (lead < static_cast<int>(dtds.size()) && lead < 15) {
+      const Timing& t = dtds[static_cast<std::size_t>(lead)];
+      if (!sameSize(t.hActive, t.FrameHeight(), t.interlaced)) break;
+      ++lead;
+    }
     if (b[3] & 0x0F) b[3] = static_cast<std::uint8_t>((b[3] & 0xF0) | lead);
     for (const CeaVic& v : DecodeCea(b).vics)
       if (v.native && v.mode && !sameSize(v.mode->hActive, v.mode->vActive, v.mode->interlaced))
