@@ -423,19 +423,15 @@ std::optional<StandardTiming> DecodeStandardTiming(const std::uint8_t* p, int ve
     st.origin = Format("DMT 0x%02X", coded->id);
     return st;
   }
-  if (const DmtMode* dmt = FindDmt(width, height, hz, false); dmt && dmt->width == width) {
-    st.mode = ModeOf(dmt->ToTiming());
-    st.origin = Format("DMT 0x%02X", dmt->id);
-  } else {
-    // A 1.4 EDID implies CVT for what the DMT list lacks; earlier ones GTF.
-    const bool cvt = version == 1 && revision >= 4;
-    const std::optional<Timing> t =
-        cvt ? CalculateCvt(width, height, hz, false) : CalculateGtf(width, height, hz, false);
-    if (t) st.mode = ModeOf(*t);
-    st.mode.hActive = width;
-    st.mode.vActive = height;
-    st.origin = cvt ? "CVT" : "GTF";
-  }
+  // A DMT mode without a code (the reduced-blanking ones) is no standard
+  // timing: a 1.4 EDID implies CVT for the rest, earlier ones GTF.
+  const bool cvt = version == 1 && revision >= 4;
+  const std::optional<Timing> t =
+      cvt ? CalculateCvt(width, height, hz, false) : CalculateGtf(width, height, hz, false);
+  if (t) st.mode = ModeOf(*t);
+  st.mode.hActive = width;
+  st.mode.vActive = height;
+  st.origin = cvt ? "CVT" : "GTF";
   st.mode.refreshHz = hz;
   return st;
 }

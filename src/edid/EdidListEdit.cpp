@@ -1037,24 +1037,12 @@ void FollowPreferred(const Bytes& before, Bytes& image) {
     return width == preferred->hActive && height == preferred->FrameHeight() &&
            interlaced == preferred->interlaced;
   };
-  // The native timings are the preferred one's resolution: the count takes
-  // the leading detailed timings of that size, and VICs of another size lose
-  // their native mark. A block's count names the base block's timings, then
-  // its own.
-  std::vector<Timing> inBase;
-  for (int slot = 0; slot < kDescriptors; ++slot)
-    if (const std::optional<Timing> t = DecodeDescriptor(DescriptorAt(image, slot))) inBase.push_back(*t);
+  // The native timing is the preferred one: a count that named any names DTD
+  // 1 alone (more than one native timing is a warning of its own), and VICs
+  // of another resolution lose their native mark.
   for (std::size_t at : CeaBlocks(image)) {
     std::uint8_t* b = image.data() + at;
-    std::vector<Timing> dtds = inBase;
-    for (const TimingSlot& s : DecodeCea(b).detailedTimings) dtds.push_back(s.timing);
-    int lead = 0;
-    while (lead < static_cast<int>(dtds.size()) && lead < 15) {
-      const Timing& t = dtds[static_cast<std::size_t>(lead)];
-      if (!sameSize(t.hActive, t.FrameHeight(), t.interlaced)) break;
-      ++lead;
-    }
-    if (b[3] & 0x0F) b[3] = static_cast<std::uint8_t>((b[3] & 0xF0) | lead);
+    if (b[3] & 0x0F) b[3] = static_cast<std::uint8_t>((b[3] & 0xF0) | 1);
     for (const CeaVic& v : DecodeCea(b).vics)
       if (v.native && v.mode && !sameSize(v.mode->hActive, v.mode->vActive, v.mode->interlaced))
         b[v.offset] = static_cast<std::uint8_t>(v.vic);

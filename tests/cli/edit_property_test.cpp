@@ -142,13 +142,16 @@ Bytes RandomImage(std::mt19937& rng) {
   return b;
 }
 
-// The lines of edid-decode's "Failures:" list, without the block headings.
+// The lines of edid-decode's "Failures:" list, without the block headings,
+// and its warnings about native timings.
 std::set<std::string> OracleFailures(const fs::path& file) {
   std::istringstream in(RunEdidDecode("-c '" + file.string() + "'"));
   std::set<std::string> failures;
   bool inList = false;
   for (std::string line; std::getline(in, line);) {
     if (line == "Failures:") inList = true;
+    // Of the warnings, the native timings are what the edits keep in step.
+    if (line.find("native progressive timings") != std::string::npos) failures.insert(line);
     if (line.rfind("EDID conformity", 0) == 0) inList = false;
     // The lines under a failure carry the numbers an edit changes (rates
     // beside the new limits); the failure itself is what counts.
