@@ -331,8 +331,8 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
           code = kExitDifferent;
           break;
         }
-        err << "Unit " << next.value_or(0) << ": connect the next "
-            << (o.to == "monitor" ? "monitor" : "unit") << " and press Enter (q to stop)" << std::flush;
+        err << "Unit " << next.value_or(0) << ": connect the next monitor and press Enter (q to stop)"
+            << std::flush;
       }
       std::string line;
       const bool got = static_cast<bool>(std::getline(std::cin, line));
