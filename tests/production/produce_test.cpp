@@ -140,6 +140,14 @@ TEST_F(Produce, AUnitThatFailsIsRecordedAsFailedAndTheRunGoesOn) {
     sim.SetReadyByte(box::kReady);
     ++serial;
   }
+  // A port that cannot be opened ends the run with 3; the unit is failed
+  // with the system's reason.
+  const CliResult r = Run({"--serial-from", "10", "--units", "2", "--yes", "--device", "/nonexistent/ttyVX"});
+  EXPECT_EQ(kExitPort, r.code) << r.err;
+  EXPECT_EQ(0u, r.out.rfind("unit 13: failed: No such file or directory", 0)) << r.out;
+  EXPECT_EQ(std::string::npos, r.out.find("unit 14")) << r.out;
+  EXPECT_NE(std::string::npos, CsvLines().back().find("13,,AUS:24CA,line-1,/nonexistent/ttyVX,"))
+      << CsvLines().back();
 }
 
 TEST_F(Produce, ScannedLabelsGiveSerialAndTextAndAreNeverProgrammedTwice) {
