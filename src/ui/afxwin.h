@@ -615,9 +615,7 @@ class CDialog : public CWnd {
   BOOL CreateDlgWindow(const AfxDlgTemplate* pTemplate, CWnd* pParentWnd, BOOL bModal);
   UINT m_nIDTemplate = 0;
   const AfxDlgTemplate* m_pTemplate = nullptr;
-  struct ModalState;
-  ModalState* m_pModal = nullptr;
-  friend struct AfxWindow;
+  struct AfxModalLoop* m_pModal = nullptr;
   DECLARE_MESSAGE_MAP()
 };
 

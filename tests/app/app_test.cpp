@@ -26,6 +26,7 @@
 #include "resource.h"
 #include "test_data.h"
 #include "test_files.h"
+#include "test_folder.h"
 #include "test_widgets.h"
 #include "version.h"
 
@@ -42,12 +43,7 @@ void ResetImage() {
 // leaves it open unless it closes it.
 class MainDialog : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetImage();
-    dir = fs::temp_directory_path() / ("vexmora-app-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { ResetImage(); }
 
   INT_PTR Run(std::function<void(CVexmoraDlg&)> body, bool bClose = true) {
     CVexmoraDlg dlg;
@@ -59,7 +55,7 @@ class MainDialog : public ::testing::Test {
     return dlg.DoModal();
   }
 
-  fs::path dir;
+  TestFolder dir;
   CAfxTestScript script;
 };
 }  // namespace

@@ -22,6 +22,7 @@
 #include "test_cli.h"
 #include "test_data.h"
 #include "test_files.h"
+#include "test_folder.h"
 #include "test_shell.h"
 
 namespace fs = std::filesystem;
@@ -32,18 +33,8 @@ namespace {
 
 class CliSafety : public DeviceTest {
  protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    dir = fs::temp_directory_path() / ("vexmora-cli-safety-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    DeviceTest::TearDown();
-  }
   std::string P(const std::string& name) const { return (dir / name).string(); }
-  fs::path dir;
+  TestFolder dir;
 };
 
 Bytes Decoded(const std::string& content) {

@@ -18,6 +18,7 @@
 #include "device_fixture.h"
 #include "test_cli.h"
 #include "test_files.h"
+#include "test_folder.h"
 
 namespace fs = std::filesystem;
 using namespace edidcli;
@@ -28,16 +29,6 @@ namespace {
 
 class DeviceCli : public DeviceTest {
  protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    dir = fs::temp_directory_path() / ("vexmora-device-cli-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    DeviceTest::TearDown();
-  }
   std::string P(const std::string& name) const { return (dir / name).string(); }
   // A sample as an .edd file.
   std::string Edd(const std::string& sample) {
@@ -51,7 +42,7 @@ class DeviceCli : public DeviceTest {
     return box.Received();
   }
 
-  fs::path dir;
+  TestFolder dir;
 };
 
 TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
@@ -401,8 +392,9 @@ TEST_F(DeviceCli, PortErrorsNameThePortTheDeviceAndTheFix) {
   unsetenv("VEXMORA_COM9");
   r = RunCli(CmdRead, {"--port", "9"});
   EXPECT_EQ(r.code, kExitPort);
-  EXPECT_EQ(r.err, std::string("COM 9: ") + std::strerror(ENOENT) +
-                       " \u2014 no port is COM 9; vexmora-cli ports lists the ports and can pin one to COM 9\n");
+  EXPECT_EQ(r.err,
+            std::string("COM 9: ") + std::strerror(ENOENT) +
+                " \u2014 no port is COM 9; vexmora-cli ports lists the ports and can pin one to COM 9\n");
 }
 
 }  // namespace

@@ -53,8 +53,6 @@ class Gui : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetImage();
-    dir = fs::temp_directory_path() / ("vexmora-gui-" + std::to_string(ProcessId()));
-    fs::create_directories(dir);
 #ifndef _WIN32
     std::string error;
     ASSERT_TRUE(box.Start(&error)) << error;
@@ -64,11 +62,7 @@ class Gui : public ::testing::Test {
              ("/nonexistent/vexmora-com" + std::to_string(n)).c_str(), 1);
 #endif
   }
-  void TearDown() override {
-    g_serialPort.Close();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  void TearDown() override { g_serialPort.Close(); }
   void Run(const std::function<void(CVexmoraDlg&)>& steps) { RunMainWindow(steps); }
 
   void Load(CVexmoraDlg& dlg, const CString& path) {
@@ -90,7 +84,7 @@ class Gui : public ::testing::Test {
     script.m_boxes.clear();
   }
 
-  fs::path dir;
+  TestFolder dir;
   CAfxTestScript script;
 #ifndef _WIN32
   VexmoraSim box;

@@ -47,12 +47,6 @@ class SummaryWindow : public ::testing::Test {
   void SetUp() override {
     g_edidData.~CEdidData();
     new (&g_edidData) CEdidData();
-    dir = fs::temp_directory_path() / ("vexmora-summary-" + std::to_string(ProcessId()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   void Run(const std::function<void(CVexmoraDlg&)>& steps) { RunMainWindow(steps); }
   // Loads a file through Load File.
@@ -130,7 +124,7 @@ class SummaryWindow : public ::testing::Test {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
   }
 
-  fs::path dir;
+  TestFolder dir;
   CAfxTestScript script;
 };
 

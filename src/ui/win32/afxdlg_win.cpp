@@ -341,15 +341,6 @@ void TemplateBaseUnits(const AfxDlgTemplate& t, int* pcx, int* pcy) {
 }  // namespace
 
 // ---------------------------------------------------------------- CDialog
-struct CDialog::ModalState {
-  int nResult = -1;
-  bool bEnded = false;
-};
-
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_pParentWnd(pParentWnd), m_nIDTemplate(nIDTemplate) {}
-
-CDialog::CDialog(const AfxDlgTemplate* pTemplate, CWnd* pParentWnd)
-    : m_pParentWnd(pParentWnd), m_nIDTemplate(pTemplate ? pTemplate->nID : 0), m_pTemplate(pTemplate) {}
 
 CRect CDialog::MapDialogRect(const CRect& rc) const {
   RECT r{rc.left, rc.top, rc.right, rc.bottom};
@@ -385,86 +376,44 @@ BOOL CDialog::CreateDlgWindow(const AfxDlgTemplate* t, CWnd* pParentWnd, BOOL bM
   return h && m_hWnd == h;
 }
 
-INT_PTR CDialog::DoModal() {
-  const AfxDlgTemplate* t = GetTemplate();
-  ASSERT(t != nullptr);
-  if (!t || m_hWnd) return -1;
-  ModalState state;
-  ModalState* pPrev = std::exchange(m_pModal, &state);
-  if (CreateDlgWindow(t, m_pParentWnd, TRUE) && !state.bEnded) {
-    HWND h = m_hWnd;
-    // Every other window of the program waits, as the other back end's
-    // application-modal dialogs make them.
-    std::vector<HWND> disabled;
-    std::pair<HWND, std::vector<HWND>*> walk{h, &disabled};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND w, LPARAM p) -> BOOL {
-          auto* list = reinterpret_cast<std::pair<HWND, std::vector<HWND>*>*>(p);
-          if (w != list->first && ::IsWindowVisible(w) && ::IsWindowEnabled(w)) {
-            ::EnableWindow(w, FALSE);
-            list->second->push_back(w);
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&walk));
-    ::ShowWindow(h, SW_SHOW);
-    ::SetForegroundWindow(h);
-    MSG msg;
-    while (!state.bEnded && m_hWnd == h) {
-      const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-      if (got <= 0) {
-        ::PostQuitMessage(static_cast<int>(msg.wParam));
-        break;
-      }
-      AfxWinPumpMessage(msg);
+void AfxRunModalLoop(CDialog* pDlg, AfxModalLoop* pState) {
+  HWND h = pDlg->m_hWnd;
+  // Every other window of the program waits, as the other back end's
+  // application-modal dialogs make them.
+  std::vector<HWND> disabled;
+  std::pair<HWND, std::vector<HWND>*> walk{h, &disabled};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* list = reinterpret_cast<std::pair<HWND, std::vector<HWND>*>*>(p);
+        if (w != list->first && ::IsWindowVisible(w) && ::IsWindowEnabled(w)) {
+          ::EnableWindow(w, FALSE);
+          list->second->push_back(w);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&walk));
+  ::ShowWindow(h, SW_SHOW);
+  ::SetForegroundWindow(h);
+  MSG msg;
+  while (!pState->bEnded && pDlg->m_hWnd == h) {
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      ::PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
     }
-    for (HWND w : disabled) ::EnableWindow(w, TRUE);
+    AfxWinPumpMessage(msg);
   }
-  DestroyWindow();
-  m_pModal = pPrev;
-  return state.nResult;
+  for (HWND w : disabled) ::EnableWindow(w, TRUE);
 }
 
-void CDialog::EndDialog(int nResult) {
-  if (m_pModal) {
-    m_pModal->nResult = nResult;
-    m_pModal->bEnded = true;
-    ::PostMessageW(nullptr, WM_NULL, 0, 0);  // wakes the loop
-  }
-  if (m_hWnd) ::ShowWindow(m_hWnd, SW_HIDE);
-}
+void AfxWakeModalLoop(AfxModalLoop*) { ::PostMessageW(nullptr, WM_NULL, 0, 0); }
 
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CWnd::DefWindowProc(message, wParam, lParam);
 }
 
-BOOL CDialog::OnInitDialog() {
-  if (AfxWinRecord* r = m_hWnd ? AfxWinRecord::Find(m_hWnd) : nullptr) {
-    for (AfxWinRecord* c : r->controls) {
-      if (c->kind != AfxCtl::ComboBox || !c->pItem) continue;
-      for (const char* item : c->pItem->items)
-        ::SendMessageW(c->hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AfxWinWide(item).c_str()));
-    }
-  }
-  UpdateData(FALSE);
-  return TRUE;
-}
-
 // ---------------------------------------------------------------- data exchange
-HWND CDataExchange::PrepareCtrl(int nIDC) {
-  AfxWinRecord* r = m_pDlgWnd->m_hWnd ? AfxWinRecord::Find(m_pDlgWnd->m_hWnd) : nullptr;
-  AfxWinRecord* c = r ? r->FindControl(nIDC) : nullptr;
-  if (!c) {
-    TRACE("Error: no data exchange control with ID %d.\n", nIDC);
-    ASSERT(FALSE);
-    throw AfxDataExchangeFailure{};
-  }
-  m_idLastControl = nIDC;
-  m_bEditLastControl = FALSE;
-  return c->hWnd;
-}
-
 void AfxFocusFailedControl(HWND h, BOOL bSelectText) {
   if (!h) return;
   ::SetFocus(h);
