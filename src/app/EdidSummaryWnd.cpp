@@ -770,6 +770,7 @@ void CEdidSummaryWnd::FixChecksums() {
   CEdidData& image = m_p->image;
   edid::FixChecksums(image.m_byData, std::min<int>(image.m_byBlockCount, CEdidData::kMaxBlocks));
   Refresh();
+  if (m_onImageChanged) m_onImageChanged();
 }
 
 void CEdidSummaryWnd::CompareWithFile() {
@@ -809,4 +810,5 @@ void CEdidSummaryWnd::Apply() {
   }
   for (const std::string& note : notes) m_p->notes += (m_p->notes.empty() ? "" : "\n") + note;
   Refresh();
+  if (m_onImageChanged) m_onImageChanged();
 }

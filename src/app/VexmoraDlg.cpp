@@ -21,7 +21,20 @@ const char kLoadFilter[] =
     "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|"
     "All EDID files (*.edd *.bin *.raw *.hex *.txt)|*.edd;*.bin;*.raw;*.hex;*.txt|";
 const char kEddExt[] = "edd";
-// The summary follows the image however a command ends, an error included.
+const char kCloseQuestion[] =
+    "The EDID image has changes that were not saved to a file or written to the Vexmora.\n\n"
+    "Close Vexmora and lose them?";
+// What closing would lose of the image: its blocks and the .edd header's
+// length settings. The valid flag is no content: a failed save clears it.
+std::vector<BYTE> ImageContent(const CEdidData& image) {
+  std::vector<BYTE> v(std::begin(image.m_byData), std::end(image.m_byData));
+  v.insert(v.end(), {image.m_byBlockCount, image.m_bVideoLenOverride, image.m_bAudioLenOverride,
+                     static_cast<BYTE>(image.m_nVideoLen), static_cast<BYTE>(image.m_nAudioLen)});
+  return v;
+}
+
+// The summary and the title follow the image however a command ends, an
+// error included.
 struct RefreshOnExit {
   CVexmoraDlg& dlg;
   ~RefreshOnExit() { dlg.RefreshSummary(); }
@@ -50,12 +63,39 @@ CVexmoraDlg::CVexmoraDlg(CWnd* pParent)
 CVexmoraDlg::~CVexmoraDlg() = default;
 
 void CVexmoraDlg::ShowSummary() {
-  if (!m_pSummary) m_pSummary = std::make_unique<CEdidSummaryWnd>(g_edidData, this);
+  if (!m_pSummary) {
+    m_pSummary = std::make_unique<CEdidSummaryWnd>(g_edidData, this);
+    m_pSummary->m_onImageChanged = [this] { UpdateTitle(); };
+  }
   m_pSummary->Show();
 }
 
 void CVexmoraDlg::RefreshSummary() {
   if (m_pSummary) m_pSummary->Refresh();
+  UpdateTitle();
+}
+
+bool CVexmoraDlg::IsImageChanged() const { return ImageContent(g_edidData) != m_cleanImage; }
+
+void CVexmoraDlg::MarkClean(const CString& strName) {
+  m_cleanImage = ImageContent(g_edidData);
+  if (!strName.IsEmpty()) m_strImageName = strName;
+  UpdateTitle();
+}
+
+// "name - Vexmora", with a star before the name while it has changes.
+void CVexmoraDlg::UpdateTitle() {
+  if (!m_hWnd) return;
+  const bool bChanged = IsImageChanged();
+  CString strTitle;
+  if (!m_strImageName.IsEmpty() || bChanged) {
+    strTitle = bChanged ? "*" : "";
+    strTitle += m_strImageName.IsEmpty() ? CString("(new image)") : m_strImageName;
+    strTitle += " - ";
+  }
+  const AfxDlgTemplate* t = GetTemplate();
+  strTitle += t && t->pszCaption ? t->pszCaption : "Vexmora";
+  SetWindowText(strTitle);
 }
 
 void CVexmoraDlg::DoDataExchange(CDataExchange* pDX) {
@@ -71,6 +111,7 @@ void CVexmoraDlg::DoDataExchange(CDataExchange* pDX) {
 
 BEGIN_MESSAGE_MAP(CVexmoraDlg, CDialog)
 ON_WM_SYSCOMMAND()
+ON_WM_CLOSE()
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
 ON_BN_CLICKED(IDC_ANALYZE, OnAnalyze)
@@ -108,6 +149,7 @@ BOOL CVexmoraDlg::OnInitDialog() {
 
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
+  MarkClean();
   return TRUE;
 }
 
@@ -148,7 +190,16 @@ HCURSOR CVexmoraDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 // Enter is the hidden default button's command: it neither takes the data nor closes.
 void CVexmoraDlg::OnOK() {}
 
-void CVexmoraDlg::OnCancel() { CDialog::OnCancel(); }
+// Escape (the hidden Cancel button's command) keeps the main window: one
+// key too many must not end the program. Only closing it does.
+void CVexmoraDlg::OnCancel() {}
+
+void CVexmoraDlg::OnClose() {
+  if (IsImageChanged() &&
+      MessageBox(kCloseQuestion, nullptr, MB_YESNO | MB_ICONWARNING) != IDYES)
+    return;
+  EndDialog(IDCANCEL);
+}
 
 void CVexmoraDlg::OnAnalyze() {
   if (g_dlgEdidCode.DoModal() == IDOK) RefreshSummary();
@@ -170,6 +221,7 @@ void CVexmoraDlg::OnLoadFile() {
   RefreshOnExit refresh{*this};
   m_strCodePath = dlg.GetPathName();
   UpdateData(FALSE);
+  MarkClean(dlg.GetFileName());
 }
 
 // The chosen display's EDID goes into the image as Load File imports a raw
@@ -204,6 +256,7 @@ void CVexmoraDlg::LoadFromDisplay() {
   }
   m_strCodePath = operand.c_str();
   UpdateData(FALSE);
+  MarkClean(operand.c_str());
 }
 
 void CVexmoraDlg::OnSaveFile() {
@@ -215,17 +268,22 @@ void CVexmoraDlg::OnSaveFile() {
       g_testFile.Open(dlg.GetPathName(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite);
   m_strCodePath = dlg.GetPathName();
   if (bOpened) g_testFile.Close();
-  g_edidData.SaveFile(m_strCodePath);
+  const BOOL bSaved = g_edidData.SaveFile(m_strCodePath);
   UpdateData(FALSE);
+  if (bSaved) MarkClean(dlg.GetFileName());
 }
 
 // ---------------------------------------------------------------- device commands
 void CVexmoraDlg::OnReadEdid() {
   RefreshOnExit refresh{*this};
-  m_device.ReadEdid();
+  if (m_device.ReadEdid() == CDeviceCommands::Done) MarkClean("Vexmora on " + GetPortText());
 }
-void CVexmoraDlg::OnWriteEdid() { m_device.WriteEdid(); }
-void CVexmoraDlg::OnMonitorWriter() { m_device.MonitorWriter(); }
+void CVexmoraDlg::OnWriteEdid() {
+  if (m_device.WriteEdid() == CDeviceCommands::Done) MarkClean();
+}
+void CVexmoraDlg::OnMonitorWriter() {
+  if (m_device.MonitorWriter() == CDeviceCommands::Done) MarkClean();
+}
 void CVexmoraDlg::OnAutoScan() { m_device.AutoScan(); }
 
 // Each item names the device behind its COM number as it is now, so an

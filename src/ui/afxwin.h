@@ -327,6 +327,11 @@ struct AFX_MSGMAP {
      AFX_THIS(p)->OnSysCommand(static_cast<UINT>(w), l);                   \
      return 0;                                                             \
    }},
+#define ON_WM_CLOSE()                                             \
+  {WM_CLOSE, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT { \
+     AFX_THIS(p)->OnClose();                                      \
+     return 0;                                                    \
+   }},
 #define ON_WM_PAINT()                                             \
   {WM_PAINT, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT { \
      AFX_THIS(p)->OnPaint();                                      \
