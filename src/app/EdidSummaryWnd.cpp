@@ -568,7 +568,12 @@ void CEdidSummaryWnd::Parts::Fill() {
   // Nothing loaded is a state, not a fault: no findings, nothing to apply.
   const std::vector<edid::CheckFinding> checks =
       empty ? std::vector<edid::CheckFinding>{} : edid::CheckEdid(bytes);
-  const auto faults = std::count_if(checks.begin(), checks.end(), [](const auto& f) { return !f.ok; });
+  // Counted as `check` counts them: a warning does not fail an image.
+  const auto warnings = std::count_if(checks.begin(), checks.end(), [](const auto& f) {
+    return !f.ok && f.severity == edid::Severity::Warning;
+  });
+  const auto faults =
+      std::count_if(checks.begin(), checks.end(), [](const auto& f) { return !f.ok; }) - warnings;
   std::string text;
   if (empty)
     text = "No EDID loaded yet. Read EDID from the box or Load File.";
@@ -576,7 +581,11 @@ void CEdidSummaryWnd::Parts::Fill() {
     text = Printf("%zu block(s); the image is not valid: the last load or read did not complete.", count);
   else
     text = Printf("%zu block(s)", count);
-  if (faults) text += Printf("; %td fault(s), see Findings", faults);
+  if (faults && warnings)
+    text += Printf("; %td fault(s) and %td warning(s), see Findings", faults, warnings);
+  else if (faults || warnings)
+    text += Printf(faults ? "; %td fault(s), see Findings" : "; %td warning(s), see Findings",
+                   faults ? faults : warnings);
   if (!notes.empty()) text += "\n" + notes;
   notes.clear();
   SetText(IDC_SUMMARY_STATUS, text);

@@ -1,9 +1,14 @@
 #include "VexmoraDlg.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "DialogEDIDCode.h"
 #include "EdidData.h"
+#include "EdidDiff.h"
 #include "EdidDisplays.h"
 #include "EdidImport.h"
 #include "EdidLoad.h"
@@ -15,11 +20,11 @@
 
 namespace {
 const char kEddFilter[] = "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|";
-// Load File also imports raw EDIDs and their hexadecimal text; the last entry
-// shows every file it can load. Save File still writes .edd only.
+// Load File also imports raw EDIDs and their hexadecimal text, so it opens
+// showing every file it can load. Save File still writes .edd only.
 const char kLoadFilter[] =
-    "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|"
-    "All EDID files (*.edd *.bin *.raw *.hex *.txt)|*.edd;*.bin;*.raw;*.hex;*.txt|";
+    "All EDID files (*.edd *.bin *.raw *.hex *.txt)|*.edd;*.bin;*.raw;*.hex;*.txt|"
+    "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|";
 const char kEddExt[] = "edd";
 const char kCloseQuestion[] =
     "The EDID image has changes that were not saved to a file or written to the Vexmora.\n\n"
@@ -32,6 +37,37 @@ std::vector<BYTE> ImageContent(const CEdidData& image) {
                      static_cast<BYTE>(image.m_nVideoLen), static_cast<BYTE>(image.m_nAudioLen)});
   return v;
 }
+
+// The blocks an image counts, as a command sends them.
+edid::Bytes BlocksOf(const CEdidData& image, int nBlocks) {
+  const int n = std::clamp(nBlocks, 0, static_cast<int>(CEdidData::kMaxBlocks));
+  return edid::Bytes(image.m_byData, image.m_byData + n * CEdidData::kBlockSize);
+}
+
+// A read of the box for a comparison: the window's port, speed, progress bar
+// and error boxes, but neither its image nor its path, and no "finished" box,
+// since the comparison has the last word.
+class CReadBackHost : public CDeviceHost {
+ public:
+  explicit CReadBackHost(CDeviceHost& host) : m_host(host) {}
+  CString GetPortText() override { return m_host.GetPortText(); }
+  int GetBaudValue() override { return m_host.GetBaudValue(); }
+  int ShowMessage(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) override {
+    if (CString(lpszText) == CDeviceCommands::kReadFinished) return IDOK;
+    return m_host.ShowMessage(lpszText, lpszCaption, nType);
+  }
+  void ShowProgress(BOOL bShow) override { m_host.ShowProgress(bShow); }
+  void SetProgressRange(short nLower, short nUpper) override { m_host.SetProgressRange(nLower, nUpper); }
+  void SetProgressPos(int nPos) override { m_host.SetProgressPos(nPos); }
+  BOOL ExchangeData(BOOL bSaveAndValidate) override {
+    return bSaveAndValidate ? m_host.ExchangeData(TRUE) : TRUE;
+  }
+  void SetCodePath(const CString&) override {}
+  void SetPortIndex(int) override {}
+
+ private:
+  CDeviceHost& m_host;
+};
 
 // The summary and the title follow the image however a command ends, an
 // error included.
@@ -122,6 +158,14 @@ ON_BN_CLICKED(IDC_WRITE_EDID, OnWriteEdid)
 ON_BN_CLICKED(IDC_MONITOR_WRITER, OnMonitorWriter)
 ON_BN_CLICKED(IDC_AUTO_SCAN, OnAutoScan)
 ON_CBN_DROPDOWN(IDC_PORT, OnDropdownPort)
+ON_COMMAND(ID_FILE_LOAD, OnLoadFile)
+ON_COMMAND(ID_FILE_LOADDISPLAY, LoadFromDisplay)
+ON_COMMAND(ID_FILE_SAVE, OnSaveFile)
+ON_COMMAND(ID_FILE_EXIT, OnExit)
+ON_COMMAND(ID_VIEW_SUMMARY, ShowSummary)
+ON_COMMAND(ID_VIEW_ANALYZE, OnAnalyze)
+ON_COMMAND(ID_DEVICE_WRITE_VERIFY, OnWriteVerify)
+ON_COMMAND(ID_HELP_ABOUT, OnAbout)
 END_MESSAGE_MAP()
 
 BOOL CVexmoraDlg::OnInitDialog() {
@@ -153,10 +197,17 @@ BOOL CVexmoraDlg::OnInitDialog() {
   return TRUE;
 }
 
+void CVexmoraDlg::OnAbout() {
+  CAboutDlg dlgAbout;
+  dlgAbout.DoModal();
+}
+
+// As the close box: changes at stake are asked about first.
+void CVexmoraDlg::OnExit() { SendMessage(WM_CLOSE); }
+
 void CVexmoraDlg::OnSysCommand(UINT nID, LPARAM lParam) {
   if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
-    CAboutDlg dlgAbout;
-    dlgAbout.DoModal();
+    OnAbout();
   } else if ((nID & 0xFFF0) == IDM_EDIDSUMMARY) {
     ShowSummary();
   } else if ((nID & 0xFFF0) == IDM_LOADDISPLAY) {
@@ -281,6 +332,31 @@ void CVexmoraDlg::OnReadEdid() {
 void CVexmoraDlg::OnWriteEdid() {
   if (m_device.WriteEdid() == CDeviceCommands::Done) MarkClean();
 }
+// Write EDID, then the box's image read back and compared byte for byte,
+// as vexmora-cli write --verify does.
+void CVexmoraDlg::OnWriteVerify() {
+  const edid::Bytes written = BlocksOf(g_edidData, g_edidData.m_byBlockCount);
+  if (m_device.WriteEdid() != CDeviceCommands::Done) return;
+  MarkClean();
+  CEdidData readBack;
+  CReadBackHost host(*this);
+  CDeviceCommands reader(host, g_serialPort, readBack);
+  if (reader.ReadEdid() != CDeviceCommands::Done) return;  // its box has said why
+  const std::vector<edid::ByteDiff> diffs = edid::DiffEdid(written, BlocksOf(readBack, reader.AnnouncedBlocks()));
+  if (diffs.empty()) {
+    const std::string text =
+        "Verified: the Vexmora holds the image written (" + std::to_string(written.size()) + " bytes).";
+    MessageBox(text.c_str(), CDeviceCommands::kCaptionTransmission, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  char szFirst[16];
+  std::snprintf(szFirst, sizeof szFirst, "0x%03zx", diffs.front().offset);
+  const std::string text = "The Vexmora's image differs from the image written: " +
+                           std::to_string(diffs.size()) + " byte(s) differ, the first at offset " + szFirst +
+                           (diffs.front().field.empty() ? "" : " (" + diffs.front().field + ")") + ".";
+  MessageBox(text.c_str(), CDeviceCommands::kCaptionError, MB_OK | MB_ICONSTOP);
+}
+
 void CVexmoraDlg::OnMonitorWriter() {
   if (m_device.MonitorWriter() == CDeviceCommands::Done) MarkClean();
 }

@@ -94,5 +94,8 @@ class CVexmoraDlg : public CDialog, public CDeviceHost {
   afx_msg void OnMonitorWriter();
   afx_msg void OnAutoScan();
   afx_msg void OnDropdownPort();
+  afx_msg void OnWriteVerify();
+  afx_msg void OnAbout();
+  afx_msg void OnExit();
   DECLARE_MESSAGE_MAP()
 };

@@ -138,8 +138,8 @@ TEST_F(MainDialog, LoadShowsThePathAndFillsTheImageOrChangesNothing) {
     ASSERT_EQ(script.m_fileDialogs.size(), 1u);
     EXPECT_TRUE(script.m_fileDialogs[0].bOpenFileDialog);
     EXPECT_EQ(script.m_fileDialogs[0].strFilter,
-              "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|"
-              "All EDID files (*.edd *.bin *.raw *.hex *.txt)|*.edd;*.bin;*.raw;*.hex;*.txt|");
+              "All EDID files (*.edd *.bin *.raw *.hex *.txt)|*.edd;*.bin;*.raw;*.hex;*.txt|"
+              "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|");
     EXPECT_EQ(script.m_fileDialogs[0].strDefExt, "edd");
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), good.string().c_str());
     EXPECT_TRUE(g_edidData.IsValid());

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 #include <filesystem>
 #include <new>
 #include <string>
 
 #include "DialogEDIDCode.h"
 #include "EdidData.h"
+#include "EdidCheck.h"
+#include "EdidDisplays.h"
+#include "EdidSummaryWnd.h"
 #include "TabFunPage1.h"
+#include "displays.h"
 #include "Vexmora.h"
 #include "VexmoraDlg.h"
 #include "afxdrive.h"
@@ -160,6 +165,110 @@ TEST_F(MainWindow, ARefusedLoadSaysWhyAndKeepsTheImageAndItsPath) {
       EXPECT_EQ(g_edidData.m_byBlockCount, 2);
       EXPECT_FALSE(dlg.IsImageChanged());
     }
+  });
+}
+
+// The menu bar reaches every window in one step and leaves the controls
+// where the template puts them, in a client area of the template's size.
+TEST_F(MainWindow, TheMenuBarOpensEachWindowAndTheControlsKeepTheirPlaces) {
+  RunMainWindow([&](CVexmoraDlg& dlg) {
+    CRect client, button;
+    dlg.GetClientRect(&client);
+    const CRect want = dlg.MapDialogRect(CRect(0, 0, 225, 281));
+    EXPECT_NEAR(client.Width(), want.Width(), 1);
+    EXPECT_NEAR(client.Height(), want.Height(), 1);
+    dlg.GetDlgItem(IDC_LOAD_FILE)->GetWindowRect(&button);
+    EXPECT_EQ(button, dlg.MapDialogRect(CRect(25, 140, 75, 154)));
+
+    ASSERT_TRUE(afxdrive::ChooseMenu(dlg, ID_VIEW_SUMMARY));
+    ASSERT_TRUE(dlg.m_pSummary && dlg.m_pSummary->m_hWnd);
+    EXPECT_TRUE(dlg.m_pSummary->IsWindowVisible());
+
+    bool bEditor = false;
+    afxdrive::Later([&] {
+      bEditor = afxdrive::Shown(g_dlgEdidCode);
+      if (g_dlgEdidCode.m_hWnd) g_dlgEdidCode.EndDialog(IDCANCEL);
+    });
+    ASSERT_TRUE(afxdrive::ChooseMenu(dlg, ID_VIEW_ANALYZE));
+    EXPECT_TRUE(bEditor);
+
+    script.AnswerFile(IDCANCEL);
+    ASSERT_TRUE(afxdrive::ChooseMenu(dlg, ID_FILE_LOAD));
+    ASSERT_EQ(script.m_fileDialogs.size(), 1u);
+    EXPECT_TRUE(script.m_fileDialogs[0].bOpenFileDialog);
+    // The chooser opens on the filter listed first: every file it can load.
+    EXPECT_EQ(script.m_fileDialogs[0].strFilter.str().rfind("All EDID files (*.edd *.bin *.raw *.hex *.txt)|", 0),
+              0u);
+
+    // Load from Display, where no display gives an EDID: the word that none does.
+    bool bDisplays = false;
+    for (const edid::DisplayInfo& d : edid::DescribeDisplays(DiscoverDisplays())) bDisplays |= d.hasEdid;
+    if (!bDisplays) {
+      script.AnswerBox(IDOK);
+      ASSERT_TRUE(afxdrive::ChooseMenu(dlg, ID_FILE_LOADDISPLAY));
+      ASSERT_EQ(script.m_boxes.size(), 1u);
+      EXPECT_EQ(script.m_boxes[0].text, "No connected display gives an EDID.");
+    }
+
+    // Exit is the close box: nothing is at stake, so nothing is asked.
+    const std::size_t boxes = script.m_boxes.size();
+    ASSERT_TRUE(afxdrive::ChooseMenu(dlg, ID_FILE_EXIT));
+    EXPECT_EQ(script.m_boxes.size(), boxes);
+    EXPECT_FALSE(dlg.IsWindowVisible());
+  });
+}
+
+// Message boxes carry the program's name, never the path it was started by.
+TEST(AppName, IsTheProgramNameWithoutFolderOrExtension) {
+  const CString before = AfxGetAppName();
+#ifdef _WIN32
+  AfxSetAppName("C:\\Program Files\\Edid Tools\\EdidTool.exe");
+#else
+  AfxSetAppName("/opt/edid tools/bin/EdidTool");
+#endif
+  EXPECT_EQ(AfxGetAppName(), "EdidTool");
+  AfxSetAppName(before);
+}
+
+// Every item of a tree, depth first.
+void TreeTexts(const CTreeCtrl& tree, HTREEITEM h, std::vector<std::string>& out) {
+  for (; h; h = tree.GetNextSiblingItem(h)) {
+    out.push_back(tree.GetItemText(h).str());
+    TreeTexts(tree, tree.GetChildItem(h), out);
+  }
+}
+
+// The summary counts as `check` does, warnings apart from faults, and words
+// the video capability block as edid-decode does.
+TEST_F(MainWindow, TheSummaryCountsWarningsApartAndWordsScanBehaviourAsEdidDecode) {
+  // A sample whose findings are warnings only: `check` passes it.
+  const char* warned = nullptr;
+  for (const char* name : {"dell-u2412m.bin", "dell-p2719h.bin", "hp-vh240a.bin", "asus-vp247.bin",
+                           "benq-xl2411t.bin", "dell-e2724hs.bin", "lg-oled-c9-hdmi.bin"}) {
+    const std::string raw = ReadAll(PathOf(SamplePath(name)));
+    const std::vector<edid::CheckFinding> f = edid::CheckEdid(edid::Bytes(raw.begin(), raw.end()));
+    if (edid::AllOk(f) && std::any_of(f.begin(), f.end(), [](const auto& x) { return !x.ok; })) {
+      warned = name;
+      break;
+    }
+  }
+  ASSERT_NE(warned, nullptr) << "no sample with warnings only";
+  RunMainWindow([&](CVexmoraDlg& dlg) {
+    Load(dlg, SamplePath(warned));
+    ASSERT_TRUE(afxdrive::ChooseMenu(dlg, ID_VIEW_SUMMARY));
+    CEdidSummaryWnd& w = *dlg.m_pSummary;
+    const std::string status = Text(w, IDC_SUMMARY_STATUS).str();
+    EXPECT_NE(status.find("warning(s)"), std::string::npos) << status;
+    EXPECT_EQ(status.find("fault"), std::string::npos) << status;
+
+    Load(dlg, SamplePath("lg-oled-c9-hdmi.bin"));  // its PT value is 0
+    std::vector<std::string> items;
+    const auto& tree = *static_cast<CTreeCtrl*>(w.Holder(IDC_SUMMARY_BLOCKS).GetDlgItem(IDC_SUMMARY_BLOCKS));
+    TreeTexts(tree, tree.GetRootItem(), items);
+    const auto pt = std::find_if(items.begin(), items.end(),
+                                 [](const std::string& t) { return t.rfind("PT scan behavior: ", 0) == 0; });
+    ASSERT_NE(pt, items.end());
+    EXPECT_EQ(pt->rfind("PT scan behavior: No Data", 0), 0u) << *pt;
   });
 }
 

@@ -35,5 +35,8 @@ void Press(const CWnd& dlg, int nID, Key key);
 void Focus(const CWnd& dlg, int nID);
 // A click on the window's close box.
 void Close(const CWnd& wnd);
+// Chooses the command from the window's menu bar; false when the bar shows
+// no entry for it.
+bool ChooseMenu(const CWnd& wnd, UINT nID);
 
 }  // namespace afxdrive

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -102,6 +104,21 @@ void Focus(const CWnd& dlg, int nID) {
 
 void Close(const CWnd& wnd) {
   if (wnd.m_hWnd) wnd.m_hWnd->widget->close();
+}
+
+bool ChooseMenu(const CWnd& wnd, UINT nID) {
+  auto* bar = wnd.m_hWnd ? wnd.m_hWnd->widget->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)
+                         : nullptr;
+  if (!bar || !bar->isVisible()) return false;
+  for (QAction* heading : bar->actions()) {
+    if (!heading->menu()) continue;
+    for (QAction* a : heading->menu()->actions()) {
+      if (a->isSeparator() || a->data().toUInt() != nID) continue;
+      a->trigger();
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace afxdrive
