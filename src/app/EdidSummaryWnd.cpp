@@ -535,6 +535,17 @@ void CEdidSummaryWnd::Parts::AddTiming() {
     AfxMessageBox(error.c_str(), MB_ICONWARNING);
     return;
   }
+  // A mode that cannot fit is refused now, as the one it is, rather than
+  // with the whole batch at Apply: the edits so far are tried on a copy.
+  edid::Bytes trial = Bytes();
+  edid::EdidEdits edits;
+  std::vector<std::string> notes;
+  if (!trial.empty() &&
+      (!CollectEdits(trial, edits, error) || !edid::ApplyEdits(trial, edits, error, notes))) {
+    lists.timings.pop_back();
+    AfxMessageBox(error.c_str(), MB_ICONWARNING);
+    return;
+  }
   ReadVicChecks();
   ShowLists();
 }

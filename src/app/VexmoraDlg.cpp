@@ -14,6 +14,7 @@
 #include "EdidLoad.h"
 #include "EdidSummaryWnd.h"
 #include "LoadDisplayDlg.h"
+#include "ProductionDlg.h"
 #include "Vexmora.h"
 #include "comports.h"
 #include "resource.h"
@@ -165,6 +166,7 @@ ON_COMMAND(ID_FILE_EXIT, OnExit)
 ON_COMMAND(ID_VIEW_SUMMARY, ShowSummary)
 ON_COMMAND(ID_VIEW_ANALYZE, OnAnalyze)
 ON_COMMAND(ID_DEVICE_WRITE_VERIFY, OnWriteVerify)
+ON_COMMAND(ID_DEVICE_PRODUCTION, OnProduction)
 ON_COMMAND(ID_HELP_ABOUT, OnAbout)
 END_MESSAGE_MAP()
 
@@ -183,6 +185,7 @@ BOOL CVexmoraDlg::OnInitDialog() {
       CString strDisplayMenu;
       strDisplayMenu.LoadString(IDS_LOADDISPLAY);
       pSysMenu->AppendMenu(MF_SEPARATOR);
+      pSysMenu->AppendMenu(MF_STRING, IDM_PRODUCTION, AfxFindStringResource(IDS_PRODUCTION));
       pSysMenu->AppendMenu(MF_STRING, IDM_LOADDISPLAY, strDisplayMenu);
       CString strSummaryMenu;
       strSummaryMenu.LoadString(IDS_EDIDSUMMARY);
@@ -202,6 +205,8 @@ void CVexmoraDlg::OnAbout() {
   dlgAbout.DoModal();
 }
 
+void CVexmoraDlg::OnProduction() { ShowProductionDialog(g_edidData, GetPortNumber(), GetBaudRate(), this); }
+
 // As the close box: changes at stake are asked about first.
 void CVexmoraDlg::OnExit() { SendMessage(WM_CLOSE); }
 
@@ -212,6 +217,8 @@ void CVexmoraDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     ShowSummary();
   } else if ((nID & 0xFFF0) == IDM_LOADDISPLAY) {
     LoadFromDisplay();
+  } else if ((nID & 0xFFF0) == IDM_PRODUCTION) {
+    OnProduction();
   } else {
     CDialog::OnSysCommand(nID, lParam);
   }

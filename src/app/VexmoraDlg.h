@@ -96,6 +96,7 @@ class CVexmoraDlg : public CDialog, public CDeviceHost {
   afx_msg void OnDropdownPort();
   afx_msg void OnWriteVerify();
   afx_msg void OnAbout();
+  afx_msg void OnProduction();
   afx_msg void OnExit();
   DECLARE_MESSAGE_MAP()
 };

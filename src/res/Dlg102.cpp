@@ -50,6 +50,7 @@ const AfxMenuEntry kMenu[] = {
     {"&Analyze...", ID_VIEW_ANALYZE},
     {"&Device", 0},
     {"Write EDID and &Verify", ID_DEVICE_WRITE_VERIFY},
+    {"&Production...", ID_DEVICE_PRODUCTION},
     {"&Help", 0},
     {"&About Vexmora...", ID_HELP_ABOUT},
 };

@@ -339,8 +339,8 @@ CWnd* CWnd::GetFocus() {
 }
 
 void CWnd::GetClientRect(CRect* lpRect) const {
-  *lpRect = m_hWnd ? CRect(0, 0, m_hWnd->widget->width(), m_hWnd->widget->height() - m_hWnd->nMenuHeight)
-                   : CRect();
+  *lpRect =
+      m_hWnd ? CRect(0, 0, m_hWnd->widget->width(), m_hWnd->widget->height() - m_hWnd->nMenuHeight) : CRect();
 }
 
 void CWnd::GetWindowRect(CRect* lpRect) const {
