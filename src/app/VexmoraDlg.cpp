@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,13 @@ const char kCloseQuestion[] =
 // What closing would lose of the image: its blocks and the .edd header's
 // length settings. The valid flag is no content: a failed save clears it.
 std::vector<BYTE> ImageContent(const CEdidData& image) {
-  std::vector<BYTE> v(std::begin(image.m_byData), std::end(image.m_byData));
-  v.insert(v.end(), {image.m_byBlockCount, image.m_bVideoLenOverride, image.m_bAudioLenOverride,
-                     static_cast<BYTE>(image.m_nVideoLen), static_cast<BYTE>(image.m_nAudioLen)});
+  const BYTE settings[] = {image.m_byBlockCount, image.m_bVideoLenOverride, image.m_bAudioLenOverride,
+                           static_cast<BYTE>(image.m_nVideoLen), static_cast<BYTE>(image.m_nAudioLen)};
+  // Sized once and filled: an insert at the end here trips GCC 12's false
+  // -Warray-bounds in release builds.
+  std::vector<BYTE> v(sizeof image.m_byData + sizeof settings);
+  std::memcpy(v.data(), image.m_byData, sizeof image.m_byData);
+  std::memcpy(v.data() + sizeof image.m_byData, settings, sizeof settings);
   return v;
 }
 
