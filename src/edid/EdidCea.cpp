@@ -333,16 +333,20 @@ void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& 
           bits(b[first + 6] & 7, {"DC_48bit_420", "DC_36bit_420", "DC_30bit_420"}), first + 6, 1);
     if (first + 7 < end) Add(section, "Max FRL rate", std::to_string(b[first + 7] >> 4), first + 7, 1);
   } else if (db.tag == 7 && db.extTag == 0x00 && first < end) {
-    static const char* const kScan[] = {"not supported", "always overscanned", "always underscanned",
-                                        "supports over- and underscan"};
+    // edid-decode's words: a PT value of 0 is "No Data" (the IT and CE
+    // values tell whether such formats are supported at all).
+    static const char* const kPt[] = {"No Data", "Always Overscanned", "Always Underscanned",
+                                      "Supports both over- and underscan"};
+    static const char* const kIt[] = {"IT Video Formats not supported", "Always Overscanned",
+                                      "Always Underscanned", "Supports both over- and underscan"};
+    static const char* const kCe[] = {"CE Video Formats not supported", "Always Overscanned",
+                                      "Always Underscanned", "Supports both over- and underscan"};
     const int v = b[first];
-    Add(section, "Quantization",
-        std::string("YCbCr ") + ((v & 0x80) ? "selectable" : "no data") + ", RGB " +
-            ((v & 0x40) ? "selectable" : "no data"),
-        first, 1);
-    Add(section, "Scan",
-        std::string("PT ") + kScan[(v >> 4) & 3] + "; IT " + kScan[(v >> 2) & 3] + "; CE " + kScan[v & 3],
-        first, 1);
+    Add(section, "YCbCr quantization", (v & 0x80) ? "Selectable (via AVI YQ)" : "No Data", first, 1);
+    Add(section, "RGB quantization", (v & 0x40) ? "Selectable (via AVI Q)" : "No Data", first, 1);
+    Add(section, "PT scan behavior", kPt[(v >> 4) & 3], first, 1);
+    Add(section, "IT scan behavior", kIt[(v >> 2) & 3], first, 1);
+    Add(section, "CE scan behavior", kCe[v & 3], first, 1);
   } else if (db.tag == 7 && db.extTag == 0x05 && first + 2 <= end) {
     Add(section, "Colorimetry",
         bits(b[first], {"BT2020RGB", "BT2020YCC", "BT2020cYCC", "opRGB", "opYCC601", "sYCC601", "xvYCC709",

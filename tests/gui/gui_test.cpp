@@ -115,6 +115,25 @@ TEST_F(Gui, WriteThenReadCarriesTheLoadedImageThroughTheBoxByteForByte) {
   });
 }
 
+// Write EDID and Verify reads the box back and compares, as write --verify
+// does; the image and its path stay as they were.
+TEST_F(Gui, WriteAndVerifyReadsTheBoxBackAndSaysItHoldsTheImage) {
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, SamplePath("dell-u2412m.bin"));
+    const Bytes loaded = Image(512);
+    script.AnswerBox(IDOK);
+    script.AnswerBox(IDOK);
+    ASSERT_TRUE(afxdrive::ChooseMenu(dlg, ID_DEVICE_WRITE_VERIFY));
+    ASSERT_EQ(script.m_boxes.size(), 2u);
+    EXPECT_EQ(script.m_boxes[0].text, DC::kWriteFinished);
+    EXPECT_EQ(script.m_boxes[1].text, "Verified: the Vexmora holds the image written (128 bytes).");
+    EXPECT_EQ(script.m_boxes[1].type, MB_OK | MB_ICONINFORMATION);
+    EXPECT_EQ(Image(512), loaded);
+    EXPECT_EQ(Text(dlg, IDC_CODE_PATH), SamplePath("dell-u2412m.bin"));
+    EXPECT_FALSE(g_serialPort.IsOpen());
+  });
+}
+
 TEST_F(Gui, AutoScanFindsTheBoxOnComOneAndSelectsIt) {
   Run([&](CVexmoraDlg& dlg) {
     afxdrive::Choose(dlg, IDC_PORT, 2);

@@ -47,4 +47,8 @@ bool ChooseText(const CWnd& dlg, int nID, const char* pszItem);
 // back end's picture extension; the path written, or empty if none.
 std::string Snapshot(const CWnd& wnd, const std::string& stem);
 
+// Chooses the command from the window's menu bar; false when the bar shows
+// no entry for it.
+bool ChooseMenu(const CWnd& wnd, UINT nID);
+
 }  // namespace afxdrive

@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -132,6 +134,21 @@ std::string Snapshot(const CWnd& wnd, const std::string& stem) {
   if (!wnd.m_hWnd) return {};
   const std::string path = stem + ".png";
   return wnd.m_hWnd->widget->grab().save(QString::fromStdString(path)) ? path : std::string();
+}
+
+bool ChooseMenu(const CWnd& wnd, UINT nID) {
+  auto* bar = wnd.m_hWnd ? wnd.m_hWnd->widget->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)
+                         : nullptr;
+  if (!bar || !bar->isVisible()) return false;
+  for (QAction* heading : bar->actions()) {
+    if (!heading->menu()) continue;
+    for (QAction* a : heading->menu()->actions()) {
+      if (a->isSeparator() || a->data().toUInt() != nID) continue;
+      a->trigger();
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace afxdrive

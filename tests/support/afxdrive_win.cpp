@@ -206,4 +206,18 @@ void Close(const CWnd& wnd) {
   CAfxDesktop::ProcessEvents();
 }
 
+bool ChooseMenu(const CWnd& wnd, UINT nID) {
+  HMENU bar = wnd.m_hWnd ? ::GetMenu(wnd.m_hWnd) : nullptr;
+  for (int i = 0; bar && i < ::GetMenuItemCount(bar); ++i) {
+    HMENU menu = ::GetSubMenu(bar, i);
+    for (int j = 0; menu && j < ::GetMenuItemCount(menu); ++j) {
+      if (::GetMenuItemID(menu, j) != nID) continue;
+      ::SendMessageW(wnd.m_hWnd, WM_COMMAND, MAKEWPARAM(nID, 0), 0);
+      CAfxDesktop::ProcessEvents();
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace afxdrive

@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -272,7 +274,7 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
   win->UpdateFromStyle();
   if (it.kind == AfxCtl::Edit && (it.dwStyle & ES_UPPERCASE)) win->SetText(text);
 
-  QRect r = ToPixels(pDlg, it.x, it.y, it.cx, it.cy);
+  QRect r = ToPixels(pDlg, it.x, it.y, it.cx, it.cy).translated(0, pDlg->nMenuHeight);
   if (combo) r.setHeight(std::min(r.height(), combo->sizeHint().height()));
   w->setGeometry(r);
   // The dialog font here is wider than the one the templates were measured
@@ -393,6 +395,38 @@ CRect CDialog::MapDialogRect(const CRect& rc) const {
   return CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
 }
 
+namespace {
+// The menu bar from its table; its height.
+int BuildMenuBar(AfxWindow* win, std::span<const AfxMenuEntry> entries, int nWidth) {
+  auto* bar = new QMenuBar(win->widget);
+  QMenu* menu = nullptr;
+  for (const AfxMenuEntry& e : entries) {
+    if (e.pszText && e.nID == 0) {
+      menu = bar->addMenu(QString::fromUtf8(e.pszText));
+    } else if (!menu) {
+      continue;
+    } else if (!e.pszText) {
+      menu->addSeparator();
+    } else {
+      const UINT nID = e.nID;
+      QAction* action = menu->addAction(QString::fromUtf8(e.pszText), win, [win, nID] {
+        if (win->pWnd) AfxCallWndProc(win->pWnd, WM_COMMAND, MAKEWPARAM(nID, 0), 0);
+      });
+      action->setData(nID);
+    }
+  }
+  const int h = bar->sizeHint().height();
+  bar->setGeometry(0, 0, nWidth, h);
+  return h;
+}
+}  // namespace
+
+int AfxMenuBarHeight(const QWidget* pWidget) {
+  const QWidget* parent = pWidget && !pWidget->isWindow() ? pWidget->parentWidget() : nullptr;
+  const AfxWindow* p = parent ? AfxWindow::FromWidget(parent) : nullptr;
+  return p ? p->nMenuHeight : 0;
+}
+
 BOOL CDialog::CreateDlgWindow(const AfxDlgTemplate* t, CWnd* pParentWnd, BOOL bModal) {
   QWidget* parent = pParentWnd && pParentWnd->m_hWnd ? pParentWnd->m_hWnd->widget : nullptr;
   QWidget* w = nullptr;
@@ -426,9 +460,10 @@ BOOL CDialog::CreateDlgWindow(const AfxDlgTemplate* t, CWnd* pParentWnd, BOOL bM
   BaseUnits(font, &win->dAveCharWidth, &win->nCharHeight);
   const QRect r = ToPixels(win, t->x, t->y, t->cx, t->cy);
   if (w->isWindow()) {
-    w->setFixedSize(r.size());
+    if (!t->menu.empty()) win->nMenuHeight = BuildMenuBar(win, t->menu, r.width());
+    w->setFixedSize(r.width(), r.height() + win->nMenuHeight);
   } else {
-    w->setGeometry(r);
+    w->setGeometry(r.translated(0, AfxMenuBarHeight(w)));
   }
   win->Attach(this);
   for (const AfxDlgItem& it : t->items) win->controls.push_back(CreateControl(win, it));

@@ -161,7 +161,8 @@ bool AfxWindow::eventFilter(QObject* pWatched, QEvent* e) {
     case QEvent::MouseButtonPress: {
       auto* me = static_cast<QMouseEvent*>(e);
       if (me->button() != Qt::LeftButton || !Handles(WM_LBUTTONDOWN)) return false;
-      const QPoint pt = static_cast<QWidget*>(pWatched)->mapTo(widget, me->position().toPoint());
+      const QPoint pt = static_cast<QWidget*>(pWatched)->mapTo(widget, me->position().toPoint()) -
+                        QPoint(0, bDialog ? nMenuHeight : 0);
       AfxCallWndProcQt(pWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x(), pt.y()), pWatched, e);
       return true;
     }
@@ -173,7 +174,7 @@ bool AfxWindow::eventFilter(QObject* pWatched, QEvent* e) {
                        MAKELPARAM(HTCLIENT, e->type() == QEvent::Enter ? 0 : WM_MOUSEMOVE));
       if (e->type() != QEvent::MouseMove || !Handles(WM_MOUSEMOVE)) return false;
       auto* me = static_cast<QMouseEvent*>(e);
-      const QPoint pt = me->position().toPoint();
+      const QPoint pt = me->position().toPoint() - QPoint(0, bDialog ? nMenuHeight : 0);
       const WPARAM flags = (me->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
       AfxCallWndProcQt(pWnd, WM_MOUSEMOVE, flags, MAKELPARAM(pt.x(), pt.y()), pWatched, e);
       return true;
@@ -312,7 +313,8 @@ CWnd* CWnd::GetFocus() {
 }
 
 void CWnd::GetClientRect(CRect* lpRect) const {
-  *lpRect = m_hWnd ? CRect(0, 0, m_hWnd->widget->width(), m_hWnd->widget->height()) : CRect();
+  *lpRect =
+      m_hWnd ? CRect(0, 0, m_hWnd->widget->width(), m_hWnd->widget->height() - m_hWnd->nMenuHeight) : CRect();
 }
 
 void CWnd::GetWindowRect(CRect* lpRect) const {
@@ -333,6 +335,8 @@ void CWnd::GetWindowRect(CRect* lpRect) const {
                                   outer.right() - inner.right(), outer.bottom() - inner.bottom()));
       g.moveTopLeft(w->pos());
     }
+  } else {
+    g.translate(0, -AfxMenuBarHeight(w));
   }
   *lpRect = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
 }
@@ -348,7 +352,7 @@ CRect AfxGetWorkArea(const CWnd* pWnd) {
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
   if (!m_hWnd) return FALSE;
   QWidget* w = m_hWnd->widget;
-  if (!(nFlags & SWP_NOMOVE)) w->move(x, y);
+  if (!(nFlags & SWP_NOMOVE)) w->move(x, y + AfxMenuBarHeight(w));
   if (!(nFlags & SWP_NOSIZE)) w->resize(cx, cy);
   if (!(nFlags & SWP_NOZORDER) && pWndInsertAfter == &wndTop) w->raise();
   if (nFlags & SWP_SHOWWINDOW) w->show();

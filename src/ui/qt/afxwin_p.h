@@ -76,6 +76,7 @@ struct AfxWindow : QObject, AfxWndRecord {
   DWORD dwExStyle;
   double dAveCharWidth = 0;  // a dialog's base units
   int nCharHeight = 0;
+  int nMenuHeight = 0;  // a dialog's menu bar, above its client area
   QTabBar* tabBar = nullptr;
   QComboBox* combo = nullptr;
   AfxEditValidator* validator = nullptr;
@@ -94,4 +95,7 @@ struct AfxWindow : QObject, AfxWndRecord {
 LRESULT AfxCallWndProcQt(CWnd* pWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, QObject* pTarget,
                          QEvent* pEvent);
 QWidget* AfxActiveWidget();
+// How far a dialog's menu bar pushes the client area of the widget's parent
+// down: the layer's client coordinates start below it.
+int AfxMenuBarHeight(const QWidget* pWidget);
 CWnd* AfxCurrentMessageWnd();

@@ -252,6 +252,37 @@ void ApplyChosenFont(HWND hCtl, const CDC& dc) {
 
 INT_PTR ReflectCtlColor(HDC hDC, HWND hCtl);
 
+// The menu bar from its table. The window grows by it, so the client area
+// and the controls in it stay as the template lays them out.
+void AttachMenuBar(HWND h, std::span<const AfxMenuEntry> entries) {
+  HMENU bar = ::CreateMenu();
+  HMENU menu = nullptr;
+  std::wstring heading;
+  const auto close = [&] {
+    if (menu) ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), heading.c_str());
+  };
+  for (const AfxMenuEntry& e : entries) {
+    if (e.pszText && e.nID == 0) {
+      close();
+      menu = ::CreatePopupMenu();
+      heading = AfxWinWide(e.pszText);
+    } else if (menu) {
+      if (e.pszText)
+        ::AppendMenuW(menu, MF_STRING, e.nID, AfxWinWide(e.pszText).c_str());
+      else
+        ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    }
+  }
+  close();
+  RECT rc{};
+  ::GetClientRect(h, &rc);
+  ::SetMenu(h, bar);
+  ::AdjustWindowRectEx(&rc, static_cast<DWORD>(::GetWindowLongW(h, GWL_STYLE)), TRUE,
+                       static_cast<DWORD>(::GetWindowLongW(h, GWL_EXSTYLE)));
+  ::SetWindowPos(h, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void SyncSystemMenu(AfxWinRecord* r) {
   if (!r->sysMenu) return;
   HMENU hMenu = ::GetSystemMenu(r->hWnd, FALSE);
@@ -275,7 +306,10 @@ INT_PTR CALLBACK DialogProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     r->nID = static_cast<int>(pDlg->GetTemplate() ? pDlg->GetTemplate()->nID : 0);
     r->pWnd = pDlg;
     pDlg->m_hWnd = h;
-    if (const AfxDlgTemplate* t = pDlg->GetTemplate()) AttachControls(r, *t);
+    if (const AfxDlgTemplate* t = pDlg->GetTemplate()) {
+      AttachControls(r, *t);
+      if (!t->menu.empty() && !(t->dwStyle & WS_CHILD)) AttachMenuBar(h, t->menu);
+    }
     const auto result = static_cast<INT_PTR>(AfxCallWndProc(pDlg, WM_INITDIALOG, wParam, 0));
     if (AfxWinRecord::Find(h) == r) SyncSystemMenu(r);
     return result;
