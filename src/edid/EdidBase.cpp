@@ -12,11 +12,11 @@ namespace {
 
 // Descriptor text: up to 13 characters, ended by a line feed, padded with
 // spaces.
-std::string DescriptorText(const std::uint8_t* descriptor) {
+std::string DescriptorText(const std::uint8_t* descriptor, bool bRaw = false) {
   std::string text;
   for (int i = 5; i < 18 && descriptor[i] != 0x0A; ++i) {
     const char c = static_cast<char>(descriptor[i]);
-    text += (c >= 0x20 && c < 0x7F) ? c : '.';
+    text += (bRaw || (c >= 0x20 && c < 0x7F)) ? c : '.';
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -145,8 +145,14 @@ BaseInfo DecodeBase(const std::uint8_t* b) {
     slot.kind = IsEmpty(d) ? "empty" : (d[0] || d[1]) ? "invalid" : DisplayDescriptorKind(d[3]);
     info.descriptors.push_back(slot);
     if (slot.kind == "invalid") continue;
-    if (d[3] == 0xFC && info.monitorName.empty()) info.monitorName = DescriptorText(d);
-    if (d[3] == 0xFF && info.serialText.empty()) info.serialText = DescriptorText(d);
+    if (d[3] == 0xFC && info.monitorName.empty()) {
+      info.monitorName = DescriptorText(d);
+      info.monitorNameBytes = DescriptorText(d, true);
+    }
+    if (d[3] == 0xFF && info.serialText.empty()) {
+      info.serialText = DescriptorText(d);
+      info.serialTextBytes = DescriptorText(d, true);
+    }
     if (d[3] == 0xFD && !info.rangeLimits) {
       info.rangeLimits = DecodeRangeLimits(d, info.revision);
       info.rangeLimits->offset = at;

@@ -615,10 +615,23 @@ std::string FormatVicList(const std::vector<VicEntry>& vics) {
 std::optional<RangeLimits> ParseRangeLimits(const std::string& text, std::string& error) {
   RangeLimits r;
   int clock = 0;
-  char end = 0;
-  if (std::sscanf(text.c_str(), "%d-%d,%d-%d,%d%c", &r.minVHz, &r.maxVHz, &r.minHKHz, &r.maxHKHz, &clock,
-                  &end) != 5 ||
-      text.find_first_of("+ ") != std::string::npos) {
+  // Digits only, read to the end: a number too long for any limit is out of
+  // range, never wrapped into one.
+  std::size_t at = 0;
+  auto number = [&](int& value, char after) {
+    const std::size_t first = at;
+    long long v = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+      v = std::min(v * 10 + (text[at] - '0'), 1000000LL);
+      ++at;
+    }
+    if (at == first || (after ? at >= text.size() || text[at] != after : at != text.size())) return false;
+    ++at;
+    value = static_cast<int>(v);
+    return true;
+  };
+  if (!number(r.minVHz, '-') || !number(r.maxVHz, ',') || !number(r.minHKHz, '-') ||
+      !number(r.maxHKHz, ',') || !number(clock, 0)) {
     error = "'" + text + "': range limits are VMIN-VMAX,HMIN-HMAX,CLOCK (Hz, kHz, MHz) or auto";
     return std::nullopt;
   }

@@ -19,7 +19,9 @@ RawCheck CheckRaw(const std::string& path, const std::string& content, Bytes& by
   std::string why;
   if (content.empty() || LooksLikeEdd(content) || !ParseEdidContent(content, image, why))
     return RawCheck::NotRaw;
-  if (image.format != EdidFormat::Binary && image.format != EdidFormat::Hex) return RawCheck::NotRaw;
+  if (image.format != EdidFormat::Binary && image.format != EdidFormat::Hex &&
+      image.format != EdidFormat::EdidDecode)
+    return RawCheck::NotRaw;
   if (image.bytes.size() < 8 || !HasHeaderPattern(image.bytes.data())) return RawCheck::NotRaw;
   const std::string what = std::string(" (") + FormatName(image.format) + ")";
   if (image.bytes.size() % kBlockSize != 0) {

@@ -295,7 +295,7 @@ TEST_F(CliSafety, AnInterruptedWriteClosesThePortForTheNextUser) {
   EXPECT_LT(sim.Received().size(), 3u + 256u);
 
   // The box drops a half-received image after a second of silence.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(sim.WaitIdle(30000));
   const ShellResult again = RunShell(as + "'" + cli + "' read -q");
   EXPECT_EQ(0, again.code) << again.err;
   EXPECT_EQ(FormatHexText(VexmoraSim::DefaultImage()), again.out);
