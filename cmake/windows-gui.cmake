@@ -1,16 +1,9 @@
 # The window on Windows: the dialog layer on the system's own windows
-# (src/platform-win32/ in place of src/platform-qt/), the program's sources
-# as on Linux, and its images as Windows resources made from the PNGs.
-file(GLOB GUI_SOURCES CONFIGURE_DEPENDS
-  src/ui/*.cpp src/ui/*.h src/platform-win32/*.cpp src/platform-win32/*.h
-  src/app/*.cpp src/app/*.h src/editor/*.cpp src/editor/*.h src/controls/*.cpp src/controls/*.h
-  src/res/*.cpp src/res/*.h)
-# The summary window is still written on Qt directly.
-list(FILTER GUI_SOURCES EXCLUDE REGEX "/src/app/main\\.cpp$")
-add_library(vexmora_gui STATIC ${GUI_SOURCES})
-target_include_directories(vexmora_gui PUBLIC src/ui src/platform-win32 src/app src/editor src/controls src/res)
-target_link_libraries(vexmora_gui PUBLIC vexmora_base comctl32 comdlg32 gdi32 user32 shell32)
-target_compile_options(vexmora_gui PRIVATE ${VEXMORA_WARNINGS})
+# (src/ui/win32/ in place of src/ui/qt/), the program's folders as on Linux,
+# and its images as Windows resources made from the PNGs.
+set(VEXMORA_UI_BACKEND win32)
+include(cmake/window.cmake)
+target_link_libraries(vexmora_ui PUBLIC comctl32 comdlg32 gdi32 user32 shell32)
 
 find_program(VEXMORA_CONVERT convert REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -40,7 +33,7 @@ function(vexmora_add_images target)
 endfunction()
 
 add_executable(Vexmora WIN32 src/app/main.cpp)
-target_link_libraries(Vexmora PRIVATE vexmora_gui)
+target_link_libraries(Vexmora PRIVATE vexmora_app)
 target_compile_options(Vexmora PRIVATE ${VEXMORA_WARNINGS})
 vexmora_add_images(Vexmora)
 
@@ -56,7 +49,7 @@ if(VEXMORA_TESTS AND EXISTS ${VEXMORA_GTEST_SOURCE}/CMakeLists.txt)
   add_executable(test_gui ${gui_test_sources} tests/support/afxtest.cpp tests/support/afxdrive_win.cpp)
   target_include_directories(test_gui PRIVATE tests/support)
   target_compile_definitions(test_gui PRIVATE VEXMORA_SAMPLES="${CMAKE_SOURCE_DIR}/tests/data/edid")
-  target_link_libraries(test_gui PRIVATE vexmora_gui gtest)
+  target_link_libraries(test_gui PRIVATE vexmora_app gtest)
   target_compile_options(test_gui PRIVATE ${VEXMORA_WARNINGS})
   vexmora_add_images(test_gui)
 endif()

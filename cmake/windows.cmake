@@ -2,7 +2,7 @@
 # window (Vexmora.exe), on the system's own file, communications and window
 # calls. The simulator needs a pseudo-terminal, so it is not built here.
 # The libraries are those of the Linux build, with src/platform/linux/
-# traded for src/platform/win32/ and src/platform-qt/ for src/platform-win32/.
+# traded for src/platform/win32/ and src/ui/qt/ for src/ui/win32/.
 set(VEXMORA_WARNINGS -Wall -Wextra $<$<BOOL:${VEXMORA_WERROR}>:-Werror>)
 configure_file(src/version.h.in ${CMAKE_BINARY_DIR}/generated/version.h @ONLY)
 

@@ -41,6 +41,9 @@ expect 'vexmora-cli -q read --p' '--port '
 expect 'vexmora-cli check --j' '--json '
 expect 'vexmora-cli check b' 'box '
 expect 'vexmora-cli ports --assign ' '1 2 3 4 5 6 7 8 9 '
+expect 'vexmora-cli produce --to ' 'box monitor '
+expect 'vexmora-cli convert a.bin b --to ' 'bin edd hex '
+expect 'vexmora-cli ledger --c' '--csv '
 expect "vexmora-cli ports --assign 3 ${device:0:9}" "$device "
 expect 'vexmora-cli ports --assign 3 /nonexistent' ''
 exit $status

@@ -1,5 +1,5 @@
 # bash completion for vexmora-cli: subcommands, their options, the values
-# of --to, --port, --device and --baud, display:NAME inputs, and serial
+# of --to, --port, --device, --baud and --made, display:NAME inputs, and serial
 # devices for ports --assign N.
 
 # The serial devices here, stable names first.
@@ -36,7 +36,7 @@ _vexmora_cli() {
   local i command=''
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --port | --baud | --device | -o | --to | --backup) ((i++)) ;;
+      --port | --baud | --device | -o | --to | --backup | --ledger | --station | --serial-from | --serial-text | --made | --units | --product) ((i++)) ;;
       -*) ;;
       *)
         command=${words[i]}
@@ -44,11 +44,11 @@ _vexmora_cli() {
         ;;
     esac
   done
-  if [[ -z $command && $prev != @(--port|--baud|--device|-o|--to|--backup) ]]; then
+  if [[ -z $command && $prev != @(--port|--baud|--device|-o|--to|--backup|--ledger|--station|--serial-from|--serial-text|--made|--units|--product) ]]; then
     if [[ $cur == -* ]]; then
       mapfile -t COMPREPLY < <(compgen -W '-q -h --help --version --port --device --baud' -- "$cur")
     else
-      mapfile -t COMPREPLY < <(compgen -W 'show check fix-checksums diff convert edit read write monitor scan ports displays' -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W 'show check fix-checksums diff convert edit read write monitor scan ports produce ledger displays' -- "$cur")
     fi
     return
   fi
@@ -64,7 +64,22 @@ _vexmora_cli() {
   fi
   case $prev in
     --to)
-      mapfile -t COMPREPLY < <(compgen -W 'edd bin hex' -- "$cur")
+      if [[ $command == produce ]]; then
+        mapfile -t COMPREPLY < <(compgen -W 'box monitor' -- "$cur")
+      else
+        mapfile -t COMPREPLY < <(compgen -W 'edd bin hex' -- "$cur")
+      fi
+      return
+      ;;
+    --made)
+      mapfile -t COMPREPLY < <(compgen -W 'auto' -- "$cur")
+      return
+      ;;
+    --serial-from | --serial-text | --units | --station | --product)
+      return
+      ;;
+    --ledger)
+      _filedir
       return
       ;;
     --port)
@@ -115,12 +130,14 @@ _vexmora_cli() {
     scan) opts+=' --baud' ;;
     ports) opts+=' --json --assign --unassign' ;;
     displays) opts+=' --json' ;;
+    produce) opts+=' --serial-from --serial-text --scan --made --to --units --yes --ledger --station --port --device --baud' ;;
+    ledger) opts+=' --json --csv --ledger --product' ;;
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$opts" -- "$cur")
     return
   fi
-  [[ $command == scan || $command == ports || $command == displays ]] && return
+  [[ $command == scan || $command == ports || $command == displays || $command == ledger ]] && return
   _filedir
   # A connected display's EDID stands in for an input file.
   mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -W "$(_vexmora_cli_displays)" -- "$cur")

@@ -11,6 +11,7 @@ packages=(
   edid-decode xxd jq python3
   dpkg-dev file lintian desktop-file-utils appstream bash-completion
   g++-mingw-w64-x86-64-posix wine64 fonts-wine googletest
+  postgresql libsqlite3-dev libpq-dev
 )
 missing=()
 for p in "${packages[@]}"; do

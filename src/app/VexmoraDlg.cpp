@@ -9,6 +9,7 @@
 #include "EdidLoad.h"
 #include "EdidSummaryWnd.h"
 #include "LoadDisplayDlg.h"
+#include "ProductionDlg.h"
 #include "Vexmora.h"
 #include "comports.h"
 #include "resource.h"
@@ -98,6 +99,7 @@ BOOL CVexmoraDlg::OnInitDialog() {
       CString strDisplayMenu;
       strDisplayMenu.LoadString(IDS_LOADDISPLAY);
       pSysMenu->AppendMenu(MF_SEPARATOR);
+      pSysMenu->AppendMenu(MF_STRING, IDM_PRODUCTION, AfxFindStringResource(IDS_PRODUCTION));
       pSysMenu->AppendMenu(MF_STRING, IDM_LOADDISPLAY, strDisplayMenu);
       CString strSummaryMenu;
       strSummaryMenu.LoadString(IDS_EDIDSUMMARY);
@@ -119,6 +121,8 @@ void CVexmoraDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     ShowSummary();
   } else if ((nID & 0xFFF0) == IDM_LOADDISPLAY) {
     LoadFromDisplay();
+  } else if ((nID & 0xFFF0) == IDM_PRODUCTION) {
+    ShowProductionDialog(g_edidData, GetPortNumber(), GetBaudRate(), this);
   } else {
     CDialog::OnSysCommand(nID, lParam);
   }

@@ -137,13 +137,14 @@ BaseInfo DecodeBase(const std::uint8_t* b) {
     DescriptorSlot slot{k + 1, at, -1, "detailedTiming"};
     if (const std::optional<Timing> timing = DecodeDescriptor(d)) {
       if (k == 0) info.preferred = DecodeTiming(d);
-      info.detailedTimings.push_back({k + 1, at, *timing, d[17]});
+      info.detailedTimings.push_back({k + 1, at, *timing, d[17], info.digital});
       info.descriptors.push_back(slot);
       continue;
     }
     slot.tag = d[3];
-    slot.kind = IsEmpty(d) ? "empty" : DisplayDescriptorKind(d[3]);
+    slot.kind = IsEmpty(d) ? "empty" : (d[0] || d[1]) ? "invalid" : DisplayDescriptorKind(d[3]);
     info.descriptors.push_back(slot);
+    if (slot.kind == "invalid") continue;
     if (d[3] == 0xFC && info.monitorName.empty()) {
       info.monitorName = DescriptorText(d);
       info.monitorNameBytes = DescriptorText(d, true);
@@ -156,9 +157,21 @@ BaseInfo DecodeBase(const std::uint8_t* b) {
       info.rangeLimits = DecodeRangeLimits(d, info.revision);
       info.rangeLimits->offset = at;
     }
-    if (d[3] == 0xF7)
+    if (d[3] == 0xF7 && info.establishedIII.empty()) {
+      info.establishedIIIAt = at;
       for (const EstablishedMode& e : EstablishedTimingsIII())
         if (d[e.byte] & (1 << e.bit)) info.establishedIII.push_back(e);
+    }
+    if (d[3] == 0xFA)
+      for (int k = 0; k < 6; ++k)
+        if (auto st = DecodeStandardTiming(d + 5 + 2 * k, info.version, info.revision)) {
+          st->offset = at + 5 + 2 * k;
+          info.standardTimingIds.push_back(*st);
+        }
+    if (d[3] == 0xF8)
+      for (int k = 0; k < 4; ++k)
+        for (const StandardTiming& m : DecodeCvtCode(d + 6 + 3 * k, at + 6 + 3 * k))
+          info.cvtCodes.push_back(m);
   }
   return info;
 }
@@ -202,10 +215,6 @@ std::string BaseFieldName(int i) {
 namespace edid {
 
 namespace {
-
-std::string ModeText(const VideoMode& m) {
-  return Format("%dx%d%s @ %d Hz", m.hActive, m.vActive, m.interlaced ? "i" : "", m.refreshHz);
-}
 
 void Add(DecodedSection& section, std::string name, std::string value, int offset, int length) {
   section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
@@ -266,9 +275,9 @@ std::string FeaturesText(const std::uint8_t* b, bool digital, int revision) {
   return text;
 }
 
-void AddTimingDescriptor(const std::uint8_t* d, int at, int slot, DecodedSection& section) {
+void AddTimingDescriptor(const std::uint8_t* d, int at, int slot, bool digital, DecodedSection& section) {
   const std::optional<Timing> timing = DecodeDescriptor(d);
-  Add(section, "Timing", DescribeTimingSlot({slot, at, *timing, d[17]}), at, 18);
+  Add(section, "Timing", DescribeTimingSlot({slot, at, *timing, d[17], digital}), at, 18);
 }
 
 void AddDisplayDescriptor(const std::uint8_t* b, int at, int version, int revision, DecodedSection& section) {
@@ -291,7 +300,8 @@ void AddDisplayDescriptor(const std::uint8_t* b, int at, int version, int revisi
       const RangeLimits r = DecodeRangeLimits(d, revision);
       Add(section, "Vertical rate", Format("%d-%d Hz", r.minVHz, r.maxVHz), at + 5, 2);
       Add(section, "Horizontal rate", Format("%d-%d kHz", r.minHKHz, r.maxHKHz), at + 7, 2);
-      Add(section, "Max pixel clock", Format("%g MHz", r.maxPixelClockMHz), at + 9, 1);
+      Add(section, "Max pixel clock",
+          r.maxPixelClockMHz > 0 ? Format("%g MHz", r.maxPixelClockMHz) : "not given", at + 9, 1);
       Add(section, "Kind", r.kind, at + 10, 1);
       if (d[10] == 0x02)
         Add(section, "Secondary GTF",
@@ -363,6 +373,32 @@ void AddDisplayDescriptor(const std::uint8_t* b, int at, int version, int revisi
 
 }  // namespace
 
+std::string ModeText(const VideoMode& m) {
+  return Format("%dx%d%s @ %d Hz", m.hActive, m.vActive, m.interlaced ? "i" : "", m.refreshHz);
+}
+
+std::vector<StandardTiming> DecodeCvtCode(const std::uint8_t* c, int at) {
+  std::vector<StandardTiming> modes;
+  if (!c[0] && !c[1] && !c[2]) return modes;
+  const int lines = ((c[0] | ((c[1] >> 4) << 8)) + 1) * 2;
+  static const int kNum[] = {4, 16, 16, 15};
+  static const int kDen[] = {3, 9, 10, 9};
+  const int ratio = (c[1] >> 2) & 3;
+  const int width = 8 * ((lines * kNum[ratio] / kDen[ratio]) / 8);
+  static const int kRates[] = {50, 60, 75, 85, 60};
+  for (int r = 0; r < 5; ++r) {
+    if (!(c[2] & (0x10 >> r))) continue;
+    const bool rb = r == 4;
+    const std::optional<Timing> t =
+        CalculateCvt(width, lines, kRates[r], false, rb ? TimingStandard::CvtRb : TimingStandard::Cvt);
+    if (!t) continue;
+    StandardTiming st{at, ModeOf(*t), rb ? "CVT RB" : "CVT"};
+    st.mode.refreshHz = kRates[r];
+    modes.push_back(st);
+  }
+  return modes;
+}
+
 std::optional<StandardTiming> DecodeStandardTiming(const std::uint8_t* p, int version, int revision) {
   // 01 01 marks an unused pair; a first byte of 00 or 01 (a width of 248 or
   // 256) is no mode either, only a misspelt mark.
@@ -384,6 +420,15 @@ std::optional<StandardTiming> DecodeStandardTiming(const std::uint8_t* p, int ve
       height = width * 9 / 16;
   }
   const int hz = (p[1] & 0x3F) + 60;
+  // The DMT list gives most of its modes a two-byte code, and the code
+  // decides: 61 4C is 1024x768 at 70 Hz though its rate bits say 72. Aspect
+  // code 0 means 1:1 before EDID 1.3, so those codes need 1.3 on.
+  const DmtMode* coded = (p[1] >> 6) || version > 1 || revision >= 3 ? FindDmtByCode(p[0], p[1]) : nullptr;
+  if (coded) {
+    st.mode = ModeOf(coded->ToTiming());
+    st.origin = Format("DMT 0x%02X", coded->id);
+    return st;
+  }
   if (const DmtMode* dmt = FindDmt(width, height, hz, false); dmt && dmt->width == width) {
     st.mode = ModeOf(dmt->ToTiming());
     st.origin = Format("DMT 0x%02X", dmt->id);
@@ -415,11 +460,19 @@ VideoMode ModeOf(const Timing& t) {
 
 std::string DescribeTimingSlot(const TimingSlot& s) {
   const Timing& t = s.timing;
-  auto pol = [&s](bool positive) { return s.DigitalSeparateSync() ? (positive ? " +" : " -") : ""; };
+  const int kind = (s.flags >> 3) & 3;
+  // Separate sync has both polarities; digital composite its H one (bit 1);
+  // a digital input with the analog-composite code 00 means a panel driven
+  // by data enable alone, with both syncs negative.
+  const bool deOnly = kind == 0 && s.digitalInput;
+  auto pol = [&](bool positive, bool vertical) {
+    if (kind == 3 || (kind == 2 && !vertical)) return positive ? " +" : " -";
+    return deOnly ? " -" : "";
+  };
   std::string sync;
-  switch ((s.flags >> 3) & 3) {
+  switch (kind) {
     case 0:
-      sync = ", analog composite";
+      sync = deOnly ? ", DE timing only" : ", analog composite";
       break;
     case 1:
       sync = ", bipolar analog composite";
@@ -432,10 +485,10 @@ std::string DescribeTimingSlot(const TimingSlot& s) {
   }
   return Format("%dx%d%s @ %.3f Hz, %.3f MHz, H %d %d %d%s%s, V %d %d %d%s%s, %dx%d mm%s", t.hActive,
                 t.FrameHeight(), t.interlaced ? "i" : "", t.RefreshHz(), t.pixelClockKHz / 1000.0, t.hFront,
-                t.hSync, t.hBack, pol(t.hSyncPositive),
+                t.hSync, t.hBack, pol(t.hSyncPositive, false),
                 t.hBorder ? Format(" border %d", t.hBorder).c_str() : "", t.vFront, t.vSync, t.vBack,
-                pol(t.vSyncPositive), t.vBorder ? Format(" border %d", t.vBorder).c_str() : "", t.hImageMm,
-                t.vImageMm, sync.c_str());
+                pol(t.vSyncPositive, true), t.vBorder ? Format(" border %d", t.vBorder).c_str() : "",
+                t.hImageMm, t.vImageMm, sync.c_str());
 }
 
 RangeLimits DecodeRangeLimits(const std::uint8_t* d, int revision) {
@@ -460,24 +513,12 @@ RangeLimits DecodeRangeLimits(const std::uint8_t* d, int revision) {
     case 0x04:
       r.kind = "CVT";
       // CVT refines the clock in steps of 0.25 MHz below the 10 MHz one.
-      r.maxPixelClockMHz -= (d[12] >> 2) * 0.25;
+      if (r.maxPixelClockMHz > 0) r.maxPixelClockMHz -= (d[12] >> 2) * 0.25;
       break;
     default:
       r.kind = Format("reserved 0x%02x", d[10]);
   }
   return r;
-}
-
-std::vector<NamedMode> BaseModes(const BaseInfo& base) {
-  std::vector<NamedMode> modes;
-  for (const EstablishedMode& e : base.established)
-    modes.push_back({e.byte, 1, "established timing " + ModeText(e.mode), e.mode});
-  for (const StandardTiming& st : base.standardTimings)
-    modes.push_back({st.offset, 2, "standard timing " + ModeText(st.mode), st.mode});
-  for (const TimingSlot& s : base.detailedTimings)
-    modes.push_back(
-        {s.offset, 18, "DTD " + std::to_string(s.slot) + " " + ModeText(ModeOf(s.timing)), ModeOf(s.timing)});
-  return modes;
 }
 
 void DecodeBaseFields(const std::uint8_t* b, DecodedBlock& out) {
@@ -531,15 +572,20 @@ void DecodeBaseFields(const std::uint8_t* b, DecodedBlock& out) {
 
   for (const DescriptorSlot& slot : base.descriptors) {
     DecodedSection section{Format("Descriptor %d: %s", slot.slot,
-                                  slot.tag < 0           ? "Detailed timing"
-                                  : slot.kind == "empty" ? "Empty"
-                                                         : DisplayDescriptorTitle(slot.tag)),
+                                  slot.tag < 0             ? "Detailed timing"
+                                  : slot.kind == "empty"   ? "Empty"
+                                  : slot.kind == "invalid" ? "Invalid data"
+                                                           : DisplayDescriptorTitle(slot.tag)),
                            slot.offset,
                            18,
                            {}};
-    if (slot.tag < 0)
-      AddTimingDescriptor(b + slot.offset, slot.offset, slot.slot, section);
-    else
+    if (slot.tag < 0) {
+      AddTimingDescriptor(b + slot.offset, slot.offset, slot.slot, base.digital, section);
+    } else if (slot.kind == "invalid") {
+      const std::uint8_t* d = b + slot.offset;
+      Add(section, "Pixel clock", Format("%.2f MHz, under 10 MHz: no timing", (d[0] | (d[1] << 8)) / 100.0),
+          slot.offset, 2);
+    } else
       AddDisplayDescriptor(b, slot.offset, base.version, base.revision, section);
     out.sections.push_back(std::move(section));
   }

@@ -49,15 +49,16 @@ struct TimingSlot {
   int slot = 0;
   int offset = 0;
   Timing timing;
-  std::uint8_t flags = 0;  // byte 17: interlace, stereo and the sync kind
+  std::uint8_t flags = 0;     // byte 17: interlace, stereo and the sync kind
+  bool digitalInput = false;  // of the base block's video input: sync code 00 then means DE only
   bool DigitalSeparateSync() const { return (flags & 0x18) == 0x18; }
 };
 
 struct RangeLimits {
   int offset = 0;
   int minVHz = 0, maxVHz = 0, minHKHz = 0, maxHKHz = 0;
-  double maxPixelClockMHz = 0;
-  std::string kind;  // "bare limits", "default GTF", "secondary GTF", "CVT"
+  double maxPixelClockMHz = 0;  // 0: not given (clock byte 0)
+  std::string kind;             // "bare limits", "default GTF", "secondary GTF", "CVT"
   bool operator==(const RangeLimits&) const = default;
 };
 
@@ -87,7 +88,10 @@ struct BaseInfo {
   std::vector<DescriptorSlot> descriptors;      // the four slots
   std::vector<TimingSlot> detailedTimings;
   std::optional<RangeLimits> rangeLimits;
-  std::vector<EstablishedMode> establishedIII;  // of a 0xF7 descriptor
+  std::vector<EstablishedMode> establishedIII;    // of a 0xF7 descriptor
+  int establishedIIIAt = 0;                       // that descriptor's offset
+  std::vector<StandardTiming> standardTimingIds;  // of 0xFA descriptors, offsets within the block
+  std::vector<StandardTiming> cvtCodes;           // each rate of each 0xF8 code, offsets of the 3 bytes
 };
 
 BaseInfo DecodeBase(const std::uint8_t* block);
@@ -111,15 +115,11 @@ void DecodeBaseFields(const std::uint8_t* block, DecodedBlock& out);
 // The base block's own checks: the preferred-timing flag and the texts of
 // the name and serial descriptors.
 void CheckBase(const std::uint8_t* block, int index, std::vector<CheckFinding>& findings);
-// Every mode the base block names (established, standard, detailed), as a
-// source would weigh it against the range limits; `where` says which.
-struct NamedMode {
-  int offset = 0;
-  int length = 0;
-  std::string where;  // "established timing 640x480@60", "DTD 1", ...
-  VideoMode mode;
-};
-std::vector<NamedMode> BaseModes(const BaseInfo& base);
+// The modes of one CVT 3-byte code (a descriptor's bytes 6 to 17 hold four):
+// one for each rate it marks, with the offset `at` of its bytes.
+std::vector<StandardTiming> DecodeCvtCode(const std::uint8_t* code, int at);
+// "1920x1080 @ 60 Hz"
+std::string ModeText(const VideoMode& mode);
 // The mode of a detailed timing.
 VideoMode ModeOf(const Timing& timing);
 

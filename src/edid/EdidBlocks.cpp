@@ -4,6 +4,7 @@
 
 #include "EdidBase.h"
 #include "EdidCea.h"
+#include "EdidDisplayId.h"
 
 namespace edid {
 
@@ -53,7 +54,7 @@ const BlockKindInfo kExtensions[] = {
     {BlockKind::Other, 0x40, "DI-EXT", OpaqueDecode, nullptr, OpaqueField},
     {BlockKind::Other, 0x50, "LS-EXT", OpaqueDecode, nullptr, OpaqueField},
     {BlockKind::Other, 0x60, "DPVL-EXT", OpaqueDecode, nullptr, OpaqueField},
-    {BlockKind::DisplayId, 0x70, "DisplayID", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::DisplayId, kDisplayIdTag, "DisplayID", DecodeDisplayIdFields, nullptr, DisplayIdFieldName},
     {BlockKind::BlockMap, 0xF0, "Block Map", OpaqueDecode, nullptr, OpaqueField},
     {BlockKind::Other, 0xFF, "manufacturer-specific", OpaqueDecode, nullptr, OpaqueField},
 };

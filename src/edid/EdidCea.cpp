@@ -11,48 +11,6 @@ namespace edid {
 
 namespace {
 
-const char* ExtendedTagName(int extTag) {
-  switch (extTag) {
-    case 0x00:
-      return "Video Capability";
-    case 0x01:
-      return "Vendor-Specific Video";
-    case 0x02:
-      return "VESA Video Display Device";
-    case 0x05:
-      return "Colorimetry";
-    case 0x06:
-      return "HDR Static Metadata";
-    case 0x07:
-      return "HDR Dynamic Metadata";
-    case 0x0D:
-      return "Video Format Preference";
-    case 0x0E:
-      return "YCbCr 4:2:0 Video";
-    case 0x0F:
-      return "YCbCr 4:2:0 Capability Map";
-    case 0x11:
-      return "Vendor-Specific Audio";
-    case 0x12:
-      return "HDMI Audio";
-    case 0x13:
-      return "Room Configuration";
-    case 0x14:
-      return "Speaker Location";
-    case 0x20:
-      return "InfoFrame";
-    case 0x78:
-      return "HF-EEODB";
-    case 0x79:
-      return "HF-SCDB";
-    default:
-      return nullptr;
-  }
-}
-
-constexpr int kOuiHdmi = 0x000C03;
-constexpr int kOuiHdmiForum = 0xC45DD8;
-
 // Speaker allocation bits, byte by byte from bit 0.
 const char* const kSpeakers[24] = {
     "FL/FR",     "LFE1", "FC",        "BL/BR",     "BC",      "FLc/FRc", "RLC/RRC", "FLw/FRw",
@@ -102,18 +60,8 @@ const char* ExtendedAudioName(int code) {
 }
 
 CeaVic ReadVic(std::uint8_t value, int at) {
-  CeaVic v;
-  v.offset = at;
-  // Codes 129 to 192 are codes 1 to 64 marked native; from 193 on the byte is
-  // the code itself.
-  if (value >= 129 && value <= 192) {
-    v.vic = value & 0x7F;
-    v.native = true;
-  } else {
-    v.vic = value;
-  }
-  v.mode = FindVic(v.vic);
-  return v;
+  const VicEntry e = VicFromCode(value);
+  return {at, e.vic, e.native, FindVic(e.vic)};
 }
 
 ShortAudio ReadAudio(const std::uint8_t* d, int at) {
@@ -215,15 +163,18 @@ CeaInfo DecodeCea(const std::uint8_t* b) {
     info.basicAudio = b[3] & 0x40;
     info.ycbcr444 = b[3] & 0x20;
     info.ycbcr422 = b[3] & 0x10;
-    info.nativeDtds = b[3] & 0x0F;
   }
+  // Revision 1 has no byte 3 fields at all: no native count, not a count of 0.
+  if (info.revision >= 2) info.nativeDtds = b[3] & 0x0F;
   for (const CeaDataBlock& db : info.dataBlocks) {
     // What a block holds is read up to its end or the checksum, whichever
     // comes first.
     const int first = db.offset + (db.tag == 7 ? 2 : 1);
     const int end = std::min(db.offset + 1 + db.length, 127);
-    if (db.tag == 2) {
+    if (db.tag == kDbVideo) {
       for (int at = first; at < end; ++at) info.vics.push_back(ReadVic(b[at], at));
+    } else if (db.tag == kDbExtended && db.extTag == kExtY420Video) {
+      for (int at = first; at < end; ++at) info.y420Vics.push_back(ReadVic(b[at], at));
     } else if (db.tag == 1) {
       for (int at = first; at + 3 <= end; at += 3) info.audio.push_back(ReadAudio(b + at, at));
     } else if (db.tag == 4 && first + 3 <= end) {
@@ -231,6 +182,13 @@ CeaInfo DecodeCea(const std::uint8_t* b) {
         if (b[first + k / 8] & (1 << (k % 8)) && kSpeakers[k]) info.speakers.push_back(kSpeakers[k]);
     } else if (db.tag == 3 && db.oui == kOuiHdmi && first + 5 <= end && !info.hdmi) {
       info.hdmi = ReadHdmi(b, first, end);
+      HdmiVideo video;
+      if (!db.overruns && ReadHdmiVideo(DataBlockBytes(b + db.offset, b + end), video)) {
+        const int at = db.offset + static_cast<int>(video.lengthsAt) + 1;
+        for (std::size_t k = 0; k < video.hdmiVics.size(); ++k)
+          info.hdmiVics.push_back(
+              {at + static_cast<int>(k), video.hdmiVics[k], false, FindHdmiVic(video.hdmiVics[k])});
+      }
     }
   }
   return info;
@@ -248,25 +206,11 @@ std::string DataBlockName(const CeaDataBlock& db) {
 }
 
 std::string DataBlockTypeName(const CeaDataBlock& db) {
-  switch (db.tag) {
-    case 1:
-      return "Audio";
-    case 2:
-      return "Video";
-    case 3:
-      return "Vendor-Specific";
-    case 4:
-      return "Speaker Allocation";
-    case 5:
-      return "VESA Display Transfer Characteristic";
-    case 7: {
-      if (db.extTag < 0) return "Extended (no tag)";
-      const char* name = ExtendedTagName(db.extTag);
-      return name ? std::string("Ext:") + name : "Ext:reserved " + Hex2(db.extTag);
-    }
-    default:
-      return "Reserved tag " + std::to_string(db.tag);
-  }
+  if (db.tag == kDbExtended && db.extTag < 0) return "Extended (no tag)";
+  const DataBlockKind* kind = FindDataBlockKind(db.tag, db.extTag, db.oui);
+  if (db.tag == kDbExtended)
+    return kind ? std::string("Ext:") + kind->name : "Ext:reserved " + Hex2(db.extTag);
+  return kind ? kind->name : "Reserved tag " + std::to_string(db.tag);
 }
 
 ExtensionClaim ClaimedExtensions(const Bytes& image) {
@@ -288,37 +232,11 @@ namespace {
 
 // Why a block of a known type cannot have its length; empty when it can.
 std::string LengthFault(const CeaDataBlock& db) {
+  const DataBlockKind* kind = FindDataBlockKind(db.tag, db.extTag, db.oui);
+  if (!kind || !*kind->lengthRule) return "";
   const int n = db.length;
-  switch (db.tag) {
-    case 1:
-      return n == 0 || n % 3 ? "short audio descriptors take 3 bytes each" : "";
-    case 2:
-      return n == 0 ? "a video data block holds at least one VIC" : "";
-    case 3:
-      if (n < 3) return "a vendor-specific block starts with a 3-byte OUI";
-      if (db.oui == kOuiHdmi && n < 5) return "the HDMI block holds at least its OUI and physical address";
-      if (db.oui == kOuiHdmiForum && n < 7) return "the HDMI Forum block holds at least 7 bytes";
-      return "";
-    case 4:
-      return n != 3 ? "speaker allocation takes exactly 3 bytes" : "";
-    case 7:
-      switch (db.extTag) {
-        case 0x00:
-          return n != 2 ? "video capability takes exactly 1 byte after its extended tag" : "";
-        case 0x05:
-          return n != 3 && n != 4 ? "colorimetry takes 2 bytes after its extended tag" : "";
-        case 0x06:
-          return n < 3 ? "HDR static metadata takes at least 2 bytes after its extended tag" : "";
-        case 0x0E:
-          return n < 2 ? "a YCbCr 4:2:0 video block holds at least one VIC" : "";
-        case 0x78:
-          return n < 2 ? "HF-EEODB holds the extension count" : "";
-        default:
-          return "";
-      }
-    default:
-      return "";
-  }
+  const bool wrong = n < kind->minLength || (kind->exact && n != kind->minLength) || n % kind->step;
+  return wrong ? kind->lengthRule : "";
 }
 
 void Add(DecodedSection& section, std::string name, std::string value, int offset, int length) {
@@ -398,6 +316,9 @@ void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& 
           "video " + LatencyText(h.interlacedVideoLatencyMs) + ", audio " +
               LatencyText(h.interlacedAudioLatencyMs),
           first + 10, 2);
+    for (const CeaVic& v : cea.hdmiVics)
+      if (v.offset > db.offset && v.offset < end)
+        Add(section, Format("HDMI VIC %d", v.vic), VicText(v), v.offset, 1);
   } else if (db.tag == 3 && db.oui == kOuiHdmiForum && first + 6 <= end) {
     Add(section, "Version", std::to_string(b[first + 3]), first + 3, 1);
     Add(section, "Max TMDS character rate", b[first + 4] ? Format("%d MHz", b[first + 4] * 5) : "not given",
@@ -444,11 +365,9 @@ void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& 
         value = 50.0 * std::pow(2.0, b[first + 2] / 32.0) * std::pow(cv / 255.0, 2) / 100.0;
       Add(section, kLum[k], Format("%.3f cd/m^2", value), first + 2 + k, 1);
     }
-  } else if (db.tag == 7 && db.extTag == 0x0E) {
-    for (int at = first; at < end; ++at) {
-      const CeaVic v = ReadVic(b[at], at);
-      Add(section, Format("VIC %d", v.vic), VicText(v), at, 1);
-    }
+  } else if (db.tag == 7 && db.extTag == kExtY420Video) {
+    for (const CeaVic& v : cea.y420Vics)
+      if (v.offset >= first && v.offset < end) Add(section, Format("VIC %d", v.vic), VicText(v), v.offset, 1);
   } else if (db.tag == 7 && db.extTag == 0x0F) {
     // Each bit names a VIC of the video data blocks by its place in them.
     std::string text;
@@ -470,24 +389,6 @@ void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& 
 
 }  // namespace
 
-std::vector<NamedMode> CeaModes(const CeaInfo& cea) {
-  std::vector<NamedMode> modes;
-  for (const CeaVic& v : cea.vics)
-    if (v.mode)
-      modes.push_back({v.offset, 1,
-                       Format("VIC %d %dx%d%s @ %d Hz", v.vic, v.mode->hActive, v.mode->vActive,
-                              v.mode->interlaced ? "i" : "", v.mode->refreshHz),
-                       *v.mode});
-  for (const TimingSlot& s : cea.detailedTimings) {
-    const VideoMode m = ModeOf(s.timing);
-    modes.push_back({s.offset, 18,
-                     Format("DTD at byte %d %dx%d%s @ %d Hz", s.offset, m.hActive, m.vActive,
-                            m.interlaced ? "i" : "", m.refreshHz),
-                     m});
-  }
-  return modes;
-}
-
 void DecodeCeaFields(const std::uint8_t* b, DecodedBlock& out) {
   const CeaInfo cea = DecodeCea(b);
   out.kind = BlockKind::Cea861;
@@ -505,7 +406,7 @@ void DecodeCeaFields(const std::uint8_t* b, DecodedBlock& out) {
     add(cea.ycbcr444, "YCbCr 4:4:4");
     add(cea.ycbcr422, "YCbCr 4:2:2");
     Add(header, "Supports", flags.empty() ? "none" : flags, 3, 1);
-    Add(header, "Native DTDs", std::to_string(cea.nativeDtds), 3, 1);
+    if (cea.nativeDtds) Add(header, "Native DTDs", std::to_string(*cea.nativeDtds), 3, 1);
   }
   out.sections.push_back(std::move(header));
   for (const CeaDataBlock& db : cea.dataBlocks) {

@@ -9,6 +9,7 @@
 
 #include "EdidBase.h"
 #include "EdidBlocks.h"
+#include "EdidDataBlocks.h"
 #include "EdidFields.h"
 #include "EdidFrame.h"
 #include "EdidModes.h"
@@ -16,7 +17,6 @@
 namespace edid {
 
 constexpr int kCeaTag = 0x02;
-constexpr int kExtTagEeodb = 0x78;
 
 struct CeaDataBlock {
   int offset = 0;         // of the tag byte, within the block
@@ -65,8 +65,10 @@ struct CeaInfo {
 
   // Byte 3, revision 2 on.
   bool underscan = false, basicAudio = false, ycbcr444 = false, ycbcr422 = false;
-  int nativeDtds = 0;
-  std::vector<CeaVic> vics;  // of every video data block, in order
+  std::optional<int> nativeDtds;  // none in revision 1: the field is not there
+  std::vector<CeaVic> vics;       // of every video data block, in order
+  std::vector<CeaVic> y420Vics;   // of every YCbCr 4:2:0 video data block
+  std::vector<CeaVic> hdmiVics;   // HDMI VICs (1 to 4) of the HDMI block, with their CTA-861 modes
   std::vector<ShortAudio> audio;
   std::vector<std::string> speakers;  // "FL/FR", "LFE1", ...
   std::optional<HdmiInfo> hdmi;
@@ -98,7 +100,5 @@ std::string CeaFieldName(const std::uint8_t* block, int i);
 
 // The CEA block's sections for the decode tree.
 void DecodeCeaFields(const std::uint8_t* block, DecodedBlock& out);
-// Every mode the block names (VICs, detailed timings), for the range check.
-std::vector<NamedMode> CeaModes(const CeaInfo& cea);
 
 }  // namespace edid

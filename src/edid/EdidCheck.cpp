@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "EdidBase.h"
+#include "EdidModeList.h"
 #include "EdidText.h"
 
 namespace edid {
@@ -15,28 +16,24 @@ void CheckRanges(const Bytes& image, std::vector<CheckFinding>& findings) {
   const BaseInfo base = DecodeBase(Block(image, 0));
   if (!base.rangeLimits) return;
   const RangeLimits& r = *base.rangeLimits;
-  std::vector<std::pair<int, NamedMode>> modes;
-  for (const NamedMode& m : BaseModes(base)) modes.emplace_back(0, m);
-  for (std::size_t n = 1; n < BlockCount(image); ++n)
-    if (KindOf(image, n).kind == BlockKind::Cea861)
-      for (const NamedMode& m : CeaModes(DecodeCea(Block(image, n))))
-        modes.emplace_back(static_cast<int>(n), m);
+  const std::vector<ListedMode> modes = ListModes(image);
   int outside = 0;
-  for (const auto& [block, m] : modes) {
+  for (const ListedMode& m : modes) {
     const VideoMode& v = m.mode;
     if (!v.pixelClockKHz) continue;
     const double vHz = v.RefreshHz(), hKHz = v.HorizontalKHz(), mhz = v.pixelClockKHz / 1000.0;
     std::string why;
-    // Rates compare as the whole numbers the descriptor holds them in.
+    // Rates compare as the whole numbers the descriptor holds them in; a
+    // clock byte of 0 gives no clock limit.
     if (vHz < r.minVHz - 0.5 || vHz > r.maxVHz + 0.5)
       why = Format("vertical rate %.3f Hz outside %d-%d Hz", vHz, r.minVHz, r.maxVHz);
     else if (hKHz < r.minHKHz - 0.5 || hKHz > r.maxHKHz + 0.5)
       why = Format("horizontal rate %.3f kHz outside %d-%d kHz", hKHz, r.minHKHz, r.maxHKHz);
-    else if (mhz > r.maxPixelClockMHz)
+    else if (r.maxPixelClockMHz > 0 && mhz > r.maxPixelClockMHz)
       why = Format("pixel clock %.3f MHz above %g MHz", mhz, r.maxPixelClockMHz);
     if (why.empty()) continue;
     ++outside;
-    findings.push_back(Fault(block, Severity::Warning,
+    findings.push_back(Fault(m.block, Severity::Warning,
                              m.where + " is out of range of the range limits: " + why, "out-of-range",
                              m.offset, m.length));
   }
@@ -52,12 +49,12 @@ void CheckNativeCount(const Bytes& image, std::vector<CheckFinding>& findings) {
   for (std::size_t n = 1; n < BlockCount(image); ++n) {
     if (KindOf(image, n).kind != BlockKind::Cea861) continue;
     const CeaInfo cea = DecodeCea(Block(image, n));
-    if (cea.revision < 2) continue;
+    if (!cea.nativeDtds) continue;
     const std::size_t present = inBase + cea.detailedTimings.size();
     const std::string text =
-        Format("%d native DTDs claimed, %zu detailed timings present", cea.nativeDtds, present);
+        Format("%d native DTDs claimed, %zu detailed timings present", *cea.nativeDtds, present);
     const int block = static_cast<int>(n);
-    findings.push_back(static_cast<std::size_t>(cea.nativeDtds) <= present
+    findings.push_back(static_cast<std::size_t>(*cea.nativeDtds) <= present
                            ? Passed(block, text, "native-count", 3, 1)
                            : Fault(block, Severity::NotConformant, text, "native-count", 3, 1));
   }

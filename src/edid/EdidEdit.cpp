@@ -298,8 +298,8 @@ bool EditDtds(Bytes& image, const EdidEdits& e, std::string& error) {
 
 // Timings the edit adds that fall outside the range limits widen them,
 // unless the edit sets the limits itself.
-bool WidenLimits(Bytes& image, const std::vector<Timing>& added, std::string& error,
-                 std::vector<std::string>& notes) {
+bool WidenLimits(Bytes& image, const std::vector<Timing>& added, const std::vector<VicEntry>& addedVics,
+                 std::string& error, std::vector<std::string>& notes) {
   const std::optional<RangeLimits> limits = ReadRangeLimits(image);
   if (!limits) return true;
   RangeLimits wide = *limits;
@@ -309,6 +309,14 @@ bool WidenLimits(Bytes& image, const std::vector<Timing>& added, std::string& er
     if (next == wide) continue;
     wide = next;
     why += (why.empty() ? "" : ", ") + Describe(t);
+  }
+  for (const VicEntry& v : addedVics) {
+    const VideoMode* m = FindVic(v.vic);
+    if (!m) continue;
+    const RangeLimits next = WidenedFor(wide, *m);
+    if (next == wide) continue;
+    wide = next;
+    why += (why.empty() ? "" : ", ") + ("VIC " + std::to_string(v.vic));
   }
   if (wide == *limits) return true;
   if (!SetRangeLimits(image, wide, error)) return false;
@@ -366,6 +374,7 @@ bool ApplyEdits(Bytes& image, const EdidEdits& e, std::string& error, std::vecto
        (!e.monitorName || SetMonitorName(work, *e.monitorName, error)) &&
        (!e.serialText || SetSerialText(work, *e.serialText, error));
   for (const Timing& t : e.addTimings) ok = ok && AddDetailedTiming(work, t, error);
+  if (ok) FollowPreferred(image, work);
   ok = ok && (!e.vics || SetVics(work, *e.vics, error));
   for (int vic : e.removeVics) ok = ok && RemoveVic(work, vic, error);
   for (const VicEntry& v : e.addVics) ok = ok && AddVic(work, v, error);
@@ -381,7 +390,15 @@ bool ApplyEdits(Bytes& image, const EdidEdits& e, std::string& error, std::vecto
   } else if (ok) {
     std::vector<Timing> added = e.addTimings;
     if (e.preferred) added.insert(added.begin(), *e.preferred);
-    ok = WidenLimits(work, added, error, widened);
+    // A VIC edit names new modes as much as a new timing does.
+    std::vector<VicEntry> vics = e.addVics;
+    if (e.vics) vics.insert(vics.end(), e.vics->begin(), e.vics->end());
+    // A timing that took DTD 1 in place of one removed counts as new too.
+    if (const std::optional<Timing> first = DecodeDescriptor(DescriptorAt(work, 0)))
+      if (!std::equal(work.begin() + kFirstDescriptor, work.begin() + kFirstDescriptor + kDescriptorSize,
+                      image.begin() + kFirstDescriptor))
+        added.push_back(*first);
+    ok = WidenLimits(work, added, vics, error, widened);
   }
   if (!ok) return false;
   FixChecksums(work.data(), BlockCount(work));

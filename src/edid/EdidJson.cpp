@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "EdidModeList.h"
+
 namespace edid {
 
 namespace {
@@ -86,7 +88,8 @@ std::string BaseJson(const BaseInfo& base) {
   if (base.rangeLimits) {
     const RangeLimits& r = *base.rangeLimits;
     out << "{\"minVHz\": " << r.minVHz << ", \"maxVHz\": " << r.maxVHz << ", \"minHKHz\": " << r.minHKHz
-        << ", \"maxHKHz\": " << r.maxHKHz << ", \"maxPixelClockMHz\": " << Short(r.maxPixelClockMHz)
+        << ", \"maxHKHz\": " << r.maxHKHz
+        << ", \"maxPixelClockMHz\": " << (r.maxPixelClockMHz > 0 ? Short(r.maxPixelClockMHz) : "null")
         << ", \"kind\": " << JsonString(r.kind) << "}";
   } else {
     out << "null";
@@ -101,7 +104,7 @@ std::string CeaJson(const CeaInfo& cea) {
   std::ostringstream out;
   out << ", \"underscan\": " << Bool(cea.underscan) << ", \"basicAudio\": " << Bool(cea.basicAudio)
       << ", \"ycbcr444\": " << Bool(cea.ycbcr444) << ", \"ycbcr422\": " << Bool(cea.ycbcr422)
-      << ", \"nativeDtds\": " << cea.nativeDtds;
+      << ", \"nativeDtds\": " << (cea.nativeDtds ? std::to_string(*cea.nativeDtds) : "null");
   out << ", \"vics\": " << List(cea.vics, [](const CeaVic& v) {
     std::string s = "{\"vic\": " + std::to_string(v.vic) + ", \"native\": " + Bool(v.native);
     if (v.mode)
@@ -205,7 +208,15 @@ std::string ShowJson(const std::string& source, const std::string& format, const
     out << ", \"checksum\": " << static_cast<int>(b[127]) << ", \"checksumOk\": " << Bool(ChecksumOk(b))
         << "}";
   }
-  out << "]}\n";
+  out << "], \"modes\": " << List(ListModes(image), [](const ListedMode& m) {
+    return "{\"source\": " + JsonString(ModeSourceName(m.source)) +
+           ", \"block\": " + std::to_string(m.block) + ", \"offset\": " + std::to_string(m.offset) +
+           ", \"where\": " + JsonString(m.where) + ", \"hActive\": " + std::to_string(m.mode.hActive) +
+           ", \"vActive\": " + std::to_string(m.mode.vActive) +
+           ", \"interlaced\": " + Bool(m.mode.interlaced) + ", \"refreshHz\": " + Number(m.mode.RefreshHz()) +
+           ", \"native\": " + Bool(m.native) + "}";
+  });
+  out << "}\n";
   return out.str();
 }
 

@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "EdidCea.h"
+#include "EdidDisplayId.h"
 #include "EdidLayout.h"
+#include "EdidModeList.h"
 #include "EdidModes.h"
 
 namespace edid {
@@ -18,35 +20,14 @@ namespace {
 
 constexpr std::uint8_t kTagRangeLimits = 0xFD, kTagStandardIds = 0xFA, kTagEstablished3 = 0xF7;
 constexpr std::uint8_t kBasicAudio = 0x40;  // CEA byte 3
-constexpr int kAudioTag = 1, kVideoTag = 2, kVendorTag = 3, kSpeakerTag = 4, kExtendedTag = 7;
-constexpr int kExtY420Video = 0x0E, kExtY420Map = 0x0F;
-constexpr int kHdmiOui = 0x000C03;
 constexpr std::size_t kMaxPayload = 31;
 
-int Tag(const std::vector<std::uint8_t>& db) { return db[0] >> 5; }
-int ExtTag(const std::vector<std::uint8_t>& db) {
-  return Tag(db) == kExtendedTag && db.size() > 1 ? db[1] : -1;
-}
-bool IsHdmiVsdb(const std::vector<std::uint8_t>& db) {
-  return Tag(db) == kVendorTag && db.size() >= 6 && (db[1] | (db[2] << 8) | (db[3] << 16)) == kHdmiOui;
-}
-std::uint8_t TagByte(int tag, std::size_t payload) { return static_cast<std::uint8_t>((tag << 5) | payload); }
+int Tag(const DataBlockBytes& db) { return TagOf(db); }
+int ExtTag(const DataBlockBytes& db) { return ExtTagOf(db); }
 
 std::string BlockName(std::size_t at) { return "CEA-861 block " + std::to_string(at / kBlockSize); }
 
-// ---- Modes named by number or bit ----
-
-// The HDMI VICs are four CTA-861 modes by other numbers.
-const VideoMode* FindHdmiVic(int hdmiVic) {
-  constexpr int kCta[] = {0, 95, 94, 93, 98};
-  return hdmiVic >= 1 && hdmiVic <= 4 ? FindVic(kCta[hdmiVic]) : nullptr;
-}
-
 // ---- VIC codes ----
-
-std::uint8_t ToCode(const VicEntry& e) {
-  return static_cast<std::uint8_t>(e.native && e.vic <= 64 ? e.vic | 0x80 : e.vic);
-}
 
 bool CheckVic(const VicEntry& e, std::string& error) {
   if (!FindVic(e.vic)) {
@@ -117,79 +98,9 @@ struct VicSlot {
 std::vector<VicEntry> ReadVics(const CeaLayout& layout) {
   std::vector<VicEntry> vics;
   for (const auto& db : layout.dataBlocks)
-    if (Tag(db) == kVideoTag)
+    if (Tag(db) == kDbVideo)
       for (std::size_t i = 1; i < db.size(); ++i) vics.push_back(VicFromCode(db[i]));
   return vics;
-}
-
-// The HDMI vendor-specific block's extended video fields, as far as edits
-// need them: the HDMI VICs and the 3D fields that name VICs by position.
-struct HdmiVideo {
-  std::size_t flagsAt = 0;  // 3D_present, 3D_Multi_present, image size
-  std::size_t lengthsAt = 0;
-  std::vector<std::uint8_t> hdmiVics;
-  int multi = 0;                                  // 3D_Multi_present
-  std::uint16_t structureAll = 0;                 // 3D_Structure_ALL_15..0
-  std::uint16_t mask = 0;                         // 3D_MASK_15..0
-  std::vector<std::vector<std::uint8_t>> orders;  // 2D_VIC_order entries
-  std::size_t end = 0;                            // first byte after the 3D fields
-};
-
-// False when the block has no extended video fields or they do not add up.
-bool ReadHdmiVideo(const std::vector<std::uint8_t>& db, HdmiVideo& v) {
-  std::size_t p = 8;  // the latency and HDMI_Video_present flags
-  if (db.size() <= p || !(db[p] & 0x20)) return false;
-  const bool latency = db[p] & 0x80, interlacedLatency = db[p] & 0x40;
-  p += 1 + (latency ? 2 : 0) + (latency && interlacedLatency ? 2 : 0);
-  if (p + 2 > db.size()) return false;
-  v.flagsAt = p;
-  v.lengthsAt = p + 1;
-  v.multi = (db[p] >> 5) & 3;
-  const std::size_t vicLength = db[p + 1] >> 5, length3d = db[p + 1] & 0x1F;
-  p += 2;
-  if (p + vicLength + length3d > db.size()) return false;
-  v.hdmiVics.assign(db.begin() + p, db.begin() + p + vicLength);
-  p += vicLength;
-  const std::size_t end3d = p + length3d;
-  if (v.multi == 1 || v.multi == 2) {
-    if (p + 2 > end3d) return false;
-    v.structureAll = static_cast<std::uint16_t>(db[p] << 8 | db[p + 1]);
-    p += 2;
-  }
-  if (v.multi == 2) {
-    if (p + 2 > end3d) return false;
-    v.mask = static_cast<std::uint16_t>(db[p] << 8 | db[p + 1]);
-    p += 2;
-  }
-  while (p < end3d) {
-    const std::size_t size = (db[p] & 0x0F) >= 8 ? 2 : 1;
-    if (p + size > end3d) return false;
-    v.orders.emplace_back(db.begin() + p, db.begin() + p + size);
-    p += size;
-  }
-  v.end = end3d;
-  return true;
-}
-
-void WriteHdmiVideo(std::vector<std::uint8_t>& db, const HdmiVideo& v) {
-  std::vector<std::uint8_t> fields(v.hdmiVics);
-  if (v.multi == 1 || v.multi == 2) {
-    fields.push_back(static_cast<std::uint8_t>(v.structureAll >> 8));
-    fields.push_back(static_cast<std::uint8_t>(v.structureAll));
-  }
-  if (v.multi == 2) {
-    fields.push_back(static_cast<std::uint8_t>(v.mask >> 8));
-    fields.push_back(static_cast<std::uint8_t>(v.mask));
-  }
-  for (const auto& o : v.orders) fields.insert(fields.end(), o.begin(), o.end());
-  const std::size_t length3d = fields.size() - v.hdmiVics.size();
-  std::vector<std::uint8_t> out(db.begin(), db.begin() + static_cast<long>(v.lengthsAt));
-  out[v.flagsAt] = static_cast<std::uint8_t>((out[v.flagsAt] & 0x9F) | (v.multi << 5));
-  out.push_back(static_cast<std::uint8_t>(v.hdmiVics.size() << 5 | length3d));
-  out.insert(out.end(), fields.begin(), fields.end());
-  out.insert(out.end(), db.begin() + static_cast<long>(v.end), db.end());
-  out[0] = TagByte(kVendorTag, out.size() - 1);
-  db = std::move(out);
 }
 
 // Writes a new VIC list into one CEA block: its video data blocks become
@@ -225,7 +136,7 @@ bool WriteVics(CeaEdit& b, const std::vector<VicSlot>& vics, const char* what, s
         // the block goes.
         db.resize(2);
         db.insert(db.end(), map.begin(), map.end());
-        db[0] = TagByte(kExtendedTag, db.size() - 1);
+        db[0] = TagByte(kDbExtended, db.size() - 1);
         if (map.empty()) db.clear();
       }
       HdmiVideo v;
@@ -260,16 +171,16 @@ bool WriteVics(CeaEdit& b, const std::vector<VicSlot>& vics, const char* what, s
   }
 
   const std::size_t at = std::find_if(l.dataBlocks.begin(), l.dataBlocks.end(),
-                                      [](const auto& db) { return Tag(db) == kVideoTag; }) -
+                                      [](const auto& db) { return Tag(db) == kDbVideo; }) -
                          l.dataBlocks.begin();
   std::vector<std::vector<std::uint8_t>> video;
   for (std::size_t i = 0; i < entries.size(); i += kMaxPayload) {
     const std::size_t n = std::min(kMaxPayload, entries.size() - i);
-    std::vector<std::uint8_t> db{TagByte(kVideoTag, n)};
-    for (std::size_t k = i; k < i + n; ++k) db.push_back(ToCode(entries[k]));
+    std::vector<std::uint8_t> db{TagByte(kDbVideo, n)};
+    for (std::size_t k = i; k < i + n; ++k) db.push_back(CodeFromVic(entries[k]));
     video.push_back(std::move(db));
   }
-  std::erase_if(l.dataBlocks, [](const auto& db) { return Tag(db) == kVideoTag; });
+  std::erase_if(l.dataBlocks, [](const auto& db) { return Tag(db) == kDbVideo; });
   const std::size_t pos = std::min(at, l.dataBlocks.size());
   l.dataBlocks.insert(l.dataBlocks.begin() + static_cast<long>(pos), video.begin(), video.end());
   return true;
@@ -277,16 +188,16 @@ bool WriteVics(CeaEdit& b, const std::vector<VicSlot>& vics, const char* what, s
 
 // ---- Timings as the image lists them ----
 
-struct ListedMode {
+struct ShownMode {
   int width = 0, height = 0;
   bool interlaced = false;
   double refreshHz = 0;
 };
 
-ListedMode Mode(const Timing& t) { return {t.hActive, t.FrameHeight(), t.interlaced, t.RefreshHz()}; }
-ListedMode ModeOfVideo(const VideoMode& m) { return {m.hActive, m.vActive, m.interlaced, m.RefreshHz()}; }
+ShownMode Mode(const Timing& t) { return {t.hActive, t.FrameHeight(), t.interlaced, t.RefreshHz()}; }
+ShownMode ModeOfVideo(const VideoMode& m) { return {m.hActive, m.vActive, m.interlaced, m.RefreshHz()}; }
 
-using ModePredicate = std::function<bool(const ListedMode&)>;
+using ModePredicate = std::function<bool(const ShownMode&)>;
 
 // Pixels per field, so a progressive mode outranks the interlaced one of its
 // size.
@@ -415,7 +326,7 @@ bool FilterVics(std::vector<CeaEdit>& blocks, const ModePredicate& drop, Tally& 
         tally.removed += static_cast<int>(before - db.size());
         tally.left += static_cast<int>(db.size() - 2);
         if (db.size() != before) {
-          db[0] = TagByte(kExtendedTag, db.size() - 1);
+          db[0] = TagByte(kDbExtended, db.size() - 1);
           b.changed = true;
         }
       }
@@ -436,7 +347,7 @@ bool FilterVics(std::vector<CeaEdit>& blocks, const ModePredicate& drop, Tally& 
     }
     const std::size_t before = b.layout.dataBlocks.size();
     std::erase_if(b.layout.dataBlocks, [](const auto& db) {
-      return (ExtTag(db) == kExtY420Video && db.size() == 2) || (Tag(db) == kVideoTag && db.size() == 1);
+      return (ExtTag(db) == kExtY420Video && db.size() == 2) || (Tag(db) == kDbVideo && db.size() == 1);
     });
     if (b.layout.dataBlocks.size() != before) b.changed = true;
   }
@@ -472,7 +383,13 @@ bool PromoteLargest(Bytes& image, std::vector<CeaEdit>& blocks) {
     }
   }
   if (!best) return false;
+  // The image size is the screen's, not the mode's: the timing taking the
+  // place keeps the one DTD 1 had.
+  std::uint8_t* first = DescriptorAt(image, 0);
+  const std::array<std::uint8_t, 3> size = {first[12], first[13], first[14]};
+  const bool sized = DecodeDescriptor(first) && (size[0] || size[1] || size[2]);
   take();
+  if (sized) std::copy(size.begin(), size.end(), first + 12);
   return true;
 }
 
@@ -510,29 +427,63 @@ void RecountNative(const Bytes& before, Bytes& after) {
   }
 }
 
+// The DisplayID blocks' detailed timings.
+void FilterDisplayId(Bytes& image, const ModePredicate& drop, Tally& tally) {
+  for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize) {
+    if (image[at] != kDisplayIdTag) continue;
+    const int removed =
+        RemoveDisplayIdTimings(image.data() + at, [&](const Timing& t) { return drop(Mode(t)); });
+    if (removed > 0) tally.removed += removed;
+  }
+}
+
 // Removes every listed timing the predicate names. DTD 1 is refilled from
 // the largest detailed timing left unless `firstMayEmpty` (a new preferred
-// timing follows); without one the removal is refused.
+// timing follows) or `fallback` (the caller's timing takes the place when
+// nothing else can); without any the removal is refused.
 bool RemoveTimings(Bytes& image, const ModePredicate& drop, bool firstMayEmpty, const char* what,
-                   Tally& tally, std::string& error) {
+                   Tally& tally, std::string& error, const std::optional<Timing>& fallback = std::nullopt) {
   Bytes work = image;
   std::vector<CeaEdit> blocks;
   if (!ReadCeaBlocks(work, blocks, what, error, 1)) return false;
   FilterEstablished(work, drop, tally);
   FilterStandard(work, drop, tally);
   FilterDetailed(work, blocks, drop, tally);
+  FilterDisplayId(work, drop, tally);
   if (!FilterVics(blocks, drop, tally, what, error)) return false;
-  if (tally.left == 0) {
+  // What is left is counted on the one mode list, so every kind of mode the
+  // image names counts.
+  tally.left = 0;
+  for (const ListedMode& m : ListModes(image))
+    if (!drop(m.timing ? Mode(*m.timing) : ModeOfVideo(m.mode))) ++tally.left;
+  bool filled = false;
+  if (tally.removedFirstDtd && !firstMayEmpty && PromoteLargest(work, blocks)) filled = true;
+  if (tally.removedFirstDtd && !firstMayEmpty && !filled && fallback) {
+    Timing t = *fallback;
+    if (const std::optional<Timing> old = DecodeDescriptor(DescriptorAt(image, 0))) {
+      t.hImageMm = old->hImageMm;
+      t.vImageMm = old->vImageMm;
+    }
+    std::string why;
+    const std::optional<Descriptor> dtd = EncodeDescriptor(t, why);
+    if (!dtd) {
+      error = std::string(what) + ": no timing would be left, and " + Describe(t) + " cannot take DTD 1 (" +
+              why + ")";
+      return false;
+    }
+    std::copy(dtd->begin(), dtd->end(), DescriptorAt(work, 0));
+    filled = true;
+    ++tally.left;
+  }
+  if (tally.left == 0 && !filled) {
     error = std::string(what) + ": no timing would be left";
     return false;
   }
-  if (tally.removedFirstDtd && !firstMayEmpty) {
-    if (!PromoteLargest(work, blocks)) {
-      error = std::string(what) +
-              ": DTD 1 (the preferred timing) would go and no other detailed timing is left to take its "
-              "place; give a new preferred timing with it";
-      return false;
-    }
+  if (tally.removedFirstDtd && !firstMayEmpty && !filled) {
+    error = std::string(what) +
+            ": DTD 1 (the preferred timing) would go and no other detailed timing is left to take its "
+            "place; give a new preferred timing with it";
+    return false;
   }
   if (!WriteCeaBlocks(work, blocks, what, error)) return false;
   RecountNative(image, work);
@@ -554,48 +505,10 @@ double HRateKHz(const Timing& t) {
 Rates RatesOf(const Timing& t) { return {t.RefreshHz(), HRateKHz(t), t.pixelClockKHz}; }
 Rates RatesOf(const VideoMode& m) { return {m.RefreshHz(), m.HorizontalKHz(), m.pixelClockKHz}; }
 
+// Every mode of the image's one list, with its rates.
 void ForEachTiming(const Bytes& image, const std::function<void(const Rates&)>& fn) {
-  for (const EstablishedMode& e : EstablishedTimings())
-    if (image[static_cast<std::size_t>(e.byte)] >> e.bit & 1) fn(RatesOf(e.mode));
-  for (int slot = 0; slot < kDescriptors; ++slot) {
-    const std::uint8_t* d = DescriptorAt(image, slot);
-    if (const std::optional<Timing> t = DecodeDescriptor(d)) {
-      fn(RatesOf(*t));
-    } else if (d[3] == kTagEstablished3) {
-      for (const EstablishedMode& e : EstablishedTimingsIII())
-        if (d[e.byte] >> e.bit & 1) fn(RatesOf(e.mode));
-    } else if (d[3] == kTagStandardIds) {
-      for (int at = 5; at < 17; at += 2)
-        if (const std::optional<StandardTiming> st = DecodeStandardTiming(d + at, image[18], image[19]))
-          fn(RatesOf(st->mode));
-    }
-  }
-  for (std::size_t at = 38; at < 54; at += 2)
-    if (const std::optional<StandardTiming> st = DecodeStandardTiming(&image[at], image[18], image[19]))
-      fn(RatesOf(st->mode));
-  for (std::size_t at : CeaBlocks(image)) {
-    CeaLayout l;
-    if (!ReadCeaLayout(image.data() + at, l)) continue;
-    for (const VicEntry& e : ReadVics(l))
-      if (const VideoMode* m = FindVic(e.vic)) fn(RatesOf(*m));
-    for (const auto& db : l.dataBlocks) {
-      if (ExtTag(db) == kExtY420Video)
-        for (std::size_t i = 2; i < db.size(); ++i)
-          if (const VideoMode* m = FindVic(VicFromCode(db[i]).vic)) fn(RatesOf(*m));
-      HdmiVideo v;
-      if (IsHdmiVsdb(db) && ReadHdmiVideo(db, v))
-        for (std::uint8_t hdmiVic : v.hdmiVics)
-          if (const VideoMode* m = FindHdmiVic(hdmiVic)) fn(RatesOf(*m));
-    }
-    for (const auto& dtd : l.timings)
-      if (const std::optional<Timing> t = DecodeDescriptor(dtd.data())) fn(RatesOf(*t));
-  }
-  // Revision 1 and 2 blocks carry timings only.
-  for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize) {
-    if (!IsCeaBlock(image.data() + at) || image[at + 1] >= 3) continue;
-    for (int off : DecodeCea(image.data() + at).descriptorOffsets)
-      if (const std::optional<Timing> t = DecodeDescriptor(image.data() + at + off)) fn(RatesOf(*t));
-  }
+  for (const ListedMode& m : ListModes(image))
+    if (m.mode.pixelClockKHz) fn(m.timing ? RatesOf(*m.timing) : RatesOf(m.mode));
 }
 
 int ClockCeil10(std::uint32_t kHz) { return static_cast<int>((kHz + 9999) / 10000 * 10); }
@@ -639,7 +552,7 @@ int FindSpeaker(const std::string& name) {
 constexpr SpeakerMask kFlFr = 1 << 0, kLfe1 = 1 << 1, kFc = 1 << 2, kBlBr = 1 << 3, kBlcBrc = 1 << 6;
 
 std::vector<std::uint8_t> SpeakerBlock(SpeakerMask speakers) {
-  return {TagByte(kSpeakerTag, 3), static_cast<std::uint8_t>(speakers),
+  return {TagByte(kDbSpeakers, 3), static_cast<std::uint8_t>(speakers),
           static_cast<std::uint8_t>(speakers >> 8), static_cast<std::uint8_t>(speakers >> 16)};
 }
 
@@ -860,6 +773,7 @@ std::optional<RangeLimits> ComputeRangeLimits(const Bytes& image, std::string& e
 }
 
 RangeLimits WidenedFor(const RangeLimits& limits, const Timing& t) { return Widened(limits, RatesOf(t)); }
+RangeLimits WidenedFor(const RangeLimits& limits, const VideoMode& m) { return Widened(limits, RatesOf(m)); }
 
 std::vector<Timing> DetailedTimings(const Bytes& image) {
   std::vector<Timing> timings;
@@ -877,16 +791,20 @@ std::vector<Timing> DetailedTimings(const Bytes& image) {
 // ---- Setters ----
 
 bool SetMaxMode(Bytes& image, const ModeName& max, bool preferredGiven, std::string& error) {
-  const ModePredicate above = [&](const ListedMode& m) {
+  const ModePredicate above = [&](const ShownMode& m) {
     return m.width > max.width || m.height > max.height || m.refreshHz > max.refreshHz + 0.5;
   };
+  // When no detailed timing is left for DTD 1, the asked mode is the one the
+  // monitor surely takes: its DMT (or CVT) timing becomes the preferred one.
+  ModeRequest request = max;
+  request.standard.reset();
+  std::string why;
+  const std::optional<Timing> fallback = CalculateTiming(request, why);
   Tally tally;
-  return RemoveTimings(image, above, preferredGiven, "max mode", tally, error);
+  return RemoveTimings(image, above, preferredGiven, "max mode", tally, error, fallback);
 }
 
 bool SetVics(Bytes& image, const std::vector<VicEntry>& vics, std::string& error) {
-  for (const VicEntry& e : vics)
-    if (!CheckVic(e, error)) return false;
   std::vector<CeaEdit> blocks;
   if (!ReadCeaBlocks(image, blocks, "VICs", error)) return false;
   if (blocks.empty()) {
@@ -895,6 +813,10 @@ bool SetVics(Bytes& image, const std::vector<VicEntry>& vics, std::string& error
   }
   CeaEdit& b = blocks.front();
   const std::vector<VicEntry> old = ReadVics(b.layout);
+  // Codes the list already holds (a reserved SVD 0 among them) stay as they
+  // are; only what the edit brings must be a known VIC.
+  for (const VicEntry& e : vics)
+    if (std::find(old.begin(), old.end(), e) == old.end() && !CheckVic(e, error)) return false;
   std::vector<VicSlot> slots;
   for (const VicEntry& e : vics) {
     const auto found =
@@ -902,11 +824,11 @@ bool SetVics(Bytes& image, const std::vector<VicEntry>& vics, std::string& error
     slots.push_back({e, found == old.end() ? -1 : static_cast<int>(found - old.begin())});
   }
   if (old.empty() && !vics.empty()) {
-    b.layout.dataBlocks.insert(b.layout.dataBlocks.begin(), {TagByte(kVideoTag, 0)});
+    b.layout.dataBlocks.insert(b.layout.dataBlocks.begin(), {TagByte(kDbVideo, 0)});
     b.changed = true;
   }
   if (!WriteVics(b, slots, "VICs", error)) return false;
-  std::erase_if(b.layout.dataBlocks, [](const auto& db) { return Tag(db) == kVideoTag && db.size() == 1; });
+  std::erase_if(b.layout.dataBlocks, [](const auto& db) { return Tag(db) == kDbVideo && db.size() == 1; });
   return WriteCeaBlocks(image, blocks, "VICs", error);
 }
 
@@ -948,12 +870,12 @@ bool RemoveVic(Bytes& image, int vic, std::string& error) {
           db.end());
       if (db.size() != before) {
         tally.removed += static_cast<int>(before - db.size());
-        db[0] = TagByte(kExtendedTag, db.size() - 1);
+        db[0] = TagByte(kDbExtended, db.size() - 1);
         b.changed = true;
       }
     }
     std::erase_if(b.layout.dataBlocks, [](const auto& db) {
-      return (ExtTag(db) == kExtY420Video && db.size() == 2) || (Tag(db) == kVideoTag && db.size() == 1);
+      return (ExtTag(db) == kExtY420Video && db.size() == 2) || (Tag(db) == kDbVideo && db.size() == 1);
     });
   }
   if (tally.removed == 0) {
@@ -973,18 +895,41 @@ bool AddDetailedTiming(Bytes& image, const Timing& timing, std::string& error) {
   }
   const std::optional<Descriptor> dtd = EncodeDescriptor(t, error);
   if (!dtd) return false;
-  if (const int slot = FindFreeSlot(image); slot >= 0) {
-    std::copy(dtd->begin(), dtd->end(), DescriptorAt(image, slot));
+  // Detailed timings come before display descriptors: the slots after DTD 1
+  // are laid out again as timings, the new one, the display descriptors,
+  // then what is free.
+  std::vector<Descriptor> timings, displays, free;
+  for (int slot = 1; slot < kDescriptors; ++slot) {
+    const std::uint8_t* d = DescriptorAt(image, slot);
+    Descriptor bytes;
+    std::copy(d, d + kDescriptorSize, bytes.begin());
+    (IsFreeDescriptor(d) ? free : DecodeDescriptor(d) ? timings : displays).push_back(bytes);
+  }
+  if (!free.empty()) {
+    free.erase(free.begin());
+    timings.push_back(*dtd);
+    int slot = 1;
+    for (const auto* group : {&timings, &displays, &free})
+      for (const Descriptor& d : *group) std::copy(d.begin(), d.end(), DescriptorAt(image, slot++));
     return true;
   }
-  const std::vector<std::size_t> ceas = CeaBlocks(image);
+  // Revisions 1 and 2 carry detailed timings too.
+  const std::vector<std::size_t> ceas = CeaBlocks(image, 1);
   CeaLayout l;
   if (ceas.empty() || !ReadCeaLayout(image.data() + ceas.front(), l)) {
     error =
         "add timing: no descriptor slot of the base block is free and there is no CEA-861 block to take it";
     return false;
   }
-  l.timings.push_back(*dtd);
+  // After the leading timings: never behind a display descriptor or an
+  // all-zero slot, where decoders stop listing timings.
+  std::size_t at = 0;
+  while (at < l.timings.size() && DecodeDescriptor(l.timings[at].data())) ++at;
+  l.timings.insert(l.timings.begin() + static_cast<long>(at), *dtd);
+  // All-zero slots behind it were only padding.
+  while (!l.timings.empty() &&
+         std::all_of(l.timings.back().begin(), l.timings.back().end(), [](auto v) { return v == 0; }))
+    l.timings.pop_back();
   if (CeaLayoutSize(l) > 127) {
     error = "add timing: no descriptor slot of the base block is free and " + BlockName(ceas.front()) +
             " has no room for another 18 bytes (" + std::to_string(127 + kDescriptorSize - CeaLayoutSize(l)) +
@@ -996,7 +941,7 @@ bool AddDetailedTiming(Bytes& image, const Timing& timing, std::string& error) {
 }
 
 bool RemoveMode(Bytes& image, const ModeName& mode, std::string& error, bool preferredGiven) {
-  const ModePredicate same = [&](const ListedMode& m) {
+  const ModePredicate same = [&](const ShownMode& m) {
     return IsMode(mode, m.width, m.height, m.interlaced, m.refreshHz);
   };
   Tally tally;
@@ -1092,6 +1037,35 @@ bool SwapWithFirst(Bytes& image, int dtd, std::string& error) {
 
 }  // namespace
 
+void FollowPreferred(const Bytes& before, Bytes& image) {
+  if (image.size() < kBlockSize || before.size() < kBlockSize) return;
+  const std::uint8_t* was = DescriptorAt(before, 0);
+  const std::uint8_t* now = DescriptorAt(image, 0);
+  const std::optional<Timing> preferred = DecodeDescriptor(now);
+  if (!preferred || std::equal(was, was + kDescriptorSize, now)) return;
+  const auto sameSize = [&](int width, int height, bool interlaced) {
+    return width == preferred->hActive && height == preferred->FrameHeight() &&
+           interlaced == preferred->interlaced;
+  };
+  // The native timings are the preferred one's resolution: the count takes
+  // the leading detailed timings of that size, and VICs of another size lose
+  // their native mark.
+  const std::vector<Timing> dtds = DetailedTimings(image);
+  int lead = 0;
+  while (lead < static_cast<int>(dtds.size()) && lead < 15 &&
+         sameSize(dtds[static_cast<std::size_t>(lead)].hActive,
+                  dtds[static_cast<std::size_t>(lead)].FrameHeight(),
+                  dtds[static_cast<std::size_t>(lead)].interlaced))
+    ++lead;
+  for (std::size_t at : CeaBlocks(image)) {
+    std::uint8_t* b = image.data() + at;
+    if (b[3] & 0x0F) b[3] = static_cast<std::uint8_t>((b[3] & 0xF0) | lead);
+    for (const CeaVic& v : DecodeCea(b).vics)
+      if (v.native && v.mode && !sameSize(v.mode->hActive, v.mode->vActive, v.mode->interlaced))
+        b[v.offset] = static_cast<std::uint8_t>(v.vic);
+  }
+}
+
 bool RemoveDetailedTiming(Bytes& image, int dtd, std::string& error) {
   const Bytes before = image;
   if (!RemoveDtd(image, dtd, error)) return false;
@@ -1164,20 +1138,20 @@ bool SetSpeakers(Bytes& image, SpeakerMask speakers, std::string& error) {
   }
   CeaLayout& l = blocks.front().layout;
   const bool audio = std::any_of(l.dataBlocks.begin(), l.dataBlocks.end(),
-                                 [](const auto& db) { return Tag(db) == kAudioTag; });
+                                 [](const auto& db) { return Tag(db) == kDbAudio; });
   if (speakers && !audio) {
     error = "speakers: " + BlockName(blocks.front().at) + " offers no audio (see --audio)";
     return false;
   }
   const auto old = std::find_if(l.dataBlocks.begin(), l.dataBlocks.end(),
-                                [](const auto& db) { return Tag(db) == kSpeakerTag; });
+                                [](const auto& db) { return Tag(db) == kDbSpeakers; });
   if (!speakers) {
     if (old == l.dataBlocks.end()) return true;
     l.dataBlocks.erase(old);
   } else if (old != l.dataBlocks.end()) {
     *old = SpeakerBlock(speakers);
   } else {
-    l.dataBlocks.insert(l.dataBlocks.begin() + static_cast<long>(InsertPosition(l, {kAudioTag})),
+    l.dataBlocks.insert(l.dataBlocks.begin() + static_cast<long>(InsertPosition(l, {kDbAudio})),
                         SpeakerBlock(speakers));
   }
   blocks.front().changed = true;
@@ -1194,18 +1168,17 @@ bool SetAudioPreset(Bytes& image, AudioPreset preset, std::string& error) {
   const int channels = preset == AudioPreset::Stereo ? 2 : preset == AudioPreset::Surround51 ? 6 : 8;
   // LPCM, 32, 44.1 and 48 kHz, 16, 20 and 24 bits.
   const std::vector<std::uint8_t> audioBlock = {
-      TagByte(kAudioTag, 3), static_cast<std::uint8_t>(1 << 3 | (channels - 1)), 0x07, 0x07};
+      TagByte(kDbAudio, 3), static_cast<std::uint8_t>(1 << 3 | (channels - 1)), 0x07, 0x07};
   for (CeaEdit& b : blocks) {
     CeaLayout& l = b.layout;
     const bool first = &b == &blocks.front();
     std::size_t at = l.dataBlocks.size();
     for (std::size_t i = 0; i < l.dataBlocks.size(); ++i)
-      if (Tag(l.dataBlocks[i]) == kAudioTag || Tag(l.dataBlocks[i]) == kSpeakerTag) at = std::min(at, i);
+      if (Tag(l.dataBlocks[i]) == kDbAudio || Tag(l.dataBlocks[i]) == kDbSpeakers) at = std::min(at, i);
     const std::size_t before = l.dataBlocks.size();
-    std::erase_if(l.dataBlocks,
-                  [](const auto& db) { return Tag(db) == kAudioTag || Tag(db) == kSpeakerTag; });
+    std::erase_if(l.dataBlocks, [](const auto& db) { return Tag(db) == kDbAudio || Tag(db) == kDbSpeakers; });
     if (first) {
-      if (at > l.dataBlocks.size()) at = InsertPosition(l, {kVideoTag});
+      if (at > l.dataBlocks.size()) at = InsertPosition(l, {kDbVideo});
       l.dataBlocks.insert(l.dataBlocks.begin() + static_cast<long>(at),
                           {audioBlock, SpeakerBlock(PresetSpeakers(preset))});
       b.changed = true;
@@ -1277,11 +1250,6 @@ std::string TimingPreview(const Timing& t, const std::optional<RangeLimits>& lim
       "  range limits " + FormatRangeLimits(*limits) + (crossed.empty() ? ": within them\n" : ": crossed\n");
   for (const std::string& c : crossed) text += "    " + c + "\n";
   return text;
-}
-
-VicEntry VicFromCode(std::uint8_t code) {
-  if (code >= 129 && code <= 192) return {code - 128, true};
-  return {code, false};
 }
 
 }  // namespace edid

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EdidBase.h"
+#include "EdidDataBlocks.h"
 #include "EdidFrame.h"
 #include "Timings.h"
 
@@ -27,15 +28,7 @@ using ModeName = ModeRequest;
 // and a rate within 0.5 Hz.
 bool IsMode(const ModeName& mode, int width, int height, bool interlaced, double refreshHz);
 
-// One entry of a video data block. Only VICs 1 to 64 can be native.
-struct VicEntry {
-  int vic = 0;
-  bool native = false;
-  bool operator==(const VicEntry&) const = default;
-};
-
-// A video data block's byte: 129 to 192 are VICs 1 to 64 marked native.
-VicEntry VicFromCode(std::uint8_t code);
+// A VIC list's entries are VicEntry (EdidDataBlocks.h).
 
 // "16*,4,3,2": a star after a VIC marks it native. An empty text is an
 // empty list.
@@ -79,8 +72,9 @@ std::optional<RangeLimits> ReadRangeLimits(const Bytes& image);
 // outward to whole Hz and kHz, the clock up to a multiple of 10 MHz. Empty,
 // with the reason, when the image lists no timing.
 std::optional<RangeLimits> ComputeRangeLimits(const Bytes& image, std::string& error);
-// The limits widened just enough to hold the timing.
+// The limits widened just enough to hold the timing or mode.
 RangeLimits WidenedFor(const RangeLimits& limits, const Timing& timing);
+RangeLimits WidenedFor(const RangeLimits& limits, const VideoMode& mode);
 
 // The detailed timings in the order edid-decode numbers them ("DTD 1" is
 // element 0): the base block's descriptors, then each CEA block's.
@@ -88,12 +82,13 @@ std::vector<Timing> DetailedTimings(const Bytes& image);
 
 // ---- Setters ---------------------------------------------------------------
 
-// Removes every established, standard and detailed timing and VIC (and HDMI
-// VIC) larger than `max` in width, height or rate (above the rate + 0.5 Hz).
-// Refused when no timing would be left. When DTD 1 goes, the largest
-// remaining detailed timing moves into its place; `preferredGiven` says a
-// new preferred timing will be written there, which is then the only way
-// to fill it.
+// Removes every mode of the image's mode list (EdidModeList.h) larger than
+// `max` in width, height or rate (above the rate + 0.5 Hz): established,
+// standard, detailed and DisplayID timings, VICs, 4:2:0 and HDMI VICs. When
+// DTD 1 goes, the largest remaining detailed timing moves into its place;
+// when none is left, the asked mode itself (its DMT timing, else CVT)
+// becomes DTD 1. `preferredGiven` says a new preferred timing will be
+// written there instead.
 bool SetMaxMode(Bytes& image, const ModeName& max, bool preferredGiven, std::string& error);
 
 // The VIC list of the first CEA block (all its video data blocks become one).
@@ -104,8 +99,10 @@ bool AddVic(Bytes& image, VicEntry vic, std::string& error);
 // Every occurrence, in every CEA block's video and YCbCr 4:2:0 lists.
 bool RemoveVic(Bytes& image, int vic, std::string& error);
 
-// A detailed timing in the first free descriptor slot of the base block,
-// else after the timings of the first CEA block if it has room.
+// A detailed timing in the base block, after its detailed timings and
+// before its display descriptors (which move down into a free slot), else
+// after the timings of the first CEA block (of any revision) if it has room,
+// before any display descriptor or all-zero slot there.
 bool AddDetailedTiming(Bytes& image, const Timing& timing, std::string& error);
 // Every timing of that mode: detailed, standard, established and VIC.
 // Refused when the image lists none, or when it is DTD 1 and no other
@@ -116,6 +113,12 @@ bool RemoveMode(Bytes& image, const ModeName& mode, std::string& error, bool pre
 bool RemoveDetailedTiming(Bytes& image, int dtd, std::string& error);
 // DTD `dtd` and DTD 1 change places.
 bool MakePreferred(Bytes& image, int dtd, std::string& error);
+
+// After DTD 1 became another timing than in `before`: the CEA blocks'
+// native count takes the leading detailed timings of its resolution (a
+// count of 0 stays 0), and native VICs of another resolution are no longer
+// native.
+void FollowPreferred(const Bytes& before, Bytes& image);
 
 // Writes or updates the range-limits descriptor (a new one takes a free
 // descriptor slot).

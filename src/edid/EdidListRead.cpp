@@ -9,9 +9,6 @@ namespace edid {
 
 namespace {
 
-constexpr int kVideoTag = 2, kVendorTag = 3, kSpeakerTag = 4;
-constexpr int kHdmiOui = 0x000C03;
-
 // The block the list setters change: the first CEA block with data blocks.
 const std::uint8_t* FirstCea(const Bytes& image) {
   const std::vector<std::size_t> blocks = CeaBlocks(image);
@@ -27,13 +24,8 @@ std::optional<std::vector<VicEntry>> ReadVics(const Bytes& image) {
   const std::uint8_t* b = FirstCea(image);
   if (!b) return std::nullopt;
   std::vector<VicEntry> vics;
-  for (const CeaDataBlock& db : DecodeCea(b).dataBlocks) {
-    if (db.tag != kVideoTag) continue;
-    for (int i = db.offset + 1; i < PayloadEnd(db); ++i) {
-      const int code = b[i];
-      if (code != 0 && code != 128 && code < 254) vics.push_back(VicFromCode(b[i]));
-    }
-  }
+  for (const CeaVic& v : DecodeCea(b).vics)
+    if (v.vic != 0 && v.vic != 128 && v.vic < 254) vics.push_back({v.vic, v.native});
   return vics;
 }
 
@@ -41,7 +33,7 @@ std::optional<SpeakerMask> ReadSpeakers(const Bytes& image) {
   const std::uint8_t* b = FirstCea(image);
   if (!b) return std::nullopt;
   for (const CeaDataBlock& db : DecodeCea(b).dataBlocks) {
-    if (db.tag != kSpeakerTag || db.length < 1) continue;
+    if (db.tag != kDbSpeakers || db.length < 1) continue;
     SpeakerMask mask = 0;
     for (int i = db.offset + 1, shift = 0; i < PayloadEnd(db) && shift < 24; ++i, shift += 8)
       mask |= SpeakerMask{b[i]} << shift;
@@ -54,7 +46,7 @@ std::optional<std::uint16_t> ReadHdmiAddress(const Bytes& image) {
   const std::uint8_t* b = FirstCea(image);
   if (!b) return std::nullopt;
   for (const CeaDataBlock& db : DecodeCea(b).dataBlocks)
-    if (db.tag == kVendorTag && db.oui == kHdmiOui && db.length >= 5 && db.offset + 5 < 127)
+    if (db.tag == kDbVendor && db.oui == kOuiHdmi && db.length >= 5 && db.offset + 5 < 127)
       return static_cast<std::uint16_t>(b[db.offset + 4] << 8 | b[db.offset + 5]);
   return std::nullopt;
 }

@@ -52,6 +52,9 @@ struct DmtMode {
 
 std::span<const DmtMode> DmtModes();
 const DmtMode* FindDmt(int id);
+// The mode the DMT list gives a standard timing's two-byte code; null for a
+// code it lists none for.
+const DmtMode* FindDmtByCode(std::uint8_t first, std::uint8_t second);
 // The listed mode of this size and rate: a whole rate is the one the mode's
 // rounds to, a fractional one is within 0.05 % of it; a mode with standard blanking comes
 // before a reduced one of the same rate.
@@ -109,7 +112,10 @@ using Descriptor = std::array<std::uint8_t, 18>;
 // is held in 10 kHz units, at most 655.35 MHz). The clock is rounded to the
 // nearest 10 kHz; sync is digital separate.
 std::optional<Descriptor> EncodeDescriptor(const Timing& timing, std::string& error);
-// Empty for a descriptor with a zero pixel clock (a display descriptor).
+// In 10 kHz units: a descriptor with a lower clock holds no timing.
+constexpr int kMinDescriptorClock = 1000;
+// Empty for a descriptor with a zero pixel clock (a display descriptor), or
+// one under 10 MHz (invalid data).
 std::optional<Timing> DecodeDescriptor(const std::uint8_t* descriptor);
 
 // "2560x1440 @ 59.95 Hz, 241.50 MHz"

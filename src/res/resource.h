@@ -5,6 +5,7 @@
 #define IDS_ABOUTBOX 101
 #define IDS_EDIDSUMMARY 104
 #define IDS_LOADDISPLAY 105
+#define IDS_PRODUCTION 106
 #define IDD_VEXMORA_DIALOG 102
 #define IDD_EDID_CODE 103
 #define IDD_EDID_BLOCK0 107
@@ -17,6 +18,7 @@
 #define IDD_SUMMARY_AUDIO 114
 #define IDD_SUMMARY_FINDINGS 115
 #define IDD_SUMMARY_COMPARE 116
+#define IDD_PRODUCTION 117
 #define IDR_MAINFRAME 128
 #define IDB_LOGO 129
 // The system's headers name their own hand cursor so; this is the program's.
@@ -26,6 +28,7 @@
 #define IDM_ABOUTBOX 0x0010
 #define IDM_EDIDSUMMARY 0x0020
 #define IDM_LOADDISPLAY 0x0030
+#define IDM_PRODUCTION 0x0040
 
 // Main dialog
 #define IDC_CODE_PATH 1001
@@ -108,3 +111,16 @@
 #define IDC_FINDING_LIST 1600
 #define IDC_COMPARE_STATUS 1610
 #define IDC_DIFFERENCE_LIST 1611
+
+// Production
+#define IDC_PROD_IMAGE 1620
+#define IDC_PROD_NEXT 1621
+#define IDC_PROD_FROM 1622
+#define IDC_PROD_TEXT 1623
+#define IDC_PROD_MADE 1624
+#define IDC_PROD_TARGET 1625
+#define IDC_PROD_LEDGER 1626
+#define IDC_PROD_STATION 1627
+#define IDC_PROD_PROGRESS 1628
+#define IDC_PROD_UNITS 1629
+#define IDC_PROD_STOP 1630

@@ -20,6 +20,8 @@ const AfxDlgTemplate* AfxFindDialogTemplate(UINT nIDTemplate) {
       return DialogTemplate109();
     case IDD_EDID_SUMMARY:
       return DialogTemplate110();
+    case IDD_PRODUCTION:
+      return DialogTemplate117();
     case IDD_SUMMARY_DECODE:
     case IDD_SUMMARY_FIELDS:
     case IDD_SUMMARY_TIMINGS:
@@ -40,6 +42,8 @@ const char* AfxFindStringResource(UINT nID) {
       return "EDID &Summary...";
     case IDS_LOADDISPLAY:
       return "Load from &Display...";
+    case IDS_PRODUCTION:
+      return "&Production...";
     default:
       return nullptr;
   }

@@ -12,5 +12,6 @@ const AfxDlgTemplate* DialogTemplate107();
 const AfxDlgTemplate* DialogTemplate108();
 const AfxDlgTemplate* DialogTemplate109();
 const AfxDlgTemplate* DialogTemplate110();
+const AfxDlgTemplate* DialogTemplate117();
 // The summary window's pages, IDD_SUMMARY_DECODE to IDD_SUMMARY_COMPARE.
 const AfxDlgTemplate* SummaryPageTemplate(UINT nIDTemplate);

@@ -1,8 +1,8 @@
 // The window and dialog part of the framework stand-in: windows, dialogs
 // built from templates, controls, data exchange, message maps with one
 // dispatcher, painting, file choosers and the shell. Only the members the
-// program uses. Two back ends carry it: Qt Widgets (src/platform-qt) and,
-// on Windows, the system's own windows (src/platform-win32). No type of
+// program uses. Two back ends carry it: Qt Widgets (src/ui/qt) and,
+// on Windows, the system's own windows (src/ui/win32). No type of
 // either appears here; on Windows the handles, messages and styles are the
 // system's own.
 #pragma once

@@ -95,8 +95,10 @@ TEST_F(MainDialog, StartsWithComOneAt9600AnEmptyPathTheBarHiddenAndTheLinkSetUp)
     CMenu* pMenu = dlg.GetSystemMenu(FALSE);
     ASSERT_NE(pMenu, nullptr);
     const auto& items = pMenu->GetItems();
-    ASSERT_GE(items.size(), 4u);
-    EXPECT_TRUE(items[items.size() - 4].nFlags & MF_SEPARATOR);
+    ASSERT_GE(items.size(), 5u);
+    EXPECT_TRUE(items[items.size() - 5].nFlags & MF_SEPARATOR);
+    EXPECT_EQ(items[items.size() - 4].nID, 64u);
+    EXPECT_EQ(items[items.size() - 4].strText, "&Production...");
     EXPECT_EQ(items[items.size() - 3].nID, 48u);
     EXPECT_EQ(items[items.size() - 3].strText, "Load from &Display...");
     EXPECT_EQ(items[items.size() - 2].nID, 32u);

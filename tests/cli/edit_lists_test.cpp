@@ -284,8 +284,10 @@ TEST_F(EditListsTest, RefusalsWriteNothing) {
   };
   const Refusal refusals[] = {
       {p2415q, {"--max-mode", "320x200@60"}, "no timing would be left"},
-      // DTD 1 goes with nothing to take its place.
-      {u2312hm, {"--max-mode", "1280x1024@60"}, "give a new preferred timing with it"},
+      // DTD 1 goes with no other detailed timing left: the asked mode takes
+      // its place.
+      {u2312hm, {"--max-mode", "1280x1024@60"}, nullptr},
+      {u2312hm, {"--remove-timing", "1920x1080@60"}, "give a new preferred timing with it"},
       {u2312hm, {"--max-mode", "1280x1024@60", "--preferred", "1280x1024@60"}, nullptr},
       {p2415q, {"--max-mode", "1920x1080@60", "--preferred", "2560x1440@60"}, "above the max mode"},
       {p2415q, {"--max-mode", "1920x1080@60,rb"}, "without a timing standard"},

@@ -112,10 +112,10 @@ TEST_F(EditTest, SettersOnRealSamples) {
        {"Dummy Descriptor"},
        {"Product Name"}},
       // The monitor's ranges (to 83 kHz and 170 MHz) widen for the new
-      // timing.
+      // timing, and VIC 16 (1080p) is no longer native beside it.
       {"dell-u2414h-badck.bin",
        {"--preferred", "2560x1440@60,rb"},
-       {{54, 72}, {108, 126}},
+       {{54, 72}, {108, 126}, {128 + 5, 128 + 6}},
        {.preferred = "2560x1440 @ 59.95 Hz (241.50 MHz)"},
        {"DTD 1:  2560x1440   59.950550 Hz  16:9     88.787 kHz    241.500000 MHz (527 mm x 296 mm)",
         "Hfront   48 Hsync  32 Hback   80 Hpol P", "Vfront    3 Vsync   5 Vback   33 Vpol N"}},
@@ -286,14 +286,15 @@ TEST_F(EditTest, SameFileAndDryRunLeaveFilesAlone) {
   EXPECT_EQ(r.code, kExitOk) << r.err;
   EXPECT_FALSE(fs::exists(P("out.bin")));
   EXPECT_EQ(ReadAll(P("u2414h.bin")), original);
-  // The descriptor bytes, the widened range limits (H rate and clock), both
-  // checksums (block 1's was wrong), nothing else.
+  // The descriptor bytes, the widened range limits (H rate and clock), VIC
+  // 16's native mark, both checksums (block 1's was wrong), nothing else.
   EXPECT_TRUE(r.Says("0x036  block 0  byte  54  02 -> 56  descriptor 1")) << r.out;
   EXPECT_TRUE(r.Says("0x060  block 0  byte  96  45 -> 41  descriptor 3")) << r.out;
   EXPECT_TRUE(r.Says("0x074  block 0  byte 116  53 -> 59  descriptor 4")) << r.out;
   EXPECT_TRUE(r.Says("0x075  block 0  byte 117  11 -> 19  descriptor 4")) << r.out;
-  EXPECT_TRUE(r.Says("0x0ff  block 1  byte 127  37 -> 69  checksum")) << r.out;
-  EXPECT_TRUE(r.Says("28 byte(s) would change")) << r.out;
+  EXPECT_TRUE(r.Says("0x085  block 1  byte   5  90 -> 10  data block 1 (Video)")) << r.out;
+  EXPECT_TRUE(r.Says("0x0ff  block 1  byte 127  37 -> e9  checksum")) << r.out;
+  EXPECT_TRUE(r.Says("29 byte(s) would change")) << r.out;
   EXPECT_TRUE(r.Says("edit: range limits widened from 56-76,30-83,170 to 56-76,30-89,250")) << r.err;
 }
 

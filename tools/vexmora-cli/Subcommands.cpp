@@ -3,6 +3,7 @@
 #include "DeviceCli.h"
 #include "DisplaysCli.h"
 #include "PortsCli.h"
+#include "ProduceCli.h"
 
 namespace edidcli {
 
@@ -29,6 +30,15 @@ const std::vector<Subcommand>& Subcommands() {
       {"ports", CmdPorts,
        "  ports [--json]                 the device behind each COM number and whether it can be opened\n"
        "  ports --assign N DEVICE | --unassign N   pin COM N to a device, or let it be numbered again\n"},
+      {"produce", CmdProduce,
+       "  produce IMAGE [--serial-from N] [--serial-text FMT|--scan] [--made auto|WW/YYYY] [--to "
+       "box|monitor]\n"
+       "          [--units K] [--yes] [--ledger PATH|postgresql://...] [--station NAME]\n"
+       "                                 program unit after unit, each with its own serial, into the "
+       "ledger\n"},
+      {"ledger", CmdLedger,
+       "  ledger [--json|--csv] [--ledger PATH|postgresql://...] [--product ABC:1234]   every unit "
+       "programmed\n"},
       {"displays", CmdDisplays,
        "  displays [--json]              this machine's display connectors and their monitors' EDIDs\n"},
   };

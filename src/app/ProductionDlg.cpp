@@ -1,0 +1,198 @@
+#include "ProductionDlg.h"
+
+#include "resource.h"
+
+#ifndef VEXMORA_PRODUCTION
+
+void ShowProductionDialog(const CEdidData&, int, int, CWnd* pParent) {
+  const CString text = "Production needs the Linux build: this one has no ledger database.";
+  if (pParent)
+    pParent->MessageBox(text, "Production", MB_ICONWARNING);
+  else
+    AfxMessageBox(text, MB_ICONWARNING);
+}
+
+#else
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace production;
+
+void ShowProductionDialog(const CEdidData& image, int nPort, int nBaud, CWnd* pParent) {
+  if (!image.m_bValid || image.m_byBlockCount == 0) {
+    pParent->MessageBox("No EDID Data to Write.", "Production", MB_ICONWARNING);
+    return;
+  }
+  CProductionDlg dlg(image, nPort, nBaud, pParent);
+  dlg.DoModal();
+}
+
+CProductionDlg::CProductionDlg(const CEdidData& image, int nPort, int nBaud, CWnd* pParent)
+    : CDialog(IDD_PRODUCTION, pParent),
+      m_image(image.m_byData, image.m_byData + std::min<int>(image.m_byBlockCount, CEdidData::kMaxBlocks) *
+                                                   CEdidData::kBlockSize),
+      m_nPort(nPort),
+      m_nBaud(nBaud) {
+  m_strMade = "auto";
+  m_strLedger = DefaultLedgerPath().c_str();
+  char host[256] = "";
+  m_strStation = ::gethostname(host, sizeof host - 1) == 0 && *host ? host : "station";
+}
+
+CProductionDlg::~CProductionDlg() = default;
+
+BEGIN_MESSAGE_MAP(CProductionDlg, CDialog)
+ON_BN_CLICKED(IDC_PROD_STOP, OnStop)
+END_MESSAGE_MAP()
+
+void CProductionDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_PROD_PROGRESS, m_ctlProgress);
+  DDX_Control(pDX, IDC_PROD_UNITS, m_ctlUnits);
+  DDX_Text(pDX, IDC_PROD_FROM, m_strFrom);
+  DDX_Text(pDX, IDC_PROD_TEXT, m_strText);
+  DDX_Text(pDX, IDC_PROD_MADE, m_strMade);
+  DDX_CBIndex(pDX, IDC_PROD_TARGET, m_nTarget);
+  DDX_Text(pDX, IDC_PROD_LEDGER, m_strLedger);
+  DDX_Text(pDX, IDC_PROD_STATION, m_strStation);
+}
+
+BOOL CProductionDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  // The next serial in large type, to be read from across the bench.
+  LOGFONT lf;
+  GetFont()->GetObject(sizeof(lf), &lf);
+  lf.lfHeight = lf.lfHeight * 2;
+  lf.lfWeight = 700;  // bold
+  m_fontLarge.CreateFontIndirect(&lf);
+  GetDlgItem(IDC_PROD_NEXT)->SetFont(&m_fontLarge);
+  m_ctlUnits.InsertColumn(0, "Serial", LVCFMT_LEFT, 70);
+  m_ctlUnits.InsertColumn(1, "Text", LVCFMT_LEFT, 90);
+  m_ctlUnits.InsertColumn(2, "Result", LVCFMT_LEFT, 50);
+  m_ctlUnits.InsertColumn(3, "Reason", LVCFMT_LEFT, 250);
+  m_ctlUnits.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  SetDlgItemText(IDC_PROD_IMAGE, CString((ProductKey(m_image) + ", " + std::to_string(m_image.size() / 128) +
+                                          " block(s), COM " + std::to_string(m_nPort))
+                                             .c_str()));
+  GetDlgItem(IDC_PROD_STOP)->EnableWindow(FALSE);
+  UpdateData(FALSE);
+  ShowNextSerial();
+  return TRUE;
+}
+
+bool CProductionDlg::OpenLedger() {
+  const std::string at(m_strLedger);
+  if (m_pLedger && at == m_ledgerAt) return true;
+  m_pLedger.reset();
+  // The default file's folder is made on first use, as the tool makes it.
+  if (!at.empty() && at == DefaultLedgerPath()) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(at).parent_path(), ec);
+  }
+  std::string error;
+  m_pLedger = production::OpenLedger(at, error);
+  if (!m_pLedger) {
+    MessageBox(CString(("The ledger cannot be opened:\n" + error).c_str()), "Production", MB_ICONWARNING);
+    return false;
+  }
+  m_ledgerAt = at;
+  return true;
+}
+
+void CProductionDlg::ShowNextSerial() {
+  std::string text = "-";
+  if (m_pLedger || OpenLedger()) {
+    std::optional<long long> next;
+    std::string error;
+    const std::string given(m_strFrom);
+    std::optional<long long> serialFrom;
+    if (!given.empty() && given.find_first_not_of("0123456789") == std::string::npos && given.size() <= 10)
+      serialFrom = std::stoll(given);
+    if (m_pLedger->PeekNextSerial(ProductKey(m_image), serialFrom, next, error) && next)
+      text = std::to_string(*next);
+  }
+  SetDlgItemText(IDC_PROD_NEXT, CString(text.c_str()));
+}
+
+bool CProductionDlg::MakeJob(ProductionJob& job) {
+  std::string error;
+  const std::string from(m_strFrom), text(m_strText), made(m_strMade);
+  if (!from.empty()) {
+    if (from.find_first_not_of("0123456789") != std::string::npos || from.size() > 10) {
+      MessageBox("First serial: a number.", "Production", MB_ICONWARNING);
+      return false;
+    }
+    job.serialFrom = std::stoll(from);
+  }
+  if ((!text.empty() && !CheckSerialFormat(text, error)) || !ParseMade(made, job.made, error)) {
+    MessageBox(CString(error.c_str()), "Production", MB_ICONWARNING);
+    return false;
+  }
+  job.image = m_image;
+  job.serialTextFormat = text;
+  job.target = m_nTarget == 1 ? Target::Monitor : Target::Box;
+  job.station = std::string(m_strStation);
+  job.port = m_nPort;
+  job.baud = m_nBaud;
+  return true;
+}
+
+void CProductionDlg::OnOK() {
+  if (m_bRunning || !UpdateData(TRUE)) return;
+  ProductionJob job;
+  if (!MakeJob(job) || !OpenLedger()) return;
+  CProductionRun run(*m_pLedger, job, *this);
+  std::string error;
+  if (!run.Check(error)) {
+    MessageBox(CString((error + "; nothing was sent.").c_str()), "Production", MB_ICONWARNING);
+    return;
+  }
+  m_bRunning = true;
+  m_bStop = false;
+  GetDlgItem(IDOK)->EnableWindow(FALSE);
+  GetDlgItem(IDC_PROD_STOP)->EnableWindow(TRUE);
+  const UnitResult unit = run.Program();
+  m_bRunning = false;
+  GetDlgItem(IDC_PROD_STOP)->EnableWindow(FALSE);
+  GetDlgItem(IDOK)->EnableWindow(TRUE);
+  m_ctlProgress.SetPos(0);
+
+  // The last unit on top.
+  const char* result = unit.kind == UnitResult::Ok        ? "ok"
+                       : unit.kind == UnitResult::Refused ? "refused"
+                                                          : "failed";
+  m_ctlUnits.InsertItem(0, CString(std::to_string(unit.serial).c_str()));
+  m_ctlUnits.SetItemText(0, 1, CString(unit.serialText.c_str()));
+  m_ctlUnits.SetItemText(0, 2, result);
+  m_ctlUnits.SetItemText(0, 3, CString(unit.reason.c_str()));
+  ShowNextSerial();
+  GetDlgItem(IDOK)->SetFocus();
+}
+
+void CProductionDlg::OnCancel() {
+  // Closing waits for the unit in flight: Stop cuts it short.
+  if (m_bRunning) {
+    m_bStop = true;
+    return;
+  }
+  CDialog::OnCancel();
+}
+
+void CProductionDlg::OnStop() { m_bStop = true; }
+
+void CProductionDlg::Progress(const char*, int done, int total) {
+  if (total <= 0) return;
+  m_ctlProgress.SetRange32(0, total);
+  m_ctlProgress.SetPos(done);
+}
+
+bool CProductionDlg::StopRequested() {
+  // The transfer runs in the handler; Stop is seen between its bytes.
+  CAfxDesktop::ProcessEvents();
+  return m_bStop;
+}
+
+#endif

@@ -1,0 +1,139 @@
+#include "EdidDataBlocks.h"
+
+namespace edid {
+
+namespace {
+
+constexpr DataBlockKind kKinds[] = {
+    {kDbAudio, -1, -1, "Audio", 3, false, 3, "short audio descriptors take 3 bytes each"},
+    {kDbVideo, -1, -1, "Video", 1, false, 1, "a video data block holds at least one VIC"},
+    {kDbVendor, -1, kOuiHdmi, "Vendor-Specific", 5, false, 1,
+     "the HDMI block holds at least its OUI and physical address"},
+    {kDbVendor, -1, kOuiHdmiForum, "Vendor-Specific", 7, false, 1,
+     "the HDMI Forum block holds at least 7 bytes"},
+    {kDbVendor, -1, -1, "Vendor-Specific", 3, false, 1, "a vendor-specific block starts with a 3-byte OUI"},
+    {kDbSpeakers, -1, -1, "Speaker Allocation", 3, true, 1, "speaker allocation takes exactly 3 bytes"},
+    {kDbTransfer, -1, -1, "VESA Display Transfer Characteristic", 0, false, 1, ""},
+    {kDbExtended, kExtVideoCapability, -1, "Video Capability", 2, false, 1,
+     "video capability takes at least 1 byte after its extended tag"},
+    {kDbExtended, kExtVendorVideo, -1, "Vendor-Specific Video", 1, false, 1, ""},
+    {kDbExtended, 0x02, -1, "VESA Video Display Device", 1, false, 1, ""},
+    {kDbExtended, kExtColorimetry, -1, "Colorimetry", 3, false, 1,
+     "colorimetry takes at least 2 bytes after its extended tag"},
+    {kDbExtended, kExtHdrStatic, -1, "HDR Static Metadata", 3, false, 1,
+     "HDR static metadata takes at least 2 bytes after its extended tag"},
+    {kDbExtended, 0x07, -1, "HDR Dynamic Metadata", 1, false, 1, ""},
+    {kDbExtended, 0x0D, -1, "Video Format Preference", 1, false, 1, ""},
+    {kDbExtended, kExtY420Video, -1, "YCbCr 4:2:0 Video", 2, false, 1,
+     "a YCbCr 4:2:0 video block holds at least one VIC"},
+    {kDbExtended, kExtY420Map, -1, "YCbCr 4:2:0 Capability Map", 1, false, 1, ""},
+    {kDbExtended, kExtVendorAudio, -1, "Vendor-Specific Audio", 1, false, 1, ""},
+    {kDbExtended, kExtHdmiAudio, -1, "HDMI Audio", 1, false, 1, ""},
+    {kDbExtended, kExtRoomConfiguration, -1, "Room Configuration", 1, false, 1, ""},
+    {kDbExtended, kExtSpeakerLocation, -1, "Speaker Location", 1, false, 1, ""},
+    {kDbExtended, 0x20, -1, "InfoFrame", 1, false, 1, ""},
+    {kDbExtended, kExtTagEeodb, -1, "HF-EEODB", 2, false, 1, "HF-EEODB holds the extension count"},
+    {kDbExtended, 0x79, -1, "HF-SCDB", 1, false, 1, ""},
+};
+
+}  // namespace
+
+std::span<const DataBlockKind> DataBlockKinds() { return kKinds; }
+
+const DataBlockKind* FindDataBlockKind(int tag, int extTag, int oui) {
+  for (const DataBlockKind& k : kKinds)
+    if (k.tag == tag && k.extTag == (tag == kDbExtended ? extTag : -1) && (k.oui < 0 || k.oui == oui))
+      return &k;
+  return nullptr;
+}
+
+VicEntry VicFromCode(std::uint8_t code) {
+  if (code >= 129 && code <= 192) return {code - 128, true};
+  return {code, false};
+}
+
+std::uint8_t CodeFromVic(const VicEntry& e) {
+  return static_cast<std::uint8_t>(e.native && e.vic <= 64 ? e.vic | 0x80 : e.vic);
+}
+
+const VideoMode* FindHdmiVic(int hdmiVic) {
+  constexpr int kCta[] = {0, 95, 94, 93, 98};
+  return hdmiVic >= 1 && hdmiVic <= 4 ? FindVic(kCta[hdmiVic]) : nullptr;
+}
+
+int TagOf(const DataBlockBytes& db) { return db.empty() ? -1 : db[0] >> 5; }
+int ExtTagOf(const DataBlockBytes& db) { return TagOf(db) == kDbExtended && db.size() > 1 ? db[1] : -1; }
+
+int OuiOf(const DataBlockBytes& db) {
+  // The OUI follows the tag byte (and the extended tag), least significant
+  // byte first.
+  const int tag = TagOf(db), ext = ExtTagOf(db);
+  const std::size_t at = tag == kDbVendor ? 1 : 2;
+  const bool vendor = tag == kDbVendor || ext == kExtVendorVideo || ext == kExtVendorAudio;
+  if (!vendor || db.size() < at + 3) return -1;
+  return db[at] | (db[at + 1] << 8) | (db[at + 2] << 16);
+}
+
+bool IsHdmiVsdb(const DataBlockBytes& db) {
+  return TagOf(db) == kDbVendor && db.size() >= 6 && OuiOf(db) == kOuiHdmi;
+}
+
+std::uint8_t TagByte(int tag, std::size_t payload) { return static_cast<std::uint8_t>((tag << 5) | payload); }
+
+bool ReadHdmiVideo(const DataBlockBytes& db, HdmiVideo& v) {
+  std::size_t p = 8;  // the latency and HDMI_Video_present flags
+  if (db.size() <= p || !(db[p] & 0x20)) return false;
+  const bool latency = db[p] & 0x80, interlacedLatency = db[p] & 0x40;
+  p += 1 + (latency ? 2 : 0) + (latency && interlacedLatency ? 2 : 0);
+  if (p + 2 > db.size()) return false;
+  v.flagsAt = p;
+  v.lengthsAt = p + 1;
+  v.multi = (db[p] >> 5) & 3;
+  const std::size_t vicLength = db[p + 1] >> 5, length3d = db[p + 1] & 0x1F;
+  p += 2;
+  if (p + vicLength + length3d > db.size()) return false;
+  v.hdmiVics.assign(db.begin() + static_cast<long>(p), db.begin() + static_cast<long>(p + vicLength));
+  p += vicLength;
+  const std::size_t end3d = p + length3d;
+  if (v.multi == 1 || v.multi == 2) {
+    if (p + 2 > end3d) return false;
+    v.structureAll = static_cast<std::uint16_t>(db[p] << 8 | db[p + 1]);
+    p += 2;
+  }
+  if (v.multi == 2) {
+    if (p + 2 > end3d) return false;
+    v.mask = static_cast<std::uint16_t>(db[p] << 8 | db[p + 1]);
+    p += 2;
+  }
+  while (p < end3d) {
+    const std::size_t size = (db[p] & 0x0F) >= 8 ? 2 : 1;
+    if (p + size > end3d) return false;
+    v.orders.emplace_back(db.begin() + static_cast<long>(p), db.begin() + static_cast<long>(p + size));
+    p += size;
+  }
+  v.end = end3d;
+  return true;
+}
+
+void WriteHdmiVideo(DataBlockBytes& db, const HdmiVideo& v) {
+  std::vector<std::uint8_t> fields(v.hdmiVics);
+  if (v.multi == 1 || v.multi == 2) {
+    fields.push_back(static_cast<std::uint8_t>(v.structureAll >> 8));
+    fields.push_back(static_cast<std::uint8_t>(v.structureAll));
+  }
+  if (v.multi == 2) {
+    fields.push_back(static_cast<std::uint8_t>(v.mask >> 8));
+    fields.push_back(static_cast<std::uint8_t>(v.mask));
+  }
+  for (const auto& o : v.orders) fields.insert(fields.end(), o.begin(), o.end());
+  const std::size_t length3d = fields.size() - v.hdmiVics.size();
+  DataBlockBytes out(db.begin(), db.begin() + static_cast<long>(v.lengthsAt));
+  out[v.flagsAt] = static_cast<std::uint8_t>((out[v.flagsAt] & 0x9F) | (v.multi << 5));
+  out.push_back(static_cast<std::uint8_t>(v.hdmiVics.size() << 5 | length3d));
+  out.insert(out.end(), fields.begin(), fields.end());
+  out.insert(out.end(), db.begin() + static_cast<long>(v.end), db.end());
+  out[0] = TagByte(kDbVendor, out.size() - 1);
+  db = std::move(out);
+}
+
+}  // namespace edid

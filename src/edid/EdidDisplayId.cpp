@@ -1,0 +1,222 @@
+#include "EdidDisplayId.h"
+
+#include <algorithm>
+
+namespace edid {
+
+namespace {
+
+constexpr int kSectionStart = 1;  // the DisplayID section follows the extension tag
+constexpr int kFirstDataBlock = 5;
+constexpr int kTypeITag = 0x03, kTypeVIITag = 0x22;
+
+int Le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+
+// The 20 bytes of a type I or VII timing: the clock (10 kHz units for type
+// I, 1 kHz for VII) and each count stored less one, little end first.
+Timing DecodeTimingDescriptor(const std::uint8_t* d, int type) {
+  Timing t;
+  const std::uint32_t clock = (d[0] | (d[1] << 8) | (d[2] << 16)) + 1u;
+  t.pixelClockKHz = type == 7 ? clock : clock * 10;
+  t.interlaced = d[3] & 0x10;
+  t.hActive = Le16(d + 4) + 1;
+  const int hBlank = Le16(d + 6) + 1;
+  t.hFront = (Le16(d + 8) & 0x7FFF) + 1;
+  t.hSyncPositive = d[9] & 0x80;
+  t.hSync = Le16(d + 10) + 1;
+  t.hBack = hBlank - t.hFront - t.hSync;
+  t.vActive = Le16(d + 12) + 1;
+  const int vBlank = Le16(d + 14) + 1;
+  t.vFront = (Le16(d + 16) & 0x7FFF) + 1;
+  t.vSyncPositive = d[17] & 0x80;
+  t.vSync = Le16(d + 18) + 1;
+  t.vBack = vBlank - t.vFront - t.vSync;
+  return t;
+}
+
+int TimingType(int tag) { return tag == kTypeITag ? 1 : tag == kTypeVIITag ? 7 : 0; }
+
+}  // namespace
+
+DisplayIdInfo DecodeDisplayId(const std::uint8_t* b) {
+  DisplayIdInfo info;
+  info.version = b[kSectionStart];
+  info.sectionLength = b[kSectionStart + 1];
+  info.productType = b[kSectionStart + 2];
+  // The data blocks and the section checksum after them lie before the
+  // block's checksum.
+  const int end = kFirstDataBlock + info.sectionLength;
+  info.readable = end < 127;
+  const int limit = std::min(end, 127);
+  int at = kFirstDataBlock;
+  while (at + 3 <= limit) {
+    DisplayIdDataBlock db{at, b[at], b[at + 1], b[at + 2]};
+    // Zeros after the last block are padding.
+    if (db.tag == 0 && db.length == 0) break;
+    if (at + 3 + db.length > limit) {
+      info.readable = false;
+      break;
+    }
+    info.dataBlocks.push_back(db);
+    if (const int type = TimingType(db.tag))
+      for (int p = at + 3; p + kDisplayIdTimingSize <= at + 3 + db.length; p += kDisplayIdTimingSize)
+        info.timings.push_back({p, type, DecodeTimingDescriptor(b + p, type), (b[p + 3] & 0x80) != 0});
+    at += 3 + db.length;
+  }
+  return info;
+}
+
+int RemoveDisplayIdTimings(std::uint8_t* b, const std::function<bool(const Timing&)>& drop) {
+  const DisplayIdInfo info = DecodeDisplayId(b);
+  if (!info.readable) return -1;
+  std::vector<std::uint8_t> blocks;
+  int removed = 0;
+  for (const DisplayIdDataBlock& db : info.dataBlocks) {
+    const std::uint8_t* p = b + db.offset;
+    const int type = TimingType(db.tag);
+    if (!type) {
+      blocks.insert(blocks.end(), p, p + 3 + db.length);
+      continue;
+    }
+    std::vector<std::uint8_t> kept;
+    int q = 3;
+    for (; q + kDisplayIdTimingSize <= 3 + db.length; q += kDisplayIdTimingSize) {
+      if (drop(DecodeTimingDescriptor(p + q, type)))
+        ++removed;
+      else
+        kept.insert(kept.end(), p + q, p + q + kDisplayIdTimingSize);
+    }
+    kept.insert(kept.end(), p + q, p + 3 + db.length);  // a partial entry stays as it was
+    if (kept.empty() && db.length > 0) continue;
+    blocks.insert(blocks.end(), {p[0], p[1], static_cast<std::uint8_t>(kept.size())});
+    blocks.insert(blocks.end(), kept.begin(), kept.end());
+  }
+  if (!removed) return 0;
+  // The section shrinks to its data blocks; its checksum follows them and
+  // zeros pad the block.
+  const int length = static_cast<int>(blocks.size());
+  std::fill(b + kFirstDataBlock, b + 127, 0);
+  std::copy(blocks.begin(), blocks.end(), b + kFirstDataBlock);
+  b[kSectionStart + 1] = static_cast<std::uint8_t>(length);
+  const int end = kFirstDataBlock + length;
+  std::uint8_t sum = 0;
+  for (int i = kSectionStart; i < end; ++i) sum = static_cast<std::uint8_t>(sum + b[i]);
+  b[end] = static_cast<std::uint8_t>(-sum);
+  return removed;
+}
+
+}  // namespace edid
+
+#include "EdidFields.h"
+#include "EdidText.h"
+
+namespace edid {
+
+namespace {
+
+const char* DataBlockTitle(int tag) {
+  switch (tag) {
+    case 0x00:
+      return "Product identification";
+    case 0x01:
+      return "Display parameters";
+    case 0x02:
+      return "Color characteristics";
+    case 0x03:
+      return "Type I detailed timings";
+    case 0x04:
+      return "Type II timings";
+    case 0x05:
+      return "Type III short timings";
+    case 0x06:
+      return "Type IV DMT timings";
+    case 0x07:
+      return "VESA timings";
+    case 0x08:
+      return "CTA timings";
+    case 0x20:
+      return "Product identification (2.x)";
+    case 0x21:
+      return "Display parameters (2.x)";
+    case 0x22:
+      return "Type VII detailed timings";
+    case 0x29:
+      return "ContainerID";
+    case 0x7E:
+      return "Vendor-specific (2.x)";
+    case 0x7F:
+      return "Vendor-specific";
+    case 0x81:
+      return "CTA-861 DisplayID";
+    default:
+      return nullptr;
+  }
+}
+
+void Add(DecodedSection& section, std::string name, std::string value, int offset, int length) {
+  section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
+}
+
+}  // namespace
+
+void DecodeDisplayIdFields(const std::uint8_t* b, DecodedBlock& out) {
+  const DisplayIdInfo info = DecodeDisplayId(b);
+  out.kind = BlockKind::DisplayId;
+  out.title = Format("Block %zu: DisplayID %d.%d", out.index, info.version >> 4, info.version & 15);
+  DecodedSection header{"Header", 0, 5, {}};
+  Add(header, "Version", Format("%d.%d", info.version >> 4, info.version & 15), 1, 1);
+  Add(header, "Section length", std::to_string(info.sectionLength), 2, 1);
+  Add(header, "Product type", std::to_string(info.productType), 3, 1);
+  out.sections.push_back(std::move(header));
+  int timing = 0;
+  for (const DisplayIdDataBlock& db : info.dataBlocks) {
+    const char* title = DataBlockTitle(db.tag);
+    DecodedSection section{title ? std::string(title) + " data block" : Format("Data block 0x%02x", db.tag),
+                           db.offset,
+                           3 + db.length,
+                           {}};
+    bool listed = false;
+    for (const DisplayIdTiming& t : info.timings) {
+      if (t.offset < db.offset || t.offset >= db.offset + 3 + db.length) continue;
+      listed = true;
+      Add(section, Format("DisplayID timing %d", ++timing),
+          Format("%dx%d%s @ %.3f Hz, %.3f MHz, H %d %d %d %s, V %d %d %d %s%s", t.timing.hActive,
+                 t.timing.FrameHeight(), t.timing.interlaced ? "i" : "", t.timing.RefreshHz(),
+                 t.timing.pixelClockKHz / 1000.0, t.timing.hFront, t.timing.hSync, t.timing.hBack,
+                 t.timing.hSyncPositive ? "+" : "-", t.timing.vFront, t.timing.vSync, t.timing.vBack,
+                 t.timing.vSyncPositive ? "+" : "-", t.preferred ? ", preferred" : ""),
+          t.offset, kDisplayIdTimingSize);
+    }
+    if (!listed) {
+      std::string hex;
+      for (int i = db.offset + 3; i < db.offset + 3 + db.length; ++i)
+        hex += Format("%s%02x", hex.empty() ? "" : " ", b[i]);
+      Add(section, "Data", hex.empty() ? "none" : hex, db.offset + 3, db.length);
+    }
+    out.sections.push_back(std::move(section));
+  }
+  if (!info.readable) {
+    DecodedSection rest{"Not laid out", 5, 122, {}};
+    Add(rest, "Data", "the section or a data block runs past the block", 5, 122);
+    out.sections.push_back(std::move(rest));
+  }
+  DecodedSection tail{"Checksum", 127, 1, {}};
+  Add(tail, "Checksum",
+      Hex2(b[127]) + (ChecksumOk(b) ? " ok" : " wrong, should be " + Hex2(CorrectChecksum(b))), 127, 1);
+  out.sections.push_back(std::move(tail));
+}
+
+std::string DisplayIdFieldName(const std::uint8_t* b, int i) {
+  if (i == 0) return "extension tag";
+  if (i == 127) return "checksum";
+  if (i < 5) return "DisplayID header";
+  const DisplayIdInfo info = DecodeDisplayId(b);
+  for (std::size_t k = 0; k < info.dataBlocks.size(); ++k) {
+    const DisplayIdDataBlock& db = info.dataBlocks[k];
+    if (i >= db.offset && i < db.offset + 3 + db.length)
+      return "DisplayID data block " + std::to_string(k + 1);
+  }
+  return i == 5 + info.sectionLength ? "DisplayID section checksum" : "padding";
+}
+
+}  // namespace edid

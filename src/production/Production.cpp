@@ -1,0 +1,348 @@
+#include "Production.h"
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <utility>
+
+#include "DeviceCommands.h"
+#include "EdidBase.h"
+#include "EdidData.h"
+#include "EdidEdit.h"
+#include "EdidLoad.h"
+#include "Sha256.h"
+#include "portadvice.h"
+#include "serialport.h"
+
+namespace production {
+
+namespace {
+
+// Thrown from inside a transfer when the observer asks to stop; the
+// commands release the port on its way out.
+struct CStopped {};
+
+// The box's commands with no one watching: their questions are answered
+// (the run itself is what the user confirmed), a warning is kept as the
+// unit's reason, and the bytes go to the observer.
+class CRunHost : public CDeviceHost {
+ public:
+  CRunHost(const ProductionJob& job, CProductionObserver& observer) : m_job(job), m_observer(observer) {}
+
+  const char* m_stage = "";
+  std::string m_warning;
+
+  CString GetPortText() override { return CString("COM " + std::to_string(m_job.port)); }
+  int GetBaudValue() override { return m_job.baud; }
+  int ShowMessage(LPCTSTR lpszText, LPCTSTR, UINT nType) override {
+    if ((nType & MB_TYPEMASK) == MB_YESNO) return IDYES;
+    if (nType & MB_ICONMASK) {
+      // The first line: the port it was asked on is the ledger's own column.
+      const std::string text(lpszText);
+      m_warning = text.substr(0, text.find('\n'));
+    }
+    return IDOK;
+  }
+  void ShowProgress(BOOL bShow) override {
+    if (bShow)
+      Check();
+    else
+      m_observer.Progress(m_stage, 0, 0);
+  }
+  void SetProgressRange(short nLower, short nUpper) override {
+    m_nLower = nLower;
+    m_nUpper = nUpper;
+    Check();
+    m_observer.Progress(m_stage, 0, nUpper - nLower);
+  }
+  void SetProgressPos(int nPos) override {
+    Check();
+    if (m_nUpper > m_nLower) m_observer.Progress(m_stage, nPos - m_nLower + 1, m_nUpper - m_nLower);
+  }
+  BOOL ExchangeData(BOOL) override { return TRUE; }
+  void SetCodePath(const CString&) override {}
+  void SetPortIndex(int) override {}
+
+ private:
+  void Check() {
+    if (m_observer.StopRequested()) throw CStopped{};
+  }
+
+  const ProductionJob& m_job;
+  CProductionObserver& m_observer;
+  int m_nLower = 0, m_nUpper = 0;
+};
+
+std::string ExceptionText(CException* e) {
+  char text[512] = "";
+  e->GetErrorMessage(text, sizeof text);
+  std::string line = text;
+  if (auto* serial = dynamic_cast<CSerialException*>(e); serial && !serial->m_strPort.IsEmpty())
+    line += " (" + std::string(serial->m_strPort) + ")";
+  e->Delete();
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  for (char& c : line)
+    if (c == '\n') c = ' ';
+  return line;
+}
+
+}  // namespace
+
+bool ParseLabel(const std::string& line, ScannedLabel& label, std::string& error) {
+  std::size_t begin = 0, end = line.size();
+  while (begin < end && std::isspace(static_cast<unsigned char>(line[begin]))) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(line[end - 1]))) --end;
+  const std::string text = line.substr(begin, end - begin);
+  if (text.empty()) {
+    error = "an empty label";
+    return false;
+  }
+  std::size_t last = text.size();
+  while (last > 0 && !std::isdigit(static_cast<unsigned char>(text[last - 1]))) --last;
+  std::size_t first = last;
+  while (first > 0 && std::isdigit(static_cast<unsigned char>(text[first - 1]))) --first;
+  if (first == last) {
+    error = "label \"" + text + "\" has no digits for a serial number";
+    return false;
+  }
+  std::string digits = text.substr(first, last - first);
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+  if (digits.size() > 10 || std::stoll(digits) > 0xFFFFFFFFLL) {
+    error = "label \"" + text + "\": serial " + digits + " does not fit the EDID's four bytes";
+    return false;
+  }
+  if (text.size() > edid::kDescriptorTextMax) {
+    error = "label \"" + text + "\" has " + std::to_string(text.size()) +
+            " characters; the serial text holds " + std::to_string(edid::kDescriptorTextMax);
+    return false;
+  }
+  label.text = text;
+  label.serial = std::stoll(digits);
+  return true;
+}
+
+namespace {
+
+// Walks FMT: literal text to `out`, each field to `field` with its width (0
+// for {serial}). False with the reason for any other brace.
+template <class F>
+bool WalkFormat(const std::string& format, std::string& out, F&& field, std::string& error) {
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '}') {
+      error = "--serial-text: a '}' without its '{'";
+      return false;
+    }
+    if (format[i] != '{') {
+      out += format[i];
+      continue;
+    }
+    const std::size_t close = format.find('}', i);
+    const std::string inner = close == std::string::npos ? "" : format.substr(i + 1, close - i - 1);
+    int width = -1;
+    if (inner == "serial") {
+      width = 0;
+    } else if (inner.rfind("serial:0", 0) == 0 && inner.size() >= 10 && inner.size() <= 11 &&
+               inner.back() == 'd') {
+      const std::string n = inner.substr(8, inner.size() - 9);
+      if (n.find_first_not_of("0123456789") == std::string::npos) width = std::stoi(n);
+    }
+    if (width < 0 || width > static_cast<int>(edid::kDescriptorTextMax)) {
+      error = "--serial-text: {" + inner + "} is no field; use {serial} or {serial:0Nd}";
+      return false;
+    }
+    field(width);
+    i = close;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CheckSerialFormat(const std::string& format, std::string& error) {
+  std::string out;
+  return WalkFormat(
+      format, out, [](int) {}, error);
+}
+
+bool FormatSerialText(const std::string& format, long long serial, std::string& text, std::string& error) {
+  std::string out;
+  const bool ok = WalkFormat(
+      format, out,
+      [&](int width) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%0*lld", width, serial);
+        out += digits;
+      },
+      error);
+  if (!ok) return false;
+  if (out.size() > edid::kDescriptorTextMax) {
+    error = "serial text \"" + out + "\" has " + std::to_string(out.size()) +
+            " characters; the descriptor holds " + std::to_string(edid::kDescriptorTextMax);
+    return false;
+  }
+  text = out;
+  return true;
+}
+
+bool ParseMade(const std::string& text, MadeDate& made, std::string& error) {
+  if (text == "auto") {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char week[8], year[8];
+    std::strftime(week, sizeof week, "%V", &local);
+    std::strftime(year, sizeof year, "%G", &local);
+    made = {std::atoi(week), std::atoi(year)};
+    return true;
+  }
+  int week = 0, year = 0, used = 0;
+  if (std::sscanf(text.c_str(), "%2d/%4d%n", &week, &year, &used) != 2 ||
+      used != static_cast<int>(text.size()) || week < 1 || week > 53 || year < 1990 || year > 2245) {
+    error = "--made " + text + ": auto, or WW/YYYY with week 1 to 53 and year 1990 to 2245";
+    return false;
+  }
+  made = {week, year};
+  return true;
+}
+
+std::string ProductKey(const Bytes& image) {
+  const edid::BaseInfo base = edid::DecodeBase(image.data());
+  char code[8];
+  std::snprintf(code, sizeof code, "%04X", base.productCode);
+  return base.manufacturer + ":" + code;
+}
+
+bool ParseProductKey(const std::string& text, std::string& key) {
+  if (text.size() != 8 || text[3] != ':') return false;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (i < 3 && !std::isalpha(c)) return false;
+    if (i > 3 && !std::isxdigit(c)) return false;
+    out += static_cast<char>(std::toupper(c));
+  }
+  key = out;
+  return true;
+}
+
+CProductionRun::CProductionRun(CLedger& ledger, ProductionJob job, CProductionObserver& observer)
+    : m_ledger(ledger), m_job(std::move(job)), m_observer(observer), m_product(ProductKey(m_job.image)) {}
+
+bool CProductionRun::NextSerial(std::optional<long long>& next, std::string& error) {
+  return m_ledger.PeekNextSerial(m_product, m_job.serialFrom, next, error);
+}
+
+bool CProductionRun::Edit(long long serial, const std::string& text, Bytes& image, std::string& error) const {
+  edid::EdidEdits edits;
+  edits.serialNumber = serial;
+  if (!text.empty()) edits.serialText = text;
+  edits.week = m_job.made.week;
+  edits.year = m_job.made.year;
+  image = m_job.image;
+  return edid::ApplyEdits(image, edits, error);
+}
+
+bool CProductionRun::Check(std::string& error) {
+  std::optional<long long> next;
+  if (!NextSerial(next, error)) return false;
+  if (!next) {
+    error = "the ledger holds no serial for " + m_product + " yet: give --serial-from N";
+    return false;
+  }
+  const long long serial = *next;
+  std::string text;
+  if (!m_job.serialTextFormat.empty() && !FormatSerialText(m_job.serialTextFormat, serial, text, error))
+    return false;
+  Bytes image;
+  return Edit(serial, text, image, error);
+}
+
+UnitResult CProductionRun::Program(const std::optional<ScannedLabel>& label) {
+  UnitResult unit;
+  ReserveRequest request;
+  request.product = m_product;
+  request.serialFrom = m_job.serialFrom;
+  request.station = m_job.station;
+  request.port = ComPortLabel(m_job.port);
+  if (label) {
+    request.serial = label->serial;
+    request.textFor = [&](long long, std::string& text, std::string&) {
+      text = label->text;
+      return true;
+    };
+  } else if (!m_job.serialTextFormat.empty()) {
+    request.textFor = [&](long long serial, std::string& text, std::string& error) {
+      return FormatSerialText(m_job.serialTextFormat, serial, text, error);
+    };
+  }
+  Reservation reservation;
+  switch (m_ledger.Reserve(request, reservation, unit.reason)) {
+    case ReserveResult::Refused:
+      unit.kind = UnitResult::Refused;
+      if (label) unit.serial = label->serial;
+      return unit;
+    case ReserveResult::Failed:
+      unit.kind = UnitResult::LedgerError;
+      return unit;
+    case ReserveResult::Reserved:
+      break;
+  }
+  unit.serial = reservation.serial;
+  unit.serialText = reservation.serialText;
+
+  auto record = [&](UnitResult::Kind kind, std::string reason) {
+    unit.kind = kind;
+    unit.reason = std::move(reason);
+    std::string error;
+    if (!m_ledger.Finish(reservation.id, kind == UnitResult::Ok, unit.reason, unit.sha256, error)) {
+      unit.kind = UnitResult::LedgerError;
+      unit.reason = error;
+    }
+    return unit;
+  };
+
+  Bytes image;
+  std::string error;
+  if (!Edit(unit.serial, unit.serialText, image, error)) return record(UnitResult::Failed, "edit: " + error);
+  unit.sha256 = Sha256Hex(image);
+
+  CRunHost host(m_job, m_observer);
+  CSerialPort port;
+  try {
+    CEdidData sent;
+    edid::SetImageBytes(sent, image);
+    CDeviceCommands commands(host, port, sent);
+    host.m_stage = "sending";
+    const CDeviceCommands::Result result =
+        m_job.target == Target::Box ? commands.WriteEdid() : commands.MonitorWriter();
+    if (result != CDeviceCommands::Done)
+      return record(UnitResult::Failed,
+                    host.m_warning.empty() ? "the box did not take the image" : host.m_warning);
+    if (m_job.target == Target::Monitor) return record(UnitResult::Ok, "");
+
+    // What the box holds now, against what was sent.
+    CEdidData back;
+    CDeviceCommands reader(host, port, back);
+    host.m_stage = "verifying";
+    if (reader.ReadEdid() != CDeviceCommands::Done)
+      return record(UnitResult::Failed, "verify: " + (host.m_warning.empty() ? "no answer" : host.m_warning));
+    const std::size_t blocks = edid::BlockCount(image);
+    if (reader.AnnouncedBlocks() != static_cast<int>(blocks))
+      return record(UnitResult::Failed, "verify: the box holds " + std::to_string(reader.AnnouncedBlocks()) +
+                                            " block(s), " + std::to_string(blocks) + " were sent");
+    int differ = 0, first = -1;
+    for (std::size_t i = 0; i < image.size(); ++i)
+      if (back.m_byData[i] != image[i] && differ++ == 0) first = static_cast<int>(i);
+    if (differ)
+      return record(UnitResult::Failed, "verify: " + std::to_string(differ) +
+                                            " byte(s) differ from the image sent, the first at byte " +
+                                            std::to_string(first));
+    return record(UnitResult::Ok, "");
+  } catch (CException* e) {
+    return record(UnitResult::PortError, ExceptionText(e));
+  } catch (const CStopped&) {
+    return record(UnitResult::Interrupted, std::string("interrupted while ") + host.m_stage);
+  }
+}
+
+}  // namespace production

@@ -1,0 +1,94 @@
+// The Production dialog on the simulated box: Enter programs the next unit,
+// the list shows it, the ledger records it; the same run as the tool's.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "EdidBase.h"
+#include "EdidLoad.h"
+#include "ProductionDlg.h"
+#include "VexmoraSim.h"
+#include "afxdrive.h"
+#include "afxtest.h"
+#include "resource.h"
+#include "test_data.h"
+#include "test_files.h"
+
+namespace fs = std::filesystem;
+
+TEST(ProductionDialog, EnterProgramsTheNextUnitVerifiedAndRecorded) {
+  VexmoraSim box;
+  std::string error;
+  ASSERT_TRUE(box.Start(&error)) << error;
+  ::setenv("VEXMORA_COM1", box.TerminalPath().c_str(), 1);
+  const fs::path dir = fs::temp_directory_path() / ("vexmora-production-dlg-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+
+  const std::string raw = ReadAll(SamplePath("asus-vp247.bin"));
+  CEdidData image;
+  edid::SetImageBytes(image, edid::Bytes(raw.begin(), raw.end()));
+  CAfxTestScript script;  // no message box is expected
+  CProductionDlg dlg(image, 1, 9600);
+  auto text = [&](int nID) {
+    CString s;
+    dlg.GetDlgItemText(nID, s);
+    return std::string(s);
+  };
+  bool bRan = false;
+  afxdrive::Later([&] {
+    bRan = true;
+    ASSERT_TRUE(afxdrive::Shown(dlg));
+    EXPECT_EQ("AUS:24CA, 2 block(s), COM 1", text(IDC_PROD_IMAGE));
+    EXPECT_EQ("-", text(IDC_PROD_NEXT));  // the ledger has none yet
+    afxdrive::Type(dlg, IDC_PROD_FROM, "3001");
+    afxdrive::Type(dlg, IDC_PROD_TEXT, "SN{serial}");
+    afxdrive::Type(dlg, IDC_PROD_MADE, "12/2026");
+    afxdrive::Type(dlg, IDC_PROD_STATION, "bench-2");
+    afxdrive::Press(dlg, IDC_PROD_STATION, afxdrive::Key::Enter);
+    ASSERT_EQ(1, dlg.m_ctlUnits.GetItemCount());
+    EXPECT_EQ("3001", std::string(dlg.m_ctlUnits.GetItemText(0, 0)));
+    EXPECT_EQ("SN3001", std::string(dlg.m_ctlUnits.GetItemText(0, 1)));
+    EXPECT_EQ("ok", std::string(dlg.m_ctlUnits.GetItemText(0, 2)));
+    EXPECT_EQ("3002", text(IDC_PROD_NEXT));
+    // The box answers wrong: the unit is failed and listed on top.
+    box.SetCorruptWrite(9);
+    afxdrive::Click(dlg, IDOK);
+    ASSERT_EQ(2, dlg.m_ctlUnits.GetItemCount());
+    EXPECT_EQ("3002", std::string(dlg.m_ctlUnits.GetItemText(0, 0)));
+    EXPECT_EQ("failed", std::string(dlg.m_ctlUnits.GetItemText(0, 2)));
+    EXPECT_EQ("verify: 1 byte(s) differ from the image sent, the first at byte 9",
+              std::string(dlg.m_ctlUnits.GetItemText(0, 3)));
+    // Stop, clicked while a unit is in flight, cuts it short.
+    box.SetCorruptWrite(-1);
+    afxdrive::Later([&] { afxdrive::Click(dlg, IDC_PROD_STOP); });
+    afxdrive::Click(dlg, IDOK);
+    ASSERT_EQ(3, dlg.m_ctlUnits.GetItemCount());
+    EXPECT_EQ("3003", std::string(dlg.m_ctlUnits.GetItemText(0, 0)));
+    EXPECT_EQ("interrupted while sending", std::string(dlg.m_ctlUnits.GetItemText(0, 3)));
+    afxdrive::Click(dlg, IDCANCEL);
+  });
+  dlg.DoModal();
+  EXPECT_TRUE(bRan);
+
+  // The ledger holds every unit with its result.
+  std::unique_ptr<production::CLedger> ledger =
+      production::OpenLedger(production::DefaultLedgerPath(), error);
+  ASSERT_TRUE(ledger) << error;
+  std::vector<production::LedgerUnit> units;
+  ASSERT_TRUE(ledger->Units("", units, error)) << error;
+  ASSERT_EQ(3u, units.size());
+  EXPECT_EQ(3001, units[0].serial);
+  EXPECT_EQ("ok", units[0].result);
+  EXPECT_EQ("bench-2", units[0].station);
+  EXPECT_EQ(3002, units[1].serial);
+  EXPECT_EQ("failed", units[1].result);
+  EXPECT_EQ("failed", units[2].result);
+  EXPECT_EQ(2, box.StoredCount());  // the third image never arrived whole
+  box.Stop();
+  ::unsetenv("VEXMORA_COM1");
+  ::unsetenv("XDG_DATA_HOME");
+  fs::remove_all(dir);
+}

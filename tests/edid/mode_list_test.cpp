@@ -1,0 +1,142 @@
+// The one list of modes: every kind of mode an image names shows in `show`,
+// in the JSON mode list and, outside the range limits, in `check`, under the
+// same name.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "EdidCheck.h"
+#include "EdidJson.h"
+#include "EdidModeList.h"
+#include "EdidSummary.h"
+#include "test_data.h"
+
+using namespace edid;
+
+namespace {
+
+constexpr int kCea = 128, kDisplayId = 256;
+
+// DELL U2312HM (range limits 56-76 Hz, 30-83 kHz, 170 MHz) with an empty
+// CEA-861 revision 3 block and an empty DisplayID 1.2 block behind it.
+Bytes Image() {
+  std::ifstream in(SamplePath("dell-u2312hm.bin"), std::ios::binary);
+  Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  b.resize(3 * kBlockSize, 0);
+  b[126] = 2;
+  b[kCea] = 0x02;
+  b[kCea + 1] = 3;
+  b[kCea + 2] = 4;
+  b[kDisplayId] = 0x70;
+  b[kDisplayId + 1] = 0x12;
+  return b;
+}
+
+void PutDescriptor(Bytes& b, int at, std::uint8_t tag, std::vector<std::uint8_t> payload) {
+  std::fill(b.begin() + at, b.begin() + at + 18, 0);
+  b[at + 3] = tag;
+  std::copy(payload.begin(), payload.end(), b.begin() + at + 5);
+}
+
+void DataBlocks(Bytes& b, std::vector<std::uint8_t> bytes) {
+  std::copy(bytes.begin(), bytes.end(), b.begin() + kCea + 4);
+  b[kCea + 2] = static_cast<std::uint8_t>(4 + bytes.size());
+}
+
+std::string Squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+  return out;
+}
+
+}  // namespace
+
+TEST(ModeList, ShowJsonAndCheckNameTheSameModes) {
+  struct Row {
+    const char* kind;
+    std::function<void(Bytes&)> put;
+    const char* shown;  // a line of `show`
+    const char* where;  // the JSON mode's and the check finding's name
+  };
+  const Row rows[] = {
+      {"0xFA identifier",
+       [](Bytes& b) {
+         PutDescriptor(b, 72, 0xFA, {0x61, 0x59, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+       },
+       "Standard timing 1:  1024x768 @ 85 Hz (DMT 0x13)", "standard timing identifier 1024x768 @ 85 Hz"},
+      {"0xF7 established III",
+       [](Bytes& b) {
+         PutDescriptor(b, 72, 0xF7, {0x0A, 0x80});
+       },
+       "DMT 0x01:  640x350 @ 85 Hz", "established timing III 640x350 @ 85 Hz"},
+      {"0xF8 CVT code",
+       [](Bytes& b) {
+         PutDescriptor(b, 72, 0xF8, {0x01, 0x1B, 0x24, 0x22});
+       },
+       "CVT code 1:  1920x1080, 85 Hz, preferred 60 Hz", "CVT code 1920x1080 @ 85 Hz"},
+      {"VIC",
+       [](Bytes& b) {
+         DataBlocks(b, {0x41, 97});
+       },
+       "VIC 97:  3840x2160 @ 60.000 Hz", "VIC 97 3840x2160 @ 60 Hz"},
+      {"4:2:0 VIC",
+       [](Bytes& b) {
+         DataBlocks(b, {0xE2, 0x0E, 96});
+       },
+       "VIC 96:  3840x2160 @ 50.000 Hz", "4:2:0 VIC 96 3840x2160 @ 50 Hz"},
+      {"HDMI VIC",
+       [](Bytes& b) {
+         DataBlocks(b, {0x6B, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x00, 0x00, 0x20, 0x00, 0x20, 0x01});
+       },
+       "HDMI VIC 1:  3840x2160 @ 30.000 Hz", "HDMI VIC 1 3840x2160 @ 30 Hz"},
+      {"DTD of the CEA block",
+       [](Bytes& b) {
+         const std::uint8_t dtd[18] = {0x08, 0xE8, 0x00, 0x30, 0xF2, 0x70, 0x5A, 0x80, 0xB0,
+                                       0x58, 0x8A, 0x00, 0x50, 0x1D, 0x74, 0x00, 0x00, 0x1E};
+         std::copy(dtd, dtd + 18, b.begin() + kCea + 4);
+       },
+       "DTD 1:  3840x2160 @ 60.000 Hz", "DTD at byte 4 3840x2160 @ 60 Hz"},
+      {"DisplayID type I",
+       [](Bytes& b) {
+         const std::uint8_t block[] = {0x03, 0x00, 0x14, 0xF5, 0xE7, 0x00, 0x84, 0xFF, 0x0F, 0x4F, 0x00, 0x07,
+                                       0x80, 0x1F, 0x00, 0xFF, 0x08, 0x41, 0x00, 0x00, 0x00, 0x07, 0x00};
+         std::copy(std::begin(block), std::end(block), b.begin() + kDisplayId + 5);
+         b[kDisplayId + 2] = sizeof block;
+         std::uint8_t sum = 0;
+         for (int i = 1; i < 5 + static_cast<int>(sizeof block); ++i)
+           sum = static_cast<std::uint8_t>(sum + b[kDisplayId + i]);
+         b[kDisplayId + 5 + sizeof block] = static_cast<std::uint8_t>(-sum);
+       },
+       "DisplayID timing 1:  4096x2304 @ 59.999 Hz, 593.820 MHz", "DisplayID timing 1 4096x2304 @ 60 Hz"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.kind);
+    Bytes image = Image();
+    row.put(image);
+    FixChecksums(image.data(), BlockCount(image));
+
+    // `show` aligns its values; the spaces before one do not matter here.
+    const std::string shown = Squeezed(Summarize(image));
+    EXPECT_NE(shown.find(Squeezed(row.shown)), std::string::npos) << shown;
+
+    const std::vector<ListedMode> modes = ListModes(image);
+    const auto listed =
+        std::find_if(modes.begin(), modes.end(), [&](const ListedMode& m) { return m.where == row.where; });
+    ASSERT_NE(listed, modes.end());
+    const std::string json = ShowJson("image", "raw", image);
+    EXPECT_NE(json.find(std::string("\"where\": \"") + row.where + "\""), std::string::npos);
+
+    const std::vector<CheckFinding> findings = CheckEdid(image);
+    const auto flagged = std::find_if(findings.begin(), findings.end(), [&](const CheckFinding& f) {
+      return f.code == "out-of-range" && !f.ok && f.text.rfind(row.where, 0) == 0;
+    });
+    ASSERT_NE(flagged, findings.end());
+    EXPECT_EQ(flagged->block, listed->block);
+    EXPECT_EQ(flagged->offset, listed->offset);
+  }
+}
