@@ -124,6 +124,9 @@ TEST_F(Displays, ADisplayIsAnInputLikeAFileOfItsBytes) {
 TEST_F(Displays, WriteClonesADisplayIntoTheBoxAndVerifiesIt) {
   VexmoraSim sim;
   std::string error;
+  // A write's close throws away what the box has not read yet: on a busy
+  // machine the box must keep up.
+  sim.SetUrgent(true);
   ASSERT_TRUE(sim.Start(&error)) << error;
   // umockdev takes over paths under /dev (and fails a terminal's ioctls
   // there); a link from elsewhere reaches the simulator's terminal itself.
