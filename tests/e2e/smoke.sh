@@ -3,8 +3,8 @@
 # COM 1, finds its window by the title "Vexmora", checks its size, clicks
 # "Read EDID", waits for the finish box (screenshot kept in
 # <builddir>/artifacts/), dismisses it, checks the box was asked for its
-# image, and closes the window with Escape. Exit 77 (skipped) only when Xvfb
-# is missing.
+# image, checks that Escape keeps the window, and closes it from File > Exit.
+# Exit 77 (skipped) only when Xvfb is missing.
 set -euo pipefail
 exe=${1:?usage: smoke.sh <Vexmora executable> <build dir>}
 build=${2:?usage: smoke.sh <Vexmora executable> <build dir>}
@@ -96,12 +96,19 @@ fi
 sleep 0.3
 import -window root "$art/smoke-after-read.png"
 
-# Escape is the dialog's Cancel: the program ends.
+# Escape keeps the main window; File > Exit ends the program without a
+# question, since the image read has not been changed.
 xdotool windowfocus --sync "$wid"
 xdotool key Escape
+sleep 1
+kill -0 "$app_pid" 2>/dev/null || { echo "smoke: Vexmora closed on Escape" >&2; exit 1; }
+xdotool key alt+f
+sleep 0.5
+xdotool key x
 for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.2; done
 if kill -0 "$app_pid" 2>/dev/null; then
-  echo "smoke: Vexmora did not close on Escape" >&2
+  import -window root "$art/smoke-failed.png"
+  echo "smoke: Vexmora did not close from File > Exit" >&2
   exit 1
 fi
 wait "$app_pid" && rc=0 || rc=$?
