@@ -105,7 +105,7 @@ const AfxDlgItem kFindings[] = {
 };
 
 const AfxDlgItem kCompare[] = {
-    {AfxCtl::Static, IDC_COMPARE_STATUS, "No file compared.", 0, 2, 318, 16, kWrap},
+    {AfxCtl::Static, IDC_COMPARE_STATUS, "Nothing compared yet.", 0, 2, 318, 16, kWrap},
     {AfxCtl::ListView, IDC_DIFFERENCE_LIST, "", 0, 20, 318, 206, kList},
 };
 }  // namespace
