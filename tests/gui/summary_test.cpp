@@ -715,6 +715,36 @@ TEST_F(SummaryWindow, PreviewsATypedModeAgainstTheRangeLimits) {
   });
 }
 
+// At its longest (a mode over every range limit) the Timings page's preview
+// has seven lines; its control is high enough for all of them and ends
+// above the VIC list.
+TEST_F(SummaryWindow, TheTimingPreviewShowsEveryLine) {
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, "vw246.bin", Sample("asus-vw246-hdmi.bin"));  // limits 56-76 Hz, 31-83 kHz, 170 MHz
+    CEdidSummaryWnd* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    w->ShowPage(CEdidSummaryWnd::kTimings);
+    Type(w, IDC_TIMING_MODE, "2560x1440@120,rb");
+    const std::string text = Text(w, IDC_TIMING_PREVIEW);
+    const auto lines =
+        std::count(text.begin(), text.end(), '\n') + (text.empty() || text.back() == '\n' ? 0 : 1);
+    ASSERT_EQ(lines, 7) << text;
+
+    CDialog& page = w->PageWnd(CEdidSummaryWnd::kTimings);
+    CWnd& preview = *page.GetDlgItem(IDC_TIMING_PREVIEW);
+    EXPECT_TRUE(preview.IsWindowVisible());
+    CRect r, vics, client;
+    preview.GetWindowRect(&r);
+    page.GetDlgItem(IDC_VIC_LIST)->GetWindowRect(&vics);
+    page.GetClientRect(&client);
+    // A dialog unit is an eighth of the font's height.
+    const int lineHeight = page.MapDialogRect(CRect(0, 0, 0, 8)).Height();
+    EXPECT_GE(r.Height(), lines * lineHeight) << text;
+    EXPECT_LT(r.bottom, vics.top);
+    EXPECT_LE(r.right, client.right);
+  });
+}
+
 // The Decode page holds the whole decode, block by section by field with the
 // field's bytes, and a fault sits under the field whose bytes it concerns.
 TEST_F(SummaryWindow, DecodeShowsEveryFieldWithItsFaultsBesideIt) {
