@@ -9,11 +9,13 @@
 #include "EdidCheck.h"
 #include "EdidData.h"
 #include "EdidDiff.h"
+#include "EdidDisplays.h"
 #include "EdidEdit.h"
 #include "EdidFields.h"
 #include "EdidImport.h"
 #include "EdidModes.h"
 #include "EdidSummary.h"
+#include "LoadDisplayDlg.h"
 #include "SummaryLists.h"
 #include "SummaryPlacement.h"
 #include "Timings.h"
@@ -198,9 +200,15 @@ struct CEdidSummaryWnd::Parts {
   // What the last Apply did beyond what was asked, for the status line.
   std::string notes;
   bool filling = false;  // the controls' own notices are not the user's
-  // The file compared against, as read when it was chosen.
+  // The file, box or display compared against, as read when it was chosen.
   std::optional<edid::Bytes> compared;
   std::string comparedPath;
+
+  void Compare(edid::Bytes other, std::string name) {
+    compared = std::move(other);
+    comparedPath = std::move(name);
+    wnd.Refresh();
+  }
 
   Parts(CEdidSummaryWnd& w, CEdidData& img) : wnd(w), image(img) {}
 
@@ -297,7 +305,7 @@ void CEdidSummaryWnd::Parts::Build() {
   findingList.InsertColumn(0, "Finding", LVCFMT_LEFT, 600);
   differenceList.SubclassWindow(PageOf(kComparison).GetDlgItem(IDC_DIFFERENCE_LIST)->m_hWnd);
   differenceList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-  const char* const headings[] = {"Offset", "Block", "Byte", "Image", "File", "Field"};
+  const char* const headings[] = {"Offset", "Block", "Byte", "Image", "Compared", "Field"};
   for (int c = 0; c < 6; ++c) differenceList.InsertColumn(c, headings[c], LVCFMT_LEFT, c == 5 ? 200 : 50);
 }
 
@@ -709,6 +717,12 @@ BOOL CEdidSummaryWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
       case IDC_COMPARE_FILE:
         CompareWithFile();
         return TRUE;
+      case IDC_COMPARE_BOX:
+        CompareWithBox();
+        return TRUE;
+      case IDC_COMPARE_DISPLAY:
+        CompareWithDisplay();
+        return TRUE;
       case IDC_APPLY:
         Apply();
         return TRUE;
@@ -802,9 +816,42 @@ void CEdidSummaryWnd::CompareWithFile() {
     AfxMessageBox(error.c_str(), MB_ICONWARNING);
     return;
   }
-  m_p->compared = other.bytes;
-  m_p->comparedPath = dlg.GetPathName().str();
-  Refresh();
+  m_p->Compare(std::move(other.bytes), dlg.GetPathName().str());
+}
+
+void CEdidSummaryWnd::CompareWithBox() {
+  edid::Bytes bytes;
+  std::string name;
+  if (!m_readBox || !m_readBox(bytes, name)) return;  // the read has said why
+  m_p->Compare(std::move(bytes), name);
+}
+
+void CEdidSummaryWnd::CompareWithDisplay() {
+  std::vector<edid::DisplayInfo> usable;
+  for (edid::DisplayInfo& d : edid::DescribeDisplays(m_listDisplays()))
+    if (d.hasEdid) usable.push_back(std::move(d));
+  if (usable.empty()) {
+    AfxMessageBox("No connected display gives an EDID.", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  std::vector<CString> choices;
+  for (const edid::DisplayInfo& d : usable) choices.emplace_back(edid::DisplayChoice(d).c_str());
+  CLoadDisplayDlg dlg(std::move(choices), this, "Compare with Display");
+  m_pChooser = &dlg;
+  const INT_PTR answer = dlg.DoModal();
+  m_pChooser = nullptr;
+  if (answer != IDOK || dlg.m_nChoice < 0 || dlg.m_nChoice >= static_cast<int>(usable.size())) return;
+  // Read again: the display may have gone or changed while the list was up.
+  const std::string operand = kDisplayPrefix + usable[static_cast<std::size_t>(dlg.m_nChoice)].name;
+  const std::vector<DisplayConnector> all = m_listDisplays();
+  std::string error;
+  edid::EdidImage image;
+  const DisplayConnector* display = FindDisplay(operand, all, error);
+  if (!display || !edid::DecodeEdid(operand, display->edid, edid::kMaxReadBlocks, image, error)) {
+    AfxMessageBox(error.c_str(), MB_OK | MB_ICONSTOP);
+    return;
+  }
+  m_p->Compare(std::move(image.bytes), operand);
 }
 
 void CEdidSummaryWnd::Apply() {

@@ -5,13 +5,18 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "afxwin.h"
+#include "displays.h"
 #include "resource.h"
 
 class CEdidData;
+class CLoadDisplayDlg;
 
 class CEdidSummaryWnd : public CDialog {
  public:
@@ -47,6 +52,12 @@ class CEdidSummaryWnd : public CDialog {
   void FixChecksums();
   // "Compare with File...": the chooser, then the byte list.
   void CompareWithFile();
+  // "Compare with Box": the box's image, read as Read EDID reads it, in
+  // the byte list; the window's image stays as it is.
+  void CompareWithBox();
+  // "Compare with Display": a connected display's EDID, chosen as Load
+  // from Display chooses it, in the byte list.
+  void CompareWithDisplay();
   // "Apply": the fields changed since the last refresh, the preferred mode,
   // the lists and the audio and extension choices go into the image with
   // its checksums fixed; a change that cannot be made is shown and nothing
@@ -54,6 +65,14 @@ class CEdidSummaryWnd : public CDialog {
   void Apply();
   // Called after Apply or Fix Checksums changed the image.
   std::function<void()> m_onImageChanged;
+  // Reads the box's image into `bytes` and names where it came from; false
+  // once the read has said in a box why it failed. The owner's port and
+  // progress bar go with it, so the owner gives it.
+  std::function<bool(std::vector<std::uint8_t>& bytes, std::string& name)> m_readBox;
+  // The displays on offer; the system's unless a caller says otherwise.
+  std::function<std::vector<DisplayConnector>()> m_listDisplays = DiscoverDisplays;
+  // The display chooser while it is up, else null.
+  CLoadDisplayDlg* DisplayChooser() const { return m_pChooser; }
 
   // The page window holding a control of the pages, or the window itself.
   CWnd& Holder(int nID);
@@ -75,5 +94,6 @@ class CEdidSummaryWnd : public CDialog {
   std::unique_ptr<Parts> m_p;
   CWnd* m_pOwner;
   Page m_nPage = kDecode;
+  CLoadDisplayDlg* m_pChooser = nullptr;
   bool m_bPlaced = false;
 };

@@ -2,8 +2,11 @@
 
 #include "resource.h"
 
-CLoadDisplayDlg::CLoadDisplayDlg(std::vector<CString> choices, CWnd* pParent)
-    : CDialog(IDD_LOAD_DISPLAY, pParent), m_nChoice(0), m_choices(std::move(choices)) {}
+CLoadDisplayDlg::CLoadDisplayDlg(std::vector<CString> choices, CWnd* pParent, const CString& strCaption)
+    : CDialog(IDD_LOAD_DISPLAY, pParent),
+      m_nChoice(0),
+      m_choices(std::move(choices)),
+      m_strCaption(strCaption) {}
 
 void CLoadDisplayDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -16,6 +19,7 @@ END_MESSAGE_MAP()
 
 BOOL CLoadDisplayDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  if (!m_strCaption.IsEmpty()) SetWindowText(m_strCaption);
   for (const CString& choice : m_choices) m_ctlDisplay.AddString(choice);
   UpdateData(FALSE);
   return TRUE;

@@ -8,13 +8,16 @@
 
 class CLoadDisplayDlg : public CDialog {
  public:
-  explicit CLoadDisplayDlg(std::vector<CString> choices, CWnd* pParent = nullptr);
+  // A caption replaces the template's, for a choice made to another end.
+  explicit CLoadDisplayDlg(std::vector<CString> choices, CWnd* pParent = nullptr,
+                           const CString& strCaption = CString());
 
   CComboBox m_ctlDisplay;
   int m_nChoice;  // the index chosen; the first one to begin with
 
  protected:
   std::vector<CString> m_choices;
+  CString m_strCaption;
 
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;

@@ -108,6 +108,11 @@ void CVexmoraDlg::ShowSummary() {
   if (!m_pSummary) {
     m_pSummary = std::make_unique<CEdidSummaryWnd>(g_edidData, this);
     m_pSummary->m_onImageChanged = [this] { UpdateTitle(); };
+    m_pSummary->m_readBox = [this](edid::Bytes& bytes, std::string& name) {
+      if (!ReadBoxImage(bytes)) return false;
+      name = ("Vexmora on " + GetPortText()).str();
+      return true;
+    };
   }
   m_pSummary->Show();
 }
@@ -258,9 +263,7 @@ void CVexmoraDlg::OnOK() {}
 void CVexmoraDlg::OnCancel() {}
 
 void CVexmoraDlg::OnClose() {
-  if (IsImageChanged() &&
-      MessageBox(kCloseQuestion, nullptr, MB_YESNO | MB_ICONWARNING) != IDYES)
-    return;
+  if (IsImageChanged() && MessageBox(kCloseQuestion, nullptr, MB_YESNO | MB_ICONWARNING) != IDYES) return;
   EndDialog(IDCANCEL);
 }
 
@@ -344,17 +347,24 @@ void CVexmoraDlg::OnReadEdid() {
 void CVexmoraDlg::OnWriteEdid() {
   if (m_device.WriteEdid() == CDeviceCommands::Done) MarkClean();
 }
+bool CVexmoraDlg::ReadBoxImage(edid::Bytes& bytes) {
+  CEdidData readBack;
+  CReadBackHost host(*this);
+  CDeviceCommands reader(host, g_serialPort, readBack);
+  if (reader.ReadEdid() != CDeviceCommands::Done) return false;
+  bytes = BlocksOf(readBack, reader.AnnouncedBlocks());
+  return true;
+}
+
 // Write EDID, then the box's image read back and compared byte for byte,
 // as vexmora-cli write --verify does.
 void CVexmoraDlg::OnWriteVerify() {
   const edid::Bytes written = BlocksOf(g_edidData, g_edidData.m_byBlockCount);
   if (m_device.WriteEdid() != CDeviceCommands::Done) return;
   MarkClean();
-  CEdidData readBack;
-  CReadBackHost host(*this);
-  CDeviceCommands reader(host, g_serialPort, readBack);
-  if (reader.ReadEdid() != CDeviceCommands::Done) return;  // its box has said why
-  const std::vector<edid::ByteDiff> diffs = edid::DiffEdid(written, BlocksOf(readBack, reader.AnnouncedBlocks()));
+  edid::Bytes readBack;
+  if (!ReadBoxImage(readBack)) return;  // its box has said why
+  const std::vector<edid::ByteDiff> diffs = edid::DiffEdid(written, readBack);
   if (diffs.empty()) {
     const std::string text =
         "Verified: the Vexmora holds the image written (" + std::to_string(written.size()) + " bytes).";
@@ -363,9 +373,10 @@ void CVexmoraDlg::OnWriteVerify() {
   }
   char szFirst[16];
   std::snprintf(szFirst, sizeof szFirst, "0x%03zx", diffs.front().offset);
-  const std::string text = "The Vexmora's image differs from the image written: " +
-                           std::to_string(diffs.size()) + " byte(s) differ, the first at offset " + szFirst +
-                           (diffs.front().field.empty() ? "" : " (" + diffs.front().field + ")") + ".";
+  const std::string text =
+      "The Vexmora's image differs from the image written: " + std::to_string(diffs.size()) +
+      " byte(s) differ, the first at offset " + szFirst +
+      (diffs.front().field.empty() ? "" : " (" + diffs.front().field + ")") + ".";
   MessageBox(text.c_str(), CDeviceCommands::kCaptionError, MB_OK | MB_ICONSTOP);
 }
 

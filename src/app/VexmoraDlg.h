@@ -1,6 +1,7 @@
 // The main dialog and the About box.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,10 @@ class CVexmoraDlg : public CDialog, public CDeviceHost {
   // The image now matches its source; a non-empty name replaces the title's.
   void MarkClean(const CString& strName = CString());
   void UpdateTitle();
+  // The box's image as Read EDID reads it (this window's port, speed and
+  // progress bar, and its error boxes), leaving the image and the path
+  // field alone. False once a box has said why not.
+  bool ReadBoxImage(std::vector<std::uint8_t>& bytes);
 
   // The device commands' steps, shared with vexmora-cli.
   void OpenPort();

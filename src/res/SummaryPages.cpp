@@ -56,21 +56,24 @@ std::vector<AfxDlgItem> FieldItems() {
   return items;
 }
 
+// The preview takes eight lines: its timing's three, the range limits' one
+// and each limit the mode crosses, with room for a long line to wrap. The
+// list's buttons stand beside it to make that room.
 const AfxDlgItem kTimings[] = {
-    {AfxCtl::Button, IDC_STATIC, "Detailed timings", 0, 0, 318, 114, kGroup},
-    {AfxCtl::ListView, IDC_TIMING_LIST, "", 6, 10, 306, 50, kList},
-    {AfxCtl::Button, IDC_REMOVE_TIMING, "Remove", 6, 63, 60, 14, kButton},
-    {AfxCtl::Button, IDC_MAKE_PREFERRED, "Make Preferred", 70, 63, 68, 14, kButton},
-    {AfxCtl::ComboBox, IDC_TIMING_MODE, "", 6, 80, 146, 120, kTyped},
-    {AfxCtl::ComboBox, IDC_TIMING_STANDARD, "", 156, 80, 98, 100, kPicked},
-    {AfxCtl::Button, IDC_ADD_TIMING, "Add", 258, 80, 54, 14, kButton},
-    {AfxCtl::Static, IDC_TIMING_PREVIEW, "", 6, 96, 306, 16, kWrap},
-    {AfxCtl::Button, IDC_STATIC, "Video formats (VICs): checked ones are kept", 0, 118, 318, 104, kGroup},
-    {AfxCtl::ListView, IDC_VIC_LIST, "", 6, 128, 306, 70, kList},
-    {AfxCtl::ComboBox, IDC_VIC_TABLE, "", 6, 202, 144, 120, kPicked},
-    {AfxCtl::Button, IDC_VIC_NATIVE, "native", 154, 204, 40, 10, kCheck},
-    {AfxCtl::Button, IDC_ADD_VIC, "Add VIC", 196, 202, 54, 14, kButton},
-    {AfxCtl::Button, IDC_TOGGLE_NATIVE, "Toggle Native", 254, 202, 58, 14, kButton},
+    {AfxCtl::Button, IDC_STATIC, "Detailed timings", 0, 0, 318, 142, kGroup},
+    {AfxCtl::ListView, IDC_TIMING_LIST, "", 6, 10, 240, 46, kList},
+    {AfxCtl::Button, IDC_REMOVE_TIMING, "Remove", 250, 10, 62, 14, kButton},
+    {AfxCtl::Button, IDC_MAKE_PREFERRED, "Make Preferred", 250, 28, 62, 14, kButton},
+    {AfxCtl::ComboBox, IDC_TIMING_MODE, "", 6, 60, 146, 120, kTyped},
+    {AfxCtl::ComboBox, IDC_TIMING_STANDARD, "", 156, 60, 98, 100, kPicked},
+    {AfxCtl::Button, IDC_ADD_TIMING, "Add", 258, 60, 54, 14, kButton},
+    {AfxCtl::Static, IDC_TIMING_PREVIEW, "", 6, 76, 306, 64, kWrap},
+    {AfxCtl::Button, IDC_STATIC, "Video formats (VICs): checked ones are kept", 0, 146, 318, 80, kGroup},
+    {AfxCtl::ListView, IDC_VIC_LIST, "", 6, 156, 306, 46, kList},
+    {AfxCtl::ComboBox, IDC_VIC_TABLE, "", 6, 206, 144, 120, kPicked},
+    {AfxCtl::Button, IDC_VIC_NATIVE, "native", 154, 208, 40, 10, kCheck},
+    {AfxCtl::Button, IDC_ADD_VIC, "Add VIC", 196, 206, 54, 14, kButton},
+    {AfxCtl::Button, IDC_TOGGLE_NATIVE, "Toggle Native", 254, 206, 58, 14, kButton},
 };
 
 // Speaker boxes in four columns; the window names them and hides the rest.
@@ -105,7 +108,7 @@ const AfxDlgItem kFindings[] = {
 };
 
 const AfxDlgItem kCompare[] = {
-    {AfxCtl::Static, IDC_COMPARE_STATUS, "No file compared.", 0, 2, 318, 16, kWrap},
+    {AfxCtl::Static, IDC_COMPARE_STATUS, "Nothing compared yet.", 0, 2, 318, 16, kWrap},
     {AfxCtl::ListView, IDC_DIFFERENCE_LIST, "", 0, 20, 318, 206, kList},
 };
 }  // namespace

@@ -92,6 +92,8 @@
 #define IDC_FIX_CHECKSUMS 1502
 #define IDC_COMPARE_FILE 1503
 #define IDC_APPLY 1504
+#define IDC_COMPARE_BOX 1505
+#define IDC_COMPARE_DISPLAY 1506
 #define IDC_SUMMARY_BLOCKS 1510
 // The base block's fields, in the order of the Fields page (ten of them).
 #define IDC_FIELD0 1520

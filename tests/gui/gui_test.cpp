@@ -4,6 +4,7 @@
 // the box its script puts on COM 1.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "DeviceCommands.h"
 #include "DialogEDIDCode.h"
 #include "EdidData.h"
+#include "EdidSummaryWnd.h"
 #include "TabFunPage1.h"
 #include "TabFunPage2.h"
 #include "Vexmora.h"
@@ -131,6 +133,45 @@ TEST_F(Gui, WriteAndVerifyReadsTheBoxBackAndSaysItHoldsTheImage) {
     EXPECT_EQ(Image(512), loaded);
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), SamplePath("dell-u2412m.bin"));
     EXPECT_FALSE(g_serialPort.IsOpen());
+  });
+}
+
+// The summary's Compare with Box reads the box as Read EDID does and lists
+// how its image differs, leaving the window's image and path alone; with no
+// box on the port the read says why and the comparison stays as it was.
+TEST_F(Gui, CompareWithBoxListsHowTheBoxsImageDiffersAndKeepsTheImage) {
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, SamplePath(kSample));
+    script.AnswerBox(IDOK);
+    afxdrive::Click(dlg, IDC_WRITE_EDID);
+    ExpectOnlyBox(DC::kWriteFinished, DC::kCaptionTransmission, MB_OK);
+    g_edidData.m_byData[10] ^= 0x01;  // product code, low byte
+    const Bytes edited = Image(512);
+
+    ASSERT_TRUE(afxdrive::ChooseMenu(dlg, ID_VIEW_SUMMARY));
+    CEdidSummaryWnd& w = *dlg.m_pSummary;
+    CListCtrl& list = *static_cast<CListCtrl*>(w.Holder(IDC_DIFFERENCE_LIST).GetDlgItem(IDC_DIFFERENCE_LIST));
+    afxdrive::Click(w, IDC_COMPARE_BOX);
+    EXPECT_TRUE(script.m_boxes.empty());
+    ASSERT_EQ(list.GetItemCount(), 1);
+    EXPECT_EQ(list.GetItemText(0, 0), "0x00a");
+    char before[3];
+    std::snprintf(before, sizeof before, "%02x", edited[10] ^ 0x01);
+    EXPECT_EQ(list.GetItemText(0, 4), before);
+    EXPECT_EQ(Text(w.Holder(IDC_COMPARE_STATUS), IDC_COMPARE_STATUS), "Vexmora on COM 1: 1 byte(s) differ");
+    EXPECT_EQ(Image(512), edited);
+    EXPECT_EQ(Text(dlg, IDC_CODE_PATH), SamplePath(kSample));
+    EXPECT_FALSE(dlg.m_ctlProgress.IsWindowVisible());
+    EXPECT_FALSE(g_serialPort.IsOpen());
+
+    afxdrive::Choose(dlg, IDC_PORT, 1);  // COM 2 leads nowhere
+    script.AnswerBox(IDOK);
+    afxdrive::Click(w, IDC_COMPARE_BOX);
+    ASSERT_EQ(script.m_boxes.size(), 1u);
+    EXPECT_EQ(script.m_boxes[0].type, MB_ICONSTOP | MB_OK);
+    EXPECT_EQ(list.GetItemCount(), 1);
+    EXPECT_EQ(Text(w.Holder(IDC_COMPARE_STATUS), IDC_COMPARE_STATUS), "Vexmora on COM 1: 1 byte(s) differ");
+    EXPECT_EQ(Image(512), edited);
   });
 }
 

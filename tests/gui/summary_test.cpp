@@ -17,6 +17,7 @@
 #include "EdidFields.h"
 #include "EdidModes.h"
 #include "EdidSummaryWnd.h"
+#include "LoadDisplayDlg.h"
 #include "TabFunPage1.h"
 #include "Timings.h"
 #include "Vexmora.h"
@@ -403,6 +404,63 @@ TEST_F(SummaryWindow, CompareWithFileListsEachDifferingByteWithItsField) {
   });
 }
 
+// Compare with Display offers the displays that give an EDID, as Load from
+// Display does, and lists how the chosen one's EDID differs; with none to
+// offer it says so and the comparison stays as it was.
+TEST_F(SummaryWindow, CompareWithDisplayListsHowTheChosenDisplaysEdidDiffers) {
+  const std::string image = Sample("dell-u2412m.bin");
+  std::string edid = image;
+  edid[10] = 0x42;  // product code, low byte
+  DisplayConnector shown, dark;
+  shown.card = dark.card = "card0";
+  shown.connector = "HDMI-A-1";
+  shown.status = "connected";
+  shown.edid = edid;
+  dark.connector = "DP-1";
+  dark.status = "disconnected";
+  std::vector<DisplayConnector> displays = {dark, shown};
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, "image.bin", image);
+    CEdidSummaryWnd* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    w->m_listDisplays = [&] { return displays; };
+    const auto rows = [&] { return Rows(w, IDC_DIFFERENCE_LIST, 0); };
+
+    std::string caption;
+    int offered = -1;
+    afxdrive::Later([&] {
+      CLoadDisplayDlg* chooser = w->DisplayChooser();
+      if (!chooser || !afxdrive::Shown(*chooser)) {
+        ADD_FAILURE() << "no chooser";
+        if (chooser) chooser->EndDialog(IDCANCEL);
+        return;
+      }
+      CString text;
+      chooser->GetWindowText(text);
+      caption = text.str();
+      offered = chooser->m_ctlDisplay.GetCount();
+      afxdrive::Click(*chooser, IDOK);
+    });
+    Click(w, IDC_COMPARE_DISPLAY);
+    EXPECT_EQ(caption, "Compare with Display");
+    EXPECT_EQ(offered, 1);  // the dark connector is not offered
+    EXPECT_TRUE(script.m_boxes.empty());
+    EXPECT_EQ(rows(), std::vector<std::string>{"0x00a"});
+    EXPECT_EQ(Part<CListCtrl>(w, IDC_DIFFERENCE_LIST).GetItemText(0, 4), "42");
+    EXPECT_EQ(Text(w, IDC_COMPARE_STATUS), "display:HDMI-A-1: 1 byte(s) differ");
+    EXPECT_EQ(Image().substr(0, 128), image);
+
+    // Only a dark connector left: the word that none gives an EDID.
+    displays = {dark};
+    script.AnswerBox(IDOK);
+    Click(w, IDC_COMPARE_DISPLAY);
+    ASSERT_EQ(script.m_boxes.size(), 1u);
+    EXPECT_EQ(script.m_boxes[0].text, "No connected display gives an EDID.");
+    EXPECT_EQ(rows(), std::vector<std::string>{"0x00a"});
+    EXPECT_EQ(Text(w, IDC_COMPARE_STATUS), "display:HDMI-A-1: 1 byte(s) differ");
+  });
+}
+
 // The editor's OK changes the image: the window shows the new checksum
 // verdict.
 TEST_F(SummaryWindow, RefreshesAfterTheEditorsOk) {
@@ -654,6 +712,36 @@ TEST_F(SummaryWindow, PreviewsATypedModeAgainstTheRangeLimits) {
     EXPECT_FALSE(Text(w, IDC_PREFERRED_PREVIEW).empty());
     EXPECT_EQ(Text(w, IDC_PREFERRED_PREVIEW).find("pixel clock"), std::string::npos)
         << Text(w, IDC_PREFERRED_PREVIEW);
+  });
+}
+
+// At its longest (a mode over every range limit) the Timings page's preview
+// has seven lines; its control is high enough for all of them and ends
+// above the VIC list.
+TEST_F(SummaryWindow, TheTimingPreviewShowsEveryLine) {
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, "vw246.bin", Sample("asus-vw246-hdmi.bin"));  // limits 56-76 Hz, 31-83 kHz, 170 MHz
+    CEdidSummaryWnd* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    w->ShowPage(CEdidSummaryWnd::kTimings);
+    Type(w, IDC_TIMING_MODE, "2560x1440@120,rb");
+    const std::string text = Text(w, IDC_TIMING_PREVIEW);
+    const auto lines =
+        std::count(text.begin(), text.end(), '\n') + (text.empty() || text.back() == '\n' ? 0 : 1);
+    ASSERT_EQ(lines, 7) << text;
+
+    CDialog& page = w->PageWnd(CEdidSummaryWnd::kTimings);
+    CWnd& preview = *page.GetDlgItem(IDC_TIMING_PREVIEW);
+    EXPECT_TRUE(preview.IsWindowVisible());
+    CRect r, vics, client;
+    preview.GetWindowRect(&r);
+    page.GetDlgItem(IDC_VIC_LIST)->GetWindowRect(&vics);
+    page.GetClientRect(&client);
+    // A dialog unit is an eighth of the font's height.
+    const int lineHeight = page.MapDialogRect(CRect(0, 0, 0, 8)).Height();
+    EXPECT_GE(r.Height(), lines * lineHeight) << text;
+    EXPECT_LT(r.bottom, vics.top);
+    EXPECT_LE(r.right, client.right);
   });
 }
 
