@@ -119,7 +119,8 @@ void Add(DecodedSection& section, std::string name, std::string value, int offse
   section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
 }
 
-// The tiled display and product identification blocks as fields; false
+// The tiled display, display parameters (1.x) and product identification
+// blocks as fields; false
 // for any other block, which then shows as its bytes.
 bool AddDisplayIdPartFields(const std::uint8_t* b, const DisplayIdInfo& info, const DisplayIdDataBlock& db,
                             DecodedSection& section) {
@@ -134,6 +135,30 @@ bool AddDisplayIdPartFields(const std::uint8_t* b, const DisplayIdInfo& info, co
     Add(section, "Tiled Display Manufacturer/Vendor ID", t->vendor, at + 13, 3);
     Add(section, "Tiled Display Product ID Code", std::to_string(t->productCode), at + 16, 2);
     Add(section, "Tiled Display Serial Number", std::to_string(t->serialNumber), at + 18, 4);
+    return true;
+  }
+  if (db.tag == 0x01 && db.length >= 12) {
+    // DisplayID 1.x display parameters: sizes in 0.1 mm, gamma and aspect
+    // as (value + 100) / 100, bit depths stored less one.
+    const std::uint8_t* p = b + at;
+    Add(section, "Image size",
+        Format("%.1f mm x %.1f mm", (p[0] | (p[1] << 8)) / 10.0, (p[2] | (p[3] << 8)) / 10.0), at, 4);
+    Add(section, "Display native pixel format", Format("%dx%d", p[4] | (p[5] << 8), p[6] | (p[7] << 8)),
+        at + 4, 4);
+    static const char* const kFeatures[] = {"De-interlacing",
+                                            "Support ACP, ISRC1 or ISRC2packets",
+                                            "Fixed pixel format",
+                                            "Fixed timing",
+                                            "Power management (DPM)",
+                                            "Audio input override",
+                                            "Separate audio inputs provided",
+                                            "Audio support on video interface"};
+    for (int bit = 0; bit < 8; ++bit)
+      if (p[8] & (1 << bit)) Add(section, "Feature support flag", kFeatures[bit], at + 8, 1);
+    if (p[9] != 0xFF) Add(section, "Gamma", Format("%.2f", (p[9] + 100) / 100.0), at + 9, 1);
+    Add(section, "Aspect ratio", Format("%.2f", (p[10] + 100) / 100.0), at + 10, 1);
+    Add(section, "Dynamic bpc native", std::to_string((p[11] >> 4) + 1), at + 11, 1);
+    Add(section, "Dynamic bpc overall", std::to_string((p[11] & 0x0F) + 1), at + 11, 1);
     return true;
   }
   if (const std::optional<DisplayIdProduct> p = DecodeDisplayIdProduct(b, info);

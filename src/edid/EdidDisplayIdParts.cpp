@@ -178,4 +178,42 @@ std::optional<DisplayIdProduct> DecodeDisplayIdProduct(const std::uint8_t* b, co
   return d;
 }
 
+void CheckDisplayId(const std::uint8_t* b, int block, std::vector<CheckFinding>& findings) {
+  const DisplayIdInfo info = DecodeDisplayId(b);
+  const int sectionEnd = 5 + info.sectionLength;  // the section checksum's place
+  if (DisplayIdSectionChecksumAt(b) < 0) {
+    findings.push_back(
+        Fault(block, Severity::NotConformant,
+              "DisplayID section length " + std::to_string(info.sectionLength) + " runs past the block",
+              "displayid-structure", 2, 1));
+    return;
+  }
+  if (info.readable) {
+    findings.push_back(
+        Passed(block, std::to_string(info.dataBlocks.size()) + " DisplayID data blocks within the section",
+               "displayid-structure", 5, info.sectionLength));
+  } else {
+    // Decoding stops at the block that does not fit.
+    const int at =
+        info.dataBlocks.empty() ? 5 : info.dataBlocks.back().offset + 3 + info.dataBlocks.back().length;
+    findings.push_back(Fault(block, Severity::NotConformant,
+                             "the length of the DisplayID data block at " + std::to_string(at) + " (" +
+                                 std::to_string(3 + b[at + 2]) + ") exceeds the " +
+                                 std::to_string(sectionEnd - at) + " bytes remaining",
+                             "displayid-structure", at, sectionEnd - at));
+  }
+  std::uint8_t sum = 0;
+  for (int i = 1; i < sectionEnd; ++i) sum = static_cast<std::uint8_t>(sum + b[i]);
+  const std::uint8_t right = static_cast<std::uint8_t>(-sum);
+  char text[80];
+  if (DisplayIdSectionChecksumOk(b)) {
+    std::snprintf(text, sizeof text, "DisplayID section checksum 0x%02x right", b[sectionEnd]);
+    findings.push_back(Passed(block, text, "displayid-checksum", sectionEnd, 1));
+  } else {
+    std::snprintf(text, sizeof text, "DisplayID section checksum 0x%02x wrong, should be 0x%02x",
+                  b[sectionEnd], right);
+    findings.push_back(Fault(block, Severity::NotConformant, text, "displayid-checksum", sectionEnd, 1));
+  }
+}
+
 }  // namespace edid

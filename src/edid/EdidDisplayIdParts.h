@@ -9,6 +9,7 @@
 #include <string>
 
 #include "EdidDisplayId.h"
+#include "EdidFrame.h"
 
 namespace edid {
 
@@ -47,5 +48,10 @@ struct DisplayIdProduct {
   std::string name;
 };
 std::optional<DisplayIdProduct> DecodeDisplayIdProduct(const std::uint8_t* block, const DisplayIdInfo& info);
+
+// The section's layout (`displayid-structure`: the section and each data
+// block within the block and the section) and its own checksum
+// (`displayid-checksum`), as edid-decode judges them.
+void CheckDisplayId(const std::uint8_t* block, int index, std::vector<CheckFinding>& findings);
 
 }  // namespace edid

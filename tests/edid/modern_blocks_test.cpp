@@ -3,6 +3,7 @@
 // values edid-decode prints for them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
 #include <string>
@@ -16,15 +17,15 @@ using namespace edid;
 
 namespace {
 
-using Block = std::vector<std::uint8_t>;
+using Raw = std::vector<std::uint8_t>;
 
 // A CEA-861 revision 3 block holding a video block (VICs 16, 4, 97, 96)
 // and then `blocks`.
-Block Cea(const std::vector<Block>& blocks) {
-  Block b(128, 0);
+Raw Cea(const std::vector<Raw>& blocks) {
+  Raw b(128, 0);
   b[0] = 0x02, b[1] = 0x03;
-  Block all = {0x44, 16, 4, 97, 96};
-  for (const Block& db : blocks) all.insert(all.end(), db.begin(), db.end());
+  Raw all = {0x44, 16, 4, 97, 96};
+  for (const Raw& db : blocks) all.insert(all.end(), db.begin(), db.end());
   std::copy(all.begin(), all.end(), b.begin() + 4);
   b[2] = static_cast<std::uint8_t>(4 + all.size());
   return b;
@@ -74,7 +75,7 @@ std::string Summary(const CeaCapabilities& c) {
 
 struct CapabilityCase {
   const char* what;
-  std::vector<Block> blocks;
+  std::vector<Raw> blocks;
   const char* expected;
 };
 
@@ -121,7 +122,7 @@ const CapabilityCase kCapabilityCases[] = {
 TEST(ModernBlocks, CapabilityBlocksDecodeAsEdidDecodeDoes) {
   for (const CapabilityCase& c : kCapabilityCases) {
     SCOPED_TRACE(c.what);
-    const Block b = Cea(c.blocks);
+    const Raw b = Cea(c.blocks);
     const CeaCapabilities caps = DecodeCeaCapabilities(b.data(), DecodeCea(b.data()));
     EXPECT_EQ(Summary(caps), c.expected);
   }
@@ -129,16 +130,16 @@ TEST(ModernBlocks, CapabilityBlocksDecodeAsEdidDecodeDoes) {
 
 // A DisplayID 2.0 section: product identification, one type VII timing and
 // a tiled display topology.
-Block DisplayId20() {
-  Block data = {0x20, 0,    12 + 4, 0x00, 0x10, 0xFA, 0x34, 0x12, 0x78, 0x56,
-                0x34, 0x12, 10,     24,   4,    'T',  'I',  'L',  'E'};
-  const Block timing = {0x22, 0,    20,   0x13, 0x44, 0x02, 0x80, 0x7F, 0x07, 0x17, 0x01, 0x57,
-                        0x80, 0x2B, 0x00, 0x37, 0x04, 0x2C, 0x00, 0x03, 0x80, 0x04, 0x00};
-  const Block tiled = {0x28, 0, 22, 0x80, 0x10, 0x10, 0x00, 0x7F, 0x07, 0x37, 0x04, 0,   0,
-                       0,    0, 0,  0x00, 0x10, 0xFA, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12};
+Raw DisplayId20() {
+  Raw data = {0x20, 0,    12 + 4, 0x00, 0x10, 0xFA, 0x34, 0x12, 0x78, 0x56,
+              0x34, 0x12, 10,     24,   4,    'T',  'I',  'L',  'E'};
+  const Raw timing = {0x22, 0,    20,   0x13, 0x44, 0x02, 0x80, 0x7F, 0x07, 0x17, 0x01, 0x57,
+                      0x80, 0x2B, 0x00, 0x37, 0x04, 0x2C, 0x00, 0x03, 0x80, 0x04, 0x00};
+  const Raw tiled = {0x28, 0, 22, 0x80, 0x10, 0x10, 0x00, 0x7F, 0x07, 0x37, 0x04, 0,   0,
+                     0,    0, 0,  0x00, 0x10, 0xFA, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12};
   data.insert(data.end(), timing.begin(), timing.end());
   data.insert(data.end(), tiled.begin(), tiled.end());
-  Block b(128, 0);
+  Raw b(128, 0);
   b[0] = 0x70, b[1] = 0x20, b[2] = static_cast<std::uint8_t>(data.size()), b[3] = 4;
   std::copy(data.begin(), data.end(), b.begin() + 5);
   const int sum = std::accumulate(b.begin() + 1, b.begin() + 5 + static_cast<int>(data.size()), 0);
@@ -147,7 +148,7 @@ Block DisplayId20() {
 }
 
 TEST(ModernBlocks, DisplayId20SectionDecodes) {
-  const Block b = DisplayId20();
+  const Raw b = DisplayId20();
   const DisplayIdInfo info = DecodeDisplayId(b.data());
   EXPECT_EQ(DisplayIdProductTypeName(info.version, info.productType), "Desktop productivity display");
   EXPECT_EQ(DisplayIdProductTypeName(0x12, 4), "Television receiver");
@@ -178,7 +179,7 @@ TEST(ModernBlocks, DisplayId20SectionDecodes) {
 }
 
 TEST(ModernBlocks, DisplayIdSectionFaults) {
-  Block b = DisplayId20();
+  Raw b = DisplayId20();
   b[5 + b[2]] ^= 1;
   EXPECT_FALSE(DisplayIdSectionChecksumOk(b.data())) << "a wrong section checksum";
   b = DisplayId20();
@@ -201,3 +202,42 @@ TEST(ModernBlocks, DisplayIdSectionFaults) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DisplayIdCheckCase {
+  const char* what;
+  void (*change)(Raw&);
+  const char* code;  // the failing check, or null when all hold
+};
+
+const DisplayIdCheckCase kDisplayIdChecks[] = {
+    {"a sound section", [](Raw&) {}, nullptr},
+    {"a wrong section checksum", [](Raw& b) { b[5 + b[2]] ^= 1; }, "displayid-checksum"},
+    // edid-decode: "The length of this DisplayID data block (43) exceeds the
+    // number of bytes remaining (25)."
+    {"a data block past the section", [](Raw& b) { b[5 + 19 + 23 + 2] = 40; }, "displayid-structure"},
+    {"a section past the block", [](Raw& b) { b[2] = 122; }, "displayid-structure"},
+};
+
+}  // namespace
+
+TEST(ModernBlocks, DisplayIdChecks) {
+  for (const DisplayIdCheckCase& c : kDisplayIdChecks) {
+    SCOPED_TRACE(c.what);
+    Raw b = DisplayId20();
+    c.change(b);
+    std::vector<CheckFinding> findings;
+    CheckDisplayId(b.data(), 1, findings);
+    std::vector<std::string> failing;
+    for (const CheckFinding& f : findings) {
+      EXPECT_EQ(f.block, 1);
+      if (!f.ok) failing.push_back(f.code);
+    }
+    if (c.code)
+      EXPECT_NE(std::find(failing.begin(), failing.end(), c.code), failing.end()) << c.code;
+    else
+      EXPECT_TRUE(failing.empty()) << failing.front();
+    EXPECT_FALSE(findings.empty());
+  }
+}
