@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "EdidText.h"
 
@@ -287,6 +288,39 @@ bool AddCapabilityFields(const std::uint8_t* b, const CeaDataBlock& db, const Ce
     return true;
   }
   return false;
+}
+
+void CheckCeaImage(const Bytes& image, std::vector<CheckFinding>& findings) {
+  int firstCea = -1, duplicates = 0;
+  bool vcdb = false;
+  std::set<int> seen, reported;
+  for (std::size_t n = 1; n < BlockCount(image); ++n) {
+    const std::uint8_t* b = Block(image, n);
+    if (!IsCeaBlock(b)) continue;
+    const int block = static_cast<int>(n);
+    if (firstCea < 0) firstCea = block;
+    const CeaInfo cea = DecodeCea(b);
+    for (const CeaDataBlock& db : cea.dataBlocks)
+      vcdb = vcdb || (db.tag == kDbExtended && db.extTag == kExtVideoCapability);
+    for (const CeaVic& v : cea.vics) {
+      // Each VIC named again is one fault, however often it repeats.
+      if (seen.insert(v.vic).second || !reported.insert(v.vic).second) continue;
+      ++duplicates;
+      findings.push_back(Fault(block, Severity::NotConformant,
+                               Format("video data block: duplicate VIC %d", v.vic), "duplicate-vic", v.offset,
+                               1));
+    }
+  }
+  if (firstCea < 0) return;
+  if (!duplicates && !seen.empty())
+    findings.push_back(Passed(firstCea, Format("%zu VICs, none named twice", seen.size()), "duplicate-vic"));
+  // Without the block a source cannot tell whether it may choose the RGB
+  // quantization range.
+  findings.push_back(
+      vcdb ? Passed(firstCea, "video capability data block present", "missing-vcdb")
+           : Fault(firstCea, Severity::Warning,
+                   "no video capability data block: a source cannot select the RGB quantization",
+                   "missing-vcdb"));
 }
 
 }  // namespace edid

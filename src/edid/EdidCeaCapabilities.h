@@ -68,4 +68,9 @@ std::string FrlRateText(int code);
 bool AddCapabilityFields(const std::uint8_t* block, const CeaDataBlock& dataBlock, const CeaInfo& cea,
                          DecodedSection& section);
 
+// Over all CEA blocks of the image, as edid-decode judges them: a video
+// capability block somewhere (`missing-vcdb`) and no VIC named twice by the
+// video data blocks (`duplicate-vic`).
+void CheckCeaImage(const Bytes& image, std::vector<CheckFinding>& findings);
+
 }  // namespace edid

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 
+#include "EdidCheck.h"
 #include "EdidImport.h"
 #include "EdidModes.h"
 #include "EdidSummary.h"
@@ -834,6 +835,38 @@ TEST(EdidDecodeContract, ModernBlockKeysAreCarriedAndAgree) {
                 tally[key].second, carried[key]);
     EXPECT_GT(carried[key], 0) << key << " is carried by no sample";
   }
+}
+
+// The image-wide CEA checks fault exactly where edid-decode -c fails the
+// sample for the same reason.
+TEST(EdidDecodeContract, CeaImageChecksFaultWhereEdidDecodeDoes) {
+  // A 512-byte dump of a 256-byte EDID read twice: edid-decode judges the
+  // second copy's CTA block on its own and misses its VCDB once more.
+  const std::set<std::string> kKnown = {"viewsonic-vx2252-dup512.bin"};
+  int vcdbFaults = 0, duplicateFaults = 0;
+  for (const fs::path& file : SampleFiles()) {
+    SCOPED_TRACE(file.filename().string());
+    if (kKnown.count(file.filename().string())) continue;
+    EdidImage image;
+    std::string error;
+    ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
+    std::set<std::string> ours, theirs;
+    for (const CheckFinding& f : CheckEdid(image.bytes)) {
+      if (f.ok) continue;
+      if (f.code == "missing-vcdb") ours.insert("missing-vcdb"), ++vcdbFaults;
+      if (f.code == "duplicate-vic") ours.insert(f.text.substr(f.text.rfind(' ') + 1)), ++duplicateFaults;
+    }
+    std::istringstream text(RunEdidDecode("-c '" + file.string() + "'"));
+    static const std::regex kDuplicate(R"(Video Data Block: Duplicate VIC (\d+)\.)");
+    std::smatch m;
+    for (std::string line; std::getline(text, line);) {
+      if (line.find("Missing VCDB") != std::string::npos) theirs.insert("missing-vcdb");
+      if (std::regex_search(line, m, kDuplicate)) theirs.insert(m[1]);
+    }
+    EXPECT_EQ(ours, theirs);
+  }
+  EXPECT_GT(vcdbFaults, 0);
+  EXPECT_GT(duplicateFaults, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, EdidDecodeContract, ::testing::ValuesIn(SampleFiles()),
