@@ -37,19 +37,32 @@ target_link_libraries(Vexmora PRIVATE vexmora_app)
 target_compile_options(Vexmora PRIVATE ${VEXMORA_WARNINGS})
 vexmora_add_images(Vexmora)
 
-# The window suites that are written against the layer alone run here too
-# (under Wine: scripts/wine-test.sh), on GoogleTest built from Debian's
-# sources for this system.
+# The window suites that drive the window through the neutral driver run
+# here too (under Wine: scripts/wine-test.sh), one executable per folder as on
+# Linux, with the test support's one main, on GoogleTest built from Debian's
+# sources for this system. Wine reaches the build machine's files through Z:.
 set(VEXMORA_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
 if(VEXMORA_TESTS AND EXISTS ${VEXMORA_GTEST_SOURCE}/CMakeLists.txt)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(${VEXMORA_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  file(GLOB gui_test_sources CONFIGURE_DEPENDS tests/gui/*.cpp tests/gui/*.h)
-  add_executable(test_gui ${gui_test_sources} tests/support/afxtest.cpp tests/support/afxdrive_win.cpp)
-  target_include_directories(test_gui PRIVATE tests/support)
-  target_compile_definitions(test_gui PRIVATE VEXMORA_SAMPLES="${CMAKE_SOURCE_DIR}/tests/data/edid")
-  target_link_libraries(test_gui PRIVATE vexmora_app gtest)
-  target_compile_options(test_gui PRIVATE ${VEXMORA_WARNINGS})
-  vexmora_add_images(test_gui)
+  set(support ${CMAKE_SOURCE_DIR}/tests/support)
+  add_library(vexmora_testsupport STATIC ${support}/afxtest.cpp ${support}/afxdrive_win.cpp
+    ${support}/window_main.cpp)
+  target_include_directories(vexmora_testsupport PUBLIC ${support} PRIVATE src/ui/win32)
+  target_link_libraries(vexmora_testsupport PUBLIC vexmora_ui gtest)
+  target_compile_options(vexmora_testsupport PRIVATE ${VEXMORA_WARNINGS})
+  # The suites that need a pseudo-terminal or the tool's processes (app,
+  # device) stay on Linux.
+  foreach(suite gui editor cea)
+    file(GLOB suite_sources CONFIGURE_DEPENDS tests/${suite}/*.cpp tests/${suite}/*.h)
+    add_executable(test_${suite} ${suite_sources})
+    target_compile_definitions(test_${suite} PRIVATE VEXMORA_SAMPLES="Z:${CMAKE_SOURCE_DIR}/tests/data/edid"
+      VEXMORA_BINARY_DIR="Z:${CMAKE_BINARY_DIR}")
+    target_link_libraries(test_${suite} PRIVATE vexmora_app vexmora_testsupport)
+    target_compile_options(test_${suite} PRIVATE ${VEXMORA_WARNINGS})
+    vexmora_add_images(test_${suite})
+    list(APPEND VEXMORA_WINDOW_SUITES test_${suite})
+  endforeach()
+  add_custom_target(window_suites DEPENDS ${VEXMORA_WINDOW_SUITES})
 endif()

@@ -12,7 +12,7 @@ linux=${LINUX_BUILD:-build}
 
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DVEXMORA_WERROR=ON \
   >/dev/null
-cmake --build build-win -j"$(nproc)" --target vexmora-cli Vexmora test_gui
+cmake --build build-win -j"$(nproc)" --target vexmora-cli Vexmora window_suites
 rm -f build-win/vexmora-*.zip
 (cd build-win && cpack -G ZIP >/dev/null)
 zip=$(ls build-win/vexmora-[0-9]*.zip)

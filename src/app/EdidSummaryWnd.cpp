@@ -535,6 +535,17 @@ void CEdidSummaryWnd::Parts::AddTiming() {
     AfxMessageBox(error.c_str(), MB_ICONWARNING);
     return;
   }
+  // A mode that cannot fit is refused now, as the one it is, rather than
+  // with the whole batch at Apply: the edits so far are tried on a copy.
+  edid::Bytes trial = Bytes();
+  edid::EdidEdits edits;
+  std::vector<std::string> notes;
+  if (!trial.empty() &&
+      (!CollectEdits(trial, edits, error) || !edid::ApplyEdits(trial, edits, error, notes))) {
+    lists.timings.pop_back();
+    AfxMessageBox(error.c_str(), MB_ICONWARNING);
+    return;
+  }
   ReadVicChecks();
   ShowLists();
 }
@@ -568,7 +579,12 @@ void CEdidSummaryWnd::Parts::Fill() {
   // Nothing loaded is a state, not a fault: no findings, nothing to apply.
   const std::vector<edid::CheckFinding> checks =
       empty ? std::vector<edid::CheckFinding>{} : edid::CheckEdid(bytes);
-  const auto faults = std::count_if(checks.begin(), checks.end(), [](const auto& f) { return !f.ok; });
+  // Counted as `check` counts them: a warning does not fail an image.
+  const auto warnings = std::count_if(checks.begin(), checks.end(), [](const auto& f) {
+    return !f.ok && f.severity == edid::Severity::Warning;
+  });
+  const auto faults =
+      std::count_if(checks.begin(), checks.end(), [](const auto& f) { return !f.ok; }) - warnings;
   std::string text;
   if (empty)
     text = "No EDID loaded yet. Read EDID from the box or Load File.";
@@ -576,7 +592,11 @@ void CEdidSummaryWnd::Parts::Fill() {
     text = Printf("%zu block(s); the image is not valid: the last load or read did not complete.", count);
   else
     text = Printf("%zu block(s)", count);
-  if (faults) text += Printf("; %td fault(s), see Findings", faults);
+  if (faults && warnings)
+    text += Printf("; %td fault(s) and %td warning(s), see Findings", faults, warnings);
+  else if (faults || warnings)
+    text += Printf(faults ? "; %td fault(s), see Findings" : "; %td warning(s), see Findings",
+                   faults ? faults : warnings);
   if (!notes.empty()) text += "\n" + notes;
   notes.clear();
   SetText(IDC_SUMMARY_STATUS, text);
@@ -770,6 +790,7 @@ void CEdidSummaryWnd::FixChecksums() {
   CEdidData& image = m_p->image;
   edid::FixChecksums(image.m_byData, std::min<int>(image.m_byBlockCount, CEdidData::kMaxBlocks));
   Refresh();
+  if (m_onImageChanged) m_onImageChanged();
 }
 
 void CEdidSummaryWnd::CompareWithFile() {
@@ -809,4 +830,5 @@ void CEdidSummaryWnd::Apply() {
   }
   for (const std::string& note : notes) m_p->notes += (m_p->notes.empty() ? "" : "\n") + note;
   Refresh();
+  if (m_onImageChanged) m_onImageChanged();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "afxwin.h"
@@ -51,6 +52,8 @@ class CEdidSummaryWnd : public CDialog {
   // its checksums fixed; a change that cannot be made is shown and nothing
   // changes.
   void Apply();
+  // Called after Apply or Fix Checksums changed the image.
+  std::function<void()> m_onImageChanged;
 
   // The page window holding a control of the pages, or the window itself.
   CWnd& Holder(int nID);

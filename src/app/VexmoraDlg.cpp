@@ -1,9 +1,15 @@
 #include "VexmoraDlg.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "DialogEDIDCode.h"
 #include "EdidData.h"
+#include "EdidDiff.h"
 #include "EdidDisplays.h"
 #include "EdidImport.h"
 #include "EdidLoad.h"
@@ -16,13 +22,61 @@
 
 namespace {
 const char kEddFilter[] = "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|";
-// Load File also imports raw EDIDs and their hexadecimal text; the last entry
-// shows every file it can load. Save File still writes .edd only.
+// Load File also imports raw EDIDs and their hexadecimal text, so it opens
+// showing every file it can load. Save File still writes .edd only.
 const char kLoadFilter[] =
-    "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|"
-    "All EDID files (*.edd *.bin *.raw *.hex *.txt)|*.edd;*.bin;*.raw;*.hex;*.txt|";
+    "All EDID files (*.edd *.bin *.raw *.hex *.txt)|*.edd;*.bin;*.raw;*.hex;*.txt|"
+    "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|";
 const char kEddExt[] = "edd";
-// The summary follows the image however a command ends, an error included.
+const char kCloseQuestion[] =
+    "The EDID image has changes that were not saved to a file or written to the Vexmora.\n\n"
+    "Close Vexmora and lose them?";
+// What closing would lose of the image: its blocks and the .edd header's
+// length settings. The valid flag is no content: a failed save clears it.
+std::vector<BYTE> ImageContent(const CEdidData& image) {
+  const BYTE settings[] = {image.m_byBlockCount, image.m_bVideoLenOverride, image.m_bAudioLenOverride,
+                           static_cast<BYTE>(image.m_nVideoLen), static_cast<BYTE>(image.m_nAudioLen)};
+  // Sized once and filled: an insert at the end here trips GCC 12's false
+  // -Warray-bounds in release builds.
+  std::vector<BYTE> v(sizeof image.m_byData + sizeof settings);
+  std::memcpy(v.data(), image.m_byData, sizeof image.m_byData);
+  std::memcpy(v.data() + sizeof image.m_byData, settings, sizeof settings);
+  return v;
+}
+
+// The blocks an image counts, as a command sends them.
+edid::Bytes BlocksOf(const CEdidData& image, int nBlocks) {
+  const int n = std::clamp(nBlocks, 0, static_cast<int>(CEdidData::kMaxBlocks));
+  return edid::Bytes(image.m_byData, image.m_byData + n * CEdidData::kBlockSize);
+}
+
+// A read of the box for a comparison: the window's port, speed, progress bar
+// and error boxes, but neither its image nor its path, and no "finished" box,
+// since the comparison has the last word.
+class CReadBackHost : public CDeviceHost {
+ public:
+  explicit CReadBackHost(CDeviceHost& host) : m_host(host) {}
+  CString GetPortText() override { return m_host.GetPortText(); }
+  int GetBaudValue() override { return m_host.GetBaudValue(); }
+  int ShowMessage(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) override {
+    if (CString(lpszText) == CDeviceCommands::kReadFinished) return IDOK;
+    return m_host.ShowMessage(lpszText, lpszCaption, nType);
+  }
+  void ShowProgress(BOOL bShow) override { m_host.ShowProgress(bShow); }
+  void SetProgressRange(short nLower, short nUpper) override { m_host.SetProgressRange(nLower, nUpper); }
+  void SetProgressPos(int nPos) override { m_host.SetProgressPos(nPos); }
+  BOOL ExchangeData(BOOL bSaveAndValidate) override {
+    return bSaveAndValidate ? m_host.ExchangeData(TRUE) : TRUE;
+  }
+  void SetCodePath(const CString&) override {}
+  void SetPortIndex(int) override {}
+
+ private:
+  CDeviceHost& m_host;
+};
+
+// The summary and the title follow the image however a command ends, an
+// error included.
 struct RefreshOnExit {
   CVexmoraDlg& dlg;
   ~RefreshOnExit() { dlg.RefreshSummary(); }
@@ -51,12 +105,39 @@ CVexmoraDlg::CVexmoraDlg(CWnd* pParent)
 CVexmoraDlg::~CVexmoraDlg() = default;
 
 void CVexmoraDlg::ShowSummary() {
-  if (!m_pSummary) m_pSummary = std::make_unique<CEdidSummaryWnd>(g_edidData, this);
+  if (!m_pSummary) {
+    m_pSummary = std::make_unique<CEdidSummaryWnd>(g_edidData, this);
+    m_pSummary->m_onImageChanged = [this] { UpdateTitle(); };
+  }
   m_pSummary->Show();
 }
 
 void CVexmoraDlg::RefreshSummary() {
   if (m_pSummary) m_pSummary->Refresh();
+  UpdateTitle();
+}
+
+bool CVexmoraDlg::IsImageChanged() const { return ImageContent(g_edidData) != m_cleanImage; }
+
+void CVexmoraDlg::MarkClean(const CString& strName) {
+  m_cleanImage = ImageContent(g_edidData);
+  if (!strName.IsEmpty()) m_strImageName = strName;
+  UpdateTitle();
+}
+
+// "name - Vexmora", with a star before the name while it has changes.
+void CVexmoraDlg::UpdateTitle() {
+  if (!m_hWnd) return;
+  const bool bChanged = IsImageChanged();
+  CString strTitle;
+  if (!m_strImageName.IsEmpty() || bChanged) {
+    strTitle = bChanged ? "*" : "";
+    strTitle += m_strImageName.IsEmpty() ? CString("(new image)") : m_strImageName;
+    strTitle += " - ";
+  }
+  const AfxDlgTemplate* t = GetTemplate();
+  strTitle += t && t->pszCaption ? t->pszCaption : "Vexmora";
+  SetWindowText(strTitle);
 }
 
 void CVexmoraDlg::DoDataExchange(CDataExchange* pDX) {
@@ -72,6 +153,7 @@ void CVexmoraDlg::DoDataExchange(CDataExchange* pDX) {
 
 BEGIN_MESSAGE_MAP(CVexmoraDlg, CDialog)
 ON_WM_SYSCOMMAND()
+ON_WM_CLOSE()
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
 ON_BN_CLICKED(IDC_ANALYZE, OnAnalyze)
@@ -82,6 +164,15 @@ ON_BN_CLICKED(IDC_WRITE_EDID, OnWriteEdid)
 ON_BN_CLICKED(IDC_MONITOR_WRITER, OnMonitorWriter)
 ON_BN_CLICKED(IDC_AUTO_SCAN, OnAutoScan)
 ON_CBN_DROPDOWN(IDC_PORT, OnDropdownPort)
+ON_COMMAND(ID_FILE_LOAD, OnLoadFile)
+ON_COMMAND(ID_FILE_LOADDISPLAY, LoadFromDisplay)
+ON_COMMAND(ID_FILE_SAVE, OnSaveFile)
+ON_COMMAND(ID_FILE_EXIT, OnExit)
+ON_COMMAND(ID_VIEW_SUMMARY, ShowSummary)
+ON_COMMAND(ID_VIEW_ANALYZE, OnAnalyze)
+ON_COMMAND(ID_DEVICE_WRITE_VERIFY, OnWriteVerify)
+ON_COMMAND(ID_DEVICE_PRODUCTION, OnProduction)
+ON_COMMAND(ID_HELP_ABOUT, OnAbout)
 END_MESSAGE_MAP()
 
 BOOL CVexmoraDlg::OnInitDialog() {
@@ -110,19 +201,29 @@ BOOL CVexmoraDlg::OnInitDialog() {
 
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
+  MarkClean();
   return TRUE;
 }
 
+void CVexmoraDlg::OnAbout() {
+  CAboutDlg dlgAbout;
+  dlgAbout.DoModal();
+}
+
+void CVexmoraDlg::OnProduction() { ShowProductionDialog(g_edidData, GetPortNumber(), GetBaudRate(), this); }
+
+// As the close box: changes at stake are asked about first.
+void CVexmoraDlg::OnExit() { SendMessage(WM_CLOSE); }
+
 void CVexmoraDlg::OnSysCommand(UINT nID, LPARAM lParam) {
   if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
-    CAboutDlg dlgAbout;
-    dlgAbout.DoModal();
+    OnAbout();
   } else if ((nID & 0xFFF0) == IDM_EDIDSUMMARY) {
     ShowSummary();
   } else if ((nID & 0xFFF0) == IDM_LOADDISPLAY) {
     LoadFromDisplay();
   } else if ((nID & 0xFFF0) == IDM_PRODUCTION) {
-    ShowProductionDialog(g_edidData, GetPortNumber(), GetBaudRate(), this);
+    OnProduction();
   } else {
     CDialog::OnSysCommand(nID, lParam);
   }
@@ -152,7 +253,16 @@ HCURSOR CVexmoraDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 // Enter is the hidden default button's command: it neither takes the data nor closes.
 void CVexmoraDlg::OnOK() {}
 
-void CVexmoraDlg::OnCancel() { CDialog::OnCancel(); }
+// Escape (the hidden Cancel button's command) keeps the main window: one
+// key too many must not end the program. Only closing it does.
+void CVexmoraDlg::OnCancel() {}
+
+void CVexmoraDlg::OnClose() {
+  if (IsImageChanged() &&
+      MessageBox(kCloseQuestion, nullptr, MB_YESNO | MB_ICONWARNING) != IDYES)
+    return;
+  EndDialog(IDCANCEL);
+}
 
 void CVexmoraDlg::OnAnalyze() {
   if (g_dlgEdidCode.DoModal() == IDOK) RefreshSummary();
@@ -174,6 +284,7 @@ void CVexmoraDlg::OnLoadFile() {
   RefreshOnExit refresh{*this};
   m_strCodePath = dlg.GetPathName();
   UpdateData(FALSE);
+  MarkClean(dlg.GetFileName());
 }
 
 // The chosen display's EDID goes into the image as Load File imports a raw
@@ -208,6 +319,7 @@ void CVexmoraDlg::LoadFromDisplay() {
   }
   m_strCodePath = operand.c_str();
   UpdateData(FALSE);
+  MarkClean(operand.c_str());
 }
 
 void CVexmoraDlg::OnSaveFile() {
@@ -219,17 +331,47 @@ void CVexmoraDlg::OnSaveFile() {
       g_testFile.Open(dlg.GetPathName(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite);
   m_strCodePath = dlg.GetPathName();
   if (bOpened) g_testFile.Close();
-  g_edidData.SaveFile(m_strCodePath);
+  const BOOL bSaved = g_edidData.SaveFile(m_strCodePath);
   UpdateData(FALSE);
+  if (bSaved) MarkClean(dlg.GetFileName());
 }
 
 // ---------------------------------------------------------------- device commands
 void CVexmoraDlg::OnReadEdid() {
   RefreshOnExit refresh{*this};
-  m_device.ReadEdid();
+  if (m_device.ReadEdid() == CDeviceCommands::Done) MarkClean("Vexmora on " + GetPortText());
 }
-void CVexmoraDlg::OnWriteEdid() { m_device.WriteEdid(); }
-void CVexmoraDlg::OnMonitorWriter() { m_device.MonitorWriter(); }
+void CVexmoraDlg::OnWriteEdid() {
+  if (m_device.WriteEdid() == CDeviceCommands::Done) MarkClean();
+}
+// Write EDID, then the box's image read back and compared byte for byte,
+// as vexmora-cli write --verify does.
+void CVexmoraDlg::OnWriteVerify() {
+  const edid::Bytes written = BlocksOf(g_edidData, g_edidData.m_byBlockCount);
+  if (m_device.WriteEdid() != CDeviceCommands::Done) return;
+  MarkClean();
+  CEdidData readBack;
+  CReadBackHost host(*this);
+  CDeviceCommands reader(host, g_serialPort, readBack);
+  if (reader.ReadEdid() != CDeviceCommands::Done) return;  // its box has said why
+  const std::vector<edid::ByteDiff> diffs = edid::DiffEdid(written, BlocksOf(readBack, reader.AnnouncedBlocks()));
+  if (diffs.empty()) {
+    const std::string text =
+        "Verified: the Vexmora holds the image written (" + std::to_string(written.size()) + " bytes).";
+    MessageBox(text.c_str(), CDeviceCommands::kCaptionTransmission, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  char szFirst[16];
+  std::snprintf(szFirst, sizeof szFirst, "0x%03zx", diffs.front().offset);
+  const std::string text = "The Vexmora's image differs from the image written: " +
+                           std::to_string(diffs.size()) + " byte(s) differ, the first at offset " + szFirst +
+                           (diffs.front().field.empty() ? "" : " (" + diffs.front().field + ")") + ".";
+  MessageBox(text.c_str(), CDeviceCommands::kCaptionError, MB_OK | MB_ICONSTOP);
+}
+
+void CVexmoraDlg::OnMonitorWriter() {
+  if (m_device.MonitorWriter() == CDeviceCommands::Done) MarkClean();
+}
 void CVexmoraDlg::OnAutoScan() { m_device.AutoScan(); }
 
 // Each item names the device behind its COM number as it is now, so an

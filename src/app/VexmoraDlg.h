@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "DeviceCommands.h"
 #include "HyperLinker.h"
@@ -40,12 +41,23 @@ class CVexmoraDlg : public CDialog, public CDeviceHost {
   void ShowSummary();
   // Load from Display: a connected display's EDID into the image.
   void LoadFromDisplay();
-  // After anything that changes the image.
+  // After anything that changes the image: the summary and the title.
   void RefreshSummary();
+  // Whether the image differs from what was last loaded, saved, read or
+  // written, which closing the window would lose.
+  bool IsImageChanged() const;
 
  protected:
   HICON m_hIcon;
   CDeviceCommands m_device;
+  // The image as it was when it last met a file, the box or a display, and
+  // the name the title gives it.
+  std::vector<BYTE> m_cleanImage;
+  CString m_strImageName;
+
+  // The image now matches its source; a non-empty name replaces the title's.
+  void MarkClean(const CString& strName = CString());
+  void UpdateTitle();
 
   // The device commands' steps, shared with vexmora-cli.
   void OpenPort();
@@ -69,6 +81,7 @@ class CVexmoraDlg : public CDialog, public CDeviceHost {
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  afx_msg void OnClose();
 
   afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
   afx_msg void OnPaint();
@@ -81,5 +94,9 @@ class CVexmoraDlg : public CDialog, public CDeviceHost {
   afx_msg void OnMonitorWriter();
   afx_msg void OnAutoScan();
   afx_msg void OnDropdownPort();
+  afx_msg void OnWriteVerify();
+  afx_msg void OnAbout();
+  afx_msg void OnProduction();
+  afx_msg void OnExit();
   DECLARE_MESSAGE_MAP()
 };

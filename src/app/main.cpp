@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
           "COM n is the device named by VEXMORA_COM<n>, else the device pinned to it\n"
           "(vexmora-cli ports --assign), else the n-th port found: ttyS ports with a UART,\n"
           "then USB adapters by the socket they are in. vexmora-cli ports lists them.\n"
-          "Right-click the window for EDID Summary..., Production... and About Vexmora...\n"
+          "The menu bar opens EDID Summary, Production, Load from Display and About Vexmora.\n"
           "For the command line: vexmora-cli --help.\n");
       return 0;
     }

@@ -1,7 +1,10 @@
 #include "DeviceCommands.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "EdidFrame.h"
 #include "afxtime.h"
 #include "portadvice.h"
 
@@ -43,6 +46,7 @@ void CDeviceCommands::OpenPort() {
   const int nBaud = GetBaudRate();
   const int nPort = GetPortNumber();
   m_nPortInUse = nPort;
+  m_nBaudInUse = nBaud;
   m_port.Open(nPort, static_cast<DWORD>(nBaud), CSerialPort::ParityNone, 8, CSerialPort::StopBitsOne,
               CSerialPort::FlowNone, FALSE);
 }
@@ -67,19 +71,62 @@ void CDeviceCommands::Delay(int nTicks) {
   AfxSleepUntil(AfxClock::now() + std::chrono::milliseconds(nTicks));
 }
 
+int CDeviceCommands::QuietMs(int nBaud) {
+  // Ten bits a byte; a box mid-answer sends a byte every millisecond or so.
+  const int nByteTimes = nBaud > 0 ? (5 * 10 * 1000 + nBaud - 1) / nBaud : 5;
+  return std::max(5, nByteTimes);
+}
+
+CString CDeviceCommands::TooManyExtensionsText(int nCount) {
+  return CString("The Vexmora announced " + std::to_string(nCount) +
+                 " extension blocks; an image holds at most 3.");
+}
+
+void CDeviceCommands::DrainLine(int nBaud) {
+  m_port.PurgeInput();
+  COMMTIMEOUTS saved{};
+  m_port.GetTimeouts(saved);
+  // Any byte at once, or nothing after the quiet time.
+  COMMTIMEOUTS quiet{};
+  quiet.ReadIntervalTimeout = MAXDWORD;
+  quiet.ReadTotalTimeoutMultiplier = MAXDWORD;
+  quiet.ReadTotalTimeoutConstant = static_cast<DWORD>(QuietMs(nBaud));
+  quiet.WriteTotalTimeoutMultiplier = saved.WriteTotalTimeoutMultiplier;
+  quiet.WriteTotalTimeoutConstant = saved.WriteTotalTimeoutConstant;
+  m_port.SetTimeouts(quiet);
+  // A line that never falls quiet is no reason to hang: after a few seconds
+  // the command goes ahead and the answer is judged as it comes.
+  const auto giveUp = AfxClock::now() + std::chrono::seconds(3);
+  BYTE byStale[256];
+  while (m_port.Read(byStale, sizeof byStale) > 0 && AfxClock::now() < giveUp) {
+  }
+  m_port.SetTimeouts(saved);
+}
+
+int CDeviceCommands::BlocksToSend(const CEdidData& image) {
+  const int nBlocks = std::min<int>(image.m_byBlockCount, CEdidData::kMaxBlocks);
+  return static_cast<int>(edid::CountedBlocks(image.m_byData, static_cast<std::size_t>(nBlocks)));
+}
+
 CDeviceCommands::Result CDeviceCommands::ReadEdid() {
   return Guarded([this] {
     OpenPort();
     m_host.SetProgressPos(0);
     m_host.ShowProgress(TRUE);
+    DrainLine(m_nBaudInUse);
     const BYTE byRequest = kCmdRead;
     m_port.Write(&byRequest, 1);
 
     BYTE byCount = 0;
     bool bReady = m_port.Read(&byCount, 1) == 1;
     // More extensions than the image holds is no answer we can take: the
-    // image stays as it was.
-    if (bReady && byCount > CEdidData::kMaxBlocks - 1) bReady = false;
+    // image stays as it was, and the message says what the box answered.
+    if (bReady && byCount > CEdidData::kMaxBlocks - 1) {
+      m_host.ShowMessage(TooManyExtensionsText(byCount), kCaptionError, MB_ICONWARNING);
+      ClosePort();
+      m_host.ShowProgress(FALSE);
+      return BadCount;
+    }
     if (bReady) {
       m_image.SetExtensionCount(byCount);
       Delay(100);
@@ -138,6 +185,7 @@ CDeviceCommands::Result CDeviceCommands::WriteImage(BYTE byCommand, LPCTSTR lpsz
       ClosePort();
       return NoData;
     }
+    DrainLine(m_nBaudInUse);
     const BYTE byProbe = kCmdProbe;
     m_port.Write(&byProbe, 1);
     BYTE byReply = 0;
@@ -151,10 +199,12 @@ CDeviceCommands::Result CDeviceCommands::WriteImage(BYTE byCommand, LPCTSTR lpsz
     m_host.SetProgressPos(0);
     m_host.ShowProgress(TRUE);
     Delay(1500);
-    const BYTE byRequest[2] = {byCommand, static_cast<BYTE>(m_image.GetExtensionCount())};
+    DrainLine(m_nBaudInUse);
+    const int nBlocks = BlocksToSend(m_image);
+    const BYTE byRequest[2] = {byCommand, static_cast<BYTE>(nBlocks - 1)};
     m_port.Write(byRequest, 2);
     Delay(100);
-    const int nBytes = (m_image.GetExtensionCount() + 1) * CEdidData::kBlockSize;
+    const int nBytes = nBlocks * CEdidData::kBlockSize;
     m_host.SetProgressRange(0, static_cast<short>(nBytes));
     for (int i = 0; i < nBytes; ++i) {
       m_port.Write(&m_image.m_byData[i], 1);
@@ -193,6 +243,7 @@ CDeviceCommands::Result CDeviceCommands::AutoScan() {
       }
       BYTE byReply = 0;
       const BYTE byProbe = kCmdProbe;
+      DrainLine(kScanBaud);
       m_port.Write(&byProbe, 1);
       m_port.Read(&byReply, 1);
       if (byReply == kReady) {

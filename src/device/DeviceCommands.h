@@ -36,13 +36,15 @@ class CDeviceHost {
 class CDeviceCommands {
  public:
   // How a command ended when no port error stopped it.
-  enum Result { Done, NotReady, NoData, Declined, NotFound };
+  enum Result { Done, NotReady, NoData, Declined, NotFound, BadCount };
 
   // Message texts and captions, shared with everything that shows them.
   static constexpr const char* kReadFinished = "Finish reading the EDID data from PC to Vexmora.";
   static constexpr const char* kWriteFinished = "Finish writing the EDID data from PC to Vexmora.";
   static constexpr const char* kMonitorFinished = "Finish writing EDID data from PC to Monitor.";
   static constexpr const char* kReadNotReady = "Please check if the Vexmora and RS232 connetor are ready!";
+  // The box answered a read with more extensions than an image holds.
+  static CString TooManyExtensionsText(int nCount);
   static constexpr const char* kNotReady = "Please check if the Vexmora and RS232 connetor are ready.";
   static constexpr const char* kNoData = "No EDID Data to Write.";
   static constexpr const char* kMonitorQuestion =
@@ -79,6 +81,16 @@ class CDeviceCommands {
   int GetBaudRate();
   // Waits nTicks milliseconds on the monotonic clock, asleep.
   static void Delay(int nTicks);
+  // Throws away what is waiting and whatever still arrives until the line
+  // has been quiet for a few byte times, so no earlier answer is taken for
+  // the next one.
+  void DrainLine(int nBaud);
+  // How long the line must stay quiet at a speed: five byte times, and never
+  // less than a box mid-answer takes between two bytes.
+  static int QuietMs(int nBaud);
+  // The blocks a command sends: padding behind the blocks the base block
+  // announces is left behind.
+  static int BlocksToSend(const CEdidData& image);
 
  private:
   Result WriteImage(BYTE byCommand, LPCTSTR lpszFinished);
@@ -94,4 +106,5 @@ class CDeviceCommands {
   CEdidData& m_image;
   int m_nPortInUse = 0;  // the COM number last opened, 0 before any
   int m_nAnnouncedBlocks = 0;
+  int m_nBaudInUse = 0;
 };

@@ -12,11 +12,11 @@ namespace {
 
 // Descriptor text: up to 13 characters, ended by a line feed, padded with
 // spaces.
-std::string DescriptorText(const std::uint8_t* descriptor) {
+std::string DescriptorText(const std::uint8_t* descriptor, bool bRaw = false) {
   std::string text;
   for (int i = 5; i < 18 && descriptor[i] != 0x0A; ++i) {
     const char c = static_cast<char>(descriptor[i]);
-    text += (c >= 0x20 && c < 0x7F) ? c : '.';
+    text += (bRaw || (c >= 0x20 && c < 0x7F)) ? c : '.';
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -145,8 +145,14 @@ BaseInfo DecodeBase(const std::uint8_t* b) {
     slot.kind = IsEmpty(d) ? "empty" : (d[0] || d[1]) ? "invalid" : DisplayDescriptorKind(d[3]);
     info.descriptors.push_back(slot);
     if (slot.kind == "invalid") continue;
-    if (d[3] == 0xFC && info.monitorName.empty()) info.monitorName = DescriptorText(d);
-    if (d[3] == 0xFF && info.serialText.empty()) info.serialText = DescriptorText(d);
+    if (d[3] == 0xFC && info.monitorName.empty()) {
+      info.monitorName = DescriptorText(d);
+      info.monitorNameBytes = DescriptorText(d, true);
+    }
+    if (d[3] == 0xFF && info.serialText.empty()) {
+      info.serialText = DescriptorText(d);
+      info.serialTextBytes = DescriptorText(d, true);
+    }
     if (d[3] == 0xFD && !info.rangeLimits) {
       info.rangeLimits = DecodeRangeLimits(d, info.revision);
       info.rangeLimits->offset = at;
@@ -423,19 +429,15 @@ std::optional<StandardTiming> DecodeStandardTiming(const std::uint8_t* p, int ve
     st.origin = Format("DMT 0x%02X", coded->id);
     return st;
   }
-  if (const DmtMode* dmt = FindDmt(width, height, hz, false); dmt && dmt->width == width) {
-    st.mode = ModeOf(dmt->ToTiming());
-    st.origin = Format("DMT 0x%02X", dmt->id);
-  } else {
-    // A 1.4 EDID implies CVT for what the DMT list lacks; earlier ones GTF.
-    const bool cvt = version == 1 && revision >= 4;
-    const std::optional<Timing> t =
-        cvt ? CalculateCvt(width, height, hz, false) : CalculateGtf(width, height, hz, false);
-    if (t) st.mode = ModeOf(*t);
-    st.mode.hActive = width;
-    st.mode.vActive = height;
-    st.origin = cvt ? "CVT" : "GTF";
-  }
+  // A DMT mode without a code (the reduced-blanking ones) is no standard
+  // timing: a 1.4 EDID implies CVT for the rest, earlier ones GTF.
+  const bool cvt = version == 1 && revision >= 4;
+  const std::optional<Timing> t =
+      cvt ? CalculateCvt(width, height, hz, false) : CalculateGtf(width, height, hz, false);
+  if (t) st.mode = ModeOf(*t);
+  st.mode.hActive = width;
+  st.mode.vActive = height;
+  st.origin = cvt ? "CVT" : "GTF";
   st.mode.refreshHz = hz;
   return st;
 }

@@ -74,6 +74,8 @@ struct BaseInfo {
   std::optional<DetailedTiming> preferred;  // descriptor 1 when it is a timing
   std::string monitorName;                  // descriptor tag 0xFC
   std::string serialText;                   // descriptor tag 0xFF
+  // The same as stored, each byte as it is (for JSON, which escapes them).
+  std::string monitorNameBytes, serialTextBytes;
   int extensionCount = 0;                   // byte 126
 
   // Basic display parameters.

@@ -34,6 +34,31 @@ Timing DecodeTimingDescriptor(const std::uint8_t* d, int type) {
   return t;
 }
 
+void Put16(std::uint8_t* p, int value) {
+  p[0] = static_cast<std::uint8_t>(value);
+  p[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// The inverse of DecodeTimingDescriptor, marked preferred, aspect undefined
+// (code 0 is 1:1; 8 is "not defined" in both versions).
+std::vector<std::uint8_t> EncodeTimingDescriptor(const Timing& t, int type) {
+  std::vector<std::uint8_t> d(kDisplayIdTimingSize, 0);
+  const std::uint32_t clock = (type == 7 ? t.pixelClockKHz : (t.pixelClockKHz + 5) / 10) - 1;
+  d[0] = static_cast<std::uint8_t>(clock);
+  d[1] = static_cast<std::uint8_t>(clock >> 8);
+  d[2] = static_cast<std::uint8_t>(clock >> 16);
+  d[3] = static_cast<std::uint8_t>(0x80 | (t.interlaced ? 0x10 : 0) | 0x08);
+  Put16(&d[4], t.hActive - 1);
+  Put16(&d[6], t.HBlank() - 1);
+  Put16(&d[8], (t.hFront - 1) | (t.hSyncPositive ? 0x8000 : 0));
+  Put16(&d[10], t.hSync - 1);
+  Put16(&d[12], t.vActive - 1);
+  Put16(&d[14], t.VBlank() - 1);
+  Put16(&d[16], (t.vFront - 1) | (t.vSyncPositive ? 0x8000 : 0));
+  Put16(&d[18], t.vSync - 1);
+  return d;
+}
+
 int TimingType(int tag) { return tag == kTypeITag ? 1 : tag == kTypeVIITag ? 7 : 0; }
 
 }  // namespace
@@ -66,11 +91,18 @@ DisplayIdInfo DecodeDisplayId(const std::uint8_t* b) {
   return info;
 }
 
-int RemoveDisplayIdTimings(std::uint8_t* b, const std::function<bool(const Timing&)>& drop) {
+int RemoveDisplayIdTimings(std::uint8_t* b, const std::function<bool(const Timing&)>& drop,
+                           const std::optional<Timing>& fallback) {
   const DisplayIdInfo info = DecodeDisplayId(b);
   if (!info.readable) return -1;
   std::vector<std::uint8_t> blocks;
   int removed = 0;
+  bool preferredLeft = false, preferredGone = false;
+  for (const DisplayIdTiming& t : info.timings) {
+    const bool goes = drop(t.timing);
+    preferredLeft = preferredLeft || (t.preferred && !goes);
+    preferredGone = preferredGone || (t.preferred && goes);
+  }
   for (const DisplayIdDataBlock& db : info.dataBlocks) {
     const std::uint8_t* p = b + db.offset;
     const int type = TimingType(db.tag);
@@ -81,13 +113,23 @@ int RemoveDisplayIdTimings(std::uint8_t* b, const std::function<bool(const Timin
     std::vector<std::uint8_t> kept;
     int q = 3;
     for (; q + kDisplayIdTimingSize <= 3 + db.length; q += kDisplayIdTimingSize) {
-      if (drop(DecodeTimingDescriptor(p + q, type)))
+      if (drop(DecodeTimingDescriptor(p + q, type))) {
         ++removed;
-      else
-        kept.insert(kept.end(), p + q, p + q + kDisplayIdTimingSize);
+        continue;
+      }
+      const std::size_t at = kept.size();
+      kept.insert(kept.end(), p + q, p + q + kDisplayIdTimingSize);
+      if (preferredGone && !preferredLeft) {
+        kept[at + 3] |= 0x80;
+        preferredLeft = true;
+      }
     }
     kept.insert(kept.end(), p + q, p + 3 + db.length);  // a partial entry stays as it was
-    if (kept.empty() && db.length > 0) continue;
+    if (kept.empty() && db.length > 0) {
+      if (!fallback) continue;
+      kept = EncodeTimingDescriptor(*fallback, type);
+      preferredLeft = true;
+    }
     blocks.insert(blocks.end(), {p[0], p[1], static_cast<std::uint8_t>(kept.size())});
     blocks.insert(blocks.end(), kept.begin(), kept.end());
   }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,13 @@ constexpr int kDisplayIdTimingSize = 20;
 
 DisplayIdInfo DecodeDisplayId(const std::uint8_t* block);
 // Takes out the detailed timings `drop` names, closing the gap, with the
-// data block's and the section's lengths and the section checksum (a timing
-// block left empty goes). The block's own checksum is left to the caller.
-// Returns how many went; -1 when the section cannot be laid out again.
-int RemoveDisplayIdTimings(std::uint8_t* block, const std::function<bool(const Timing&)>& drop);
+// data block's and the section's lengths and the section checksum. When the
+// preferred timing goes the first one left is marked preferred; a timing
+// block left empty takes `fallback` as its preferred timing, or else goes.
+// The block's own checksum is left to the caller. Returns how many went; -1
+// when the section cannot be laid out again.
+int RemoveDisplayIdTimings(std::uint8_t* block, const std::function<bool(const Timing&)>& drop,
+                           const std::optional<Timing>& fallback = std::nullopt);
 
 struct DecodedBlock;
 // The block's sections for the decode tree, and the name of its byte `i`.

@@ -13,6 +13,15 @@ const std::uint8_t kHeaderPattern[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF
 
 std::size_t BlockCount(const Bytes& image) { return image.size() / kBlockSize; }
 
+std::size_t CountedBlocks(const std::uint8_t* image, std::size_t blocks) {
+  if (blocks == 0) return 0;
+  const std::size_t announced = std::size_t{image[126]} + 1;
+  if (announced >= blocks) return blocks;
+  for (std::size_t i = announced * kBlockSize; i < blocks * kBlockSize; ++i)
+    if (image[i] != 0xFF) return blocks;
+  return announced;
+}
+
 const std::uint8_t* Block(const Bytes& image, std::size_t index) { return image.data() + index * kBlockSize; }
 
 int HeaderPatternMatches(const std::uint8_t* block) {

@@ -16,6 +16,10 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kBlockSize = 128;
 
 std::size_t BlockCount(const Bytes& image);
+// The blocks that count: those the base block announces (byte 126) when
+// every block behind them is 0xFF padding, as a read of a one-block image
+// leaves it; all of them otherwise.
+std::size_t CountedBlocks(const std::uint8_t* image, std::size_t blocks);
 const std::uint8_t* Block(const Bytes& image, std::size_t index);
 
 bool HasHeaderPattern(const std::uint8_t* block);

@@ -92,6 +92,62 @@ bool ParseXxd(const std::vector<std::string>& lines, Bytes& out, std::string& er
   return true;
 }
 
+// A line of nothing but bytes as two hexadecimal digits each.
+bool IsHexByteLine(const std::string& line) {
+  std::istringstream in(line);
+  std::string item;
+  int items = 0;
+  while (in >> item) {
+    if (item.size() != 2 || !IsHex(item[0]) || !IsHex(item[1])) return false;
+    ++items;
+  }
+  return items > 0;
+}
+
+bool IsRuleLine(const std::string& line) {
+  return line.size() >= 4 && line.find_first_not_of('-') == std::string::npos;
+}
+
+constexpr const char* kEdidDecodeHead = "edid-decode (hex):";
+
+// What edid-decode prints: its heading, the hex dump (a blank line after
+// each block), a rule, then the decode, whose numbers are no data. Told by
+// the heading, or by a hex dump closed by the rule, as collections keep it
+// without the heading.
+bool IsEdidDecodeText(const std::vector<std::string>& lines) {
+  bool dump = false;
+  for (const std::string& line : lines) {
+    if (line.rfind(kEdidDecodeHead, 0) == 0) return true;
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    if (IsHexByteLine(line)) {
+      dump = true;
+    } else {
+      return dump && IsRuleLine(line);
+    }
+  }
+  return false;
+}
+
+bool ParseEdidDecodeText(const std::vector<std::string>& lines, Bytes& out, std::string& error) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind(kEdidDecodeHead, 0) == 0) {
+      n = i + 1;
+      break;
+    }
+  for (; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    if (!IsHexByteLine(line)) break;
+    AppendHexRun(line, out);
+  }
+  if (out.empty()) {
+    error = "edid-decode text without its hex dump";
+    return false;
+  }
+  return true;
+}
+
 // Comments go first: they may hold digits that are not data.
 std::string StripCComments(const std::string& text) {
   std::string out;
@@ -164,6 +220,8 @@ const char* FormatName(EdidFormat format) {
       return "C array";
     case EdidFormat::Xxd:
       return "xxd dump";
+    case EdidFormat::EdidDecode:
+      return "edid-decode text";
   }
   return "?";
 }
@@ -198,6 +256,10 @@ bool ParseEdidContent(const std::string& content, EdidImage& image, std::string&
     }
     break;
   }
+  if (IsEdidDecodeText(lines)) {
+    image.format = EdidFormat::EdidDecode;
+    return ParseEdidDecodeText(lines, image.bytes, error);
+  }
   if (content.find("0x") != std::string::npos || content.find("0X") != std::string::npos) {
     image.format = EdidFormat::CArray;
     return ParseCArray(content, image.bytes, error);
@@ -210,9 +272,10 @@ bool ParseEdidContent(const std::string& content, EdidImage& image, std::string&
   return true;
 }
 
-bool ReadInput(const std::string& path, std::string& content, std::string& error) {
+bool ReadInput(const std::string& path, std::string& content, std::string& error, std::string* name) {
   // A connected display's EDID, read from the system rather than a file.
-  if (IsDisplayOperand(path)) return ReadDisplayEdid(path, content, error);
+  if (name) *name = path;
+  if (IsDisplayOperand(path)) return ReadDisplayEdid(path, content, error, name);
   CFileException e;
   bool bTooLong = false;
   if (!CFile::ReadWhole(path.c_str(), content, kMaxInputBytes, bTooLong, &e)) {
@@ -231,7 +294,8 @@ bool ReadInput(const std::string& path, std::string& content, std::string& error
 
 bool ReadEdidFile(const std::string& path, std::size_t maxBlocks, EdidImage& image, std::string& error) {
   std::string content;
-  return ReadInput(path, content, error) && DecodeEdid(path, content, maxBlocks, image, error);
+  std::string name;
+  return ReadInput(path, content, error, &name) && DecodeEdid(name, content, maxBlocks, image, error);
 }
 
 bool DecodeEdid(const std::string& path, const std::string& content, std::size_t maxBlocks, EdidImage& image,
@@ -277,6 +341,8 @@ bool DecodeEdid(const std::string& path, const std::string& content, std::size_t
     error = path + ": does not start like an EDID (header 00 ff ff ff ff ff ff 00)" + what;
     return false;
   }
+  // The padding a read of a one-block image leaves is no block of it.
+  image.bytes.resize(CountedBlocks(image.bytes.data(), BlockCount(image.bytes)) * kBlockSize);
   return true;
 }
 

@@ -10,7 +10,7 @@
 
 namespace edid {
 
-enum class EdidFormat { Edd, Binary, Hex, CArray, Xxd };
+enum class EdidFormat { Edd, Binary, Hex, CArray, Xxd, EdidDecode };
 
 const char* FormatName(EdidFormat format);
 
@@ -38,7 +38,10 @@ bool ParseEdidContent(const std::string& content, EdidImage& image, std::string&
 // Reads a whole input once, as a stream ("-" is standard input,
 // "display:NAME" a connected display's EDID), at most kMaxInputBytes of it;
 // false with the reason, naming the file or the display.
-bool ReadInput(const std::string& path, std::string& content, std::string& error);
+// `name`, when given, is what messages call the input from then on: the
+// path, or for "display:" the display found.
+bool ReadInput(const std::string& path, std::string& content, std::string& error,
+               std::string* name = nullptr);
 
 // Reads and decodes a file, then checks the result is whole blocks, at most
 // `maxBlocks` of them, that start like an EDID.

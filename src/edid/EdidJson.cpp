@@ -290,8 +290,8 @@ std::string ShowJson(const std::string& source, const std::string& format, const
           << ", \"productCode\": " << base.productCode << ", \"serialNumber\": " << base.serialNumber
           << ", \"week\": " << base.week << ", \"year\": " << base.year
           << ", \"digital\": " << Bool(base.digital) << ", \"preferred\": " << TimingJson(base.preferred)
-          << ", \"monitorName\": " << JsonString(base.monitorName)
-          << ", \"serialText\": " << JsonString(base.serialText)
+          << ", \"monitorName\": " << JsonString(base.monitorNameBytes)
+          << ", \"serialText\": " << JsonString(base.serialTextBytes)
           << ", \"extensionCount\": " << base.extensionCount
           << ", \"eeodbCount\": " << (claim.eeodb ? std::to_string(*claim.eeodb) : "null") << BaseJson(base);
     } else if (IsCeaBlock(b)) {

@@ -428,11 +428,12 @@ void RecountNative(const Bytes& before, Bytes& after) {
 }
 
 // The DisplayID blocks' detailed timings.
-void FilterDisplayId(Bytes& image, const ModePredicate& drop, Tally& tally) {
+void FilterDisplayId(Bytes& image, const ModePredicate& drop, Tally& tally,
+                     const std::optional<Timing>& fallback) {
   for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize) {
     if (image[at] != kDisplayIdTag) continue;
-    const int removed =
-        RemoveDisplayIdTimings(image.data() + at, [&](const Timing& t) { return drop(Mode(t)); });
+    const int removed = RemoveDisplayIdTimings(
+        image.data() + at, [&](const Timing& t) { return drop(Mode(t)); }, fallback);
     if (removed > 0) tally.removed += removed;
   }
 }
@@ -449,7 +450,7 @@ bool RemoveTimings(Bytes& image, const ModePredicate& drop, bool firstMayEmpty, 
   FilterEstablished(work, drop, tally);
   FilterStandard(work, drop, tally);
   FilterDetailed(work, blocks, drop, tally);
-  FilterDisplayId(work, drop, tally);
+  FilterDisplayId(work, drop, tally, fallback);
   if (!FilterVics(blocks, drop, tally, what, error)) return false;
   // What is left is counted on the one mode list, so every kind of mode the
   // image names counts.
@@ -614,10 +615,23 @@ std::string FormatVicList(const std::vector<VicEntry>& vics) {
 std::optional<RangeLimits> ParseRangeLimits(const std::string& text, std::string& error) {
   RangeLimits r;
   int clock = 0;
-  char end = 0;
-  if (std::sscanf(text.c_str(), "%d-%d,%d-%d,%d%c", &r.minVHz, &r.maxVHz, &r.minHKHz, &r.maxHKHz, &clock,
-                  &end) != 5 ||
-      text.find_first_of("+ ") != std::string::npos) {
+  // Digits only, read to the end: a number too long for any limit is out of
+  // range, never wrapped into one.
+  std::size_t at = 0;
+  auto number = [&](int& value, char after) {
+    const std::size_t first = at;
+    long long v = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+      v = std::min(v * 10 + (text[at] - '0'), 1000000LL);
+      ++at;
+    }
+    if (at == first || (after ? at >= text.size() || text[at] != after : at != text.size())) return false;
+    ++at;
+    value = static_cast<int>(v);
+    return true;
+  };
+  if (!number(r.minVHz, '-') || !number(r.maxVHz, ',') || !number(r.minHKHz, '-') ||
+      !number(r.maxHKHz, ',') || !number(clock, 0)) {
     error = "'" + text + "': range limits are VMIN-VMAX,HMIN-HMAX,CLOCK (Hz, kHz, MHz) or auto";
     return std::nullopt;
   }
@@ -1019,6 +1033,8 @@ bool SwapWithFirst(Bytes& image, int dtd, std::string& error) {
                             : image.data() + place->ceaAt +
                                   DecodeCea(image.data() + place->ceaAt).descriptorOffsets[place->index];
   std::swap_ranges(first, first + kDescriptorSize, other);
+  // The image sizes stay where they were: DTD 1's is the screen's.
+  std::swap_ranges(first + 12, first + 15, other + 12);
   return true;
 }
 
@@ -1034,19 +1050,12 @@ void FollowPreferred(const Bytes& before, Bytes& image) {
     return width == preferred->hActive && height == preferred->FrameHeight() &&
            interlaced == preferred->interlaced;
   };
-  // The native timings are the preferred one's resolution: the count takes
-  // the leading detailed timings of that size, and VICs of another size lose
-  // their native mark.
-  const std::vector<Timing> dtds = DetailedTimings(image);
-  int lead = 0;
-  while (lead < static_cast<int>(dtds.size()) && lead < 15 &&
-         sameSize(dtds[static_cast<std::size_t>(lead)].hActive,
-                  dtds[static_cast<std::size_t>(lead)].FrameHeight(),
-                  dtds[static_cast<std::size_t>(lead)].interlaced))
-    ++lead;
+  // The native timing is the preferred one: a count that named any names DTD
+  // 1 alone (more than one native timing is a warning of its own), and VICs
+  // of another resolution lose their native mark.
   for (std::size_t at : CeaBlocks(image)) {
     std::uint8_t* b = image.data() + at;
-    if (b[3] & 0x0F) b[3] = static_cast<std::uint8_t>((b[3] & 0xF0) | lead);
+    if (b[3] & 0x0F) b[3] = static_cast<std::uint8_t>((b[3] & 0xF0) | 1);
     for (const CeaVic& v : DecodeCea(b).vics)
       if (v.native && v.mode && !sameSize(v.mode->hActive, v.mode->vActive, v.mode->interlaced))
         b[v.offset] = static_cast<std::uint8_t>(v.vic);

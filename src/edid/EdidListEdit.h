@@ -115,9 +115,8 @@ bool RemoveDetailedTiming(Bytes& image, int dtd, std::string& error);
 bool MakePreferred(Bytes& image, int dtd, std::string& error);
 
 // After DTD 1 became another timing than in `before`: the CEA blocks'
-// native count takes the leading detailed timings of its resolution (a
-// count of 0 stays 0), and native VICs of another resolution are no longer
-// native.
+// native count names DTD 1 alone (a count of 0 stays 0), and native VICs of
+// another resolution are no longer native.
 void FollowPreferred(const Bytes& before, Bytes& image);
 
 // Writes or updates the range-limits descriptor (a new one takes a free

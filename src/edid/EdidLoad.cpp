@@ -19,7 +19,9 @@ RawCheck CheckRaw(const std::string& path, const std::string& content, Bytes& by
   std::string why;
   if (content.empty() || LooksLikeEdd(content) || !ParseEdidContent(content, image, why))
     return RawCheck::NotRaw;
-  if (image.format != EdidFormat::Binary && image.format != EdidFormat::Hex) return RawCheck::NotRaw;
+  if (image.format != EdidFormat::Binary && image.format != EdidFormat::Hex &&
+      image.format != EdidFormat::EdidDecode)
+    return RawCheck::NotRaw;
   if (image.bytes.size() < 8 || !HasHeaderPattern(image.bytes.data())) return RawCheck::NotRaw;
   const std::string what = std::string(" (") + FormatName(image.format) + ")";
   if (image.bytes.size() % kBlockSize != 0) {
@@ -35,6 +37,35 @@ RawCheck CheckRaw(const std::string& path, const std::string& content, Bytes& by
   bytes = std::move(image.bytes);
   return RawCheck::Taken;
 }
+
+// What a load may change of the image, kept to put back.
+struct ImageState {
+  explicit ImageState(const CEdidData& image)
+      : videoOverride(image.m_bVideoLenOverride),
+        audioOverride(image.m_bAudioLenOverride),
+        videoLen(image.m_nVideoLen),
+        audioLen(image.m_nAudioLen),
+        valid(image.m_bValid),
+        blockCount(image.m_byBlockCount) {
+    std::copy(std::begin(image.m_byHeader), std::end(image.m_byHeader), header);
+    std::copy(std::begin(image.m_byData), std::end(image.m_byData), data);
+  }
+  void Restore(CEdidData& image) const {
+    std::copy(std::begin(header), std::end(header), image.m_byHeader);
+    std::copy(std::begin(data), std::end(data), image.m_byData);
+    image.m_bVideoLenOverride = videoOverride;
+    image.m_bAudioLenOverride = audioOverride;
+    image.m_nVideoLen = videoLen;
+    image.m_nAudioLen = audioLen;
+    image.m_bValid = valid;
+    image.m_byBlockCount = blockCount;
+  }
+  BYTE header[CEdidData::kHeaderSize];
+  BYTE data[CEdidData::kMaxBlocks * CEdidData::kBlockSize];
+  BYTE videoOverride, audioOverride;
+  int videoLen, audioLen;
+  BYTE valid, blockCount;
+};
 
 }  // namespace
 
@@ -88,12 +119,31 @@ LoadKind LoadImageFile(const std::string& path, CEdidData& image, std::string& e
       break;
   }
   const bool edd = LooksLikeEdd(content);
-  if (!edd && !content.empty() && content[0] == 0) {
+  if (content.empty()) {
+    error = path + ": empty file; the image is unchanged";
+    return LoadKind::Refused;
+  }
+  if (!edd && content[0] == 0) {
     error = path + ": no EDID in it (neither .edd nor raw EDID); the image is unchanged";
     return LoadKind::Refused;
   }
+  // The reader overwrites as it goes; a file it cannot finish must not leave
+  // the image half replaced behind a refusal.
+  const ImageState before(image);
   image.ClearLengthOverrides();
-  image.LoadBytes(content.data(), content.size());
+  if (!image.LoadBytes(content.data(), content.size())) {
+    const int blocks = static_cast<unsigned char>(content[0]);
+    if (!edd)
+      error = path + ": no EDID in it (neither .edd, raw EDID nor its hexadecimal text)";
+    else if (blocks > CEdidData::kMaxBlocks)
+      error = path + ": .edd header asks for " + std::to_string(blocks) + " blocks, more than the image holds (" +
+              std::to_string(CEdidData::kMaxBlocks) + ")";
+    else
+      error = path + ": .edd data ends before its " + std::to_string(blocks) + " block(s) do";
+    error += "; the image is unchanged";
+    before.Restore(image);
+    return LoadKind::Refused;
+  }
   return edd ? LoadKind::Edd : LoadKind::Lenient;
 }
 

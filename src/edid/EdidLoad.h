@@ -28,8 +28,9 @@ enum class LoadKind {
 // Loads `path` into the image by its content, read up to kMaxInputBytes. A
 // raw binary or hexadecimal text that starts with the header pattern is
 // imported when it is 1 to 4 whole blocks and refused otherwise; an .edd file
-// and anything else go to the .edd reader, as a file always did, except that
-// what asks it for no block at all is refused. Only a plain file is read: a
+// and anything else go to the .edd reader, as a file always did, and are
+// refused when it cannot read them whole (an empty file, more blocks than the
+// image holds, data cut short, text that is no EDID). Only a plain file is read: a
 // pipe or a device could block or never end. On a refusal `error` says why,
 // naming the file, and is empty when the file cannot be opened at all.
 LoadKind LoadImageFile(const std::string& path, CEdidData& image, std::string& error);

@@ -15,11 +15,11 @@ namespace edid {
 
 enum class ModeSource {
   Established,     // bytes 35 to 37
-  Standard,        // bytes 38 to 53
+  Standard,        // bytes 38 to 53, or a VTB-EXT block's
   StandardId,      // a 0xFA standard timing identifier descriptor
   EstablishedIII,  // a 0xF7 descriptor
-  CvtCode,         // a 0xF8 CVT 3-byte code, one entry per rate it marks
-  Dtd,             // a detailed timing of the base block or a CEA-861 block
+  CvtCode,         // a 0xF8 (or VTB-EXT) CVT 3-byte code, one entry per rate it marks
+  Dtd,             // a detailed timing of the base block, a CEA-861 block or a VTB-EXT block
   Vic,             // a video data block
   HdmiVic,         // the HDMI block's HDMI VICs
   Y420Vic,         // a YCbCr 4:2:0 video data block

@@ -103,6 +103,28 @@ constexpr DmtMode kDmtModes[] = {
     {0x58, 4096, 2160, false, true, 556188, {8, 32, 40, true, 0}, {48, 8, 6, false, 0}},
 };
 
+// The CTA-861 timings that also run at 1000/1001 of their rate, as the
+// standard lists them at the whole rate; sync is positive on both.
+constexpr CtaTiming kCtaTimings[] = {
+    {4, 1280, 720, false, 60, 74250, 110, 40, 220, 5, 5, 20},
+    {5, 1920, 1080, true, 60, 74250, 88, 44, 148, 2, 5, 15},
+    {16, 1920, 1080, false, 60, 148500, 88, 44, 148, 4, 5, 36},
+    {32, 1920, 1080, false, 24, 74250, 638, 44, 148, 4, 5, 36},
+    {34, 1920, 1080, false, 30, 74250, 88, 44, 148, 4, 5, 36},
+    {47, 1280, 720, false, 120, 148500, 110, 40, 220, 5, 5, 20},
+    {60, 1280, 720, false, 24, 59400, 1760, 40, 220, 5, 5, 20},
+    {62, 1280, 720, false, 30, 74250, 1760, 40, 220, 5, 5, 20},
+    {63, 1920, 1080, false, 120, 297000, 88, 44, 148, 4, 5, 36},
+    {93, 3840, 2160, false, 24, 297000, 1276, 88, 296, 8, 10, 72},
+    {95, 3840, 2160, false, 30, 297000, 176, 88, 296, 8, 10, 72},
+    {97, 3840, 2160, false, 60, 594000, 176, 88, 296, 8, 10, 72},
+    {98, 4096, 2160, false, 24, 297000, 1020, 88, 296, 8, 10, 72},
+    {100, 4096, 2160, false, 30, 297000, 88, 88, 128, 8, 10, 72},
+    {102, 4096, 2160, false, 60, 594000, 88, 88, 128, 8, 10, 72},
+    {108, 1280, 720, false, 48, 90000, 960, 40, 220, 5, 5, 20},
+    {111, 1920, 1080, false, 48, 148500, 638, 44, 148, 4, 5, 36},
+};
+
 // Rounding after a division may land a hair below a whole step; a relative
 // slack far under any step keeps such values on the step.
 double FloorTo(double value, double step) { return step * std::floor(value / step + 1e-9); }
@@ -392,11 +414,59 @@ std::optional<ModeRequest> ParseModeRequest(const std::string& text, std::string
   return r;
 }
 
+std::span<const CtaTiming> CtaTimings() { return kCtaTimings; }
+
+Timing CtaTiming::ToTiming() const {
+  Timing t;
+  t.pixelClockKHz = pixelClockKHz;
+  t.hActive = width;
+  t.hFront = hFront;
+  t.hSync = hSync;
+  t.hBack = hBack;
+  t.hSyncPositive = t.vSyncPositive = true;
+  t.vActive = interlaced ? height / 2 : height;
+  t.vFront = vFront;
+  t.vSync = vSync;
+  t.vBack = vBack;
+  t.interlaced = interlaced;
+  return t;
+}
+
+std::optional<int> NtscWholeRate(double refreshHz) {
+  if (refreshHz == std::floor(refreshHz)) return std::nullopt;
+  const long whole = std::lround(refreshHz * 1001.0 / 1000.0);
+  if (whole < 1 || std::abs(whole * 1000.0 / 1001.0 - refreshHz) > kNtscSlackHz) return std::nullopt;
+  return static_cast<int>(whole);
+}
+
+namespace {
+
+// 59.94 is 60 Hz slowed by 1000/1001: the mode of the whole rate, its clock
+// scaled, so the lines and the blanking stay those every source sends. CTA
+// first, since that is where the video rates come from.
+std::optional<Timing> NtscTiming(const ModeRequest& r) {
+  const std::optional<int> whole = NtscWholeRate(r.refreshHz);
+  if (!whole) return std::nullopt;
+  std::optional<Timing> t;
+  for (const CtaTiming& cta : kCtaTimings)
+    if (cta.width == r.width && cta.height == r.height && cta.interlaced == r.interlaced &&
+        cta.refreshHz == *whole)
+      t = cta.ToTiming();
+  if (!t)
+    if (const DmtMode* dmt = FindDmt(r.width, r.height, *whole, r.interlaced)) t = dmt->ToTiming();
+  if (t) t->pixelClockKHz = static_cast<std::uint32_t>(std::llround(t->pixelClockKHz * 1000.0 / 1001.0));
+  return t;
+}
+
+}  // namespace
+
 std::optional<Timing> CalculateTiming(const ModeRequest& r, std::string& error) {
   char mode[64];
   std::snprintf(mode, sizeof mode, "%dx%d%s@%g", r.width, r.height, r.interlaced ? "i" : "", r.refreshHz);
   if (!r.standard || *r.standard == TimingStandard::Dmt) {
     if (const DmtMode* dmt = FindDmt(r.width, r.height, r.refreshHz, r.interlaced)) return dmt->ToTiming();
+    if (!r.standard)
+      if (std::optional<Timing> ntsc = NtscTiming(r)) return ntsc;
     if (r.standard) {
       error = std::string(mode) + ": not a DMT mode";
       const DmtMode* nearest = nullptr;

@@ -60,6 +60,28 @@ const DmtMode* FindDmtByCode(std::uint8_t first, std::uint8_t second);
 // before a reduced one of the same rate.
 const DmtMode* FindDmt(int width, int height, double refreshHz, bool interlaced);
 
+// A CTA-861 video timing at its whole rate; vertical values per field.
+struct CtaTiming {
+  int vic;
+  int width, height;  // height of the frame
+  bool interlaced;
+  int refreshHz;
+  std::uint32_t pixelClockKHz;
+  int hFront, hSync, hBack;
+  int vFront, vSync, vBack;
+
+  Timing ToTiming() const;
+};
+
+std::span<const CtaTiming> CtaTimings();
+
+// How far a typed rate may lie from an exact 1000/1001 one: 59.94 and 23.98
+// are read as 60000/1001 and 24000/1001.
+constexpr double kNtscSlackHz = 0.005;
+// The whole rate a fractional one is 1000/1001 of (60 for 59.94); none for
+// a whole rate or any other.
+std::optional<int> NtscWholeRate(double refreshHz);
+
 // Height is that of the frame; the rate is per field for an interlaced mode.
 // Empty for sizes or rates the formulas cannot work with.
 std::optional<Timing> CalculateCvt(int width, int height, double refreshHz, bool interlaced,
@@ -71,7 +93,9 @@ struct ModeRequest {
   int width = 0, height = 0;
   double refreshHz = 0;
   bool interlaced = false;
-  // Without a standard a listed DMT mode is taken, else CVT.
+  // Without a standard a listed DMT mode is taken, else CVT; a 1000/1001
+  // rate (59.94) takes the CTA or DMT timing of the whole rate with its clock
+  // scaled when no mode is listed at the rate itself.
   std::optional<TimingStandard> standard;
 };
 

@@ -208,7 +208,14 @@ CString AfxGetAppName() { return AppName(); }
 
 void AfxSetAppName(const char* pszName) {
   std::string name = pszName ? pszName : "";
-  const size_t slash = name.find_last_of('/');
+  // A Windows program's path may use either separator.
+  const size_t slash = name.find_last_of(
+#ifdef _WIN32
+      "/\\"
+#else
+      "/"
+#endif
+  );
   if (slash != std::string::npos) name.erase(0, slash + 1);
   const size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && dot > 0) name.erase(dot);

@@ -131,10 +131,12 @@ const DisplayConnector* FindDisplay(const std::string& operand, const std::vecto
   return &d;
 }
 
-bool ReadDisplayEdid(const std::string& operand, std::string& edid, std::string& error) {
+bool ReadDisplayEdid(const std::string& operand, std::string& edid, std::string& error,
+                     std::string* resolved) {
   const std::vector<DisplayConnector> all = DiscoverDisplays();
   const DisplayConnector* display = FindDisplay(operand, all, error);
   if (!display) return false;
   edid = display->edid;
+  if (resolved) *resolved = kDisplayPrefix + DisplayName(*display, all);
   return true;
 }

@@ -48,4 +48,7 @@ const DisplayConnector* FindDisplay(const std::string& operand, const std::vecto
                                     std::string& error);
 
 // The EDID bytes of the display an operand names; false with the reason.
-bool ReadDisplayEdid(const std::string& operand, std::string& edid, std::string& error);
+// `resolved`, when given, is set to the display's own operand
+// ("display:HDMI-A-1"), which names it where the operand may not.
+bool ReadDisplayEdid(const std::string& operand, std::string& edid, std::string& error,
+                     std::string* resolved = nullptr);

@@ -37,6 +37,23 @@ const AfxDlgItem kItems[] = {
      SS_CENTER | SS_CENTERIMAGE | WS_VISIBLE},
     {AfxCtl::Static, IDC_BLANK, "", 25, 116, 180, 14, SS_LEFT | SS_CENTERIMAGE | WS_VISIBLE},
 };
+// Every window the main window opens, one entry each.
+const AfxMenuEntry kMenu[] = {
+    {"&File", 0},
+    {"&Load File...", ID_FILE_LOAD},
+    {"Load from &Display...", ID_FILE_LOADDISPLAY},
+    {"&Save File...", ID_FILE_SAVE},
+    {nullptr, 0},
+    {"E&xit", ID_FILE_EXIT},
+    {"&View", 0},
+    {"EDID &Summary...", ID_VIEW_SUMMARY},
+    {"&Analyze...", ID_VIEW_ANALYZE},
+    {"&Device", 0},
+    {"Write EDID and &Verify", ID_DEVICE_WRITE_VERIFY},
+    {"&Production...", ID_DEVICE_PRODUCTION},
+    {"&Help", 0},
+    {"&About Vexmora...", ID_HELP_ABOUT},
+};
 const AfxDlgTemplate kTemplate = {
     IDD_VEXMORA_DIALOG,
     "Vexmora",
@@ -48,7 +65,8 @@ const AfxDlgTemplate kTemplate = {
     WS_EX_APPWINDOW,
     "MS Sans Serif",
     8,
-    kItems};
+    kItems,
+    kMenu};
 }  // namespace
 
 const AfxDlgTemplate* DialogTemplate102() { return &kTemplate; }

@@ -3,8 +3,71 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "afxwin.h"
+
+// The layer's record of one window, kept the same way on every back end; the
+// back end derives the record it carries the window with from it.
+struct AfxWndRecord {
+  AfxWndRecord() = default;
+  AfxWndRecord(const AfxWndRecord&) = delete;
+  AfxWndRecord& operator=(const AfxWndRecord&) = delete;
+
+  AfxWndRecord* FindControl(int nID) const;
+
+  CWnd* pWnd = nullptr;               // the object that receives the messages
+  std::unique_ptr<CWnd> pDefaultWnd;  // stand-in of the control's class
+  AfxWndRecord* pOwner = nullptr;     // dialog whose template made this control
+  AfxCtl kind = AfxCtl::Static;
+  bool bDialog = false;
+  int nID = 0;
+  const AfxDlgItem* pItem = nullptr;
+  std::vector<AfxWndRecord*> controls;  // a dialog's controls in template order
+  std::unique_ptr<CMenu> sysMenu;       // the system menu as the program sees it
+  CFont fontWrapper;                    // GetFont's answer
+
+ protected:
+  // The back end's record goes with its window: the objects that reach it
+  // through hWnd, its owner and its controls forget it.
+  void Unlink(HWND hWnd);
+  ~AfxWndRecord() = default;
+};
+
+// The back end's primitives beneath the record.
+// The window's own record; the record of the combo whose edit field it is.
+AfxWndRecord* AfxRecordOf(HWND hWnd);
+AfxWndRecord* AfxRecordContaining(HWND hWnd);
+HWND AfxHandleOf(const AfxWndRecord* pRecord);
+// A program's object has just taken the window's messages (SubclassWindow).
+void AfxAttached(AfxWndRecord* pRecord);
+// The style as the system keeps it, visible and enabled state included.
+DWORD AfxRecordStyle(const AfxWndRecord* pRecord);
+// Shown (with its parents) and enabled.
+bool AfxRecordReachable(const AfxWndRecord* pRecord);
+// The focus as Tab or Shift+Tab puts it there (an edit field's text selected).
+void AfxTabFocus(AfxWndRecord* pRecord, bool bBack);
+// A push button pressed by the keyboard.
+void AfxPressButton(AfxWndRecord* pRecord);
+// An item appended to a combo's list.
+void AfxComboAppend(AfxWndRecord* pRecord, const char* pszItem);
+
+// Keys a dialog manager keeps to itself. Tab goes round a child page's own
+// controls in template order; Enter on a push button presses it; Enter and
+// Escape elsewhere are the dialog's OK and Cancel commands, a page's its
+// own. False leaves the key to the control; a back end asks for a
+// top-level dialog's Tab only where nothing else moves the focus.
+enum class AfxDlgKey { Tab, BackTab, Enter, Escape };
+bool AfxDialogKey(AfxWndRecord* pControl, AfxDlgKey key);
+
+// The modal loop a back end runs until EndDialog ends it, and its wake-up.
+struct AfxModalLoop {
+  int nResult = -1;
+  bool bEnded = false;
+  void* pLoop = nullptr;  // the back end's loop while it runs
+};
+void AfxRunModalLoop(CDialog* pDlg, AfxModalLoop* pState);
+void AfxWakeModalLoop(AfxModalLoop* pState);
 
 // The object a control of a template is reached through when the program
 // attaches none of its own (GetDlgItem before or without DDX_Control).

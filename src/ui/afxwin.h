@@ -243,6 +243,14 @@ struct AfxDlgItem {
   std::span<const char* const> items = {};  // list items of a combo box (initialisation data)
 };
 
+// One entry of a window's menu bar: a heading (nID 0) starts the next menu
+// and the entries after it are its commands, which arrive as WM_COMMAND with
+// their number as a button's click does; a null text is a separator.
+struct AfxMenuEntry {
+  const char* pszText;
+  UINT nID;
+};
+
 struct AfxDlgTemplate {
   UINT nID;
   const char* pszCaption;
@@ -252,6 +260,9 @@ struct AfxDlgTemplate {
   const char* pszFont;  // "MS Sans Serif" stands for the desktop's common sans font
   int nPointSize;
   std::span<const AfxDlgItem> items;  // template order is tab order
+  // A top-level window's menu bar, above its client area: the controls keep
+  // their places in it.
+  std::span<const AfxMenuEntry> menu = {};
 };
 
 // The resources (src/res) answer these by an explicit switch.
@@ -326,6 +337,11 @@ struct AFX_MSGMAP {
   {WM_SYSCOMMAND, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT { \
      AFX_THIS(p)->OnSysCommand(static_cast<UINT>(w), l);                   \
      return 0;                                                             \
+   }},
+#define ON_WM_CLOSE()                                             \
+  {WM_CLOSE, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT { \
+     AFX_THIS(p)->OnClose();                                      \
+     return 0;                                                    \
    }},
 #define ON_WM_PAINT()                                             \
   {WM_PAINT, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT { \
@@ -615,9 +631,7 @@ class CDialog : public CWnd {
   BOOL CreateDlgWindow(const AfxDlgTemplate* pTemplate, CWnd* pParentWnd, BOOL bModal);
   UINT m_nIDTemplate = 0;
   const AfxDlgTemplate* m_pTemplate = nullptr;
-  struct ModalState;
-  ModalState* m_pModal = nullptr;
-  friend struct AfxWindow;
+  struct AfxModalLoop* m_pModal = nullptr;
   DECLARE_MESSAGE_MAP()
 };
 

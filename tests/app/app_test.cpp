@@ -26,6 +26,7 @@
 #include "resource.h"
 #include "test_data.h"
 #include "test_files.h"
+#include "test_folder.h"
 #include "test_widgets.h"
 #include "version.h"
 
@@ -42,12 +43,7 @@ void ResetImage() {
 // leaves it open unless it closes it.
 class MainDialog : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetImage();
-    dir = fs::temp_directory_path() / ("vexmora-app-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { ResetImage(); }
 
   INT_PTR Run(std::function<void(CVexmoraDlg&)> body, bool bClose = true) {
     CVexmoraDlg dlg;
@@ -59,7 +55,7 @@ class MainDialog : public ::testing::Test {
     return dlg.DoModal();
   }
 
-  fs::path dir;
+  TestFolder dir;
   CAfxTestScript script;
 };
 }  // namespace
@@ -111,7 +107,7 @@ TEST_F(MainDialog, StartsWithComOneAt9600AnEmptyPathTheBarHiddenAndTheLinkSetUp)
   });
 }
 
-TEST_F(MainDialog, EnterDoesNothingAndEscapeCloses) {
+TEST_F(MainDialog, EnterAndEscapeDoNothingAndTheCloseBoxCloses) {
   const INT_PTR r = Run(
       [](CVexmoraDlg& dlg) {
         for (int id : {IDC_CODE_PATH, IDC_PORT}) {
@@ -119,8 +115,10 @@ TEST_F(MainDialog, EnterDoesNothingAndEscapeCloses) {
           QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
           ASSERT_NE(dlg.m_hWnd, nullptr);
           EXPECT_TRUE(W(&dlg)->isVisible());
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+          EXPECT_TRUE(W(&dlg)->isVisible());
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        W(&dlg)->close();
       },
       false);
   EXPECT_EQ(r, IDCANCEL);
@@ -138,8 +136,8 @@ TEST_F(MainDialog, LoadShowsThePathAndFillsTheImageOrChangesNothing) {
     ASSERT_EQ(script.m_fileDialogs.size(), 1u);
     EXPECT_TRUE(script.m_fileDialogs[0].bOpenFileDialog);
     EXPECT_EQ(script.m_fileDialogs[0].strFilter,
-              "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|"
-              "All EDID files (*.edd *.bin *.raw *.hex *.txt)|*.edd;*.bin;*.raw;*.hex;*.txt|");
+              "All EDID files (*.edd *.bin *.raw *.hex *.txt)|*.edd;*.bin;*.raw;*.hex;*.txt|"
+              "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|");
     EXPECT_EQ(script.m_fileDialogs[0].strDefExt, "edd");
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), good.string().c_str());
     EXPECT_TRUE(g_edidData.IsValid());
@@ -151,17 +149,19 @@ TEST_F(MainDialog, LoadShowsThePathAndFillsTheImageOrChangesNothing) {
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), good.string().c_str());
     EXPECT_TRUE(g_edidData.IsValid());
 
-    // A file cut short: its path is shown, the image is not valid.
+    // A file cut short is refused with a word; path and image stay.
+    script.AnswerBox(IDOK);
     script.AnswerFile(IDOK, CString(shortFile.string()));
     QTest::mouseClick(W(dlg, IDC_LOAD_FILE), Qt::LeftButton);
-    EXPECT_EQ(Text(dlg, IDC_CODE_PATH), shortFile.string().c_str());
-    EXPECT_FALSE(g_edidData.IsValid());
+    EXPECT_EQ(Text(dlg, IDC_CODE_PATH), good.string().c_str());
+    EXPECT_TRUE(g_edidData.IsValid());
+    EXPECT_EQ(script.m_boxes.size(), 1u);
 
     // A cancelled chooser changes nothing.
     script.AnswerFile(IDCANCEL);
     QTest::mouseClick(W(dlg, IDC_LOAD_FILE), Qt::LeftButton);
-    EXPECT_EQ(Text(dlg, IDC_CODE_PATH), shortFile.string().c_str());
-    EXPECT_TRUE(script.m_boxes.empty());
+    EXPECT_EQ(Text(dlg, IDC_CODE_PATH), good.string().c_str());
+    EXPECT_EQ(script.m_boxes.size(), 1u);
   });
 }
 
@@ -199,9 +199,8 @@ TEST_F(MainDialog, LoadFileImportsRawEdidsByTheirContent) {
       {"one.bin", one, true, 1, one + std::string(128, '\xFF'), true},
       {"two.raw", two, true, 2, two, true},
       {"two.txt", hex, true, 2, two, true},
-      // Text that is no EDID goes to the .edd reader, which reads a header
-      // asking for too many blocks.
-      {"garbage.txt", "hello, this is not an EDID\n", false, 3, "", false},
+      // Text that is no EDID goes to the .edd reader, which cannot read it.
+      {"garbage.txt", "hello, this is not an EDID\n", true, 3, "", false, "no EDID in it"},
       {"seven.bin", seven, true, 3, "", false, "7 blocks, more than the image holds (4)"},
       {"cut.bin", two.substr(0, 200), true, 3, "", false,
        "200 bytes is not a whole number of 128-byte blocks"},

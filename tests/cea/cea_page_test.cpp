@@ -3,9 +3,6 @@
 // what OK leaves in the image.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTabBar>
-#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +10,7 @@
 #include "DialogEDIDCode.h"
 #include "afxtest.h"
 #include "cea_support.h"
+#include "test_folder.h"
 
 using namespace cea;
 
@@ -30,14 +28,13 @@ class CeaPageTest : public testing::Test {
   // Shows the editor on its CEA page and runs the steps, which must end it.
   void Show(const std::function<void(CEdidBlock1Page&)>& steps) {
     bool bRan = false;
-    QTimer::singleShot(0, [&] {
+    afxdrive::Later([&] {
       bRan = true;
-      EXPECT_TRUE(QTest::qWaitForWindowActive(m_pDlg->m_hWnd->widget));
-      QTabBar* tabs = m_pDlg->m_tabBlocks.m_hWnd->tabBar;
-      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-      EXPECT_TRUE(g_pEdidBlock1Page->m_hWnd->widget->isVisible());
+      EXPECT_TRUE(afxdrive::Shown(*m_pDlg));
+      afxdrive::ClickTab(m_pDlg->m_tabBlocks, 1);
+      EXPECT_TRUE(g_pEdidBlock1Page->IsWindowVisible());
       steps(*g_pEdidBlock1Page);
-      if (m_pDlg->m_hWnd && m_pDlg->m_hWnd->widget->isVisible()) {
+      if (m_pDlg->m_hWnd && m_pDlg->IsWindowVisible()) {
         ADD_FAILURE() << "the editor is still open";
         m_pDlg->EndDialog(IDCANCEL);
       }
@@ -45,10 +42,8 @@ class CeaPageTest : public testing::Test {
     m_pDlg->DoModal();
     EXPECT_TRUE(bRan);
   }
-  void ClickOK() const { QTest::mouseClick(m_pDlg->GetDlgItem(IDC_EDID_OK)->m_hWnd->widget, Qt::LeftButton); }
-  void ClickCancel() const {
-    QTest::mouseClick(m_pDlg->GetDlgItem(IDC_EDID_CANCEL)->m_hWnd->widget, Qt::LeftButton);
-  }
+  void ClickOK() const { afxdrive::Click(*m_pDlg, IDC_EDID_OK); }
+  void ClickCancel() const { afxdrive::Click(*m_pDlg, IDC_EDID_CANCEL); }
 
   std::unique_ptr<CEdidCodeDlg> m_pDlg;
   CAfxTestScript m_script;
@@ -64,32 +59,32 @@ void ExpectLayout(CEdidBlock1Page& p, const Layout& l) {
   EXPECT_EQ(ShownCount(&p, IDC_AUDIO0, 15), l.nAudio);
   EXPECT_EQ(ShownCount(&p, IDC_PADDING0, 31), std::max(l.nPadding, 0));
   EXPECT_EQ(p.m_nPadding, l.nPadding);
-  EXPECT_EQ(Check(&p, IDC_SPEAKER_BLOCK)->isChecked(), l.bSpeaker);
-  EXPECT_EQ(Check(&p, IDC_VENDOR_BLOCK)->isChecked(), l.bVendor);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(Field(&p, IDC_SPEAKER0 + i)->isEnabled(), l.bSpeaker);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(Field(&p, IDC_VENDOR0 + i)->isEnabled(), l.bVendor);
+  EXPECT_EQ(Checked(&p, IDC_SPEAKER_BLOCK), l.bSpeaker);
+  EXPECT_EQ(Checked(&p, IDC_VENDOR_BLOCK), l.bVendor);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Enabled(&p, IDC_SPEAKER0 + i), l.bSpeaker);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Enabled(&p, IDC_VENDOR0 + i), l.bVendor);
   EXPECT_EQ(Budget(p), 31);
 }
 
-QString Tag(CEdidBlock1Page& p, int nID) { return Combo(&p, nID)->lineEdit()->text(); }
+CString Tag(CEdidBlock1Page& p, int nID) { return Text(&p, nID); }
 }  // namespace
 
 TEST_F(CeaPageTest, FirstOpeningWithoutImageShowsDefaultsAndOkStoresThem) {
   Show([&](CEdidBlock1Page& p) {
     EXPECT_EQ(Tag(p, IDC_VIDEO_TAG), "47");
     EXPECT_EQ(Tag(p, IDC_AUDIO_TAG), "23");
-    EXPECT_EQ(Combo(&p, IDC_VIDEO_TAG)->count(), 15);
-    EXPECT_EQ(Combo(&p, IDC_AUDIO_TAG)->itemText(14), "2F");
+    EXPECT_EQ(Combo(&p, IDC_VIDEO_TAG)->GetCount(), 15);
+    EXPECT_EQ(ListItem(&p, IDC_AUDIO_TAG, 14), "2F");
     ExpectLayout(p, {7, 3, 11, true, true});
     for (int i = 0; i < 7; ++i) EXPECT_EQ(Text(&p, IDC_VIDEO0 + i), "");
-    const QString speaker[] = {"83", "", "00", "00"};
+    const char* speaker[] = {"83", "", "00", "00"};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Text(&p, IDC_SPEAKER0 + i), speaker[i]);
-    const QString vendor[] = {"65", "", "", "", "", ""};
+    const char* vendor[] = {"65", "", "", "", "", ""};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Text(&p, IDC_VENDOR0 + i), vendor[i]);
     for (int i = 0; i < 11; ++i) EXPECT_EQ(Text(&p, IDC_PADDING0 + i), "00");
     for (int k = 0; k < 95; ++k) EXPECT_EQ(Text(&p, IDC_CEA_FIELD0 + k), "") << k;
-    EXPECT_EQ(Check(&p, IDC_SPEAKER_BLOCK)->text(), "Speaker Allocation Block");
-    EXPECT_EQ(Check(&p, IDC_VENDOR_BLOCK)->text(), "Vendor Specific Data Block");
+    EXPECT_EQ(Text(&p, IDC_SPEAKER_BLOCK), "Speaker Allocation Block");
+    EXPECT_EQ(Text(&p, IDC_VENDOR_BLOCK), "Vendor Specific Data Block");
     ClickOK();
   });
   Block expected(128, 0x00);
@@ -111,7 +106,7 @@ TEST_F(CeaPageTest, ChoosingTagsShrinksTheOtherBlockWhenItNoLongerFits) {
     Choose(&p, IDC_AUDIO_TAG, "2F");
     ExpectLayout(p, {6, 15, 0, true, true});
     EXPECT_EQ(Tag(p, IDC_VIDEO_TAG), "46");
-    EXPECT_EQ(Combo(&p, IDC_VIDEO_TAG)->currentIndex(), 5);
+    EXPECT_EQ(Combo(&p, IDC_VIDEO_TAG)->GetCurSel(), 5);
     // Both blocks on and audio 7 or more: the longest video block leaves audio 6.
     Choose(&p, IDC_AUDIO_TAG, "27");
     Choose(&p, IDC_VIDEO_TAG, "4F");
@@ -136,7 +131,7 @@ TEST_F(CeaPageTest, CheckBoxesGiveBytesToThePaddingAndTakeThemBackFromAudio) {
     Click(&p, IDC_SPEAKER_BLOCK);
     ExpectLayout(p, {10, 11, 0, true, true});
     EXPECT_EQ(Tag(p, IDC_AUDIO_TAG), "2B");
-    const QString speaker[] = {"83", "0F", "00", "00"};
+    const char* speaker[] = {"83", "0F", "00", "00"};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Text(&p, IDC_SPEAKER0 + i), speaker[i]);
     ClickCancel();
   });
@@ -198,7 +193,7 @@ TEST_F(CeaPageTest, TypedVideoTags) {
     SCOPED_TRACE(c.pszTyped);
     PutImage(ext);
     Show([&](CEdidBlock1Page& p) {
-      EXPECT_EQ(Combo(&p, IDC_VIDEO_TAG)->currentIndex(), -1);  // the load selects no item
+      EXPECT_EQ(Combo(&p, IDC_VIDEO_TAG)->GetCurSel(), -1);  // the load selects no item
       Type(&p, IDC_VIDEO_TAG, c.pszTyped);
       ClickOK();
     });
@@ -213,8 +208,7 @@ TEST_F(CeaPageTest, TypedVideoTags) {
       EXPECT_EQ(Tag(p, IDC_VIDEO_TAG), c.pszTyped);
       EXPECT_EQ(p.m_nVideoCount, c.nReopenedVideo);
       // The audio tag sits right after the video payload.
-      EXPECT_EQ(Tag(p, IDC_AUDIO_TAG),
-                QString::asprintf("%02X", ext[static_cast<size_t>(5 + c.nReopenedVideo)]));
+      EXPECT_EQ(Tag(p, IDC_AUDIO_TAG), Hex(ext[static_cast<size_t>(5 + c.nReopenedVideo)]));
       ClickCancel();
     });
   }
@@ -248,7 +242,8 @@ TEST_F(CeaPageTest, NonStandardLengthSurvivesAnEddSaveAndLoad) {
     Type(&p, IDC_AUDIO_TAG, "70");
     ClickOK();
   });
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "cea_override_test.edd";
+  const TestFolder dir;
+  const std::string path = (dir / "override.edd").string();
   ASSERT_TRUE(g_edidData.SaveFile(path.c_str()));
   // A fresh read from the box, then the file loaded as Load does.
   g_edidData.ClearLengthOverrides();
@@ -256,7 +251,6 @@ TEST_F(CeaPageTest, NonStandardLengthSurvivesAnEddSaveAndLoad) {
   std::memset(g_edidData.m_byData, 0, sizeof g_edidData.m_byData);
   g_edidData.ClearLengthOverrides();
   ASSERT_TRUE(g_edidData.LoadFile(path.c_str()));
-  std::filesystem::remove(path);
   EXPECT_TRUE(g_edidData.m_bVideoLenOverride);
   EXPECT_TRUE(g_edidData.m_bAudioLenOverride);
   Show([&](CEdidBlock1Page& p) {

@@ -1,11 +1,8 @@
 // Helpers shared by the CEA page suites: images, field lookups, user actions.
 #pragma once
 
-#include <QAbstractItemView>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QTest>
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -13,7 +10,8 @@
 #include "EdidData.h"
 #include "TabFunPage2.h"
 #include "Vexmora.h"
-#include "afxwin_p.h"
+#include "afxdrive.h"
+#include "afxwin.h"
 
 namespace cea {
 using Block = std::vector<BYTE>;
@@ -45,15 +43,13 @@ inline Block MakeExt(const std::vector<BYTE>& head) {
 }
 
 inline CWnd* Item(CDialog* pPage, int nID) { return pPage->GetDlgItem(nID); }
-inline QLineEdit* Field(CDialog* pPage, int nID) { return Item(pPage, nID)->m_hWnd->EditField(); }
-inline QComboBox* Combo(CDialog* pPage, int nID) { return Item(pPage, nID)->m_hWnd->combo; }
-inline QCheckBox* Check(CDialog* pPage, int nID) {
-  return qobject_cast<QCheckBox*>(Item(pPage, nID)->m_hWnd->widget);
+inline CComboBox* Combo(CDialog* pPage, int nID) { return static_cast<CComboBox*>(Item(pPage, nID)); }
+inline bool Checked(CDialog* pPage, int nID) {
+  return static_cast<CButton*>(Item(pPage, nID))->GetCheck() == BST_CHECKED;
 }
-inline bool Shown(CDialog* pPage, int nID) {
-  QWidget* w = Item(pPage, nID)->m_hWnd->widget;
-  return w->isVisibleTo(pPage->m_hWnd->widget);
-}
+inline bool Enabled(CDialog* pPage, int nID) { return Item(pPage, nID)->IsWindowEnabled(); }
+// Shown on the page, whether or not the page itself is.
+inline bool Shown(CDialog* pPage, int nID) { return (Item(pPage, nID)->GetStyle() & WS_VISIBLE) != 0; }
 // How many fields of a run are shown; they must be a leading run.
 inline int ShownCount(CDialog* pPage, int nFirstID, int nMax) {
   int n = 0;
@@ -62,33 +58,30 @@ inline int ShownCount(CDialog* pPage, int nFirstID, int nMax) {
     if (Shown(pPage, nFirstID + i)) return -1;
   return n;
 }
-inline QString Text(CDialog* pPage, int nID) {
-  QLineEdit* e = Field(pPage, nID);
-  return e ? e->text() : QString();
+// The text of a field, a drop-down's edit field or a check box.
+inline CString Text(CDialog* pPage, int nID) {
+  CString s;
+  Item(pPage, nID)->GetWindowText(s);
+  return s;
+}
+inline CString ListItem(CDialog* pPage, int nID, int nIndex) {
+  CString s;
+  Combo(pPage, nID)->GetLBText(nIndex, s);
+  return s;
+}
+inline CString Hex(BYTE by) {
+  CString s;
+  s.Format("%02X", by);
+  return s;
 }
 
 // The user picks an item from the drop-down's list.
 inline void Choose(CDialog* pPage, int nID, const char* pszItem) {
-  QComboBox* box = Combo(pPage, nID);
-  const int i = box->findText(pszItem);
-  ASSERT_GE(i, 0) << pszItem;
-  box->showPopup();
-  QAbstractItemView* view = box->view();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                    view->visualRect(view->model()->index(i, 0)).center());
+  EXPECT_TRUE(afxdrive::ChooseText(*pPage, nID, pszItem)) << pszItem;
 }
-
 // The user types over a field or a drop-down's edit field.
-inline void Type(CDialog* pPage, int nID, const char* psz) {
-  QLineEdit* edit = Field(pPage, nID);
-  edit->setFocus();
-  edit->selectAll();
-  QTest::keyClick(edit, Qt::Key_Delete);
-  QTest::keyClicks(edit, psz);
-}
-
-inline void Click(CDialog* pPage, int nID) { QTest::mouseClick(Check(pPage, nID), Qt::LeftButton); }
+inline void Type(CDialog* pPage, int nID, const char* psz) { afxdrive::Type(*pPage, nID, psz); }
+inline void Click(CDialog* pPage, int nID) { afxdrive::Click(*pPage, nID); }
 
 inline int Budget(const CEdidBlock1Page& p) {
   return p.m_nVideoCount + p.m_nAudioCount + 4 * p.m_bSpeaker + 6 * p.m_bVendor + p.m_nPadding;

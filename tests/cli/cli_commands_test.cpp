@@ -13,6 +13,7 @@
 
 #include "CliCommands.h"
 #include "EdidImport.h"
+#include "edid_decode.h"
 #include "test_cli.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -75,9 +76,20 @@ TEST_F(CliTest, ConvertRoundTripsBetweenEveryFormatOnTheSamples) {
     ASSERT_EQ(0, std::system(("xxd '" + bin + "' > '" + P("src.xxd") + "'").c_str()));
     ASSERT_EQ(0, std::system(("xxd -i '" + bin + "' > '" + P("src.c") + "'").c_str()));
     ASSERT_EQ(0, RunCli(CmdConvert, {bin, P("src.edd")}).code);
-    const std::vector<std::pair<std::string, EdidFormat>> sources = {
-        {bin, EdidFormat::Binary},       {P("src.hex"), EdidFormat::Hex},  {P("src.txt"), EdidFormat::Hex},
-        {P("src.xxd"), EdidFormat::Xxd}, {P("src.c"), EdidFormat::CArray}, {P("src.edd"), EdidFormat::Edd}};
+    // edid-decode's text as collections keep it: with its heading, and
+    // without it, starting at the dump. The decode's numbers are no data.
+    const std::string decoded = RunEdidDecode("'" + bin + "'");
+    ASSERT_EQ(0u, decoded.rfind("edid-decode (hex):\n", 0)) << decoded.substr(0, 200);
+    WriteAll(P("src.ed"), decoded);
+    WriteAll(P("src.ed2"), decoded.substr(decoded.find('\n') + 2));
+    const std::vector<std::pair<std::string, EdidFormat>> sources = {{bin, EdidFormat::Binary},
+                                                                     {P("src.hex"), EdidFormat::Hex},
+                                                                     {P("src.txt"), EdidFormat::Hex},
+                                                                     {P("src.xxd"), EdidFormat::Xxd},
+                                                                     {P("src.c"), EdidFormat::CArray},
+                                                                     {P("src.edd"), EdidFormat::Edd},
+                                                                     {P("src.ed"), EdidFormat::EdidDecode},
+                                                                     {P("src.ed2"), EdidFormat::EdidDecode}};
     for (const auto& [source, format] : sources) {
       EdidImage read;
       std::string error;

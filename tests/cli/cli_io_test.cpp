@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "CliCommands.h"
@@ -178,6 +179,12 @@ TEST_F(CliIo, JsonForScripts) {
     EXPECT_EQ(c.code, r.code) << r.err;
     EXPECT_EQ(c.answer, r.out);
   }
+  // A name byte above 0x7E is the code point of that byte, not a dot.
+  const ShellResult latin =
+      In("cp a.bin e9.bin && printf '\\351' | dd of=e9.bin bs=1 seek=95 conv=notrunc 2>/dev/null && "
+         "vexmora-cli show --json e9.bin | grep -o '\"monitorName\": \"[^\"]*\"'");
+  EXPECT_EQ(latin.out, "\"monitorName\": \"\\u00e9ELL U2414H\"\n") << latin.err;
+
   // Every sample's decoding, odd strings and all, is valid JSON.
   const ShellResult r =
       In("for f in '" VEXMORA_SAMPLES
@@ -185,6 +192,22 @@ TEST_F(CliIo, JsonForScripts) {
          ">/dev/null || echo \"$f\"; vexmora-cli check --json \"$f\" | jq -e .findings >/dev/null "
          "|| echo \"$f\"; done");
   EXPECT_EQ("", r.out);
+}
+
+// A message names what it was given, however long: the line is cut and
+// says how much it lost.
+TEST_F(CliIo, LongMessagesAreCut) {
+  const ShellResult r = In("vexmora-cli show \"$(head -c 120000 /dev/zero | tr '\\0' x)\"");
+  EXPECT_EQ(r.code, 2);
+  ASSERT_FALSE(r.err.empty());
+  std::size_t longest = 0;
+  for (std::size_t at = 0; at < r.err.size();) {
+    const std::size_t end = r.err.find('\n', at);
+    longest = std::max(longest, (end == std::string::npos ? r.err.size() : end) - at);
+    at = end == std::string::npos ? r.err.size() : end + 1;
+  }
+  EXPECT_LE(longest, 1100u) << r.err.substr(0, 200);
+  EXPECT_NE(r.err.find(" more bytes)"), std::string::npos) << r.err.substr(0, 200);
 }
 
 TEST_F(CliIo, TheWindowWithoutADisplaySaysSoAndExits1) {

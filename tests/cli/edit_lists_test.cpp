@@ -302,6 +302,10 @@ TEST_F(EditListsTest, RefusalsWriteNothing) {
       {p2415q, {"--range-limits", "80-24,30-140,600"}, "the smaller first"},
       {p2415q, {"--range-limits", "24-80,30-140,605"}, "multiple of 10"},
       {p2415q, {"--range-limits", "24-300,30-140,600"}, "before EDID 1.4"},
+      // Numbers past 32 bits are out of range, not wrapped into it.
+      {p2415q, {"--range-limits", "4294967346-4294967356,30-80,4294967466"}, "from 1 up to at most 510"},
+      {p2415q, {"--range-limits", "50-60,30-80,4294967466"}, "from 10 to 2550"},
+      {p2415q, {"--range-limits", "50-60,30-80,170 "}, "VMIN-VMAX"},
       {p2415q, {"--speakers", "FL/FR,XX"}, "'XX': not a speaker"},
       {p2719h, {"--speakers", "FL/FR"}, "offers no audio"},
       {p2415q, {"--hdmi-address", "1.0.2.0"}, "no digit after a 0"},
@@ -357,6 +361,17 @@ TEST_F(EditListsTest, DryRunPreviewsNewTimings) {
              "1920x1080 @ 74.91 Hz (220.75 MHz)"))
       << r.err;
   EXPECT_EQ(FormatRangeLimits(ReadRangeLimits(ToBytes(ReadAll(P("out.bin")))).value()), "50-75,30-85,230");
+
+  // 59.94 is the 60 Hz CTA timing at 1000/1001 of its clock, well inside
+  // the same limits: nothing widens.
+  r = RunCli(CmdEdit,
+             {SamplePath("hp-vh240a.bin").string(), P("ntsc.bin"), "--preferred", "1920x1080@59.94"});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_FALSE(r.Says("widened")) << r.err;
+  const Bytes ntsc = ToBytes(ReadAll(P("ntsc.bin")));
+  EXPECT_EQ(FormatRangeLimits(ReadRangeLimits(ntsc).value()), "50-60,30-80,170");
+  ASSERT_GE(ntsc.size(), 128u);
+  EXPECT_EQ(ntsc[54] | ntsc[55] << 8, 14835) << "148.35 MHz in 10 kHz units";
 }
 
 }  // namespace

@@ -113,16 +113,27 @@ TEST(EditNothingLost, Cases) {
        kExitOk,
        "wrote",
        [&](const Bytes& b) { EXPECT_TRUE(tags(b, 0xFF).empty()); }},
-      {"59.94 Hz is not the 60 Hz DMT mode",
+      {"59.94 Hz is the 60 Hz mode slowed by 1000/1001",
        plain,
        {"--preferred", "1920x1080@59.94"},
+       kExitOk,
+       "wrote",
+       [](const Bytes& b) {
+         const auto t = edid::DecodeDescriptor(&b[54]);
+         ASSERT_TRUE(t);
+         EXPECT_EQ(t->pixelClockKHz, 148350u);
+         EXPECT_EQ(t->HTotal(), 2200);
+         EXPECT_EQ(t->VTotal(), 1125);
+       }},
+      {"a named formula computes 59.94 Hz as asked",
+       plain,
+       {"--preferred", "1920x1080@59.94,cvt"},
        kExitOk,
        "wrote",
        [](const Bytes& b) {
          const auto cvt = edid::CalculateCvt(1920, 1080, 59.94, false);
          ASSERT_TRUE(cvt);
          EXPECT_EQ(edid::DecodeDescriptor(&b[54])->pixelClockKHz, (cvt->pixelClockKHz + 5) / 10 * 10);
-         EXPECT_NE(edid::DecodeDescriptor(&b[54])->pixelClockKHz, 148500u);
        }},
       {"a fractional rate that is the DMT one",
        plain,

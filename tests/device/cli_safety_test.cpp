@@ -22,6 +22,7 @@
 #include "test_cli.h"
 #include "test_data.h"
 #include "test_files.h"
+#include "test_folder.h"
 #include "test_shell.h"
 
 namespace fs = std::filesystem;
@@ -32,18 +33,8 @@ namespace {
 
 class CliSafety : public DeviceTest {
  protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    dir = fs::temp_directory_path() / ("vexmora-cli-safety-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    DeviceTest::TearDown();
-  }
   std::string P(const std::string& name) const { return (dir / name).string(); }
-  fs::path dir;
+  TestFolder dir;
 };
 
 Bytes Decoded(const std::string& content) {
@@ -304,7 +295,7 @@ TEST_F(CliSafety, AnInterruptedWriteClosesThePortForTheNextUser) {
   EXPECT_LT(sim.Received().size(), 3u + 256u);
 
   // The box drops a half-received image after a second of silence.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(sim.WaitIdle(30000));
   const ShellResult again = RunShell(as + "'" + cli + "' read -q");
   EXPECT_EQ(0, again.code) << again.err;
   EXPECT_EQ(FormatHexText(VexmoraSim::DefaultImage()), again.out);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "CliCommands.h"
@@ -18,6 +19,7 @@
 #include "device_fixture.h"
 #include "test_cli.h"
 #include "test_files.h"
+#include "test_folder.h"
 
 namespace fs = std::filesystem;
 using namespace edidcli;
@@ -28,16 +30,6 @@ namespace {
 
 class DeviceCli : public DeviceTest {
  protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    dir = fs::temp_directory_path() / ("vexmora-device-cli-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    DeviceTest::TearDown();
-  }
   std::string P(const std::string& name) const { return (dir / name).string(); }
   // A sample as an .edd file.
   std::string Edd(const std::string& sample) {
@@ -45,13 +37,16 @@ class DeviceCli : public DeviceTest {
     EXPECT_TRUE(VexmoraSim::WriteEdd(path, Sample(sample)));
     return path;
   }
-  // What the box received once it has stopped receiving.
-  Bytes Settled(const VexmoraSim& box) {
+  // What the box received once it has stopped receiving: the bytes a test
+  // expects may reach a box kept from running for a while, and anything
+  // beyond them comes soon after.
+  Bytes Settled(const VexmoraSim& box, std::size_t expected = 0) {
+    box.WaitReceived(expected, 20000);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return box.Received();
   }
 
-  fs::path dir;
+  TestFolder dir;
 };
 
 TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
@@ -105,6 +100,66 @@ TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
   }
 }
 
+// A read stopped part-way leaves the rest of the box's answer on the line;
+// the next command must not take it for its own answer.
+TEST_F(DeviceCli, AReadAfterAnInterruptedReadGetsTheWholeImage) {
+  // Stops the read after 40 image bytes, as an interrupt does.
+  struct CStoppingHost : CDeviceHost {
+    CString GetPortText() override { return "COM 1"; }
+    int GetBaudValue() override { return 9600; }
+    int ShowMessage(LPCTSTR, LPCTSTR, UINT) override { return IDOK; }
+    void ShowProgress(BOOL) override {}
+    void SetProgressRange(short, short) override {}
+    void SetProgressPos(int nPos) override {
+      if (nPos == 40) throw std::runtime_error("interrupted");
+    }
+    BOOL ExchangeData(BOOL) override { return TRUE; }
+    void SetCodePath(const CString&) override {}
+    void SetPortIndex(int) override {}
+  };
+  const Bytes edid = Sample("dell-u2414h-badck.bin");
+  sim.SetImage(edid);
+  CStoppingHost host;
+  CSerialPort port;
+  CEdidData image;
+  CDeviceCommands commands(host, port, image);
+  EXPECT_THROW(commands.ReadEdid(), std::runtime_error);
+  EXPECT_FALSE(port.IsOpen());
+
+  const CliResult r = RunCli(CmdRead, {"-q"});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(r.out, FormatHexText(edid));
+}
+
+// A one-block box: what is saved from it is written back, checked and
+// compared as the one block it is; the padding is never sent.
+TEST_F(DeviceCli, AOneBlockImageSavedFromTheBoxGoesBackAsOneBlock) {
+  const Bytes edid = Sample("dell-u2412m.bin");
+  ASSERT_EQ(edid.size(), 128u);
+  sim.SetImage(edid);
+  const std::string other = Edd("dell-u2414h-badck.bin");
+  ASSERT_EQ(RunCli(CmdRead, {"-q", "-o", P("read.edd")}).code, kExitOk);
+  CliResult r = RunCli(CmdWrite, {"-q", other, "--backup", P("backup.edd"), "--force"});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  for (const std::string& saved : {P("read.edd"), P("backup.edd")}) {
+    SCOPED_TRACE(saved);
+    EXPECT_EQ(ReadAll(saved).size(), 594u) << "saved as the window saves a read: padded to two blocks";
+    EXPECT_EQ(RunCli(CmdCheck, {"-q", saved}).out,
+              RunCli(CmdCheck, {"-q", SamplePath("dell-u2412m.bin").string()}).out);
+    sim.ClearReceived();
+    r = RunCli(CmdWrite, {"-q", "--verify", saved});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(sim.Image(), edid);
+    // Probe, then the command with extension count 0 and one block.
+    ASSERT_TRUE(sim.WaitReceived(3 + 128 + 1, 10000));
+    const Bytes wire = sim.Received();
+    EXPECT_EQ(Bytes(wire.begin(), wire.begin() + 3), (Bytes{0x53, 0x57, 0x00}));
+    r = RunCli(CmdDiff, {"-q", saved, "box"});
+    EXPECT_EQ(r.code, kExitOk) << r.out << r.err;
+    EXPECT_TRUE(r.Says("the images are equal (128 bytes)")) << r.out;
+  }
+}
+
 TEST_F(DeviceCli, WriteSendsTheFileAndReportsEachFailure) {
   const Bytes edid = Sample("dell-u2414h-badck.bin");
   // Raw binary and .edd alike.
@@ -112,11 +167,12 @@ TEST_F(DeviceCli, WriteSendsTheFileAndReportsEachFailure) {
        {Edd("dell-u2414h-badck.bin"), SamplePath("dell-u2414h-badck.bin").string()}) {
     SCOPED_TRACE(input);
     sim.SetImage(Bytes(256, 0));
+    const int stored = sim.StoredCount();
     const CliResult r = RunCli(CmdWrite, {input, "--force"});  // block 1's checksum is wrong
     ASSERT_EQ(r.code, kExitOk) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string(DC::kWriteFinished) + "\n");
-    ASSERT_TRUE(sim.WaitStored(1, 15000));
+    ASSERT_TRUE(sim.WaitStored(stored + 1, 15000));
     EXPECT_EQ(sim.Image(), edid);
   }
 
@@ -146,7 +202,7 @@ TEST_F(DeviceCli, WriteSendsTheFileAndReportsEachFailure) {
     const CliResult r = RunCli(CmdWrite, {c.file, "--force"});
     EXPECT_EQ(r.code, c.code);
     EXPECT_TRUE(r.Says(c.says)) << r.out << r.err;
-    EXPECT_EQ(Settled(sim), c.wire);
+    EXPECT_EQ(Settled(sim, c.wire.size()), c.wire);
   }
 }
 
@@ -228,7 +284,7 @@ TEST_F(DeviceCli, TheBoxTakesAndGivesBackTheImageAsWritten) {
     const CliResult r = RunCli(c.command, c.args);
     EXPECT_EQ(r.code, c.code) << r.err;
     EXPECT_TRUE(r.Says(c.says)) << r.out << r.err;
-    const Bytes received = Settled(sim);
+    const Bytes received = Settled(sim, c.sends ? 2 : 0);
     // A probe, then the request.
     const bool sent = received.size() > 1 && (received[1] == DC::kCmdWrite || received[1] == DC::kCmdMonitor);
     EXPECT_EQ(sent, c.sends);
@@ -261,7 +317,7 @@ TEST_F(DeviceCli, BackupSavesTheBoxImageFirstAndNothingIsWrittenWhenThatFails) {
   EXPECT_EQ(r.code, kExitDifferent);
   EXPECT_TRUE(r.Says("nothing was written")) << r.err;
   EXPECT_FALSE(fs::exists(P("old2.bin")));
-  EXPECT_EQ(Settled(sim), Bytes{0x52});
+  EXPECT_EQ(Settled(sim, 1), Bytes{0x52});
   EXPECT_EQ(sim.StoredCount(), 1);
 }
 
@@ -401,8 +457,9 @@ TEST_F(DeviceCli, PortErrorsNameThePortTheDeviceAndTheFix) {
   unsetenv("VEXMORA_COM9");
   r = RunCli(CmdRead, {"--port", "9"});
   EXPECT_EQ(r.code, kExitPort);
-  EXPECT_EQ(r.err, std::string("COM 9: ") + std::strerror(ENOENT) +
-                       " \u2014 no port is COM 9; vexmora-cli ports lists the ports and can pin one to COM 9\n");
+  EXPECT_EQ(r.err,
+            std::string("COM 9: ") + std::strerror(ENOENT) +
+                " \u2014 no port is COM 9; vexmora-cli ports lists the ports and can pin one to COM 9\n");
 }
 
 }  // namespace

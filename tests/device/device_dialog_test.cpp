@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "DeviceCommands.h"
 #include "EdidData.h"
@@ -43,6 +45,19 @@ class EventCounter : public QObject {
     if (e->type() == QEvent::Paint) ++paints;
     return false;
   }
+};
+
+// Does something the moment a widget is shown.
+class OnShow : public QObject {
+ public:
+  explicit OnShow(std::function<void()> action) : m_action(std::move(action)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show && m_action) std::exchange(m_action, nullptr)();
+    return false;
+  }
+
+ private:
+  std::function<void()> m_action;
 };
 
 // The bar and the port as they are while a box is up.
@@ -141,12 +156,16 @@ TEST_F(DeviceDialog, ReadThatIsNotAnsweredInFullSaysNotReady) {
     std::function<void(VexmoraSim&)> misbehave;
     int blockCount;  // after the command
     int received;    // image bytes stored
+    const char* message;  // none: the not-ready message
   };
   const Case cases[] = {
-      {"no answer", [](VexmoraSim& s) { s.SetNeverAnswer(true); }, 4, 0},
-      {"silent after 100 bytes", [](VexmoraSim& s) { s.SetSilentAfter(100); }, 2, 100},
-      {"extension count 4", [](VexmoraSim& s) { s.SetExtensionCount(4); }, 4, 0},
-      {"extension count 255", [](VexmoraSim& s) { s.SetExtensionCount(255); }, 4, 0},
+      {"no answer", [](VexmoraSim& s) { s.SetNeverAnswer(true); }, 4, 0, nullptr},
+      {"silent after 100 bytes", [](VexmoraSim& s) { s.SetSilentAfter(100); }, 2, 100, nullptr},
+      // The box answered: what it said is named, not the connector.
+      {"extension count 4", [](VexmoraSim& s) { s.SetExtensionCount(4); }, 4, 0,
+       "The Vexmora announced 4 extension blocks; an image holds at most 3."},
+      {"extension count 255", [](VexmoraSim& s) { s.SetExtensionCount(255); }, 4, 0,
+       "The Vexmora announced 255 extension blocks; an image holds at most 3."},
   };
   const Bytes edid = Sample("dell-u2414h-badck.bin");
   for (const Case& c : cases) {
@@ -166,7 +185,7 @@ TEST_F(DeviceDialog, ReadThatIsNotAnsweredInFullSaysNotReady) {
       dlg.UpdateData(FALSE);
       script.AnswerBox(IDOK);
       Click(dlg, IDC_READ_EDID);
-      ExpectBox(0, NotReady(DC::kReadNotReady), DC::kCaptionError, MB_ICONWARNING);
+      ExpectBox(0, c.message ? c.message : NotReady(DC::kReadNotReady), DC::kCaptionError, MB_ICONWARNING);
       EXPECT_EQ(script.m_boxes.size(), 1u);
       ExpectReleased(dlg);
       EXPECT_EQ(g_edidData.m_byBlockCount, c.blockCount);
@@ -285,6 +304,7 @@ TEST_F(DeviceDialog, WriteAndMonitorRefuseWithoutAnImageOrAReadyBox) {
         EXPECT_EQ(bar.shows, 0);
         ExpectReleased(dlg);
       });
+      box.WaitReceived(c.wire.size(), 20000);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       EXPECT_EQ(box.Received(), c.wire);
     }
@@ -413,15 +433,13 @@ TEST_F(DeviceDialog, APortThatCannotBeOpenedGivesTheSystemsErrorBox) {
 TEST_F(DeviceDialog, AfterAPortErrorMidTransferTheNextCommandWorks) {
   LoadImage(Sample("dell-u2414h-badck.bin"));
   Run([&](CVexmoraDlg& dlg) {
-    // The ready answer arrives at once; the box vanishes during the 1.5 s pause.
-    std::thread unplug([&] {
-      sim.WaitReceived(1, 3000);
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      sim.Stop();
-    });
+    // The box vanishes once it has said it is ready, as the bar comes up for
+    // the 1.5 s pause, however long the machine takes to get there.
+    OnShow unplug([&] { sim.Stop(); });
+    dlg.GetDlgItem(IDC_PROGRESS)->m_hWnd->widget->installEventFilter(&unplug);
     script.AnswerBox(IDOK);
     Click(dlg, IDC_WRITE_EDID);
-    unplug.join();
+    dlg.GetDlgItem(IDC_PROGRESS)->m_hWnd->widget->removeEventFilter(&unplug);
     ASSERT_EQ(script.m_boxes.size(), 1u);
     EXPECT_EQ(script.m_boxes[0].type, MB_ICONSTOP | MB_OK);
     EXPECT_EQ(script.m_boxes[0].caption, AfxGetAppName());

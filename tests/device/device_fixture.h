@@ -74,6 +74,7 @@ class DeviceTest : public ::testing::Test {
   // Starts a box and makes it COM n.
   static void StartAt(VexmoraSim& box, int n) {
     std::string error;
+    box.SetUrgent(true);
     ASSERT_TRUE(box.Start(&error)) << error;
     setenv(("VEXMORA_COM" + std::to_string(n)).c_str(), box.TerminalPath().c_str(), 1);
   }

@@ -37,8 +37,9 @@ class Displays : public ::testing::Test {
 
   // The tool in the test's folder, under umockdev (whose library must load
   // before the sanitizer's), or on the real machine with bMocked false.
-  ShellResult Cli(const std::string& args, const std::string& env = "", bool bMocked = true) {
-    const std::string mock = std::string(VEXMORA_FIXTURES) + "/umockdev/two-monitors.umockdev";
+  ShellResult Cli(const std::string& args, const std::string& env = "", bool bMocked = true,
+                  const std::string& mock = std::string(VEXMORA_FIXTURES) +
+                                            "/umockdev/two-monitors.umockdev") {
     return RunShell("cd " + ShellQuote(dir.string()) +
                     " && env ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " + env + " " +
                     (bMocked ? "umockdev-run -d " + ShellQuote(mock) + " -- " : "") + ShellQuote(kCli) + " " +
@@ -123,6 +124,9 @@ TEST_F(Displays, ADisplayIsAnInputLikeAFileOfItsBytes) {
 TEST_F(Displays, WriteClonesADisplayIntoTheBoxAndVerifiesIt) {
   VexmoraSim sim;
   std::string error;
+  // A write's close throws away what the box has not read yet: on a busy
+  // machine the box must keep up.
+  sim.SetUrgent(true);
   ASSERT_TRUE(sim.Start(&error)) << error;
   // umockdev takes over paths under /dev (and fails a terminal's ioctls
   // there); a link from elsewhere reaches the simulator's terminal itself.
@@ -177,6 +181,20 @@ TEST_F(Displays, WhatCannotBeReadIsRefusedNamingTheDisplayAndNothingIsWritten) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name == "vp247.bin" || name == "stderr") << name;
   }
+}
+
+// "display:" alone is the one connected display, and what is said about its
+// EDID names it.
+TEST_F(Displays, TheBareOperandIsNamedByTheDisplayItFound) {
+  const std::string mock = P("one-monitor.umockdev");
+  ASSERT_EQ(0, std::system(("sed '/card0-DP-2$/,/^$/s/status=connected/status=disconnected/; "
+                            "/card0-eDP-1$/,/^$/s/status=connected/status=disconnected/' " +
+                            ShellQuote(std::string(VEXMORA_FIXTURES) + "/umockdev/two-monitors.umockdev") +
+                            " > " + ShellQuote(mock))
+                               .c_str()));
+  const ShellResult r = Cli("write display:", "", true, mock);
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(r.err.find("display:HDMI-A-1: block 1 has checksum"), 0u) << r.err;
 }
 
 }  // namespace

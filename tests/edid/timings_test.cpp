@@ -168,6 +168,60 @@ TEST(Timings, ModeRequests) {
   }
 }
 
+TEST(Timings, CtaListMatchesEdidDecode) {
+  for (const edid::CtaTiming& cta : edid::CtaTimings()) {
+    SCOPED_TRACE(cta.vic);
+    const std::vector<OracleTiming> oracle =
+        ParseOracleTimings(RunEdidDecode("--vic " + std::to_string(cta.vic)));
+    ASSERT_EQ(oracle.size(), 1u);
+    EXPECT_SAME_TIMING(cta.ToTiming(), oracle[0].timing);
+  }
+}
+
+// 59.94 and its kin are the whole rate's CTA (else DMT) timing with the clock
+// slowed by 1000/1001; a rate a mode has of its own, or a named formula,
+// keeps its timing.
+TEST(Timings, NtscRatesTakeTheWholeRateTimingSlowed) {
+  struct Case {
+    const char* text;
+    const char* wholeRate;  // edid-decode arguments for the timing at the whole rate
+    bool slowed;
+  };
+  const Case cases[] = {
+      {"1920x1080@59.94", "--vic 16", true},
+      {"1920x1080@23.976", "--vic 32", true},
+      {"1920x1080@23.98", "--vic 32", true},
+      {"1920x1080@29.97", "--vic 34", true},
+      {"1920x1080@119.88", "--vic 63", true},
+      {"1920x1080i@59.94", "--vic 5", true},
+      {"3840x2160@59.94Hz", "--vic 97", true},
+      {"1280x1024@59.94", "--dmt 0x23", true},  // no CTA mode: the DMT one
+      {"640x480@59.94", "--dmt 0x04", false},   // DMT's own 59.94 Hz mode
+      {"1920x1080@59.94,cvt", "--cvt w=1920,h=1080,fps=59.94", false},
+      {"1920x1080@59.9,cvt", "--cvt w=1920,h=1080,fps=59.9", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    const std::optional<edid::ModeRequest> request = edid::ParseModeRequest(c.text, error);
+    ASSERT_TRUE(request) << error;
+    const std::optional<edid::Timing> ours = edid::CalculateTiming(*request, error);
+    ASSERT_TRUE(ours) << error;
+    const std::vector<OracleTiming> oracle = ParseOracleTimings(RunEdidDecode(c.wholeRate));
+    ASSERT_EQ(oracle.size(), 1u);
+    edid::Timing expected = oracle[0].timing;
+    if (c.slowed) {
+      expected.pixelClockKHz =
+          static_cast<std::uint32_t>(std::llround(expected.pixelClockKHz * 1000.0 / 1001.0));
+      EXPECT_NEAR(ours->RefreshHz(), oracle[0].timing.RefreshHz() * 1000.0 / 1001.0, 1e-3);
+    }
+    EXPECT_SAME_TIMING(*ours, expected);
+  }
+  EXPECT_EQ(edid::NtscWholeRate(59.94), 60);
+  EXPECT_EQ(edid::NtscWholeRate(60), std::nullopt);
+  EXPECT_EQ(edid::NtscWholeRate(59.95), std::nullopt);
+}
+
 // The descriptor bytes as edid-decode reads them in a real base block: what
 // we encode must come back as the timing we meant, the clock to 10 kHz.
 TEST(Timings, DescriptorsReadBackByEdidDecode) {

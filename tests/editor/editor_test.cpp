@@ -2,11 +2,6 @@
 // base block page's fields and what OK and Cancel leave in the image.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QTabBar>
-#include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -21,8 +16,8 @@
 #include "TabFunPage1.h"
 #include "TabFunPage2.h"
 #include "Vexmora.h"
+#include "afxdrive.h"
 #include "afxtest.h"
-#include "afxwin_p.h"
 #include "test_data.h"
 
 namespace {
@@ -55,7 +50,17 @@ Block MakeBlock() {
   return b;
 }
 
-QString Upper(BYTE by) { return QString::asprintf("%02X", by); }
+CString Upper(BYTE by) {
+  CString s;
+  s.Format("%02X", by);
+  return s;
+}
+
+CString TextOf(const CWnd* pWnd) {
+  CString s;
+  pWnd->GetWindowText(s);
+  return s;
+}
 
 class EditorTest : public testing::Test {
  protected:
@@ -69,12 +74,11 @@ class EditorTest : public testing::Test {
   // Shows the editor and runs the steps once it is up; the steps must end it.
   INT_PTR Show(const std::function<void()>& steps) {
     bool bRan = false;
-    QTimer::singleShot(0, [&] {
+    afxdrive::Later([&] {
       bRan = true;
-      QWidget* w = m_pDlg->m_hWnd->widget;
-      EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+      EXPECT_TRUE(afxdrive::Shown(*m_pDlg));
       steps();
-      if (m_pDlg->m_hWnd && m_pDlg->m_hWnd->widget->isVisible()) {
+      if (m_pDlg->m_hWnd && m_pDlg->IsWindowVisible()) {
         ADD_FAILURE() << "the editor is still open";
         m_pDlg->EndDialog(IDCANCEL);
       }
@@ -84,27 +88,24 @@ class EditorTest : public testing::Test {
     return nResult;
   }
 
-  static QLineEdit* Field(int nByte) {
-    return static_cast<QLineEdit*>(g_pEdidBlock0Page->GetDlgItem(IDC_BYTE0 + nByte)->m_hWnd->widget);
+  static CWnd* Field(int nByte) { return g_pEdidBlock0Page->GetDlgItem(IDC_BYTE0 + nByte); }
+  CWnd* Control(int nID) const { return m_pDlg->GetDlgItem(nID); }
+  CTabCtrl& Tabs() const { return m_pDlg->m_tabBlocks; }
+  static CRect Rect(const CWnd* pWnd) {
+    CRect r;
+    pWnd->GetWindowRect(&r);
+    return r;
   }
-  QWidget* Control(int nID) const { return m_pDlg->GetDlgItem(nID)->m_hWnd->widget; }
-  QTabBar* Tabs() const { return m_pDlg->m_tabBlocks.m_hWnd->tabBar; }
-  static QWidget* Page(CDialog* pPage) { return pPage->m_hWnd->widget; }
-  void ClickOK() const { QTest::mouseClick(Control(IDC_EDID_OK), Qt::LeftButton); }
-  void ClickCancel() const { QTest::mouseClick(Control(IDC_EDID_CANCEL), Qt::LeftButton); }
-  void ClickTab(int nTab) const {
-    QTest::mouseClick(Tabs(), Qt::LeftButton, {}, Tabs()->tabRect(nTab).center());
+  void ClickOK() const { afxdrive::Click(*m_pDlg, IDC_EDID_OK); }
+  void ClickCancel() const { afxdrive::Click(*m_pDlg, IDC_EDID_CANCEL); }
+  void ClickTab(int nTab) const { afxdrive::ClickTab(Tabs(), nTab); }
+  static void Type(int nByte, const char* psz) { afxdrive::Type(*g_pEdidBlock0Page, IDC_BYTE0 + nByte, psz); }
+  static void Press(int nByte, afxdrive::Key key) {
+    afxdrive::Press(*g_pEdidBlock0Page, IDC_BYTE0 + nByte, key);
   }
-  static void Type(int nByte, const char* psz) {
-    QLineEdit* edit = Field(nByte);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, psz);
-  }
-  static std::vector<QString> Texts() {
-    std::vector<QString> texts;
-    for (int i = 0; i < 128; ++i) texts.push_back(Field(i)->text());
+  static std::vector<CString> Texts() {
+    std::vector<CString> texts;
+    for (int i = 0; i < 128; ++i) texts.push_back(TextOf(Field(i)));
     return texts;
   }
 
@@ -114,9 +115,9 @@ class EditorTest : public testing::Test {
 TEST_F(EditorTest, BeforeAnyImageShowsEmptyFieldsAndOkStoresZeros) {
   const Block before = Bytes(0, 512);
   EXPECT_EQ(Show([&] {
-              EXPECT_EQ(Texts(), std::vector<QString>(128));
-              EXPECT_EQ(QApplication::focusWidget(), Control(IDC_EDID_OK));
-              EXPECT_FALSE(Control(IDC_UNIT_NUMBER)->isVisible());
+              EXPECT_EQ(Texts(), std::vector<CString>(128));
+              EXPECT_EQ(CWnd::GetFocus(), Control(IDC_EDID_OK));
+              EXPECT_FALSE(Control(IDC_UNIT_NUMBER)->IsWindowVisible());
               ClickOK();
             }),
             IDOK);
@@ -133,8 +134,8 @@ TEST_F(EditorTest, ValidImageShowsEveryByteAndOkKeepsIt) {
   PutImage(block, 1);
   Show([&] {
     for (int i = 0; i < 128; ++i) {
-      const QString expected = i == 15 ? QString("ab") : Upper(block[static_cast<size_t>(i)]);
-      EXPECT_EQ(Field(i)->text(), expected) << "byte " << i;
+      const CString expected = i == 15 ? CString("ab") : Upper(block[static_cast<size_t>(i)]);
+      EXPECT_EQ(TextOf(Field(i)), expected) << "byte " << i;
     }
     ClickOK();
   });
@@ -160,7 +161,7 @@ TEST_F(EditorTest, TypedTextsStoreByTheCodecRules) {
   Show([&] {
     for (const Case& c : cases) {
       Type(c.nByte, c.pszTyped);
-      EXPECT_EQ(Field(c.nByte)->text(), c.pszShown) << "byte " << c.nByte;
+      EXPECT_EQ(TextOf(Field(c.nByte)), c.pszShown) << "byte " << c.nByte;
     }
     ClickOK();
   });
@@ -178,8 +179,8 @@ TEST_F(EditorTest, CancelKeepsTheImageAndTheNextShowingShowsItAgain) {
             IDCANCEL);
   EXPECT_EQ(BaseBlock(), block);
   Show([&] {
-    EXPECT_EQ(Field(8)->text(), Upper(block[8]));
-    EXPECT_EQ(Field(9)->text(), Upper(block[9]));
+    EXPECT_EQ(TextOf(Field(8)), Upper(block[8]));
+    EXPECT_EQ(TextOf(Field(9)), Upper(block[9]));
     ClickCancel();
   });
 }
@@ -191,7 +192,7 @@ TEST_F(EditorTest, WithoutValidImageFieldsShowTheLastLoadOrStore) {
     Type(5, "C3");
     ClickOK();
   });
-  std::vector<QString> stored;
+  std::vector<CString> stored;
   for (int i = 0; i < 128; ++i)
     stored.push_back(i == 15 ? "ab" : Upper(i == 5 ? 0xC3 : block[static_cast<size_t>(i)]));
 
@@ -213,44 +214,46 @@ TEST_F(EditorTest, WithoutValidImageFieldsShowTheLastLoadOrStore) {
 TEST_F(EditorTest, ClickOnTheOtherTabSwitchesPagesAndTheShownTabChangesNothing) {
   PutImage(MakeBlock(), 2);
   Show([&] {
-    EXPECT_EQ(Tabs()->count(), 2);
-    EXPECT_EQ(Tabs()->tabText(0), "0-127");
-    EXPECT_EQ(Tabs()->tabText(1), "128-255");
-    EXPECT_EQ(Tabs()->currentIndex(), 0);
-    EXPECT_TRUE(Page(g_pEdidBlock0Page)->isVisible());
-    EXPECT_FALSE(Page(g_pEdidBlock1Page)->isVisible());
-    // Both pages fill the area below the strip.
-    EXPECT_EQ(Page(g_pEdidBlock0Page)->geometry(), Page(g_pEdidBlock1Page)->geometry());
-    EXPECT_EQ(Page(g_pEdidBlock0Page)->y(), Tabs()->tabRect(0).bottom() + 2);
+    EXPECT_EQ(Tabs().GetItemCount(), 2);
+    EXPECT_EQ(afxdrive::TabText(Tabs(), 0), "0-127");
+    EXPECT_EQ(afxdrive::TabText(Tabs(), 1), "128-255");
+    EXPECT_EQ(Tabs().GetCurSel(), 0);
+    EXPECT_TRUE(g_pEdidBlock0Page->IsWindowVisible());
+    EXPECT_FALSE(g_pEdidBlock1Page->IsWindowVisible());
+    // Both pages fill the same area, below the tabs.
+    CRect tab;
+    ASSERT_TRUE(Tabs().GetItemRect(0, &tab));
+    EXPECT_EQ(Rect(g_pEdidBlock0Page), Rect(g_pEdidBlock1Page));
+    EXPECT_GE(Rect(g_pEdidBlock0Page).top, Rect(&Tabs()).top + tab.bottom);
 
     ClickTab(1);
-    EXPECT_FALSE(Page(g_pEdidBlock0Page)->isVisible());
-    EXPECT_TRUE(Page(g_pEdidBlock1Page)->isVisible());
-    QWidget* focus = QApplication::focusWidget();
-    EXPECT_TRUE(focus == Page(g_pEdidBlock1Page) || Page(g_pEdidBlock1Page)->isAncestorOf(focus));
+    EXPECT_FALSE(g_pEdidBlock0Page->IsWindowVisible());
+    EXPECT_TRUE(g_pEdidBlock1Page->IsWindowVisible());
+    CWnd* focus = CWnd::GetFocus();
+    EXPECT_TRUE(focus == g_pEdidBlock1Page || (focus && focus->GetParent() == g_pEdidBlock1Page));
 
     ClickTab(1);
-    EXPECT_TRUE(Page(g_pEdidBlock1Page)->isVisible());
-    EXPECT_FALSE(Page(g_pEdidBlock0Page)->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), Tabs());
+    EXPECT_TRUE(g_pEdidBlock1Page->IsWindowVisible());
+    EXPECT_FALSE(g_pEdidBlock0Page->IsWindowVisible());
+    EXPECT_EQ(CWnd::GetFocus(), &Tabs());
 
     // Arrow keys move the strip's mark; only a click switches the page.
-    QTest::keyClick(Tabs(), Qt::Key_Left);
-    EXPECT_EQ(Tabs()->currentIndex(), 0);
-    EXPECT_TRUE(Page(g_pEdidBlock1Page)->isVisible());
+    afxdrive::Press(*m_pDlg, Tabs().GetDlgCtrlID(), afxdrive::Key::Left);
+    EXPECT_EQ(Tabs().GetCurSel(), 0);
+    EXPECT_TRUE(g_pEdidBlock1Page->IsWindowVisible());
     ClickTab(0);
-    EXPECT_TRUE(Page(g_pEdidBlock0Page)->isVisible());
-    EXPECT_FALSE(Page(g_pEdidBlock1Page)->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), Field(0));
+    EXPECT_TRUE(g_pEdidBlock0Page->IsWindowVisible());
+    EXPECT_FALSE(g_pEdidBlock1Page->IsWindowVisible());
+    EXPECT_EQ(CWnd::GetFocus(), Field(0));
 
     ClickTab(1);
     ClickOK();
   });
   // Closed on the second page; the next showing starts on the first.
   Show([&] {
-    EXPECT_EQ(Tabs()->currentIndex(), 0);
-    EXPECT_TRUE(Page(g_pEdidBlock0Page)->isVisible());
-    EXPECT_FALSE(Page(g_pEdidBlock1Page)->isVisible());
+    EXPECT_EQ(Tabs().GetCurSel(), 0);
+    EXPECT_TRUE(g_pEdidBlock0Page->IsWindowVisible());
+    EXPECT_FALSE(g_pEdidBlock1Page->IsWindowVisible());
     EXPECT_EQ(m_pDlg->m_tabBlocks.m_nCurPage, 0);
     ClickCancel();
   });
@@ -261,10 +264,10 @@ TEST_F(EditorTest, EnterAndEscapeInAFieldStayInThePage) {
   PutImage(block, 1);
   Show([&] {
     Type(4, "00");
-    QTest::keyClick(Field(4), Qt::Key_Return);
-    QTest::keyClick(Field(4), Qt::Key_Escape);
-    EXPECT_TRUE(m_pDlg->m_hWnd->widget->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), Field(4));
+    Press(4, afxdrive::Key::Enter);
+    Press(4, afxdrive::Key::Escape);
+    EXPECT_TRUE(m_pDlg->IsWindowVisible());
+    EXPECT_EQ(CWnd::GetFocus(), Field(4));
     ClickCancel();
   });
   EXPECT_EQ(BaseBlock(), block);
@@ -273,9 +276,10 @@ TEST_F(EditorTest, EnterAndEscapeInAFieldStayInThePage) {
 TEST_F(EditorTest, EnterOnOkStoresAndEscapeCancels) {
   const Block block = MakeBlock();
   PutImage(block, 1);
+  // Escape on the editor's own controls is Cancel.
   EXPECT_EQ(Show([&] {
               Type(4, "00");
-              QTest::keyClick(m_pDlg->m_hWnd->widget, Qt::Key_Escape);
+              afxdrive::Press(*m_pDlg, IDC_EDID_OK, afxdrive::Key::Escape);
             }),
             IDCANCEL);
   EXPECT_EQ(BaseBlock(), block);
@@ -284,7 +288,7 @@ TEST_F(EditorTest, EnterOnOkStoresAndEscapeCancels) {
   // Right after opening the focus is on OK.
   EXPECT_EQ(Show([&] {
               g_pEdidBlock0Page->GetDlgItem(IDC_BYTE0 + 4)->SetWindowText("00");
-              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+              afxdrive::Press(afxdrive::Key::Enter);
             }),
             IDOK);
   Block expected = block;
@@ -296,15 +300,15 @@ TEST_F(EditorTest, EnterOnOkStoresAndEscapeCancels) {
 TEST_F(EditorTest, TabGoesRoundThePageInByteOrder) {
   PutImage(MakeBlock(), 1);
   Show([&] {
-    Field(0)->setFocus();
+    afxdrive::Focus(*g_pEdidBlock0Page, IDC_BYTE0);
     for (int i = 1; i <= 128; ++i) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      ASSERT_EQ(QApplication::focusWidget(), Field(i % 128)) << "after Tab from byte " << i - 1;
+      afxdrive::Press(afxdrive::Key::Tab);
+      ASSERT_EQ(CWnd::GetFocus(), Field(i % 128)) << "after Tab from byte " << i - 1;
     }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget(), Field(127));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), Field(126));
+    afxdrive::Press(afxdrive::Key::BackTab);
+    EXPECT_EQ(CWnd::GetFocus(), Field(127));
+    afxdrive::Press(afxdrive::Key::BackTab);
+    EXPECT_EQ(CWnd::GetFocus(), Field(126));
     ClickCancel();
   });
 }
@@ -317,7 +321,7 @@ TEST_F(EditorTest, OverlongTextIsReportedAndTheEditorStillCloses) {
   Show([&] {
     // Text put in by the program is not cut by the two-character limit.
     g_pEdidBlock0Page->GetDlgItem(IDC_BYTE0 + 10)->SetWindowText("ABC");
-    EXPECT_EQ(Field(10)->text(), "ABC");
+    EXPECT_EQ(TextOf(Field(10)), "ABC");
     Type(11, "00");  // after the long field: not read
     Type(9, "00");   // before it: read
     ClickOK();
@@ -350,9 +354,7 @@ TEST_F(EditorTest, BasePageImage) {
   ASSERT_EQ(sample.size(), 128u);
   PutImage(sample, 1);
   Show([&] {
-    const QPixmap shot = m_pDlg->m_hWnd->widget->grab();
-    EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(VEXMORA_BINARY_DIR "/editor-base-page.png"));
+    EXPECT_NE(afxdrive::Snapshot(*m_pDlg, VEXMORA_BINARY_DIR "/editor-base-page"), "");
     ClickCancel();
   });
 }

@@ -12,18 +12,10 @@
 #include "VexmoraDlg.h"
 #include "afxdrive.h"
 #include "afxwin.h"
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+#include "test_folder.h"
 
-// The sample EDIDs; Wine reaches the build machine's files through Z:.
-inline CString SamplePath(const char* name) {
-#ifdef _WIN32
-  return CString("Z:" VEXMORA_SAMPLES "/") + name;
-#else
-  return CString(VEXMORA_SAMPLES "/") + name;
-#endif
-}
+// The sample EDIDs (under Wine, the Windows build names them through Z:).
+inline CString SamplePath(const char* name) { return CString(VEXMORA_SAMPLES "/") + name; }
 
 inline std::filesystem::path PathOf(const CString& s) {
   return std::filesystem::path(std::u8string(s.str().begin(), s.str().end()));
@@ -32,14 +24,6 @@ inline std::filesystem::path PathOf(const CString& s) {
 inline CString Utf8(const std::filesystem::path& p) {
   const std::u8string s = p.u8string();
   return CString(std::string(s.begin(), s.end()));
-}
-
-inline unsigned long ProcessId() {
-#ifdef _WIN32
-  return ::GetCurrentProcessId();
-#else
-  return static_cast<unsigned long>(::getpid());
-#endif
 }
 
 // The main window, run modally with the steps inside its loop; it closes

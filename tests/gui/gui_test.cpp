@@ -53,8 +53,6 @@ class Gui : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetImage();
-    dir = fs::temp_directory_path() / ("vexmora-gui-" + std::to_string(ProcessId()));
-    fs::create_directories(dir);
 #ifndef _WIN32
     std::string error;
     ASSERT_TRUE(box.Start(&error)) << error;
@@ -64,11 +62,7 @@ class Gui : public ::testing::Test {
              ("/nonexistent/vexmora-com" + std::to_string(n)).c_str(), 1);
 #endif
   }
-  void TearDown() override {
-    g_serialPort.Close();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  void TearDown() override { g_serialPort.Close(); }
   void Run(const std::function<void(CVexmoraDlg&)>& steps) { RunMainWindow(steps); }
 
   void Load(CVexmoraDlg& dlg, const CString& path) {
@@ -90,7 +84,7 @@ class Gui : public ::testing::Test {
     script.m_boxes.clear();
   }
 
-  fs::path dir;
+  TestFolder dir;
   CAfxTestScript script;
 #ifndef _WIN32
   VexmoraSim box;
@@ -117,6 +111,25 @@ TEST_F(Gui, WriteThenReadCarriesTheLoadedImageThroughTheBoxByteForByte) {
     EXPECT_EQ(Image(256), sample);
     EXPECT_TRUE(g_edidData.IsValid());
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), DC::kFromDevice);
+    EXPECT_FALSE(g_serialPort.IsOpen());
+  });
+}
+
+// Write EDID and Verify reads the box back and compares, as write --verify
+// does; the image and its path stay as they were.
+TEST_F(Gui, WriteAndVerifyReadsTheBoxBackAndSaysItHoldsTheImage) {
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, SamplePath("dell-u2412m.bin"));
+    const Bytes loaded = Image(512);
+    script.AnswerBox(IDOK);
+    script.AnswerBox(IDOK);
+    ASSERT_TRUE(afxdrive::ChooseMenu(dlg, ID_DEVICE_WRITE_VERIFY));
+    ASSERT_EQ(script.m_boxes.size(), 2u);
+    EXPECT_EQ(script.m_boxes[0].text, DC::kWriteFinished);
+    EXPECT_EQ(script.m_boxes[1].text, "Verified: the Vexmora holds the image written (128 bytes).");
+    EXPECT_EQ(script.m_boxes[1].type, MB_OK | MB_ICONINFORMATION);
+    EXPECT_EQ(Image(512), loaded);
+    EXPECT_EQ(Text(dlg, IDC_CODE_PATH), SamplePath("dell-u2412m.bin"));
     EXPECT_FALSE(g_serialPort.IsOpen());
   });
 }

@@ -47,12 +47,6 @@ class SummaryWindow : public ::testing::Test {
   void SetUp() override {
     g_edidData.~CEdidData();
     new (&g_edidData) CEdidData();
-    dir = fs::temp_directory_path() / ("vexmora-summary-" + std::to_string(ProcessId()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   void Run(const std::function<void(CVexmoraDlg&)>& steps) { RunMainWindow(steps); }
   // Loads a file through Load File.
@@ -130,7 +124,7 @@ class SummaryWindow : public ::testing::Test {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
   }
 
-  fs::path dir;
+  TestFolder dir;
   CAfxTestScript script;
 };
 
@@ -606,14 +600,19 @@ TEST_F(SummaryWindow, ApplyWritesTheListEdits) {
 
     Choose(w, IDC_RANGE_CHOICE, 0);
     w->ShowPage(CEdidSummaryWnd::kTimings);
+    // The mode that finds no room is refused at Add, not the batch at Apply.
+    script.AnswerBox(IDOK);
+    std::size_t added = 0;
     for (const char* mode : {"2560x1440@60", "1600x900@60", "1280x1024@60", "800x600@60"}) {
       Type(w, IDC_TIMING_MODE, mode);
       Click(w, IDC_ADD_TIMING);
+      if (script.m_boxes.size() == 3u) break;
+      ++added;
     }
-    script.AnswerBox(IDOK);
-    Click(w, IDC_APPLY);
-    ASSERT_EQ(script.m_boxes.size(), 3u);
+    ASSERT_EQ(script.m_boxes.size(), 3u) << "every mode was taken";
     EXPECT_NE(script.m_boxes[2].text.str().find("room"), std::string::npos) << script.m_boxes[2].text.str();
+    const std::vector<std::string> rows = Rows(w, IDC_TIMING_LIST);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(rows.begin(), rows.end(), "new")), added);
     EXPECT_EQ(Image(), applied);
     EXPECT_NE(Image(), loaded);
   });

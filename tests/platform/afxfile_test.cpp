@@ -1,14 +1,19 @@
 #include "afxfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -139,6 +144,87 @@ TEST(CFile, AnOutputThatIsASocketIsWrittenThroughAConnection) {
   ::close(peer);
   ::close(server);
   fs::remove(p);
+}
+
+// An output another program holds under any kind of lock is not replaced:
+// flock, fcntl and lockf alike.
+TEST(CFile, AnOutputLockedByAnyMeansIsLeftAlone) {
+  const fs::path p = fs::temp_directory_path() / ("afxfile-locked-" + std::to_string(::getpid()) + ".bin");
+  struct Case {
+    const char* how;
+    int (*lock)(int fd);
+  };
+  const Case cases[] = {
+      {"flock", [](int fd) { return ::flock(fd, LOCK_EX); }},
+      {"fcntl",
+       [](int fd) {
+         struct flock l {};
+         l.l_type = F_WRLCK;
+         l.l_whence = SEEK_SET;
+         return ::fcntl(fd, F_SETLK, &l);
+       }},
+      {"lockf", [](int fd) { return ::lockf(fd, F_TLOCK, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    { std::ofstream(p) << "theirs"; }
+    // Held in a process of its own, as another program holds it.
+    int ready[2], done[2];
+    ASSERT_EQ(0, ::pipe(ready));
+    ASSERT_EQ(0, ::pipe(done));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(done[1]);
+      const int fd = ::open(p.c_str(), O_RDWR);
+      const char ok = fd >= 0 && c.lock(fd) == 0 ? 'y' : 'n';
+      [[maybe_unused]] ssize_t n = ::write(ready[1], &ok, 1);
+      char x;
+      n = ::read(done[0], &x, 1);
+      ::_exit(0);
+    }
+    ::close(done[0]);
+    ::close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(1, ::read(ready[0], &ok, 1));
+    EXPECT_EQ('y', ok);
+    CFile out;
+    CFileException e;
+    EXPECT_EQ(FALSE, out.OpenForOutput(p.c_str(), &e));
+    EXPECT_EQ(e.m_cause, CFileException::sharingViolation);
+    ::close(done[1]);
+    ::waitpid(pid, nullptr, 0);
+    ::close(ready[0]);
+    std::ifstream in(p);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirs");
+    // Let go, the file is written.
+    ASSERT_EQ(TRUE, out.OpenForOutput(p.c_str()));
+    out.WriteAndReplace(p.c_str(), "ours", 4);
+  }
+  fs::remove(p);
+}
+
+// /proc/self/fd/N of a file already deleted is written in place: no new file
+// takes the name the link shows ("NAME (deleted)").
+TEST(CFile, AnOutputThatIsADeletedFileIsWrittenWhereItIs) {
+  const fs::path folder = fs::temp_directory_path() / ("afxfile-deleted-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path p = folder / "gone.bin";
+  { std::ofstream(p) << "old contents, longer than the new"; }
+  const int fd = ::open(p.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  fs::remove(p);
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  CFile out;
+  ASSERT_EQ(TRUE, out.OpenForOutput(link.c_str()));
+  out.WriteAndReplace(link.c_str(), "edid", 4);
+  EXPECT_TRUE(fs::is_empty(folder)) << fs::directory_iterator(folder)->path();
+  char buffer[64] = {};
+  EXPECT_EQ(4, ::pread(fd, buffer, sizeof buffer, 0));
+  EXPECT_STREQ("edid", buffer);
+  ::close(fd);
+  fs::remove_all(folder);
 }
 
 }  // namespace

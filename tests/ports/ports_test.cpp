@@ -176,6 +176,9 @@ TEST_F(Ports, PinsKeepWhatIsThereAndRefuseWhatCannotBeOne) {
       {"a line break in the device", mine, "ln -s " + ShellQuote(tty1) + " " + ShellQuote(P("tty\nCOM7=zz")),
        "ports --assign 1 " + ShellQuote(P("tty\nCOM7=zz")), 2, "control character", mine},
       {"a device that is no terminal", mine, "", "ports --assign 2 /dev/null", 2, "not a serial port", mine},
+      // Read back trimmed, it would name the terminal without the blank.
+      {"a blank after the device", mine, "ln -s " + ShellQuote(tty1) + " " + ShellQuote(P("tty ")),
+       "ports --assign 3 " + ShellQuote(P("tty ")), 2, "ends with a blank", mine},
       {"a FIFO as the pin file: ports", "", "mkfifo " + ShellQuote(conf), "ports", 0, "", std::nullopt},
       {"a FIFO as the pin file: --assign", "", "mkfifo " + ShellQuote(conf),
        "ports --assign 1 " + ShellQuote(tty1), 2, "not a plain file", std::nullopt},

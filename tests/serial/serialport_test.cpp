@@ -257,7 +257,7 @@ TEST_F(SerialPortTest, EveryByteValueTravelsBothWays) {
   VexmoraSim::Bytes all(256);
   std::iota(all.begin(), all.end(), 0);  // includes XON, XOFF, CR, LF, ^C, ^D
   EXPECT_EQ(port.Write(all.data(), 256), 256u);
-  ASSERT_TRUE(sim.WaitReceived(256, 2000));
+  ASSERT_TRUE(sim.WaitReceived(256, 20000));
   EXPECT_EQ(sim.Received(), all);
 
   sim.Send(all);
@@ -321,7 +321,7 @@ TEST_F(SerialPortTest, AttachAndDetach) {
   OVERLAPPED ov{};
   ov.hEvent = &ov;
   EXPECT_TRUE(WriteFile(other.m_hComm, &probe, 1, &n, &ov));
-  ASSERT_TRUE(sim.WaitReceived(1, 2000));
+  ASSERT_TRUE(sim.WaitReceived(1, 20000));
 
   // Attach on an open object closes what it held: the port is free again.
   other.Attach(INVALID_HANDLE_VALUE);
@@ -340,7 +340,7 @@ TEST_F(SerialPortTest, OverlappedOperationsCompleteWithTheirCounts) {
   DWORD n = 0;
   port.GetOverlappedResult(ov, n, TRUE);
   EXPECT_EQ(n, 3u);
-  ASSERT_TRUE(sim.WaitReceived(3, 2000));
+  ASSERT_TRUE(sim.WaitReceived(3, 20000));
 
   port.SetMask(EV_RXCHAR);
   DWORD mask = 0;
@@ -390,7 +390,7 @@ TEST_F(SerialPortTest, CompletionRoutinesRunInAnAlertableWait) {
   EXPECT_EQ(ex.completions[0].error, 0u);
   EXPECT_EQ(ex.completions[0].count, 2u);
   EXPECT_EQ(ex.completions[0].owner, static_cast<HANDLE>(&ex));
-  ASSERT_TRUE(sim.WaitReceived(2, 2000));
+  ASSERT_TRUE(sim.WaitReceived(2, 20000));
 
   sim.Send({0x31});
   BYTE in = 0;

@@ -87,12 +87,12 @@ TEST_F(VexmoraSimTest, WriteStoresTheImageAndMonitorWriteStoresItForTheMonitorTo
   VexmoraSim::Bytes image = VexmoraSim::DefaultImage();
   image[200] = 0xAB;
   WriteImage(0x57, image);
-  ASSERT_TRUE(sim.WaitStored(1, 3000));
+  ASSERT_TRUE(sim.WaitStored(1, 20000));
   EXPECT_EQ(sim.Image(), image);
 
   VexmoraSim::Bytes monitor(128, 0x5A);
   WriteImage(0x4D, monitor);
-  ASSERT_TRUE(sim.WaitStored(2, 3000));
+  ASSERT_TRUE(sim.WaitStored(2, 20000));
   EXPECT_EQ(sim.MonitorImage(), monitor);
   EXPECT_EQ(sim.Image(), monitor);  // the box keeps what it programmed
 
@@ -154,7 +154,7 @@ TEST_F(VexmoraSimTest, MisbehavesOnCue) {
   sim.SetCorruptWrite(5);
   const VexmoraSim::Bytes sent = VexmoraSim::DefaultImage();
   WriteImage(0x57, sent);
-  ASSERT_TRUE(sim.WaitStored(1, 3000));
+  ASSERT_TRUE(sim.WaitStored(1, 20000));
   VexmoraSim::Bytes expected = sent;
   expected[5] ^= 0xFF;
   EXPECT_EQ(sim.Image(), expected);

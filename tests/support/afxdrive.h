@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "afxwin.h"
 
@@ -25,8 +26,11 @@ void Type(const CWnd& dlg, int nID, const char* psz);
 void Choose(const CWnd& dlg, int nID, int nIndex);
 // A click on a tab of the strip.
 void ClickTab(CTabCtrl& tabs, int nItem);
+// The text a tab of the strip shows.
+std::string TabText(const CTabCtrl& tabs, int nItem);
 
-enum class Key { Enter, Escape, Tab, Space, Right };
+// BackTab is Shift+Tab.
+enum class Key { Enter, Escape, Tab, BackTab, Space, Left, Right };
 // A key pressed where the focus is.
 void Press(Key key);
 // A key pressed on a control of the dialog, which takes the focus first
@@ -35,5 +39,16 @@ void Press(const CWnd& dlg, int nID, Key key);
 void Focus(const CWnd& dlg, int nID);
 // A click on the window's close box.
 void Close(const CWnd& wnd);
+// The item of a drop-down's list with this text picked by the user; false if
+// the list has none.
+bool ChooseText(const CWnd& dlg, int nID, const char* pszItem);
+
+// A picture of the window as it is on the screen, written to stem plus the
+// back end's picture extension; the path written, or empty if none.
+std::string Snapshot(const CWnd& wnd, const std::string& stem);
+
+// Chooses the command from the window's menu bar; false when the bar shows
+// no entry for it.
+bool ChooseMenu(const CWnd& wnd, UINT nID);
 
 }  // namespace afxdrive

@@ -1,8 +1,11 @@
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -66,6 +69,11 @@ void ClickTab(CTabCtrl& tabs, int nItem) {
   if (bar) QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(nItem).center());
 }
 
+std::string TabText(const CTabCtrl& tabs, int nItem) {
+  QTabBar* bar = tabs.m_hWnd ? tabs.m_hWnd->tabBar : nullptr;
+  return bar ? bar->tabText(nItem).toStdString() : std::string();
+}
+
 namespace {
 void PressOn(QWidget* w, Key key) {
   switch (key) {
@@ -75,8 +83,12 @@ void PressOn(QWidget* w, Key key) {
       return QTest::keyClick(w, Qt::Key_Escape);
     case Key::Tab:
       return QTest::keyClick(w, Qt::Key_Tab);
+    case Key::BackTab:
+      return QTest::keyClick(w, Qt::Key_Tab, Qt::ShiftModifier);
     case Key::Space:
       return QTest::keyClick(w, Qt::Key_Space);
+    case Key::Left:
+      return QTest::keyClick(w, Qt::Key_Left);
     case Key::Right:
       return QTest::keyClick(w, Qt::Key_Right);
   }
@@ -102,6 +114,41 @@ void Focus(const CWnd& dlg, int nID) {
 
 void Close(const CWnd& wnd) {
   if (wnd.m_hWnd) wnd.m_hWnd->widget->close();
+}
+
+// The list opens and the item is clicked in it.
+bool ChooseText(const CWnd& dlg, int nID, const char* pszItem) {
+  CWnd* p = dlg.GetDlgItem(nID);
+  QComboBox* box = p && p->m_hWnd ? p->m_hWnd->combo : nullptr;
+  const int i = box ? box->findText(QString::fromUtf8(pszItem)) : -1;
+  if (i < 0) return false;
+  box->showPopup();
+  QAbstractItemView* view = box->view();
+  if (!QTest::qWaitForWindowExposed(view->window())) return false;
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    view->visualRect(view->model()->index(i, 0)).center());
+  return true;
+}
+
+std::string Snapshot(const CWnd& wnd, const std::string& stem) {
+  if (!wnd.m_hWnd) return {};
+  const std::string path = stem + ".png";
+  return wnd.m_hWnd->widget->grab().save(QString::fromStdString(path)) ? path : std::string();
+}
+
+bool ChooseMenu(const CWnd& wnd, UINT nID) {
+  auto* bar = wnd.m_hWnd ? wnd.m_hWnd->widget->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)
+                         : nullptr;
+  if (!bar || !bar->isVisible()) return false;
+  for (QAction* heading : bar->actions()) {
+    if (!heading->menu()) continue;
+    for (QAction* a : heading->menu()->actions()) {
+      if (a->isSeparator() || a->data().toUInt() != nID) continue;
+      a->trigger();
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace afxdrive

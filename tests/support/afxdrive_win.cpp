@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <deque>
 
 #include "afxdrive.h"
@@ -88,6 +89,18 @@ void ClickTab(CTabCtrl& tabs, int nItem) {
   CAfxDesktop::ProcessEvents();
 }
 
+std::string TabText(const CTabCtrl& tabs, int nItem) {
+  if (!tabs.m_hWnd) return {};
+  wchar_t text[128] = {};
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = 127;
+  if (!::SendMessageW(tabs.m_hWnd, TCM_GETITEMW, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)))
+    return {};
+  return AfxUtf8(text);
+}
+
 namespace {
 void PressOn(HWND h, Key key) {
   switch (key) {
@@ -97,8 +110,22 @@ void PressOn(HWND h, Key key) {
       return PostKey(h, VK_ESCAPE);
     case Key::Tab:
       return PostKey(h, VK_TAB);
+    case Key::BackTab: {
+      // The layer and the dialog manager read Shift from the key state.
+      BYTE keys[256] = {};
+      ::GetKeyboardState(keys);
+      const BYTE shift = keys[VK_SHIFT];
+      keys[VK_SHIFT] = 0x80;
+      ::SetKeyboardState(keys);
+      PostKey(h, VK_TAB);
+      keys[VK_SHIFT] = shift;
+      ::SetKeyboardState(keys);
+      return;
+    }
     case Key::Space:
       return PostKey(h, VK_SPACE);
+    case Key::Left:
+      return PostKey(h, VK_LEFT);
     case Key::Right:
       return PostKey(h, VK_RIGHT);
   }
@@ -121,10 +148,76 @@ void Focus(const CWnd& dlg, int nID) {
   CAfxDesktop::ProcessEvents();
 }
 
+bool ChooseText(const CWnd& dlg, int nID, const char* pszItem) {
+  HWND h = Control(dlg, nID);
+  if (!h) return false;
+  const LRESULT i = ::SendMessageW(h, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                   reinterpret_cast<LPARAM>(AfxWide(pszItem ? pszItem : "").c_str()));
+  if (i == CB_ERR) return false;
+  Choose(dlg, nID, static_cast<int>(i));
+  return true;
+}
+
+// The window's own drawing into a bitmap, kept as a BMP file.
+std::string Snapshot(const CWnd& wnd, const std::string& stem) {
+  HWND h = wnd.m_hWnd;
+  RECT rc{};
+  if (!h || !::GetWindowRect(h, &rc)) return {};
+  const LONG cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = cx;
+  bi.bmiHeader.biHeight = -cy;  // top row first
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  void* pBits = nullptr;
+  HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+  std::string path;
+  if (bmp && pBits) {
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    if (::PrintWindow(h, mem, 0)) {
+      const DWORD nBytes = static_cast<DWORD>(cx * cy * 4);
+      BITMAPFILEHEADER fh{};
+      fh.bfType = 0x4D42;  // "BM"
+      fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
+      fh.bfSize = fh.bfOffBits + nBytes;
+      const std::string file = stem + ".bmp";
+      if (FILE* f = std::fopen(file.c_str(), "wb")) {
+        const bool bOk = std::fwrite(&fh, sizeof fh, 1, f) == 1 &&
+                         std::fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f) == 1 &&
+                         std::fwrite(pBits, 1, nBytes, f) == nBytes;
+        if (std::fclose(f) == 0 && bOk) path = file;
+      }
+    }
+    ::SelectObject(mem, old);
+  }
+  if (bmp) ::DeleteObject(bmp);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+  return path;
+}
+
 // The close box asks through the system menu's command, as a click on it does.
 void Close(const CWnd& wnd) {
   if (wnd.m_hWnd) ::PostMessageW(wnd.m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   CAfxDesktop::ProcessEvents();
+}
+
+bool ChooseMenu(const CWnd& wnd, UINT nID) {
+  HMENU bar = wnd.m_hWnd ? ::GetMenu(wnd.m_hWnd) : nullptr;
+  for (int i = 0; bar && i < ::GetMenuItemCount(bar); ++i) {
+    HMENU menu = ::GetSubMenu(bar, i);
+    for (int j = 0; menu && j < ::GetMenuItemCount(menu); ++j) {
+      if (::GetMenuItemID(menu, j) != nID) continue;
+      ::SendMessageW(wnd.m_hWnd, WM_COMMAND, MAKEWPARAM(nID, 0), 0);
+      CAfxDesktop::ProcessEvents();
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace afxdrive

@@ -34,7 +34,7 @@ struct OracleTiming {
 //                Vfront    4 Vsync   5 Vback   36 Vpol P [Vborder 8] [Vfront +0.5 Odd Field]
 inline std::vector<OracleTiming> ParseOracleTimings(const std::string& text) {
   static const std::regex kHead(
-      R"(^\s*(CVT|GTF|DMT 0x[0-9a-f]+|DTD \d+):\s+(\d+)x(\d+)(i?)\s.*?([\d.]+) MHz(?: .*?\((\d+) mm x (\d+) mm\))?)");
+      R"(^\s*(CVT|GTF|DMT 0x[0-9a-f]+|DTD \d+|VIC\s+\d+):\s+(\d+)x(\d+)(i?)\s.*?([\d.]+) MHz(?: .*?\((\d+) mm x (\d+) mm\))?)");
   static const std::regex kSide(
       R"(^\s+([HV])front\s+(\d+) [HV]sync\s+(\d+) [HV]back\s+(\d+) [HV]pol ([PN])(?: [HV]border (\d+))?)");
   std::vector<OracleTiming> timings;

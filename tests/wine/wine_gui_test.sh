@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Vexmora.exe's window under Wine: the window suite built for Windows
-# (test_gui.exe, the same cases the Linux build runs) against vexmora-sim on
-# COM 1, then one run of the real program in an X server of our own: a click
+# Vexmora.exe's window under Wine: the window suites built for Windows
+# (test_*.exe, the same cases the Linux build runs; each log kept as
+# artifacts/wine-<suite>.log) against vexmora-sim on COM 1, then one run of the real program in an X server of our own: a click
 # on "Read EDID" and screenshots (docs/screenshots/vexmora-wine.png, then the
 # EDID Summary window, summary-wine.png, and the artifacts folder). COM 2 to 9
 # lead to paths that do not exist.
@@ -16,7 +16,9 @@ shot=${3:-$root/docs/screenshots/vexmora-wine.png}
 sim=$(cd "$linux" && pwd)/vexmora-sim
 win=$(cd "$windows" && pwd)
 wine=${WINE:-/usr/lib/wine/wine64}
-for f in "$sim" "$win/test_gui.exe" "$win/Vexmora.exe" "$wine"; do
+suites=$(cd "$win" && ls test_*.exe 2>/dev/null || true)
+[ -n "$suites" ] || { echo "wine_gui_test: no window suite (test_*.exe) in $win" >&2; exit 2; }
+for f in "$sim" "$win/Vexmora.exe" "$wine"; do
   [ -e "$f" ] || { echo "wine_gui_test: $f is missing" >&2; exit 2; }
 done
 for tool in Xvfb xdotool import; do
@@ -90,12 +92,22 @@ start_sim() {
   exit 2
 }
 
-echo "== the window suite under Wine"
-start_sim
 rc=0
-"$wine" "$win/test_gui.exe" 2>&1 | tee "$art/wine-gui-suite.log" || true
-grep -q '^\[  PASSED  \]' "$art/wine-gui-suite.log" && ! grep -q '^\[  FAILED  \]' "$art/wine-gui-suite.log" || rc=1
-stop_sim
+for exe in $suites; do
+  suite=${exe%.exe}
+  suite=${suite#test_}
+  echo "== the $suite suite under Wine"
+  start_sim
+  log=$art/wine-$suite.log
+  "$wine" "$win/$exe" 2>&1 | tee "$log" || true
+  if grep -q '^\[  PASSED  \]' "$log" && ! grep -q '^\[  FAILED  \]' "$log"; then
+    echo "wine_gui_test: $suite: $(sed -n 's/^\[  PASSED  \] //p' "$log")"
+  else
+    echo "wine_gui_test: the $suite suite failed under Wine" >&2
+    rc=1
+  fi
+  stop_sim
+done
 
 echo "== Vexmora.exe"
 start_sim

@@ -202,10 +202,10 @@ int RunCommand(Transfer transfer, const BoxOptions* box, std::ostream& err, F&& 
   }
 }
 
-// The image as the read command left it: its block count's worth of bytes.
+// The blocks of the image that count: padding behind a one-block image is
+// neither checked, sent nor compared.
 Bytes ImageBytes(const CEdidData& image) {
-  return Bytes(image.m_byData, image.m_byData + std::min<int>(image.m_byBlockCount, CEdidData::kMaxBlocks) *
-                                                    CEdidData::kBlockSize);
+  return Bytes(image.m_byData, image.m_byData + CDeviceCommands::BlocksToSend(image) * CEdidData::kBlockSize);
 }
 
 // One command's own port and image: nothing is shared between commands.
@@ -353,16 +353,16 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
     return kExitUsage;
   }
   // Read once: the input may be a pipe.
-  std::string content, error;
-  if (!ReadInput(input, content, error)) {
+  std::string content, error, name;
+  if (!ReadInput(input, content, error, &name)) {
     err << error << "\n";
     return kExitUsage;
   }
   Box target;
-  if (!LoadInput(input, content, target.image, err)) return kExitUsage;
+  if (!LoadInput(name, content, target.image, err)) return kExitUsage;
   // The box takes any bytes and no monitor takes a block whose sum is wrong.
   if (const std::string wrong = WrongChecksum(ImageBytes(target.image)); !wrong.empty() && !p.force) {
-    err << input << ": " << wrong
+    err << name << ": " << wrong
         << "; nothing was sent (fix-checksums mends it, --force sends it as it is)\n";
     return kExitDifferent;
   }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <streambuf>
+#include <string>
 
 #include "CliCommands.h"
 #include "Subcommands.h"
@@ -10,8 +12,55 @@
 #include "afxmain.h"
 #include "version.h"
 
+namespace {
+
+// Messages name what they were given, and a given name can be as long as the
+// system lets an argument be: a line on stderr is cut after kKeep bytes,
+// and says how much it lost where it ends.
+class CLineCutter : public std::streambuf {
+ public:
+  explicit CLineCutter(std::streambuf* out) : m_out(out) {}
+
+ protected:
+  int_type overflow(int_type ch) override {
+    if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+    const auto c = static_cast<unsigned char>(traits_type::to_char_type(ch));
+    if (c == '\n') {
+      if (m_cut > 0) {
+        const std::string note = "\u2026 (" + std::to_string(m_cut) + " more bytes)";
+        m_out->sputn(note.data(), static_cast<std::streamsize>(note.size()));
+      }
+      m_line = m_cut = 0;
+      return m_out->sputc(static_cast<char>(c));
+    }
+    // A character of several bytes is kept or cut whole.
+    const bool continuation = (c & 0xC0) == 0x80;
+    if (m_cut > 0 || (m_line >= kKeep && !continuation)) {
+      ++m_cut;
+      return ch;
+    }
+    ++m_line;
+    return m_out->sputc(static_cast<char>(c));
+  }
+  int sync() override { return m_out->pubsync(); }
+
+ private:
+  static constexpr std::size_t kKeep = 1000;
+  std::streambuf* m_out;
+  std::size_t m_line = 0, m_cut = 0;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   AfxInitCommandLine(argc, argv);
+  std::streambuf* const stderrBuf = std::cerr.rdbuf();
+  CLineCutter cutter(stderrBuf);
+  std::cerr.rdbuf(&cutter);
+  struct Restore {
+    std::streambuf* buf;
+    ~Restore() { std::cerr.rdbuf(buf); }
+  } restore{stderrBuf};
   // Options may stand before the command and are its own: `-q read` is
   // `read -q`. The command is the first word that names one; the tool's own
   // -h, --help and --version may stand before it too.

@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -263,6 +266,12 @@ bool VexmoraSim::WaitReceived(size_t n, int timeoutMs) const {
                             [&] { return m_received.size() >= n; });
 }
 
+bool VexmoraSim::WaitIdle(int timeoutMs) const {
+  std::unique_lock lock(m_mutex);
+  return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return m_state == State::Idle; });
+}
+
 int VexmoraSim::StoredCount() const {
   std::lock_guard lock(m_mutex);
   return m_stored;
@@ -347,6 +356,16 @@ void VexmoraSim::OnByte(std::uint8_t b) {
 }
 
 void VexmoraSim::Run() {
+  // First in line when it has something to read: a program closing its port
+  // throws away what the box has not read yet, as a real line has long sent
+  // it. The lowest real-time priority where that is allowed, else a lower
+  // nice value (a thread's own on Linux), else as it is.
+  if (m_urgent) {
+    sched_param param{};
+    param.sched_priority = 1;
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0)
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10);
+  }
   auto lastByte = std::chrono::steady_clock::now();
   std::uint8_t buf[512];
   while (!m_stop) {
@@ -366,8 +385,10 @@ void VexmoraSim::Run() {
     const auto now = std::chrono::steady_clock::now();
     // Silence is a wait with nothing to read: bytes already waiting were
     // sent in time, however long this thread itself was kept from running.
-    if (m_state != State::Idle && !(fds[0].revents & POLLIN) && now - lastByte > kGiveUp)
+    if (m_state != State::Idle && !(fds[0].revents & POLLIN) && now - lastByte > kGiveUp) {
       m_state = State::Idle;
+      m_changed.notify_all();
+    }
     if (fds[0].revents & POLLIN) {
       const ssize_t n = read(m_master, buf, sizeof buf);
       for (ssize_t i = 0; i < n; ++i) OnByte(buf[i]);

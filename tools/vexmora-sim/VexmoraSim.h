@@ -64,6 +64,11 @@ class VexmoraSim {
   // Saved again after every monitor write when set.
   void SetMonitorSavePath(const std::string& path);
 
+  // Before Start: the box's thread asks to run ahead of ordinary work (where
+  // the system allows it), so a box in the same process as a test reads and
+  // answers in time on a machine busy with other work.
+  void SetUrgent(bool urgent) { m_urgent = urgent; }
+
   // Misbehaviour on cue.
   void SetNeverAnswer(bool on);
   void SetReadyByte(std::uint8_t value);
@@ -78,6 +83,9 @@ class VexmoraSim {
   // Waits until at least n bytes were received in all; false on time-out.
   bool WaitReceived(size_t n, int timeoutMs) const;
   // Number of complete images stored by 0x57 or 0x4D so far.
+  // Waits until the box is between commands again (a half-received image
+  // is dropped after a second of silence); false on time-out.
+  bool WaitIdle(int timeoutMs) const;
   int StoredCount() const;
   bool WaitStored(int n, int timeoutMs) const;
   // Sends raw bytes to the program, outside the protocol.
@@ -115,6 +123,7 @@ class VexmoraSim {
   int m_extensionCount = -1;
   int m_corruptIndex = -1;
   bool m_busy = false;
+  bool m_urgent = false;
 
   // Protocol state, touched by the loop thread only.
   State m_state = State::Idle;

@@ -33,7 +33,18 @@ int LockFor(int fd, UINT nOpenFlags) {
   const UINT share = nOpenFlags & 0x70;
   if (share == CFile::shareDenyNone) return 0;
   const bool bShared = share == CFile::shareDenyWrite || ((nOpenFlags & 3) == CFile::modeRead && share == 0);
-  return RetryOnEintr([&] { return ::flock(fd, (bShared ? LOCK_SH : LOCK_EX) | LOCK_NB); });
+  if (RetryOnEintr([&] { return ::flock(fd, (bShared ? LOCK_SH : LOCK_EX) | LOCK_NB); }) != 0) return -1;
+  if (bShared) return 0;
+  // Other programs lock with fcntl or lockf, which flock does not see; a
+  // writer asks whether one of those is held anywhere in the file.
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  if (RetryOnEintr([&] { return ::fcntl(fd, F_OFD_GETLK, &probe); }) == 0 && probe.l_type != F_UNLCK) {
+    errno = EWOULDBLOCK;
+    return -1;
+  }
+  return 0;
 }
 
 // A socket is written by connecting to it.
@@ -207,6 +218,20 @@ LONG AfxSysOpenOutputTarget(LPCTSTR lpszTarget, AfxOutputTarget& kind, int& hFil
   if (err != 0) {
     if (fd >= 0) ::close(fd);
     return err;
+  }
+  // A file already deleted (reached through /proc/self/fd/N) has no name
+  // to replace: a new file would take the name the link shows, "NAME
+  // (deleted)". It is written where it is.
+  struct stat opened {};
+  if (::fstat(fd, &opened) == 0 && opened.st_nlink == 0) {
+    if (RetryOnEintr([&] { return ::ftruncate(fd, 0); }) != 0) {
+      err = errno;
+      ::close(fd);
+      return err;
+    }
+    kind = AfxOutputTarget::InPlace;
+    hFile = fd;
+    return 0;
   }
   kind = AfxOutputTarget::Replaced;
   hFile = fd;

@@ -153,6 +153,12 @@ bool RefuseAsPort(const std::string& device, std::string& error) {
       return true;
     }
   }
+  // The pin file's reader trims its lines: a blank at either end would pin
+  // another device than the one named.
+  if (!device.empty() && (device.front() == ' ' || device.back() == ' ' || device.back() == '\t')) {
+    error = "'" + device + "': the device name starts or ends with a blank; a pin would lose it";
+    return true;
+  }
   const int fd = open(device.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool terminal = isatty(fd);

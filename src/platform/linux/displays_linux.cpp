@@ -3,11 +3,14 @@
 // under umockdev's mocked sysfs.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "displays.h"
 
@@ -21,9 +24,16 @@ bool ReadAttribute(const std::string& path, std::size_t limit, std::string& cont
                    std::string& error) {
   content.clear();
   tooLong = false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Never waits: a FIFO or device where an attribute should be is refused.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     error = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "not a plain file";
+    ::close(fd);
     return false;
   }
   char buffer[4096];
@@ -56,6 +66,23 @@ std::string ReadWord(const std::string& path) {
   return text;
 }
 
+// A name from the file system as the terminal may be shown it: control
+// characters and DEL as \xNN.
+std::string Printable(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", u);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // "card0-HDMI-A-1" -> card0 and HDMI-A-1; false for card0 itself,
 // renderD128, version and the like.
 bool SplitConnectorName(const std::string& name, std::string& card, std::string& connector) {
@@ -77,6 +104,8 @@ std::vector<DisplayConnector> ListDisplayConnectors() {
   while (const dirent* entry = ::readdir(dir)) {
     DisplayConnector d;
     if (!SplitConnectorName(entry->d_name, d.card, d.connector)) continue;
+    d.card = Printable(d.card);
+    d.connector = Printable(d.connector);
     const std::string base = std::string(kDrmClass) + "/" + entry->d_name + "/";
     // Every connector has a status; a name like a connector's without one
     // is something else.

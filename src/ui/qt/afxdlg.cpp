@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -272,7 +274,7 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
   win->UpdateFromStyle();
   if (it.kind == AfxCtl::Edit && (it.dwStyle & ES_UPPERCASE)) win->SetText(text);
 
-  QRect r = ToPixels(pDlg, it.x, it.y, it.cx, it.cy);
+  QRect r = ToPixels(pDlg, it.x, it.y, it.cx, it.cy).translated(0, pDlg->nMenuHeight);
   if (combo) r.setHeight(std::min(r.height(), combo->sizeHint().height()));
   w->setGeometry(r);
   // The dialog font here is wider than the one the templates were measured
@@ -374,17 +376,11 @@ int ComboSetCurSel(HWND h, int nSelect) {
 }
 }  // namespace
 
+void AfxComboAppend(AfxWndRecord* r, const char* pszItem) {
+  ComboAdd(AfxWindow::Of(r), QString::fromUtf8(pszItem));
+}
+
 // ---------------------------------------------------------------- CDialog
-struct CDialog::ModalState {
-  QEventLoop loop;
-  int nResult = -1;
-  bool bEnded = false;
-};
-
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_pParentWnd(pParentWnd), m_nIDTemplate(nIDTemplate) {}
-
-CDialog::CDialog(const AfxDlgTemplate* pTemplate, CWnd* pParentWnd)
-    : m_pParentWnd(pParentWnd), m_nIDTemplate(pTemplate ? pTemplate->nID : 0), m_pTemplate(pTemplate) {}
 
 CRect CDialog::MapDialogRect(const CRect& rc) const {
   double w = 0;
@@ -397,6 +393,38 @@ CRect CDialog::MapDialogRect(const CRect& rc) const {
   }
   const QRect r = ToPixels(w, h, rc.left, rc.top, rc.Width(), rc.Height());
   return CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+}
+
+namespace {
+// The menu bar from its table; its height.
+int BuildMenuBar(AfxWindow* win, std::span<const AfxMenuEntry> entries, int nWidth) {
+  auto* bar = new QMenuBar(win->widget);
+  QMenu* menu = nullptr;
+  for (const AfxMenuEntry& e : entries) {
+    if (e.pszText && e.nID == 0) {
+      menu = bar->addMenu(QString::fromUtf8(e.pszText));
+    } else if (!menu) {
+      continue;
+    } else if (!e.pszText) {
+      menu->addSeparator();
+    } else {
+      const UINT nID = e.nID;
+      QAction* action = menu->addAction(QString::fromUtf8(e.pszText), win, [win, nID] {
+        if (win->pWnd) AfxCallWndProc(win->pWnd, WM_COMMAND, MAKEWPARAM(nID, 0), 0);
+      });
+      action->setData(nID);
+    }
+  }
+  const int h = bar->sizeHint().height();
+  bar->setGeometry(0, 0, nWidth, h);
+  return h;
+}
+}  // namespace
+
+int AfxMenuBarHeight(const QWidget* pWidget) {
+  const QWidget* parent = pWidget && !pWidget->isWindow() ? pWidget->parentWidget() : nullptr;
+  const AfxWindow* p = parent ? AfxWindow::FromWidget(parent) : nullptr;
+  return p ? p->nMenuHeight : 0;
 }
 
 BOOL CDialog::CreateDlgWindow(const AfxDlgTemplate* t, CWnd* pParentWnd, BOOL bModal) {
@@ -432,14 +460,16 @@ BOOL CDialog::CreateDlgWindow(const AfxDlgTemplate* t, CWnd* pParentWnd, BOOL bM
   BaseUnits(font, &win->dAveCharWidth, &win->nCharHeight);
   const QRect r = ToPixels(win, t->x, t->y, t->cx, t->cy);
   if (w->isWindow()) {
-    w->setFixedSize(r.size());
+    if (!t->menu.empty()) win->nMenuHeight = BuildMenuBar(win, t->menu, r.width());
+    w->setFixedSize(r.width(), r.height() + win->nMenuHeight);
   } else {
-    w->setGeometry(r);
+    w->setGeometry(r.translated(0, AfxMenuBarHeight(w)));
   }
   win->Attach(this);
   for (const AfxDlgItem& it : t->items) win->controls.push_back(CreateControl(win, it));
   QWidget* prev = nullptr;
-  for (AfxWindow* c : win->controls) {
+  for (AfxWndRecord* r : win->controls) {
+    AfxWindow* c = AfxWindow::Of(r);
     if (!(c->dwStyle & WS_TABSTOP)) continue;
     QWidget* cw = c->widget->focusProxy() ? c->widget->focusProxy() : c->widget;
     if (prev) QWidget::setTabOrder(prev, cw);
@@ -451,7 +481,8 @@ BOOL CDialog::CreateDlgWindow(const AfxDlgTemplate* t, CWnd* pParentWnd, BOOL bM
   if (m_hWnd != hWnd) return FALSE;  // destroyed during initialisation
   if (!bModal && (t->dwStyle & WS_VISIBLE)) w->show();
   if (bFocusFirst) {
-    for (AfxWindow* c : win->controls) {
+    for (AfxWndRecord* r : win->controls) {
+      AfxWindow* c = AfxWindow::Of(r);
       if ((c->dwStyle & WS_TABSTOP) && !c->widget->isHidden() && c->widget->isEnabled()) {
         QWidget* cw = c->widget->focusProxy() ? c->widget->focusProxy() : c->widget;
         cw->setFocus(Qt::TabFocusReason);
@@ -462,35 +493,21 @@ BOOL CDialog::CreateDlgWindow(const AfxDlgTemplate* t, CWnd* pParentWnd, BOOL bM
   return TRUE;
 }
 
-INT_PTR CDialog::DoModal() {
-  const AfxDlgTemplate* t = GetTemplate();
-  ASSERT(t != nullptr);
-  if (!t || m_hWnd) return -1;
-  ModalState state;
-  ModalState* pPrev = std::exchange(m_pModal, &state);
-  if (CreateDlgWindow(t, m_pParentWnd, TRUE) && !state.bEnded) {
-    QWidget* w = m_hWnd->widget;
-    w->setWindowModality(Qt::ApplicationModal);
-    QWidget* focus = w->focusWidget();
-    w->show();
-    w->activateWindow();
-    if (focus) focus->setFocus(Qt::TabFocusReason);
-    state.loop.exec(QEventLoop::DialogExec);
-  }
-  DestroyWindow();
-  m_pModal = pPrev;
-  return state.nResult;
+void AfxRunModalLoop(CDialog* pDlg, AfxModalLoop* pState) {
+  QWidget* w = pDlg->m_hWnd->widget;
+  w->setWindowModality(Qt::ApplicationModal);
+  QWidget* focus = w->focusWidget();
+  w->show();
+  w->activateWindow();
+  if (focus) focus->setFocus(Qt::TabFocusReason);
+  QEventLoop loop;
+  pState->pLoop = &loop;
+  if (!pState->bEnded) loop.exec(QEventLoop::DialogExec);
+  pState->pLoop = nullptr;
 }
 
-void CDialog::EndDialog(int nResult) {
-  if (m_pModal) {
-    m_pModal->nResult = nResult;
-    m_pModal->bEnded = true;
-    m_pModal->loop.quit();
-    if (m_hWnd) m_hWnd->widget->hide();
-  } else if (m_hWnd) {
-    m_hWnd->widget->hide();
-  }
+void AfxWakeModalLoop(AfxModalLoop* pState) {
+  if (pState->pLoop) static_cast<QEventLoop*>(pState->pLoop)->quit();
 }
 
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -503,30 +520,7 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CWnd::DefWindowProc(message, wParam, lParam);
 }
 
-BOOL CDialog::OnInitDialog() {
-  if (m_hWnd) {
-    for (AfxWindow* c : m_hWnd->controls) {
-      if (c->kind != AfxCtl::ComboBox || !c->pItem) continue;
-      for (const char* item : c->pItem->items) ComboAdd(c, QString::fromUtf8(item));
-    }
-  }
-  UpdateData(FALSE);
-  return TRUE;
-}
-
 // ---------------------------------------------------------------- data exchange
-HWND CDataExchange::PrepareCtrl(int nIDC) {
-  AfxWindow* c = m_pDlgWnd->m_hWnd ? m_pDlgWnd->m_hWnd->FindControl(nIDC) : nullptr;
-  if (!c) {
-    TRACE("Error: no data exchange control with ID %d.\n", nIDC);
-    ASSERT(FALSE);
-    throw AfxDataExchangeFailure{};
-  }
-  m_idLastControl = nIDC;
-  m_bEditLastControl = FALSE;
-  return c;
-}
-
 void AfxFocusFailedControl(HWND c, BOOL bSelectText) {
   if (!c) return;
   QWidget* w = c->widget->focusProxy() ? c->widget->focusProxy() : c->widget;

@@ -62,19 +62,18 @@ QHash<const QWidget*, AfxWindow*>& Registry() {
 }  // namespace
 
 AfxWindow::AfxWindow(QWidget* pWidget, AfxCtl k, bool bDlg, int id, DWORD style, DWORD exStyle)
-    : QObject(pWidget), widget(pWidget), kind(k), bDialog(bDlg), nID(id), dwStyle(style), dwExStyle(exStyle) {
+    : QObject(pWidget), widget(pWidget), dwStyle(style), dwExStyle(exStyle) {
+  kind = k;
+  bDialog = bDlg;
+  nID = id;
   Registry().insert(pWidget, this);
   pWidget->installEventFilter(this);
   fontWrapper.m_hObject = static_cast<AfxGdiHandle*>(&windowFont);
 }
 
 AfxWindow::~AfxWindow() {
-  fontWrapper.Detach();
   Registry().remove(widget);
-  if (pWnd && pWnd->m_hWnd == this) pWnd->m_hWnd = nullptr;
-  if (pDefaultWnd && pDefaultWnd->m_hWnd == this) pDefaultWnd->m_hWnd = nullptr;
-  if (pOwner) std::erase(pOwner->controls, this);
-  for (AfxWindow* c : controls) c->pOwner = nullptr;
+  Unlink(this);
 }
 
 AfxWindow* AfxWindow::FromWidget(const QWidget* pWidget) { return Registry().value(pWidget, nullptr); }
@@ -92,67 +91,66 @@ void AfxWindow::Watch(QObject* pObject) { pObject->installEventFilter(this); }
 void AfxWindow::Attach(CWnd* p) {
   pWnd = p;
   p->m_hWnd = this;
-  // Mouse moves without a button reach only windows that ask for them.
-  if (p->FindMessageEntry(WM_MOUSEMOVE) || p->FindMessageEntry(WM_SETCURSOR)) widget->setMouseTracking(true);
+  AfxAttached(this);
 }
 
-AfxWindow* AfxWindow::FindControl(int id) const {
-  for (AfxWindow* c : controls)
-    if (c->nID == id) return c;
-  return nullptr;
+// ---------------------------------------------------------------- primitives
+AfxWndRecord* AfxRecordOf(HWND hWnd) { return hWnd; }
+AfxWndRecord* AfxRecordContaining(HWND hWnd) { return hWnd; }
+HWND AfxHandleOf(const AfxWndRecord* r) { return AfxWindow::Of(const_cast<AfxWndRecord*>(r)); }
+
+void AfxAttached(AfxWndRecord* r) {
+  // Mouse moves without a button reach only windows that ask for them.
+  AfxWindow* w = AfxWindow::Of(r);
+  if (w->pWnd && (w->pWnd->FindMessageEntry(WM_MOUSEMOVE) || w->pWnd->FindMessageEntry(WM_SETCURSOR)))
+    w->widget->setMouseTracking(true);
 }
+
+DWORD AfxRecordStyle(const AfxWndRecord* r) {
+  const AfxWindow* w = AfxHandleOf(r);
+  DWORD style = w->dwStyle & ~(WS_VISIBLE | WS_DISABLED | WS_CHILD);
+  if (!w->widget->isHidden()) style |= WS_VISIBLE;
+  if (!w->widget->isEnabled()) style |= WS_DISABLED;
+  if (!w->widget->isWindow()) style |= WS_CHILD;
+  return style;
+}
+
+bool AfxRecordReachable(const AfxWndRecord* r) {
+  const AfxWindow* w = AfxHandleOf(r);
+  return w->widget->isVisible() && w->widget->isEnabled();
+}
+
+namespace {
+QWidget* FocusTarget(AfxWindow* c) { return c->widget->focusProxy() ? c->widget->focusProxy() : c->widget; }
+}  // namespace
+
+void AfxTabFocus(AfxWndRecord* r, bool bBack) {
+  FocusTarget(AfxWindow::Of(r))->setFocus(bBack ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+}
+
+void AfxPressButton(AfxWndRecord* r) { static_cast<QAbstractButton*>(AfxWindow::Of(r)->widget)->click(); }
 
 void AfxWindow::SendNotify(UINT nCode) {
   if (pOwner && pOwner->pWnd)
     AfxCallWndProc(pOwner->pWnd, WM_COMMAND, MAKEWPARAM(nID, nCode), reinterpret_cast<LPARAM>(this));
 }
 
-namespace {
-QWidget* FocusTarget(AfxWindow* c) { return c->widget->focusProxy() ? c->widget->focusProxy() : c->widget; }
-
-bool CanTakeTabFocus(AfxWindow* c) {
-  return (c->dwStyle & WS_TABSTOP) && c->widget->isVisible() && c->widget->isEnabled();
-}
-}  // namespace
-
-// Tab and Shift+Tab in a child page go round the page's own fields in
-// template order, as the page's dialog manager would keep them.
-bool AfxWindow::HandleTab(QKeyEvent* e) {
-  const bool bBack = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
-  if (e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) return false;
-  if (e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) return false;
-  AfxWindow* pPage = pOwner;
-  if (bDialog || !pPage || pPage->widget->isWindow()) return false;
-  const std::vector<AfxWindow*>& all = pPage->controls;
-  const auto it = std::find(all.begin(), all.end(), this);
-  if (it == all.end()) return false;
-  const int n = static_cast<int>(all.size());
-  const int from = static_cast<int>(it - all.begin());
-  for (int step = 1; step <= n; ++step) {
-    AfxWindow* c = all[static_cast<size_t>(((bBack ? from - step : from + step) % n + n) % n)];
-    if (!CanTakeTabFocus(c)) continue;
-    FocusTarget(c)->setFocus(bBack ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-    return true;
-  }
-  return true;
-}
-
 bool AfxWindow::HandleKey(QKeyEvent* e) {
-  if (HandleTab(e)) return true;
-  const bool bEnter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-  const bool bEscape = e->key() == Qt::Key_Escape;
-  if ((!bEnter && !bEscape) || (e->modifiers() & ~Qt::KeypadModifier)) return false;
-  if (bEnter && kind == AfxCtl::Button && !bDialog && (dwStyle & BS_TYPEMASK) <= BS_DEFPUSHBUTTON) {
-    static_cast<QAbstractButton*>(widget)->click();
-    return true;
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  switch (e->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      if (mods & ~Qt::ShiftModifier) return false;
+      return AfxDialogKey(this, e->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier) ? AfxDlgKey::BackTab
+                                                                                          : AfxDlgKey::Tab);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return !mods && AfxDialogKey(this, AfxDlgKey::Enter);
+    case Qt::Key_Escape:
+      return !mods && AfxDialogKey(this, AfxDlgKey::Escape);
+    default:
+      return false;
   }
-  // Anything else is the dialog's OK or Cancel command; a page keeps its own.
-  AfxWindow* pDlg = bDialog ? this : pOwner;
-  if (!pDlg || !pDlg->pWnd) return false;
-  const int id = bEnter ? IDOK : IDCANCEL;
-  AfxCallWndProc(pDlg->pWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(pDlg->FindControl(id)));
-  return true;
 }
 
 bool AfxWindow::eventFilter(QObject* pWatched, QEvent* e) {
@@ -163,7 +161,8 @@ bool AfxWindow::eventFilter(QObject* pWatched, QEvent* e) {
     case QEvent::MouseButtonPress: {
       auto* me = static_cast<QMouseEvent*>(e);
       if (me->button() != Qt::LeftButton || !Handles(WM_LBUTTONDOWN)) return false;
-      const QPoint pt = static_cast<QWidget*>(pWatched)->mapTo(widget, me->position().toPoint());
+      const QPoint pt = static_cast<QWidget*>(pWatched)->mapTo(widget, me->position().toPoint()) -
+                        QPoint(0, bDialog ? nMenuHeight : 0);
       AfxCallWndProcQt(pWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x(), pt.y()), pWatched, e);
       return true;
     }
@@ -175,7 +174,7 @@ bool AfxWindow::eventFilter(QObject* pWatched, QEvent* e) {
                        MAKELPARAM(HTCLIENT, e->type() == QEvent::Enter ? 0 : WM_MOUSEMOVE));
       if (e->type() != QEvent::MouseMove || !Handles(WM_MOUSEMOVE)) return false;
       auto* me = static_cast<QMouseEvent*>(e);
-      const QPoint pt = me->position().toPoint();
+      const QPoint pt = me->position().toPoint() - QPoint(0, bDialog ? nMenuHeight : 0);
       const WPARAM flags = (me->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
       AfxCallWndProcQt(pWnd, WM_MOUSEMOVE, flags, MAKELPARAM(pt.x(), pt.y()), pWatched, e);
       return true;
@@ -235,24 +234,6 @@ bool AfxWindow::PaintStatic() {
 // ---------------------------------------------------------------- CWnd
 CWnd::~CWnd() { DestroyWindow(); }
 
-CWnd* CWnd::FromHandle(HWND hWnd) { return hWnd ? hWnd->pWnd : nullptr; }
-
-BOOL CWnd::SubclassWindow(HWND hWnd) {
-  if (!hWnd || m_hWnd) return FALSE;
-  hWnd->Attach(this);
-  PreSubclassWindow();
-  return TRUE;
-}
-
-HWND CWnd::UnsubclassWindow() {
-  HWND h = m_hWnd;
-  if (!h) return nullptr;
-  m_hWnd = nullptr;
-  h->pWnd = h->pDefaultWnd.get();
-  if (h->pWnd) h->pWnd->m_hWnd = h;
-  return h;
-}
-
 BOOL CWnd::DestroyWindow() {
   if (!m_hWnd) return FALSE;
   QWidget* w = m_hWnd->widget;
@@ -268,13 +249,6 @@ CWnd* CWnd::GetParent() const {
   AfxWindow* p = AfxWindow::Containing(m_hWnd->widget->parentWidget());
   return p ? p->pWnd : nullptr;
 }
-
-CWnd* CWnd::GetDlgItem(int nID) const {
-  AfxWindow* c = m_hWnd ? m_hWnd->FindControl(nID) : nullptr;
-  return c ? c->pWnd : nullptr;
-}
-
-int CWnd::GetDlgCtrlID() const { return m_hWnd ? m_hWnd->nID : 0; }
 
 void CWnd::SetWindowText(LPCTSTR lpszString) {
   if (m_hWnd) m_hWnd->SetText(QString::fromUtf8(lpszString ? lpszString : ""));
@@ -320,8 +294,9 @@ CWnd* CWnd::SetFocus() {
         last->setFocus(Qt::OtherFocusReason);
         return pOld;
       }
-      for (AfxWindow* c : m_hWnd->controls) {
-        if (CanTakeTabFocus(c)) {
+      for (AfxWndRecord* r : m_hWnd->controls) {
+        AfxWindow* c = AfxWindow::Of(r);
+        if ((c->dwStyle & WS_TABSTOP) && AfxRecordReachable(c)) {
           FocusTarget(c)->setFocus(Qt::OtherFocusReason);
           return pOld;
         }
@@ -338,7 +313,8 @@ CWnd* CWnd::GetFocus() {
 }
 
 void CWnd::GetClientRect(CRect* lpRect) const {
-  *lpRect = m_hWnd ? CRect(0, 0, m_hWnd->widget->width(), m_hWnd->widget->height()) : CRect();
+  *lpRect =
+      m_hWnd ? CRect(0, 0, m_hWnd->widget->width(), m_hWnd->widget->height() - m_hWnd->nMenuHeight) : CRect();
 }
 
 void CWnd::GetWindowRect(CRect* lpRect) const {
@@ -359,6 +335,8 @@ void CWnd::GetWindowRect(CRect* lpRect) const {
                                   outer.right() - inner.right(), outer.bottom() - inner.bottom()));
       g.moveTopLeft(w->pos());
     }
+  } else {
+    g.translate(0, -AfxMenuBarHeight(w));
   }
   *lpRect = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
 }
@@ -374,7 +352,7 @@ CRect AfxGetWorkArea(const CWnd* pWnd) {
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
   if (!m_hWnd) return FALSE;
   QWidget* w = m_hWnd->widget;
-  if (!(nFlags & SWP_NOMOVE)) w->move(x, y);
+  if (!(nFlags & SWP_NOMOVE)) w->move(x, y + AfxMenuBarHeight(w));
   if (!(nFlags & SWP_NOSIZE)) w->resize(cx, cy);
   if (!(nFlags & SWP_NOZORDER) && pWndInsertAfter == &wndTop) w->raise();
   if (nFlags & SWP_SHOWWINDOW) w->show();
@@ -471,11 +449,6 @@ CWnd* CWnd::GetCapture() {
 BOOL ReleaseCapture() {
   if (QWidget* w = QWidget::mouseGrabber()) w->releaseMouse();
   return TRUE;
-}
-
-LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  CWnd* pTarget = m_hWnd && m_hWnd->pWnd ? m_hWnd->pWnd : this;
-  return AfxCallWndProc(pTarget, message, wParam, lParam);
 }
 
 LRESULT CWnd::Default() {

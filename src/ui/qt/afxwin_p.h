@@ -11,6 +11,7 @@
 #include <QValidator>
 #include <QWidget>
 
+#include "afxlayer_p.h"
 #include "afxwin.h"
 
 class QEvent;
@@ -48,9 +49,9 @@ class AfxEditValidator : public QValidator {
   mutable int m_nBaseline = 0;
 };
 
-// The layer's record of one window; it is a child of the widget and dies
-// with it, and it filters the widget's events into window messages.
-struct AfxWindow : QObject {
+// The layer's record of one window on a widget; it is a child of the widget
+// and dies with it, and it filters the widget's events into window messages.
+struct AfxWindow : QObject, AfxWndRecord {
   AfxWindow(QWidget* pWidget, AfxCtl kind, bool bDialog, int nID, DWORD dwStyle, DWORD dwExStyle);
   ~AfxWindow() override;
 
@@ -63,36 +64,28 @@ struct AfxWindow : QObject {
   void Attach(CWnd* pWnd);
   void UpdateFromStyle();
   void SendNotify(UINT nCode);
-  AfxWindow* FindControl(int nID) const;
+  AfxWindow* FindControl(int nID) const { return Of(AfxWndRecord::FindControl(nID)); }
+  AfxWindow* Owner() const { return Of(pOwner); }
+  static AfxWindow* Of(AfxWndRecord* pRecord) { return static_cast<AfxWindow*>(pRecord); }
   QLineEdit* EditField() const;  // edit control or combo edit field
   void SetText(const QString& text);
   QString Text() const;
 
   QWidget* widget;
-  CWnd* pWnd = nullptr;               // the object that receives the messages
-  std::unique_ptr<CWnd> pDefaultWnd;  // stand-in of the control's class
-  AfxWindow* pOwner = nullptr;        // dialog whose template made this control
-  AfxCtl kind;
-  bool bDialog;
-  int nID;
   DWORD dwStyle;
   DWORD dwExStyle;
-  std::vector<AfxWindow*> controls;  // a dialog's controls in template order
-  const AfxDlgItem* pItem = nullptr;
   double dAveCharWidth = 0;  // a dialog's base units
   int nCharHeight = 0;
+  int nMenuHeight = 0;  // a dialog's menu bar, above its client area
   QTabBar* tabBar = nullptr;
   QComboBox* combo = nullptr;
   AfxEditValidator* validator = nullptr;
-  std::unique_ptr<CMenu> sysMenu;
   HICON hBigIcon = nullptr;
   HICON hSmallIcon = nullptr;
   AfxGdiFont windowFont;
-  CFont fontWrapper;
 
  private:
   bool HandleKey(QKeyEvent* pEvent);
-  bool HandleTab(QKeyEvent* pEvent);
   bool PaintStatic();
   bool Handles(UINT nMessage) const { return pWnd && pWnd->FindMessageEntry(nMessage) != nullptr; }
 };
@@ -102,4 +95,7 @@ struct AfxWindow : QObject {
 LRESULT AfxCallWndProcQt(CWnd* pWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, QObject* pTarget,
                          QEvent* pEvent);
 QWidget* AfxActiveWidget();
+// How far a dialog's menu bar pushes the client area of the widget's parent
+// down: the layer's client coordinates start below it.
+int AfxMenuBarHeight(const QWidget* pWidget);
 CWnd* AfxCurrentMessageWnd();

@@ -252,6 +252,37 @@ void ApplyChosenFont(HWND hCtl, const CDC& dc) {
 
 INT_PTR ReflectCtlColor(HDC hDC, HWND hCtl);
 
+// The menu bar from its table. The window grows by it, so the client area
+// and the controls in it stay as the template lays them out.
+void AttachMenuBar(HWND h, std::span<const AfxMenuEntry> entries) {
+  HMENU bar = ::CreateMenu();
+  HMENU menu = nullptr;
+  std::wstring heading;
+  const auto close = [&] {
+    if (menu) ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), heading.c_str());
+  };
+  for (const AfxMenuEntry& e : entries) {
+    if (e.pszText && e.nID == 0) {
+      close();
+      menu = ::CreatePopupMenu();
+      heading = AfxWinWide(e.pszText);
+    } else if (menu) {
+      if (e.pszText)
+        ::AppendMenuW(menu, MF_STRING, e.nID, AfxWinWide(e.pszText).c_str());
+      else
+        ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    }
+  }
+  close();
+  RECT rc{};
+  ::GetClientRect(h, &rc);
+  ::SetMenu(h, bar);
+  ::AdjustWindowRectEx(&rc, static_cast<DWORD>(::GetWindowLongW(h, GWL_STYLE)), TRUE,
+                       static_cast<DWORD>(::GetWindowLongW(h, GWL_EXSTYLE)));
+  ::SetWindowPos(h, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void SyncSystemMenu(AfxWinRecord* r) {
   if (!r->sysMenu) return;
   HMENU hMenu = ::GetSystemMenu(r->hWnd, FALSE);
@@ -275,7 +306,10 @@ INT_PTR CALLBACK DialogProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     r->nID = static_cast<int>(pDlg->GetTemplate() ? pDlg->GetTemplate()->nID : 0);
     r->pWnd = pDlg;
     pDlg->m_hWnd = h;
-    if (const AfxDlgTemplate* t = pDlg->GetTemplate()) AttachControls(r, *t);
+    if (const AfxDlgTemplate* t = pDlg->GetTemplate()) {
+      AttachControls(r, *t);
+      if (!t->menu.empty() && !(t->dwStyle & WS_CHILD)) AttachMenuBar(h, t->menu);
+    }
     const auto result = static_cast<INT_PTR>(AfxCallWndProc(pDlg, WM_INITDIALOG, wParam, 0));
     if (AfxWinRecord::Find(h) == r) SyncSystemMenu(r);
     return result;
@@ -341,15 +375,6 @@ void TemplateBaseUnits(const AfxDlgTemplate& t, int* pcx, int* pcy) {
 }  // namespace
 
 // ---------------------------------------------------------------- CDialog
-struct CDialog::ModalState {
-  int nResult = -1;
-  bool bEnded = false;
-};
-
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_pParentWnd(pParentWnd), m_nIDTemplate(nIDTemplate) {}
-
-CDialog::CDialog(const AfxDlgTemplate* pTemplate, CWnd* pParentWnd)
-    : m_pParentWnd(pParentWnd), m_nIDTemplate(pTemplate ? pTemplate->nID : 0), m_pTemplate(pTemplate) {}
 
 CRect CDialog::MapDialogRect(const CRect& rc) const {
   RECT r{rc.left, rc.top, rc.right, rc.bottom};
@@ -385,86 +410,44 @@ BOOL CDialog::CreateDlgWindow(const AfxDlgTemplate* t, CWnd* pParentWnd, BOOL bM
   return h && m_hWnd == h;
 }
 
-INT_PTR CDialog::DoModal() {
-  const AfxDlgTemplate* t = GetTemplate();
-  ASSERT(t != nullptr);
-  if (!t || m_hWnd) return -1;
-  ModalState state;
-  ModalState* pPrev = std::exchange(m_pModal, &state);
-  if (CreateDlgWindow(t, m_pParentWnd, TRUE) && !state.bEnded) {
-    HWND h = m_hWnd;
-    // Every other window of the program waits, as the other back end's
-    // application-modal dialogs make them.
-    std::vector<HWND> disabled;
-    std::pair<HWND, std::vector<HWND>*> walk{h, &disabled};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND w, LPARAM p) -> BOOL {
-          auto* list = reinterpret_cast<std::pair<HWND, std::vector<HWND>*>*>(p);
-          if (w != list->first && ::IsWindowVisible(w) && ::IsWindowEnabled(w)) {
-            ::EnableWindow(w, FALSE);
-            list->second->push_back(w);
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&walk));
-    ::ShowWindow(h, SW_SHOW);
-    ::SetForegroundWindow(h);
-    MSG msg;
-    while (!state.bEnded && m_hWnd == h) {
-      const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-      if (got <= 0) {
-        ::PostQuitMessage(static_cast<int>(msg.wParam));
-        break;
-      }
-      AfxWinPumpMessage(msg);
+void AfxRunModalLoop(CDialog* pDlg, AfxModalLoop* pState) {
+  HWND h = pDlg->m_hWnd;
+  // Every other window of the program waits, as the other back end's
+  // application-modal dialogs make them.
+  std::vector<HWND> disabled;
+  std::pair<HWND, std::vector<HWND>*> walk{h, &disabled};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* list = reinterpret_cast<std::pair<HWND, std::vector<HWND>*>*>(p);
+        if (w != list->first && ::IsWindowVisible(w) && ::IsWindowEnabled(w)) {
+          ::EnableWindow(w, FALSE);
+          list->second->push_back(w);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&walk));
+  ::ShowWindow(h, SW_SHOW);
+  ::SetForegroundWindow(h);
+  MSG msg;
+  while (!pState->bEnded && pDlg->m_hWnd == h) {
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      ::PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
     }
-    for (HWND w : disabled) ::EnableWindow(w, TRUE);
+    AfxWinPumpMessage(msg);
   }
-  DestroyWindow();
-  m_pModal = pPrev;
-  return state.nResult;
+  for (HWND w : disabled) ::EnableWindow(w, TRUE);
 }
 
-void CDialog::EndDialog(int nResult) {
-  if (m_pModal) {
-    m_pModal->nResult = nResult;
-    m_pModal->bEnded = true;
-    ::PostMessageW(nullptr, WM_NULL, 0, 0);  // wakes the loop
-  }
-  if (m_hWnd) ::ShowWindow(m_hWnd, SW_HIDE);
-}
+void AfxWakeModalLoop(AfxModalLoop*) { ::PostMessageW(nullptr, WM_NULL, 0, 0); }
 
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CWnd::DefWindowProc(message, wParam, lParam);
 }
 
-BOOL CDialog::OnInitDialog() {
-  if (AfxWinRecord* r = m_hWnd ? AfxWinRecord::Find(m_hWnd) : nullptr) {
-    for (AfxWinRecord* c : r->controls) {
-      if (c->kind != AfxCtl::ComboBox || !c->pItem) continue;
-      for (const char* item : c->pItem->items)
-        ::SendMessageW(c->hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AfxWinWide(item).c_str()));
-    }
-  }
-  UpdateData(FALSE);
-  return TRUE;
-}
-
 // ---------------------------------------------------------------- data exchange
-HWND CDataExchange::PrepareCtrl(int nIDC) {
-  AfxWinRecord* r = m_pDlgWnd->m_hWnd ? AfxWinRecord::Find(m_pDlgWnd->m_hWnd) : nullptr;
-  AfxWinRecord* c = r ? r->FindControl(nIDC) : nullptr;
-  if (!c) {
-    TRACE("Error: no data exchange control with ID %d.\n", nIDC);
-    ASSERT(FALSE);
-    throw AfxDataExchangeFailure{};
-  }
-  m_idLastControl = nIDC;
-  m_bEditLastControl = FALSE;
-  return c->hWnd;
-}
-
 void AfxFocusFailedControl(HWND h, BOOL bSelectText) {
   if (!h) return;
   ::SetFocus(h);

@@ -6,36 +6,28 @@
 #include <string>
 #include <vector>
 
+#include "afxlayer_p.h"
 #include "afxwin.h"
 // After <windows.h>, which afxwin.h brings in with the program's settings.
 #ifdef _WIN32
 #include <commctrl.h>
 #endif
 
-struct AfxWinRecord {
+struct AfxWinRecord : AfxWndRecord {
   HWND hWnd = nullptr;
-  CWnd* pWnd = nullptr;               // the object that receives the messages
-  std::unique_ptr<CWnd> pDefaultWnd;  // stand-in of the control's class
-  AfxWinRecord* pOwner = nullptr;     // dialog whose template made this control
-  AfxCtl kind = AfxCtl::Static;
-  bool bDialog = false;
-  int nID = 0;
-  const AfxDlgItem* pItem = nullptr;
-  std::vector<AfxWinRecord*> controls;  // a dialog's controls in template order
-  WNDPROC pfnSuper = nullptr;           // a control's own window procedure
-  std::unique_ptr<CMenu> sysMenu;       // the system menu as the program sees it
-  int nSysMenuSynced = 0;               // its items already in the real menu
-  CFont fontWrapper;                    // GetFont's answer
-  int nLimit = 0;                       // the character limit set by the program
-  std::vector<std::string> tips;        // a combo's item tips
-  HWND hTip = nullptr;                  // the tool tip window of a combo's list
-  HWND hTipList = nullptr;              // that list
+  WNDPROC pfnSuper = nullptr;     // a control's own window procedure
+  int nSysMenuSynced = 0;         // the system menu's items already in the real menu
+  int nLimit = 0;                 // the character limit set by the program
+  std::vector<std::string> tips;  // a combo's item tips
+  HWND hTip = nullptr;            // the tool tip window of a combo's list
+  HWND hTipList = nullptr;        // that list
   int nTipItem = -1;
 
   static AfxWinRecord* Find(HWND h);
   // The record of the window, or of the combo whose edit field it is.
   static AfxWinRecord* Containing(HWND h);
-  AfxWinRecord* FindControl(int nID) const;
+  AfxWinRecord* FindControl(int nID) const { return Of(AfxWndRecord::FindControl(nID)); }
+  static AfxWinRecord* Of(AfxWndRecord* pRecord) { return static_cast<AfxWinRecord*>(pRecord); }
   void Register(HWND h);
   ~AfxWinRecord();
 };

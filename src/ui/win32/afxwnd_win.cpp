@@ -29,26 +29,36 @@ AfxWinRecord* AfxWinRecord::Containing(HWND h) {
   return nullptr;
 }
 
-AfxWinRecord* AfxWinRecord::FindControl(int id) const {
-  for (AfxWinRecord* c : controls)
-    if (c->nID == id) return c;
-  return nullptr;
-}
-
 void AfxWinRecord::Register(HWND h) {
   hWnd = h;
   Registry()[h] = this;
 }
 
 AfxWinRecord::~AfxWinRecord() {
-  fontWrapper.Detach();
   Registry().erase(hWnd);
-  if (pWnd && pWnd->m_hWnd == hWnd) pWnd->m_hWnd = nullptr;
-  if (pDefaultWnd && pDefaultWnd->m_hWnd == hWnd) pDefaultWnd->m_hWnd = nullptr;
-  if (pOwner) std::erase(pOwner->controls, this);
-  for (AfxWinRecord* c : controls) c->pOwner = nullptr;
+  Unlink(hWnd);
   if (hTipList) ::RemovePropW(hTipList, L"AfxCombo");
   if (hTip) ::DestroyWindow(hTip);
+}
+
+// ---------------------------------------------------------------- primitives
+AfxWndRecord* AfxRecordOf(HWND hWnd) { return AfxWinRecord::Find(hWnd); }
+AfxWndRecord* AfxRecordContaining(HWND hWnd) { return AfxWinRecord::Containing(hWnd); }
+HWND AfxHandleOf(const AfxWndRecord* r) { return static_cast<const AfxWinRecord*>(r)->hWnd; }
+void AfxAttached(AfxWndRecord*) {}
+DWORD AfxRecordStyle(const AfxWndRecord* r) {
+  return static_cast<DWORD>(::GetWindowLongW(AfxHandleOf(r), GWL_STYLE));
+}
+bool AfxRecordReachable(const AfxWndRecord* r) {
+  return ::IsWindowVisible(AfxHandleOf(r)) && ::IsWindowEnabled(AfxHandleOf(r));
+}
+void AfxTabFocus(AfxWndRecord* r, bool) {
+  ::SetFocus(AfxHandleOf(r));
+  if (r->kind == AfxCtl::Edit) ::SendMessageW(AfxHandleOf(r), EM_SETSEL, 0, -1);
+}
+void AfxPressButton(AfxWndRecord* r) { ::SendMessageW(AfxHandleOf(r), BM_CLICK, 0, 0); }
+void AfxComboAppend(AfxWndRecord* r, const char* pszItem) {
+  ::SendMessageW(AfxHandleOf(r), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AfxWinWide(pszItem).c_str()));
 }
 
 std::wstring AfxWinWide(const char* psz) { return AfxWide(psz ? psz : ""); }
@@ -109,18 +119,6 @@ LRESULT AfxCallWndProc(CWnd* pWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
 
 // ---------------------------------------------------------------- keyboard
 namespace {
-bool CanTakeTabFocus(const AfxWinRecord* c) {
-  const LONG style = ::GetWindowLongW(c->hWnd, GWL_STYLE);
-  return (style & WS_TABSTOP) && ::IsWindowVisible(c->hWnd) && ::IsWindowEnabled(c->hWnd);
-}
-
-void FocusControl(AfxWinRecord* c) {
-  ::SetFocus(c->hWnd);
-  if (c->kind == AfxCtl::Edit) ::SendMessageW(c->hWnd, EM_SETSEL, 0, -1);
-}
-
-bool IsPage(const AfxWinRecord* pDlg) { return pDlg && (::GetWindowLongW(pDlg->hWnd, GWL_STYLE) & WS_CHILD); }
-
 // Enter, Escape and Tab in a child page stay in the page, as they do on
 // the layer's other back end: the dialog manager would hand Enter and Escape
 // to the top dialog and Tab to its controls.
@@ -130,36 +128,13 @@ bool PreTranslate(const MSG& msg) {
   if (key != VK_RETURN && key != VK_ESCAPE && key != VK_TAB) return false;
   if ((::GetKeyState(VK_CONTROL) & 0x8000) || (::GetKeyState(VK_MENU) & 0x8000)) return false;
   AfxWinRecord* c = AfxWinRecord::Containing(msg.hwnd);
-  if (!c || c->bDialog || !c->pWnd) return false;
-  AfxWinRecord* pPage = c->pOwner;
-  if (!IsPage(pPage)) return false;
+  if (!c || c->bDialog || !c->pWnd || !c->pOwner || !(AfxRecordStyle(c->pOwner) & WS_CHILD)) return false;
   if (c->kind == AfxCtl::ComboBox && ::SendMessageW(c->hWnd, CB_GETDROPPEDSTATE, 0, 0)) return false;
-  if (key == VK_TAB) {
-    const bool bBack = ::GetKeyState(VK_SHIFT) & 0x8000;
-    const std::vector<AfxWinRecord*>& all = pPage->controls;
-    const auto it = std::find(all.begin(), all.end(), c);
-    if (it == all.end()) return false;
-    const int n = static_cast<int>(all.size());
-    const int from = static_cast<int>(it - all.begin());
-    for (int step = 1; step <= n; ++step) {
-      AfxWinRecord* next = all[static_cast<size_t>(((bBack ? from - step : from + step) % n + n) % n)];
-      if (!CanTakeTabFocus(next)) continue;
-      FocusControl(next);
-      return true;
-    }
-    return true;
-  }
-  const LONG style = ::GetWindowLongW(c->hWnd, GWL_STYLE);
-  if (key == VK_RETURN && c->kind == AfxCtl::Button && (style & BS_TYPEMASK) <= BS_DEFPUSHBUTTON) {
-    ::SendMessageW(c->hWnd, BM_CLICK, 0, 0);
-    return true;
-  }
-  if (!pPage->pWnd) return false;
-  const int id = key == VK_RETURN ? IDOK : IDCANCEL;
-  AfxWinRecord* pButton = pPage->FindControl(id);
-  AfxCallWndProc(pPage->pWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(pButton ? pButton->hWnd : nullptr));
-  return true;
+  const AfxDlgKey k = key == VK_RETURN                     ? AfxDlgKey::Enter
+                      : key == VK_ESCAPE                   ? AfxDlgKey::Escape
+                      : (::GetKeyState(VK_SHIFT) & 0x8000) ? AfxDlgKey::BackTab
+                                                           : AfxDlgKey::Tab;
+  return AfxDialogKey(c, k);
 }
 }  // namespace
 
@@ -174,31 +149,6 @@ void AfxWinPumpMessage(MSG& msg) {
 
 // ---------------------------------------------------------------- CWnd
 CWnd::~CWnd() { DestroyWindow(); }
-
-CWnd* CWnd::FromHandle(HWND hWnd) {
-  AfxWinRecord* r = AfxWinRecord::Containing(hWnd);
-  return r ? r->pWnd : nullptr;
-}
-
-BOOL CWnd::SubclassWindow(HWND hWnd) {
-  AfxWinRecord* r = AfxWinRecord::Find(hWnd);
-  if (!r || m_hWnd) return FALSE;
-  r->pWnd = this;
-  m_hWnd = hWnd;
-  PreSubclassWindow();
-  return TRUE;
-}
-
-HWND CWnd::UnsubclassWindow() {
-  HWND h = m_hWnd;
-  if (!h) return nullptr;
-  m_hWnd = nullptr;
-  if (AfxWinRecord* r = AfxWinRecord::Find(h)) {
-    r->pWnd = r->pDefaultWnd.get();
-    if (r->pWnd) r->pWnd->m_hWnd = h;
-  }
-  return h;
-}
 
 BOOL CWnd::DestroyWindow() {
   if (!m_hWnd) return FALSE;
@@ -215,17 +165,6 @@ CWnd* CWnd::GetParent() const {
   for (HWND p = ::GetParent(m_hWnd); p; p = ::GetParent(p))
     if (CWnd* pWnd = FromHandle(p)) return pWnd;
   return nullptr;
-}
-
-CWnd* CWnd::GetDlgItem(int nID) const {
-  AfxWinRecord* r = m_hWnd ? AfxWinRecord::Find(m_hWnd) : nullptr;
-  AfxWinRecord* c = r ? r->FindControl(nID) : nullptr;
-  return c ? c->pWnd : nullptr;
-}
-
-int CWnd::GetDlgCtrlID() const {
-  AfxWinRecord* r = m_hWnd ? AfxWinRecord::Find(m_hWnd) : nullptr;
-  return r ? r->nID : 0;
 }
 
 void CWnd::SetWindowText(LPCTSTR lpszString) {
@@ -359,12 +298,6 @@ CWnd* CWnd::SetCapture() {
 }
 
 CWnd* CWnd::GetCapture() { return FromHandle(::GetCapture()); }
-
-LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  AfxWinRecord* r = m_hWnd ? AfxWinRecord::Find(m_hWnd) : nullptr;
-  CWnd* pTarget = r && r->pWnd ? r->pWnd : this;
-  return AfxCallWndProc(pTarget, message, wParam, lParam);
-}
 
 LRESULT CWnd::Default() {
   MsgContext* ctx = g_pCurrentMsg;
