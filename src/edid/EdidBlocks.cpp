@@ -5,6 +5,7 @@
 #include "EdidBase.h"
 #include "EdidCea.h"
 #include "EdidDisplayId.h"
+#include "EdidDisplayIdParts.h"
 
 namespace edid {
 
@@ -54,7 +55,8 @@ const BlockKindInfo kExtensions[] = {
     {BlockKind::Other, 0x40, "DI-EXT", OpaqueDecode, nullptr, OpaqueField},
     {BlockKind::Other, 0x50, "LS-EXT", OpaqueDecode, nullptr, OpaqueField},
     {BlockKind::Other, 0x60, "DPVL-EXT", OpaqueDecode, nullptr, OpaqueField},
-    {BlockKind::DisplayId, kDisplayIdTag, "DisplayID", DecodeDisplayIdFields, nullptr, DisplayIdFieldName},
+    {BlockKind::DisplayId, kDisplayIdTag, "DisplayID", DecodeDisplayIdFields, CheckDisplayId,
+     DisplayIdFieldName},
     {BlockKind::BlockMap, 0xF0, "Block Map", OpaqueDecode, nullptr, OpaqueField},
     {BlockKind::Other, 0xFF, "manufacturer-specific", OpaqueDecode, nullptr, OpaqueField},
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "EdidCeaCapabilities.h"
 #include "EdidText.h"
 
 namespace edid {
@@ -269,18 +270,10 @@ std::string LatencyText(int ms) {
 
 void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& cea,
                   DecodedSection& section) {
+  if (AddCapabilityFields(b, db, cea, section)) return;
   const int first = db.offset + (db.tag == 7 ? 2 : 1);
   // An extended-tag block of length 0 has no tag byte: its payload is empty, not negative.
   const int end = std::max(first, std::min(db.offset + 1 + db.length, 127));
-  auto bits = [](int value, std::initializer_list<const char*> names) {
-    std::string text;
-    int bit = static_cast<int>(names.size()) - 1;
-    for (const char* name : names) {
-      if (name && (value & (1 << bit))) text += std::string(text.empty() ? "" : ", ") + name;
-      --bit;
-    }
-    return text.empty() ? std::string("none") : text;
-  };
   if (db.tag == 2) {
     for (const CeaVic& v : cea.vics)
       if (v.offset >= first && v.offset < end) Add(section, Format("VIC %d", v.vic), VicText(v), v.offset, 1);
@@ -319,69 +312,9 @@ void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& 
     for (const CeaVic& v : cea.hdmiVics)
       if (v.offset > db.offset && v.offset < end)
         Add(section, Format("HDMI VIC %d", v.vic), VicText(v), v.offset, 1);
-  } else if (db.tag == 3 && db.oui == kOuiHdmiForum && first + 6 <= end) {
-    Add(section, "Version", std::to_string(b[first + 3]), first + 3, 1);
-    Add(section, "Max TMDS character rate", b[first + 4] ? Format("%d MHz", b[first + 4] * 5) : "not given",
-        first + 4, 1);
-    Add(section, "Features",
-        bits(b[first + 5],
-             {"SCDC present", "SCDC read request", "cable status", "CCBPCI", "LTE 340 Mcsc scramble",
-              "3D independent view", "3D dual view", "3D OSD disparity"}),
-        first + 5, 1);
-    if (first + 6 < end)
-      Add(section, "Deep colour 4:2:0",
-          bits(b[first + 6] & 7, {"DC_48bit_420", "DC_36bit_420", "DC_30bit_420"}), first + 6, 1);
-    if (first + 7 < end) Add(section, "Max FRL rate", std::to_string(b[first + 7] >> 4), first + 7, 1);
-  } else if (db.tag == 7 && db.extTag == 0x00 && first < end) {
-    // edid-decode's words: a PT value of 0 is "No Data" (the IT and CE
-    // values tell whether such formats are supported at all).
-    static const char* const kPt[] = {"No Data", "Always Overscanned", "Always Underscanned",
-                                      "Supports both over- and underscan"};
-    static const char* const kIt[] = {"IT Video Formats not supported", "Always Overscanned",
-                                      "Always Underscanned", "Supports both over- and underscan"};
-    static const char* const kCe[] = {"CE Video Formats not supported", "Always Overscanned",
-                                      "Always Underscanned", "Supports both over- and underscan"};
-    const int v = b[first];
-    Add(section, "YCbCr quantization", (v & 0x80) ? "Selectable (via AVI YQ)" : "No Data", first, 1);
-    Add(section, "RGB quantization", (v & 0x40) ? "Selectable (via AVI Q)" : "No Data", first, 1);
-    Add(section, "PT scan behavior", kPt[(v >> 4) & 3], first, 1);
-    Add(section, "IT scan behavior", kIt[(v >> 2) & 3], first, 1);
-    Add(section, "CE scan behavior", kCe[v & 3], first, 1);
-  } else if (db.tag == 7 && db.extTag == 0x05 && first + 2 <= end) {
-    Add(section, "Colorimetry",
-        bits(b[first], {"BT2020RGB", "BT2020YCC", "BT2020cYCC", "opRGB", "opYCC601", "sYCC601", "xvYCC709",
-                        "xvYCC601"}),
-        first, 1);
-    Add(section, "Metadata",
-        bits(b[first + 1], {"DCI-P3", nullptr, nullptr, nullptr, "MD3", "MD2", "MD1", "MD0"}), first + 1, 1);
-  } else if (db.tag == 7 && db.extTag == 0x06 && first + 2 <= end) {
-    Add(section, "Transfer functions",
-        bits(b[first] & 0x0F,
-             {"Hybrid Log-Gamma", "SMPTE ST2084", "traditional gamma HDR", "traditional gamma SDR"}),
-        first, 1);
-    Add(section, "Static metadata", (b[first + 1] & 1) ? "type 1" : "none", first + 1, 1);
-    static const char* const kLum[] = {"Max luminance", "Max frame-average luminance", "Min luminance"};
-    for (int k = 0; k < 3 && first + 2 + k < end; ++k) {
-      const int cv = b[first + 2 + k];
-      const double maxLum = 50.0 * std::pow(2.0, cv / 32.0);
-      double value = maxLum;
-      if (k == 2 && first + 2 < end)
-        value = 50.0 * std::pow(2.0, b[first + 2] / 32.0) * std::pow(cv / 255.0, 2) / 100.0;
-      Add(section, kLum[k], Format("%.3f cd/m^2", value), first + 2 + k, 1);
-    }
   } else if (db.tag == 7 && db.extTag == kExtY420Video) {
     for (const CeaVic& v : cea.y420Vics)
       if (v.offset >= first && v.offset < end) Add(section, Format("VIC %d", v.vic), VicText(v), v.offset, 1);
-  } else if (db.tag == 7 && db.extTag == 0x0F) {
-    // Each bit names a VIC of the video data blocks by its place in them.
-    std::string text;
-    for (int at = first; at < end; ++at)
-      for (int bit = 0; bit < 8; ++bit) {
-        const std::size_t k = static_cast<std::size_t>((at - first) * 8 + bit);
-        if ((b[at] & (1 << bit)) && k < cea.vics.size())
-          text += Format("%s%d", text.empty() ? "" : " ", cea.vics[k].vic);
-      }
-    Add(section, "4:2:0 VICs", first == end ? "all" : text.empty() ? "none" : text, first, end - first);
   } else if (db.tag == 7 && db.extTag == 0x78 && first < end) {
     Add(section, "Extension count", std::to_string(b[first]), first, 1);
   } else {

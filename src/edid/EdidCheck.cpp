@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "EdidBase.h"
+#include "EdidCeaCapabilities.h"
 #include "EdidModeList.h"
 #include "EdidText.h"
 
@@ -88,6 +89,7 @@ std::vector<CheckFinding> CheckEdid(const Bytes& image) {
   if (HasHeaderPattern(Block(image, 0))) {
     CheckRanges(image, findings);
     CheckNativeCount(image, findings);
+    CheckCeaImage(image, findings);
   }
   return findings;
 }

@@ -149,6 +149,7 @@ int RemoveDisplayIdTimings(std::uint8_t* b, const std::function<bool(const Timin
 
 }  // namespace edid
 
+#include "EdidDisplayIdParts.h"
 #include "EdidFields.h"
 #include "EdidText.h"
 
@@ -156,47 +157,62 @@ namespace edid {
 
 namespace {
 
-const char* DataBlockTitle(int tag) {
-  switch (tag) {
-    case 0x00:
-      return "Product identification";
-    case 0x01:
-      return "Display parameters";
-    case 0x02:
-      return "Color characteristics";
-    case 0x03:
-      return "Type I detailed timings";
-    case 0x04:
-      return "Type II timings";
-    case 0x05:
-      return "Type III short timings";
-    case 0x06:
-      return "Type IV DMT timings";
-    case 0x07:
-      return "VESA timings";
-    case 0x08:
-      return "CTA timings";
-    case 0x20:
-      return "Product identification (2.x)";
-    case 0x21:
-      return "Display parameters (2.x)";
-    case 0x22:
-      return "Type VII detailed timings";
-    case 0x29:
-      return "ContainerID";
-    case 0x7E:
-      return "Vendor-specific (2.x)";
-    case 0x7F:
-      return "Vendor-specific";
-    case 0x81:
-      return "CTA-861 DisplayID";
-    default:
-      return nullptr;
-  }
-}
-
 void Add(DecodedSection& section, std::string name, std::string value, int offset, int length) {
   section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
+}
+
+// The tiled display, display parameters (1.x) and product identification
+// blocks as fields; false
+// for any other block, which then shows as its bytes.
+bool AddDisplayIdPartFields(const std::uint8_t* b, const DisplayIdInfo& info, const DisplayIdDataBlock& db,
+                            DecodedSection& section) {
+  const int at = db.offset + 3;
+  if (const std::optional<TiledDisplay> t = DecodeTiledDisplay(b, info); t && t->offset == db.offset) {
+    Add(section, "Tiled display",
+        t->singleEnclosure ? "a single physical display enclosure" : "separate physical display enclosures",
+        at, 1);
+    Add(section, "Tiles", Format("%d horizontal, %d vertical", t->hTiles, t->vTiles), at + 1, 3);
+    Add(section, "Tile location", Format("%d, %d", t->hLocation, t->vLocation), at + 2, 2);
+    Add(section, "Tile resolution", Format("%dx%d", t->tileWidth, t->tileHeight), at + 4, 4);
+    Add(section, "Tiled Display Manufacturer/Vendor ID", t->vendor, at + 13, 3);
+    Add(section, "Tiled Display Product ID Code", std::to_string(t->productCode), at + 16, 2);
+    Add(section, "Tiled Display Serial Number", std::to_string(t->serialNumber), at + 18, 4);
+    return true;
+  }
+  if (db.tag == 0x01 && db.length >= 12) {
+    // DisplayID 1.x display parameters: sizes in 0.1 mm, gamma and aspect
+    // as (value + 100) / 100, bit depths stored less one.
+    const std::uint8_t* p = b + at;
+    Add(section, "Image size",
+        Format("%.1f mm x %.1f mm", (p[0] | (p[1] << 8)) / 10.0, (p[2] | (p[3] << 8)) / 10.0), at, 4);
+    Add(section, "Display native pixel format", Format("%dx%d", p[4] | (p[5] << 8), p[6] | (p[7] << 8)),
+        at + 4, 4);
+    static const char* const kFeatures[] = {"De-interlacing",
+                                            "Support ACP, ISRC1 or ISRC2packets",
+                                            "Fixed pixel format",
+                                            "Fixed timing",
+                                            "Power management (DPM)",
+                                            "Audio input override",
+                                            "Separate audio inputs provided",
+                                            "Audio support on video interface"};
+    for (int bit = 0; bit < 8; ++bit)
+      if (p[8] & (1 << bit)) Add(section, "Feature support flag", kFeatures[bit], at + 8, 1);
+    if (p[9] != 0xFF) Add(section, "Gamma", Format("%.2f", (p[9] + 100) / 100.0), at + 9, 1);
+    Add(section, "Aspect ratio", Format("%.2f", (p[10] + 100) / 100.0), at + 10, 1);
+    Add(section, "Dynamic bpc native", std::to_string((p[11] >> 4) + 1), at + 11, 1);
+    Add(section, "Dynamic bpc overall", std::to_string((p[11] & 0x0F) + 1), at + 11, 1);
+    return true;
+  }
+  if (const std::optional<DisplayIdProduct> p = DecodeDisplayIdProduct(b, info);
+      p && p->offset == db.offset) {
+    Add(section, db.tag == 0x20 ? "Vendor OUI" : "Vendor ID", p->oui, at, 3);
+    Add(section, "Product Code", std::to_string(p->productCode), at + 3, 2);
+    if (p->serialNumber) Add(section, "Serial Number", std::to_string(p->serialNumber), at + 5, 4);
+    Add(section, "Made in", Format("week %d of %d", p->week, p->year), at + 9, 2);
+    if (!p->name.empty()) Add(section, "Product ID", p->name, at + 12, static_cast<int>(p->name.size()));
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -208,16 +224,14 @@ void DecodeDisplayIdFields(const std::uint8_t* b, DecodedBlock& out) {
   DecodedSection header{"Header", 0, 5, {}};
   Add(header, "Version", Format("%d.%d", info.version >> 4, info.version & 15), 1, 1);
   Add(header, "Section length", std::to_string(info.sectionLength), 2, 1);
-  Add(header, "Product type", std::to_string(info.productType), 3, 1);
+  Add(header, info.version >= 0x20 ? "Display Product Primary Use Case" : "Display Product Type",
+      DisplayIdProductTypeName(info.version, info.productType), 3, 1);
   out.sections.push_back(std::move(header));
   int timing = 0;
   for (const DisplayIdDataBlock& db : info.dataBlocks) {
-    const char* title = DataBlockTitle(db.tag);
-    DecodedSection section{title ? std::string(title) + " data block" : Format("Data block 0x%02x", db.tag),
-                           db.offset,
-                           3 + db.length,
-                           {}};
-    bool listed = false;
+    DecodedSection section{
+        Format("%s (0x%02x)", DisplayIdBlockName(db.tag).c_str(), db.tag), db.offset, 3 + db.length, {}};
+    bool listed = AddDisplayIdPartFields(b, info, db, section);
     for (const DisplayIdTiming& t : info.timings) {
       if (t.offset < db.offset || t.offset >= db.offset + 3 + db.length) continue;
       listed = true;
@@ -243,6 +257,8 @@ void DecodeDisplayIdFields(const std::uint8_t* b, DecodedBlock& out) {
     out.sections.push_back(std::move(rest));
   }
   DecodedSection tail{"Checksum", 127, 1, {}};
+  if (const int at = DisplayIdSectionChecksumAt(b); at >= 0)
+    Add(tail, "Section checksum", Hex2(b[at]) + (DisplayIdSectionChecksumOk(b) ? " ok" : " wrong"), at, 1);
   Add(tail, "Checksum",
       Hex2(b[127]) + (ChecksumOk(b) ? " ok" : " wrong, should be " + Hex2(CorrectChecksum(b))), 127, 1);
   out.sections.push_back(std::move(tail));

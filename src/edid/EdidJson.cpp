@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "EdidCeaCapabilities.h"
+#include "EdidDisplayIdParts.h"
 #include "EdidModeList.h"
 
 namespace edid {
@@ -100,7 +102,107 @@ std::string BaseJson(const BaseInfo& base) {
   return out.str();
 }
 
-std::string CeaJson(const CeaInfo& cea) {
+// A value that may be absent: three decimals or null.
+std::string Optional(const std::optional<double>& value) { return value ? Number(*value) : "null"; }
+std::string PositiveOrNull(int value) { return value > 0 ? std::to_string(value) : "null"; }
+
+std::string CapabilitiesJson(const std::uint8_t* b, const CeaInfo& cea) {
+  const CeaCapabilities caps = DecodeCeaCapabilities(b, cea);
+  auto vicNumbers = [](const std::vector<CeaVic>& vics) {
+    return List(vics, [](const CeaVic& v) { return std::to_string(v.vic); });
+  };
+  auto strings = [](const std::vector<std::string>& items) { return List(items, JsonString); };
+  std::ostringstream out;
+  out << ", \"hdmiVics\": " << vicNumbers(cea.hdmiVics) << ", \"y420Vics\": " << vicNumbers(cea.y420Vics)
+      << ", \"y420CapabilityMap\": "
+      << List(caps.y420CapabilityMap, [](int vic) { return std::to_string(vic); })
+      << ", \"colorimetry\": " << strings(caps.colorimetry) << ", \"hdrStaticMetadata\": ";
+  if (const auto& h = caps.hdrStatic)
+    out << "{\"eotfs\": " << strings(h->eotfs)
+        << ", \"staticMetadataTypes\": " << List(h->descriptorTypes, [](int t) { return std::to_string(t); })
+        << ", \"maxLuminance\": " << Optional(h->maxLuminance)
+        << ", \"maxFrameAvgLuminance\": " << Optional(h->maxFrameAvgLuminance)
+        << ", \"minLuminance\": " << Optional(h->minLuminance) << "}";
+  else
+    out << "null";
+  out << ", \"hdmiForum\": ";
+  if (const auto& f = caps.hdmiForum)
+    out << "{\"block\": " << (f->sinkCapabilityBlock ? "\"HF-SCDB\"" : "\"HF-VSDB\"")
+        << ", \"version\": " << f->version << ", \"maxTmdsRateMHz\": " << PositiveOrNull(f->maxTmdsRateMHz)
+        << ", \"scdc\": " << Bool(f->scdc) << ", \"scdcReadRequest\": " << Bool(f->scdcReadRequest)
+        << ", \"cableStatus\": " << Bool(f->cableStatus) << ", \"ccbpci\": " << Bool(f->ccbpci)
+        << ", \"lte340McscScramble\": " << Bool(f->lte340Scramble)
+        << ", \"independentView\": " << Bool(f->independentView) << ", \"dualView\": " << Bool(f->dualView)
+        << ", \"osdDisparity\": " << Bool(f->osdDisparity) << ", \"maxFrlRate\": " << f->maxFrlRate
+        << ", \"uhdVic\": " << Bool(f->uhdVic) << ", \"deepColor420\": " << strings(f->deepColor420)
+        << ", \"allm\": " << Bool(f->allm) << ", \"fva\": " << Bool(f->fva)
+        << ", \"cnmVrr\": " << Bool(f->cnmVrr) << ", \"cinemaVrr\": " << Bool(f->cinemaVrr)
+        << ", \"mDelta\": " << Bool(f->mDelta) << ", \"vrrMinHz\": " << PositiveOrNull(f->vrrMinHz)
+        << ", \"vrrMaxHz\": " << PositiveOrNull(f->vrrMaxHz)
+        << ", \"fapaStartLocation\": " << Bool(f->fapaStartLocation) << ", \"dsc\": " << Bool(f->dsc12a)
+        << ", \"dscNative420\": " << Bool(f->dscNative420) << ", \"dscAllBpp\": " << Bool(f->dscAllBpp)
+        << ", \"dsc10bpc\": " << Bool(f->dsc10bpc) << ", \"dsc12bpc\": " << Bool(f->dsc12bpc)
+        << ", \"dsc16bpc\": " << Bool(f->dsc16bpc) << ", \"dscMaxFrlRate\": " << f->dscMaxFrlRate
+        << ", \"dscMaxSlices\": " << f->dscMaxSlices
+        << ", \"dscTotalChunkBytes\": " << PositiveOrNull(f->dscTotalChunkBytes) << "}";
+  else
+    out << "null";
+  out << ", \"videoCapability\": ";
+  if (const auto& v = caps.videoCapability)
+    out << "{\"ycbcrQuantization\": " << JsonString(v->ycbcrQuantization)
+        << ", \"rgbQuantization\": " << JsonString(v->rgbQuantization)
+        << ", \"ptScan\": " << JsonString(v->ptScan) << ", \"itScan\": " << JsonString(v->itScan)
+        << ", \"ceScan\": " << JsonString(v->ceScan) << "}";
+  else
+    out << "null";
+  return out.str();
+}
+
+// A DisplayID timing carries no image size and always its own polarities.
+std::string DisplayIdTimingJson(const DisplayIdTiming& d) {
+  TimingSlot slot;
+  slot.timing = d.timing;
+  slot.flags = 0x18;
+  std::string json = SlotJson(slot);
+  json.pop_back();
+  return json + ", \"type\": " + std::to_string(d.type) + ", \"preferred\": " + Bool(d.preferred) + "}";
+}
+
+std::string DisplayIdJson(const std::uint8_t* b) {
+  const DisplayIdInfo info = DecodeDisplayId(b);
+  char version[16];
+  std::snprintf(version, sizeof version, "%d.%d", info.version >> 4, info.version & 15);
+  std::ostringstream out;
+  out << ", \"type\": \"DisplayID\", \"version\": " << JsonString(version)
+      << ", \"productType\": " << JsonString(DisplayIdProductTypeName(info.version, info.productType))
+      << ", \"dataBlocks\": "
+      << List(info.dataBlocks,
+              [](const DisplayIdDataBlock& db) {
+                return "{\"offset\": " + std::to_string(db.offset) + ", \"tag\": " + std::to_string(db.tag) +
+                       ", \"name\": " + JsonString(DisplayIdBlockName(db.tag)) +
+                       ", \"length\": " + std::to_string(db.length) + "}";
+              })
+      << ", \"detailedTimings\": " << List(info.timings, DisplayIdTimingJson) << ", \"tiledDisplay\": ";
+  if (const std::optional<TiledDisplay> t = DecodeTiledDisplay(b, info))
+    out << "{\"hTiles\": " << t->hTiles << ", \"vTiles\": " << t->vTiles
+        << ", \"hLocation\": " << t->hLocation << ", \"vLocation\": " << t->vLocation
+        << ", \"tileWidth\": " << t->tileWidth << ", \"tileHeight\": " << t->tileHeight
+        << ", \"singleEnclosure\": " << Bool(t->singleEnclosure) << ", \"vendor\": " << JsonString(t->vendor)
+        << ", \"productCode\": " << t->productCode << ", \"serialNumber\": " << t->serialNumber << "}";
+  else
+    out << "null";
+  out << ", \"productIdentification\": ";
+  if (const std::optional<DisplayIdProduct> p = DecodeDisplayIdProduct(b, info))
+    out << "{\"vendor\": " << JsonString(p->oui) << ", \"productCode\": " << p->productCode
+        << ", \"serialNumber\": " << p->serialNumber << ", \"week\": " << p->week << ", \"year\": " << p->year
+        << ", \"name\": " << JsonString(p->name) << "}";
+  else
+    out << "null";
+  out << ", \"sectionChecksumOk\": " << Bool(DisplayIdSectionChecksumOk(b));
+  return out.str();
+}
+
+std::string CeaJson(const std::uint8_t* b, const CeaInfo& cea) {
   std::ostringstream out;
   out << ", \"underscan\": " << Bool(cea.underscan) << ", \"basicAudio\": " << Bool(cea.basicAudio)
       << ", \"ycbcr444\": " << Bool(cea.ycbcr444) << ", \"ycbcr422\": " << Bool(cea.ycbcr422)
@@ -135,6 +237,7 @@ std::string CeaJson(const CeaInfo& cea) {
   else
     out << "null";
   out << ", \"detailedTimings\": " << List(cea.detailedTimings, SlotJson);
+  out << CapabilitiesJson(b, cea);
   return out.str();
 }
 
@@ -201,7 +304,9 @@ std::string ShowJson(const std::string& source, const std::string& format, const
             << ", \"name\": " << JsonString(DataBlockName(db)) << ", \"tag\": " << db.tag
             << ", \"length\": " << db.length << ", \"overruns\": " << Bool(db.overruns) << "}";
       }
-      out << "]" << CeaJson(cea);
+      out << "]" << CeaJson(b, cea);
+    } else if (b[0] == kDisplayIdTag) {
+      out << DisplayIdJson(b);
     } else {
       out << ", \"type\": " << JsonString(ExtensionName(b));
     }

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 
+#include "EdidCheck.h"
 #include "EdidImport.h"
 #include "EdidModes.h"
 #include "EdidSummary.h"
@@ -243,6 +244,68 @@ std::string Mode(double h, double v, double hz) {
          std::to_string(static_cast<long>(std::lround(hz)));
 }
 
+// The HDMI Forum block as the sorted lines edid-decode prints for it; the
+// phrases are edid-decode's.
+std::string HdmiForumLines(const Json& h) {
+  if (h.IsNull()) return "null";
+  static const char* const kFrl[] = {"",
+                                     "3 Gbps per lane on 3 lanes",
+                                     "3 and 6 Gbps per lane on 3 lanes",
+                                     "3 and 6 Gbps per lane on 3 lanes, 6 Gbps on 4 lanes",
+                                     "3 and 6 Gbps per lane on 3 lanes, 6 and 8 Gbps on 4 lanes",
+                                     "3 and 6 Gbps per lane on 3 lanes, 6, 8 and 10 Gbps on 4 lanes",
+                                     "3 and 6 Gbps per lane on 3 lanes, 6, 8, 10 and 12 Gbps on 4 lanes"};
+  static const std::vector<std::pair<const char*, const char*>> kFlags = {
+      {"scdc", "SCDC Present"},
+      {"scdcReadRequest", "SCDC Read Request Capable"},
+      {"cableStatus", "Supports Cable Status"},
+      {"ccbpci", "Supports Color Content Bits Per Component Indication"},
+      {"lte340McscScramble", "Supports scrambling for <= 340 Mcsc"},
+      {"independentView", "Supports 3D Independent View signaling"},
+      {"dualView", "Supports 3D Dual View signaling"},
+      {"osdDisparity", "Supports 3D OSD Disparity signaling"},
+      {"uhdVic", "Supports UHD VIC"},
+      {"allm", "Supports Auto Low-Latency Mode"},
+      {"fva", "Supports Fast Vactive"},
+      {"cnmVrr", "Supports negative Mvrr values"},
+      {"cinemaVrr", "Supports media rates below VRRmin (CinemaVRR)"},
+      {"mDelta", "Supports Mdelta"},
+      {"fapaStartLocation", "Supports a FAPA in blanking after first active video line"},
+      {"dsc", "Supports VESA DSC 1.2a compression"},
+      {"dscNative420", "Supports Compressed Video Transport for 4:2:0 Pixel Encoding"},
+      {"dscAllBpp", "Supports Compressed Video Transport at any valid 1/16th bit bpp"},
+      {"dsc10bpc", "Supports 10 bpc Compressed Video Transport"},
+      {"dsc12bpc", "Supports 12 bpc Compressed Video Transport"},
+      {"dsc16bpc", "Supports 16 bpc Compressed Video Transport"}};
+  static const char* const kSlices[] = {"",         "1 slice",  "2 slices",  "4 slices",
+                                        "8 slices", "8 slices", "12 slices", "16 slices"};
+  std::vector<std::string> lines = {"Version: " + Fixed(h["version"].number, 0)};
+  if (!h["maxTmdsRateMHz"].IsNull())
+    lines.push_back("Maximum TMDS Character Rate: " + Fixed(h["maxTmdsRateMHz"].number, 0) + " MHz");
+  for (const auto& [key, text] : kFlags)
+    if (h[key].boolean) lines.push_back(text);
+  for (const Json& d : h["deepColor420"].items)
+    lines.push_back(std::string("Supports ") +
+                    (d.text == "DC_48bit_420"   ? "16"
+                     : d.text == "DC_36bit_420" ? "12"
+                                                : "10") +
+                    "-bits/component Deep Color 4:2:0 Pixel Encoding");
+  const int frl = int(h["maxFrlRate"].number), dscFrl = int(h["dscMaxFrlRate"].number);
+  if (frl > 0 && frl < 7) lines.push_back(std::string("Max Fixed Rate Link: ") + kFrl[frl]);
+  if (dscFrl > 0 && dscFrl < 7) lines.push_back(std::string("DSC Max Fixed Rate Link: ") + kFrl[dscFrl]);
+  const int slices = int(h["dscMaxSlices"].number);
+  if (slices > 0 && slices < 8)
+    lines.push_back(std::string("DSC Max Slices: up to ") + kSlices[slices] + " and up to (" +
+                    (slices < 5 ? "340" : "400") + " MHz/Ksliceadjust) pixel clock per slice");
+  if (!h["vrrMinHz"].IsNull()) lines.push_back("VRRmin: " + Fixed(h["vrrMinHz"].number, 0) + " Hz");
+  if (!h["vrrMaxHz"].IsNull()) lines.push_back("VRRmax: " + Fixed(h["vrrMaxHz"].number, 0) + " Hz");
+  if (!h["dscTotalChunkBytes"].IsNull())
+    lines.push_back("Maximum number of bytes in a line of chunks: " +
+                    Fixed(h["dscTotalChunkBytes"].number, 0));
+  std::sort(lines.begin(), lines.end());
+  return Join(lines, "; ");
+}
+
 Fields OurFields(const Json& show) {
   Fields f;
   auto timings = [](const Json& list) {
@@ -324,6 +387,51 @@ Fields OurFields(const Json& show) {
                                         (h["maxTmdsMHz"].IsNull() ? "-" : Fixed(h["maxTmdsMHz"].number, 0)) +
                                         " " + Join(deep, ",");
       f[{n, "detailedTimings"}] = timings(b["detailedTimings"]);
+      auto numbers = [](const Json& list) {
+        std::vector<std::string> out;
+        for (const Json& v : list.items) out.push_back(Fixed(v.number, 0));
+        return Join(out);
+      };
+      f[{n, "hdmiVics"}] = numbers(b["hdmiVics"]);
+      f[{n, "y420Vics"}] = numbers(b["y420Vics"]);
+      f[{n, "y420CapabilityMap"}] = numbers(b["y420CapabilityMap"]);
+      std::vector<std::string> colours;
+      for (const Json& c : b["colorimetry"].items) colours.push_back(c.text);
+      f[{n, "colorimetry"}] = Join(colours);
+      const Json& hdr = b["hdrStaticMetadata"];
+      if (hdr.IsNull()) {
+        f[{n, "hdrStaticMetadata"}] = "null";
+      } else {
+        std::vector<std::string> parts;
+        for (const Json& e : hdr["eotfs"].items) parts.push_back(e.text);
+        for (const Json& t : hdr["staticMetadataTypes"].items) parts.push_back("type " + Fixed(t.number, 0));
+        for (const char* key : {"maxLuminance", "maxFrameAvgLuminance", "minLuminance"})
+          parts.push_back(hdr[key].IsNull() ? "-" : Fixed(hdr[key].number, 3));
+        f[{n, "hdrStaticMetadata"}] = Join(parts, "; ");
+      }
+      f[{n, "hdmiForum"}] = HdmiForumLines(b["hdmiForum"]);
+      const Json& vc = b["videoCapability"];
+      f[{n, "videoCapability"}] = vc.IsNull()
+                                      ? "null"
+                                      : Join({vc["ycbcrQuantization"].text, vc["rgbQuantization"].text,
+                                              vc["ptScan"].text, vc["itScan"].text, vc["ceScan"].text},
+                                             "; ");
+    } else if (type == "DisplayID") {
+      f[{n, "version"}] = b["version"].text;
+      f[{n, "productType"}] = b["productType"].text;
+      std::vector<std::string> names;
+      for (const Json& d : b["dataBlocks"].items) names.push_back(d["name"].text);
+      f[{n, "dataBlocks"}] = Join(names, "; ");
+      f[{n, "detailedTimings"}] = timings(b["detailedTimings"]);
+      const Json& t = b["tiledDisplay"];
+      f[{n, "tiledDisplay"}] =
+          t.IsNull() ? "null"
+                     : Fixed(t["hTiles"].number, 0) + "x" + Fixed(t["vTiles"].number, 0) + " at " +
+                           Fixed(t["hLocation"].number, 0) + "," + Fixed(t["vLocation"].number, 0) + " " +
+                           Fixed(t["tileWidth"].number, 0) + "x" + Fixed(t["tileHeight"].number, 0) + " " +
+                           t["vendor"].text + " " + Fixed(t["productCode"].number, 0) + " " +
+                           Fixed(t["serialNumber"].number, 0);
+      f[{n, "sectionChecksumOk"}] = b["sectionChecksumOk"].boolean ? "true" : "false";
     }
   }
   return f;
@@ -360,6 +468,9 @@ Fields TheirFields(const std::string& text) {
   std::string audioName, audioChannels, audioRates, audioDepths, audioRate;
   std::string hdmiAddress, hdmiTmds;
   std::vector<std::string> deep;
+  std::vector<std::string> hdmiVics, y420Vics, y420Map, colours, hdr, forum, capability, idBlocks;
+  std::string hdrMax = "-", hdrAvg = "-", hdrMin = "-", tiled, tiles, tileAt, tileSize, tileVendor,
+              tileProduct;
   // A timing is read over three lines.
   struct Pending {
     int h = 0, v = 0;
@@ -411,10 +522,32 @@ Fields TheirFields(const std::string& text) {
                                                : hdmiAddress + " " + (hdmiTmds.empty() ? "-" : hdmiTmds) +
                                                      " " + Join(deep, ",");
       f[{block, "detailedTimings"}] = Join(timings, " | ");
+      f[{block, "hdmiVics"}] = Join(hdmiVics);
+      f[{block, "y420Vics"}] = Join(y420Vics);
+      f[{block, "y420CapabilityMap"}] = Join(y420Map);
+      f[{block, "colorimetry"}] = Join(colours);
+      if (!hdr.empty()) {
+        hdr.insert(hdr.end(), {hdrMax, hdrAvg, hdrMin});
+        f[{block, "hdrStaticMetadata"}] = Join(hdr, "; ");
+      } else {
+        f[{block, "hdrStaticMetadata"}] = "null";
+      }
+      std::sort(forum.begin(), forum.end());
+      f[{block, "hdmiForum"}] = forum.empty() ? "null" : Join(forum, "; ");
+      f[{block, "videoCapability"}] = capability.empty() ? "null" : Join(capability, "; ");
+    } else if (kind == "displayid") {
+      f[{block, "dataBlocks"}] = Join(idBlocks, "; ");
+      f[{block, "detailedTimings"}] = Join(timings, " | ");
+      f[{block, "tiledDisplay"}] = tiles.empty() ? "null"
+                                                 : tiles + " at " + tileAt + " " + tileSize + " " +
+                                                       tileVendor + " " + tileProduct + " " + tiled;
     }
     established.clear(), standard.clear(), descriptors.clear(), timings.clear(), vics.clear(),
         speakers.clear();
     audio.clear(), deep.clear(), hdmiAddress.clear(), hdmiTmds.clear();
+    hdmiVics.clear(), y420Vics.clear(), y420Map.clear(), colours.clear(), hdr.clear(), forum.clear();
+    capability.clear(), idBlocks.clear(), tiled.clear(), tiles.clear();
+    hdrMax = hdrAvg = hdrMin = "-";
   };
   static const std::regex kBlock(R"(^Block (\d+), (.*):$)");
   static const std::regex kMode(R"(^    [^:]+:\s+(\d+)x(\d+)(i?)\s+([\d.]+) Hz)");
@@ -432,7 +565,10 @@ Fields TheirFields(const std::string& text) {
     if (std::regex_match(line, m, kBlock)) {
       flushBlock();
       block = std::stoi(m[1]);
-      kind = m[2] == "Base EDID" ? "base" : m[2].str().rfind("CTA-861", 0) == 0 ? "cta" : "other";
+      kind = m[2] == "Base EDID"                         ? "base"
+             : m[2].str().rfind("CTA-861", 0) == 0       ? "cta"
+             : m[2].str().rfind("DisplayID Ext", 0) == 0 ? "displayid"
+                                                         : "other";
       section.clear();
       continue;
     }
@@ -447,8 +583,67 @@ Fields TheirFields(const std::string& text) {
         if (section == "Supports YCbCr 4:4:4") f[{block, "ycbcr444"}] = "true";
         if (section == "Supports YCbCr 4:2:2") f[{block, "ycbcr422"}] = "true";
         if (section.rfind("Native detailed modes: ", 0) == 0) f[{block, "nativeDtds"}] = section.substr(23);
+      } else if (kind == "displayid") {
+        if (section.rfind("Version: ", 0) == 0) f[{block, "version"}] = section.substr(9);
+        if (section.rfind("Display Product Type: ", 0) == 0) f[{block, "productType"}] = section.substr(22);
+        if (section.rfind("Display Product Primary Use Case: ", 0) == 0)
+          f[{block, "productType"}] = section.substr(34);
+        if (section.rfind("Checksum: ", 0) == 0)
+          f[{block, "sectionChecksumOk"}] = section.find("should be") == std::string::npos ? "true" : "false";
+        if (const auto at = section.find("Data Block"); at != std::string::npos)
+          idBlocks.push_back(section.substr(0, at + 10));
       }
       continue;
+    }
+    static const std::regex kIdTiming(R"(^    DTD:\s+(\d+)x(\d+)(i?)\s+([\d.]+) Hz.*?\s([\d.]+) MHz)");
+    static const std::regex kHdmiVic(R"(^\s+HDMI VIC (\d+):)");
+    static const std::regex kLuminance(
+        R"(^    Desired content (max|max frame-average|min) luminance: \d+ \(([\d.]+) cd)");
+    const bool forumSection = section.rfind("Vendor-Specific Data Block (HDMI Forum)", 0) == 0 ||
+                              section.rfind("HDMI Forum Sink Capability Data Block", 0) == 0;
+    if (kind == "displayid" && std::regex_search(line, m, kIdTiming)) {
+      flushTiming();
+      inTiming = true;
+      t = Pending{};
+      t.h = std::stoi(m[1]);
+      t.v = std::stoi(m[2]);
+      t.interlaced = m[3].length() > 0;
+      t.hz = std::stod(m[4]);
+      t.kHz = std::lround(std::stod(m[5]) * 1000);
+      continue;
+    }
+    if (kind == "displayid" && section.rfind("Tiled Display Topology", 0) == 0) {
+      if (std::regex_search(line, m, std::regex(R"(Num horizontal tiles: (\d+) Num vertical tiles: (\d+))")))
+        tiles = m[1].str() + "x" + m[2].str();
+      if (std::regex_search(line, m, std::regex(R"(Tile location: (\d+), (\d+))")))
+        tileAt = m[1].str() + "," + m[2].str();
+      if (std::regex_search(line, m, std::regex(R"(Tile resolution: (\d+x\d+))"))) tileSize = m[1];
+      if (line.rfind("    Tiled Display Manufacturer/Vendor ID: ", 0) == 0) tileVendor = line.substr(42);
+      if (line.rfind("    Tiled Display Product ID Code: ", 0) == 0) tileProduct = line.substr(35);
+      if (line.rfind("    Tiled Display Serial Number: ", 0) == 0) tiled = line.substr(33);
+      continue;
+    }
+    if (kind == "cta") {
+      if (section.rfind("Vendor-Specific Data Block (HDMI), OUI", 0) == 0 &&
+          std::regex_search(line, m, kHdmiVic))
+        hdmiVics.push_back(m[1]);
+      if (section == "YCbCr 4:2:0 Video Data Block:" && std::regex_search(line, m, kVic))
+        y420Vics.push_back(m[1]);
+      if (section == "YCbCr 4:2:0 Capability Map Data Block:" && std::regex_search(line, m, kVic))
+        y420Map.push_back(m[1]);
+      if (section == "Colorimetry Data Block:" && line.rfind("    Reserved", 0) != 0)
+        colours.push_back(line.substr(4));
+      if (section == "HDR Static Metadata Data Block:") {
+        if (line.rfind("      Static metadata type ", 0) == 0)
+          hdr.push_back("type " + line.substr(27));
+        else if (line.rfind("      ", 0) == 0)
+          hdr.push_back(line.substr(6));
+        else if (std::regex_search(line, m, kLuminance))
+          (m[1] == "max" ? hdrMax : m[1] == "min" ? hdrMin : hdrAvg) = Fixed(std::stod(m[2]), 3);
+      }
+      if (forumSection && line.rfind("    ", 0) == 0 && line[4] != ' ') forum.push_back(line.substr(4));
+      if (section == "Video Capability Data Block:" && line.rfind("    ", 0) == 0)
+        capability.push_back(line.substr(line.find(": ") + 2));
     }
     if (kind == "base" &&
         std::regex_search(line, m, std::regex(R"(^    Maximum image size: (\d+) cm x (\d+) cm)")))
@@ -595,6 +790,8 @@ TEST_P(EdidDecodeContract, ShowJsonAgreesFieldByField) {
                       : key.second == "established" || key.second == "standardTimings"
                           ? SameModes(mine, theirs)
                           : mine == theirs;
+    // edid-decode names the product type of the first DisplayID block only.
+    if (key.second == "productType" && !b.count(key)) continue;
     const std::string name = std::to_string(key.first) + "/" + key.second;
     if (knownIt != kKnownFieldDifferences.end() && knownIt->second.count(name)) {
       if (!same) stillDiffering.insert(name);
@@ -608,6 +805,68 @@ TEST_P(EdidDecodeContract, ShowJsonAgreesFieldByField) {
       EXPECT_TRUE(stillDiffering.count(name))
           << file.filename().string() << " " << name << " is listed as differing, but now agrees: " << why;
   }
+}
+
+// How often each key of the modern blocks agrees over all samples, and that
+// the samples hold each of them at least once: a key no sample carries is
+// compared nowhere.
+TEST(EdidDecodeContract, ModernBlockKeysAreCarriedAndAgree) {
+  const std::vector<std::string> keys = {"hdmiVics",        "y420Vics",          "y420CapabilityMap",
+                                         "colorimetry",     "hdrStaticMetadata", "hdmiForum",
+                                         "videoCapability", "version",           "productType",
+                                         "dataBlocks",      "tiledDisplay",      "sectionChecksumOk"};
+  std::map<std::string, std::pair<int, int>> tally;  // key: (agree, compared)
+  std::map<std::string, int> carried;                // samples where it holds something
+  for (const fs::path& file : SampleFiles()) {
+    const CliResult ours = RunCli(edidcli::CmdShow, {"--json", file.string()});
+    ASSERT_EQ(ours.code, 0) << ours.err;
+    const Fields a = OurFields(Json::Parse(ours.out));
+    const Fields b = TheirFields(RunEdidDecode("'" + file.string() + "'"));
+    for (const auto& [key, value] : a) {
+      if (std::find(keys.begin(), keys.end(), key.second) == keys.end() || !b.count(key)) continue;
+      auto& [agree, compared] = tally[key.second];
+      ++compared;
+      agree += value == b.at(key);
+      if (!value.empty() && value != "null") ++carried[key.second];
+    }
+  }
+  for (const std::string& key : keys) {
+    std::printf("  %-20s %3d / %3d agree, carried by %d blocks\n", key.c_str(), tally[key].first,
+                tally[key].second, carried[key]);
+    EXPECT_GT(carried[key], 0) << key << " is carried by no sample";
+  }
+}
+
+// The image-wide CEA checks fault exactly where edid-decode -c fails the
+// sample for the same reason.
+TEST(EdidDecodeContract, CeaImageChecksFaultWhereEdidDecodeDoes) {
+  // A 512-byte dump of a 256-byte EDID read twice: edid-decode judges the
+  // second copy's CTA block on its own and misses its VCDB once more.
+  const std::set<std::string> kKnown = {"viewsonic-vx2252-dup512.bin"};
+  int vcdbFaults = 0, duplicateFaults = 0;
+  for (const fs::path& file : SampleFiles()) {
+    SCOPED_TRACE(file.filename().string());
+    if (kKnown.count(file.filename().string())) continue;
+    EdidImage image;
+    std::string error;
+    ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
+    std::set<std::string> ours, theirs;
+    for (const CheckFinding& f : CheckEdid(image.bytes)) {
+      if (f.ok) continue;
+      if (f.code == "missing-vcdb") ours.insert("missing-vcdb"), ++vcdbFaults;
+      if (f.code == "duplicate-vic") ours.insert(f.text.substr(f.text.rfind(' ') + 1)), ++duplicateFaults;
+    }
+    std::istringstream text(RunEdidDecode("-c '" + file.string() + "'"));
+    static const std::regex kDuplicate(R"(Video Data Block: Duplicate VIC (\d+)\.)");
+    std::smatch m;
+    for (std::string line; std::getline(text, line);) {
+      if (line.find("Missing VCDB") != std::string::npos) theirs.insert("missing-vcdb");
+      if (std::regex_search(line, m, kDuplicate)) theirs.insert(m[1]);
+    }
+    EXPECT_EQ(ours, theirs);
+  }
+  EXPECT_GT(vcdbFaults, 0);
+  EXPECT_GT(duplicateFaults, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, EdidDecodeContract, ::testing::ValuesIn(SampleFiles()),

@@ -28,7 +28,8 @@ void PutDescriptorText(Bytes& image, int at, int tag, const std::string& text) {
 
 // EDID 1.3, digital: 1920x1080@60 (148.5 MHz) as the preferred timing, range
 // limits 56-76 Hz, 30-83 kHz, 170 MHz; a CEA-861 block with VIC 16 (native),
-// one LPCM descriptor, speakers FL/FR, and a 1280x720 timing after the data.
+// one LPCM descriptor, speakers FL/FR, a video capability block, and a
+// 1280x720 timing after the data.
 Bytes SoundImage() {
   Bytes b(256, 0);
   const std::uint8_t header[] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x10, 0xAC};
@@ -44,14 +45,15 @@ Bytes SoundImage() {
   PutDescriptorText(b, 90, 0xFC, "LAB MONITOR");
   PutDescriptorText(b, 108, 0xFF, "SN1234");
   b[126] = 1;
-  const std::uint8_t cea[] = {0x02, 0x03, 0x0E, 0x71,   // timings from byte 14; 1 native DTD
-                              0x41, 0x90,               // video: VIC 16, native
-                              0x23, 0x09, 0x07, 0x07,   // audio: LPCM, 2 channels
-                              0x83, 0x01, 0x00, 0x00};  // speakers: FL/FR
+  const std::uint8_t cea[] = {0x02, 0x03, 0x11, 0x71,  // timings from byte 17; 1 native DTD
+                              0x41, 0x90,              // video: VIC 16, native
+                              0x23, 0x09, 0x07, 0x07,  // audio: LPCM, 2 channels
+                              0x83, 0x01, 0x00, 0x00,  // speakers: FL/FR
+                              0xE2, 0x00, 0x40};       // video capability: RGB quantization selectable
   std::copy(std::begin(cea), std::end(cea), b.begin() + kCea);
   const std::uint8_t dtd720[] = {0x01, 0x1D, 0x00, 0x72, 0x51, 0xD0, 0x1E, 0x20, 0x6E,
                                  0x28, 0x55, 0x00, 0x09, 0x25, 0x21, 0x00, 0x00, 0x1E};
-  std::copy(std::begin(dtd720), std::end(dtd720), b.begin() + kCea + 14);
+  std::copy(std::begin(dtd720), std::end(dtd720), b.begin() + kCea + 17);
   FixChecksums(b.data(), 2);
   return b;
 }
@@ -77,8 +79,9 @@ TEST(SourceChecks, TheSoundImageRaisesNothing) {
   const std::vector<CheckFinding> findings = CheckEdid(SoundImage());
   EXPECT_TRUE(Faults(findings).empty()) << Describe(Faults(findings));
   // Each check that applies said so, under its code.
-  for (const char* code : {"header", "extension-count", "checksum", "preferred-flag", "descriptor-text",
-                           "out-of-range", "unknown-vic", "native-count", "data-block-overrun"})
+  for (const char* code :
+       {"header", "extension-count", "checksum", "preferred-flag", "descriptor-text", "out-of-range",
+        "unknown-vic", "native-count", "data-block-overrun", "missing-vcdb", "duplicate-vic"})
     EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [&](const CheckFinding& f) {
       return f.code == code;
     })) << code;
@@ -131,7 +134,7 @@ TEST(SourceChecks, EachFaultByItsCode) {
          b[kCea + 5] = 0x00;  // read as an empty reserved-tag block
        },
        "data-block-length", Severity::NotConformant, 1, 4},
-      {"a block running past the descriptor offset", [](Bytes& b) { b[kCea + 10] = 0x85; },
+      {"a block running past the descriptor offset", [](Bytes& b) { b[kCea + 10] = 0x87; },
        "data-block-overrun", Severity::NotConformant, 1, 10},
       {"a wrong checksum", [](Bytes& b) { b[kCea + 127] ^= 1; }, "checksum", Severity::NotConformant, 1, 127},
       {"a damaged header", [](Bytes& b) { b[3] = 0xFE; }, "header", Severity::Unparsable, 0, 0},
@@ -139,6 +142,10 @@ TEST(SourceChecks, EachFaultByItsCode) {
        126},
       {"a descriptor offset inside the header", [](Bytes& b) { b[kCea + 2] = 2; }, "descriptor-offset",
        Severity::Unparsable, 1, 2},
+      {"no video capability block", [](Bytes& b) { b[kCea + 15] = 0x0D; },  // a video format preference block
+       "missing-vcdb", Severity::Warning, 1, -1},
+      {"a VIC named twice", [](Bytes& b) { b[kCea + 6] = 0x43, b[kCea + 7] = 0x10; },  // a second video block
+       "duplicate-vic", Severity::NotConformant, 1, 7},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,326 @@
+#include "EdidCeaCapabilities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "EdidText.h"
+
+namespace edid {
+
+namespace {
+
+constexpr int kExtHdrDynamic = 0x07, kExtSinkCapability = 0x79;
+
+const char* const kColorimetry[16] = {"xvYCC601",  "xvYCC709",  "sYCC601", "opYCC601", "opRGB", "BT2020cYCC",
+                                      "BT2020YCC", "BT2020RGB", nullptr,   nullptr,    nullptr, nullptr,
+                                      nullptr,     nullptr,     "ICtCp",   "ST2113RGB"};
+
+const char* const kEotfs[4] = {"Traditional gamma - SDR luminance range",
+                               "Traditional gamma - HDR luminance range", "SMPTE ST2084", "Hybrid Log-Gamma"};
+
+// Luminance codes: 50 * 2^(cv/32) cd/m²; the minimum scales the maximum by
+// (cv/255)^2 / 100.
+double MaxLuminance(int cv) { return 50.0 * std::pow(2.0, cv / 32.0); }
+
+std::string ScanText(int code, const char* zero) {
+  static const char* const kScan[] = {nullptr, "Always Overscanned", "Always Underscanned",
+                                      "Supports both over- and underscan"};
+  return code ? kScan[code] : zero;
+}
+
+// The data block's bytes after its tag byte (and extended tag), up to its
+// end or the checksum.
+struct Span {
+  int first = 0, end = 0;
+  int Size() const { return end - first; }
+};
+Span PayloadOf(const CeaDataBlock& db) {
+  return {db.offset + (db.tag == kDbExtended ? 2 : 1), std::min(db.offset + 1 + db.length, 127)};
+}
+
+HdmiForumInfo ReadHdmiForum(const std::uint8_t* b, const CeaDataBlock& db) {
+  HdmiForumInfo f;
+  f.offset = db.offset;
+  f.sinkCapabilityBlock = db.tag == kDbExtended;
+  // Both forms put the version 4 bytes after the tag byte: the vendor block
+  // after its OUI, the sink capability block after two reserved bytes.
+  const int v = db.offset + 4;
+  const int end = PayloadOf(db).end;
+  auto at = [&](int k) -> int { return v + k < end ? b[v + k] : 0; };
+  f.version = at(0);
+  f.maxTmdsRateMHz = at(1) * 5;
+  const int flags = at(2);
+  f.scdc = flags & 0x80;
+  f.scdcReadRequest = flags & 0x40;
+  f.cableStatus = flags & 0x20;
+  f.ccbpci = flags & 0x10;
+  f.lte340Scramble = flags & 0x08;
+  f.independentView = flags & 0x04;
+  f.dualView = flags & 0x02;
+  f.osdDisparity = flags & 0x01;
+  f.maxFrlRate = at(3) >> 4;
+  f.uhdVic = at(3) & 0x08;
+  if (at(3) & 0x04) f.deepColor420.push_back("DC_48bit_420");
+  if (at(3) & 0x02) f.deepColor420.push_back("DC_36bit_420");
+  if (at(3) & 0x01) f.deepColor420.push_back("DC_30bit_420");
+  const int features = at(4);
+  f.fva = features & 0x01;
+  f.allm = features & 0x02;
+  f.fapaStartLocation = features & 0x04;
+  f.cnmVrr = features & 0x08;
+  f.cinemaVrr = features & 0x10;
+  f.mDelta = features & 0x20;
+  f.vrrMinHz = at(5) & 0x3F;
+  f.vrrMaxHz = ((at(5) & 0xC0) << 2) | at(6);
+  const int dsc = at(7);
+  f.dsc12a = dsc & 0x80;
+  f.dscNative420 = dsc & 0x40;
+  f.dscAllBpp = dsc & 0x08;
+  f.dsc16bpc = dsc & 0x04;
+  f.dsc12bpc = dsc & 0x02;
+  f.dsc10bpc = dsc & 0x01;
+  if (f.dsc12a) {
+    f.dscMaxFrlRate = at(8) >> 4;
+    f.dscMaxSlices = at(8) & 0x0F;
+    if (v + 9 < end) f.dscTotalChunkBytes = 1024 * (1 + (at(9) & 0x3F));
+  }
+  return f;
+}
+
+std::string SlicesText(int code) {
+  static const char* const kSlices[] = {
+      "",
+      "up to 1 slice and up to (340 MHz/Ksliceadjust) pixel clock per slice",
+      "up to 2 slices and up to (340 MHz/Ksliceadjust) pixel clock per slice",
+      "up to 4 slices and up to (340 MHz/Ksliceadjust) pixel clock per slice",
+      "up to 8 slices and up to (340 MHz/Ksliceadjust) pixel clock per slice",
+      "up to 8 slices and up to (400 MHz/Ksliceadjust) pixel clock per slice",
+      "up to 12 slices and up to (400 MHz/Ksliceadjust) pixel clock per slice",
+      "up to 16 slices and up to (400 MHz/Ksliceadjust) pixel clock per slice"};
+  return code < 8 ? kSlices[code] : "Unknown (" + std::to_string(code) + ")";
+}
+
+void Add(DecodedSection& section, std::string name, std::string value, int offset, int length) {
+  section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
+}
+
+}  // namespace
+
+std::string FrlRateText(int code) {
+  static const char* const kRates[] = {"",
+                                       "3 Gbps per lane on 3 lanes",
+                                       "3 and 6 Gbps per lane on 3 lanes",
+                                       "3 and 6 Gbps per lane on 3 lanes, 6 Gbps on 4 lanes",
+                                       "3 and 6 Gbps per lane on 3 lanes, 6 and 8 Gbps on 4 lanes",
+                                       "3 and 6 Gbps per lane on 3 lanes, 6, 8 and 10 Gbps on 4 lanes",
+                                       "3 and 6 Gbps per lane on 3 lanes, 6, 8, 10 and 12 Gbps on 4 lanes"};
+  return code < 7 ? kRates[code] : "Unknown (" + std::to_string(code) + ")";
+}
+
+CeaCapabilities DecodeCeaCapabilities(const std::uint8_t* b, const CeaInfo& cea) {
+  CeaCapabilities caps;
+  for (const CeaDataBlock& db : cea.dataBlocks) {
+    const Span p = PayloadOf(db);
+    if (db.tag == kDbExtended && db.extTag == kExtColorimetry && caps.colorimetry.empty() && p.Size() >= 1) {
+      const int bits = b[p.first] | (p.Size() >= 2 ? b[p.first + 1] << 8 : 0);
+      for (int k = 0; k < 16; ++k)
+        if ((bits & (1 << k)) && kColorimetry[k]) caps.colorimetry.push_back(kColorimetry[k]);
+    } else if (db.tag == kDbExtended && db.extTag == kExtHdrStatic && !caps.hdrStatic && p.Size() >= 2) {
+      HdrStaticMetadata h;
+      h.offset = db.offset;
+      for (int k = 0; k < 4; ++k)
+        if (b[p.first] & (1 << k)) h.eotfs.push_back(kEotfs[k]);
+      for (int k = 0; k < 8; ++k)
+        if (b[p.first + 1] & (1 << k)) h.descriptorTypes.push_back(k + 1);
+      if (p.Size() >= 3) h.maxLuminance = MaxLuminance(b[p.first + 2]);
+      if (p.Size() >= 4) h.maxFrameAvgLuminance = MaxLuminance(b[p.first + 3]);
+      if (p.Size() >= 5 && h.maxLuminance) {
+        const double cv = b[p.first + 4] / 255.0;
+        h.minLuminance = *h.maxLuminance * cv * cv / 100.0;
+      }
+      caps.hdrStatic = h;
+    } else if (db.tag == kDbExtended && db.extTag == kExtVideoCapability && !caps.videoCapability &&
+               p.Size() >= 1) {
+      const int v = b[p.first];
+      VideoCapability c;
+      c.offset = db.offset;
+      c.ycbcrQuantization = (v & 0x80) ? "Selectable (via AVI YQ)" : "No Data";
+      c.rgbQuantization = (v & 0x40) ? "Selectable (via AVI Q)" : "No Data";
+      c.ptScan = ScanText((v >> 4) & 3, "No Data");
+      c.itScan = ScanText((v >> 2) & 3, "IT video formats not supported");
+      c.ceScan = ScanText(v & 3, "CE video formats not supported");
+      caps.videoCapability = c;
+    } else if (!caps.hdmiForum && !db.overruns &&
+               ((db.tag == kDbVendor && db.oui == kOuiHdmiForum) ||
+                (db.tag == kDbExtended && db.extTag == kExtSinkCapability)) &&
+               db.length >= 4) {
+      caps.hdmiForum = ReadHdmiForum(b, db);
+    } else if (db.tag == kDbExtended && db.extTag == kExtY420Map) {
+      caps.hasY420Map = true;
+      // No bitmap at all marks every VIC; each bit otherwise names a VIC of
+      // the video blocks by its place in them.
+      for (std::size_t k = 0; k < cea.vics.size(); ++k) {
+        const int at = p.first + static_cast<int>(k / 8);
+        if (p.Size() == 0 || (at < p.end && (b[at] & (1 << (k % 8)))))
+          caps.y420CapabilityMap.push_back(cea.vics[k].vic);
+      }
+    }
+  }
+  return caps;
+}
+
+bool AddCapabilityFields(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& cea,
+                         DecodedSection& section) {
+  const Span p = PayloadOf(db);
+  if (db.tag == kDbExtended && db.extTag == kExtColorimetry && p.Size() >= 1) {
+    const int bits = b[p.first] | (p.Size() >= 2 ? b[p.first + 1] << 8 : 0);
+    for (int k = 0; k < 16; ++k)
+      if (bits & (1 << k))
+        Add(section, "Colorimetry", kColorimetry[k] ? kColorimetry[k] : Format("Reserved MD%d", k - 8),
+            p.first + k / 8, 1);
+    return true;
+  }
+  if (db.tag == kDbExtended && db.extTag == kExtHdrStatic && p.Size() >= 2) {
+    CeaInfo only;
+    only.dataBlocks = {db};
+    const HdrStaticMetadata h = *DecodeCeaCapabilities(b, only).hdrStatic;
+    for (const std::string& e : h.eotfs) Add(section, "Electro optical transfer function", e, p.first, 1);
+    for (const int t : h.descriptorTypes)
+      Add(section, "Supported static metadata descriptor", Format("Static metadata type %d", t), p.first + 1,
+          1);
+    auto lum = [&](const char* name, const std::optional<double>& value, int k) {
+      if (value) Add(section, name, Format("%d (%.3f cd/m^2)", b[p.first + k], *value), p.first + k, 1);
+    };
+    lum("Desired content max luminance", h.maxLuminance, 2);
+    lum("Desired content max frame-average luminance", h.maxFrameAvgLuminance, 3);
+    lum("Desired content min luminance", h.minLuminance, 4);
+    return true;
+  }
+  if (db.tag == kDbExtended && db.extTag == kExtVideoCapability && p.Size() >= 1) {
+    CeaInfo only;
+    only.dataBlocks = {db};
+    const VideoCapability c = *DecodeCeaCapabilities(b, only).videoCapability;
+    Add(section, "YCbCr quantization", c.ycbcrQuantization, p.first, 1);
+    Add(section, "RGB quantization", c.rgbQuantization, p.first, 1);
+    Add(section, "PT scan behavior", c.ptScan, p.first, 1);
+    Add(section, "IT scan behavior", c.itScan, p.first, 1);
+    Add(section, "CE scan behavior", c.ceScan, p.first, 1);
+    return true;
+  }
+  if (((db.tag == kDbVendor && db.oui == kOuiHdmiForum) ||
+       (db.tag == kDbExtended && db.extTag == kExtSinkCapability)) &&
+      !db.overruns && db.length >= 4) {
+    const HdmiForumInfo f = ReadHdmiForum(b, db);
+    const int v = db.offset + 4;
+    auto feature = [&](bool on, const char* text, int k) {
+      if (on && v + k < p.end) Add(section, "Supports", text, v + k, 1);
+    };
+    Add(section, "Version", std::to_string(f.version), v, 1);
+    if (f.maxTmdsRateMHz)
+      Add(section, "Maximum TMDS Character Rate", Format("%d MHz", f.maxTmdsRateMHz), v + 1, 1);
+    feature(f.scdc, "SCDC Present", 2);
+    feature(f.scdcReadRequest, "SCDC Read Request Capable", 2);
+    feature(f.cableStatus, "Cable Status", 2);
+    feature(f.ccbpci, "Color Content Bits Per Component Indication", 2);
+    feature(f.lte340Scramble, "scrambling for <= 340 Mcsc", 2);
+    feature(f.independentView, "3D Independent View signaling", 2);
+    feature(f.dualView, "3D Dual View signaling", 2);
+    feature(f.osdDisparity, "3D OSD Disparity signaling", 2);
+    if (f.maxFrlRate) Add(section, "Max Fixed Rate Link", FrlRateText(f.maxFrlRate), v + 3, 1);
+    feature(f.uhdVic, "UHD VIC", 3);
+    for (const std::string& d : f.deepColor420)
+      feature(true,
+              d == "DC_48bit_420"   ? "16-bits/component Deep Color 4:2:0 Pixel Encoding"
+              : d == "DC_36bit_420" ? "12-bits/component Deep Color 4:2:0 Pixel Encoding"
+                                    : "10-bits/component Deep Color 4:2:0 Pixel Encoding",
+              3);
+    feature(f.fapaStartLocation, "a FAPA in blanking after first active video line", 4);
+    feature(f.allm, "Auto Low-Latency Mode", 4);
+    feature(f.fva, "Fast Vactive", 4);
+    feature(f.cnmVrr, "negative Mvrr values", 4);
+    feature(f.cinemaVrr, "media rates below VRRmin (CinemaVRR)", 4);
+    feature(f.mDelta, "Mdelta", 4);
+    if (f.vrrMinHz) Add(section, "VRRmin", Format("%d Hz", f.vrrMinHz), v + 5, 1);
+    if (f.vrrMaxHz) Add(section, "VRRmax", Format("%d Hz", f.vrrMaxHz), v + 5, 2);
+    feature(f.dsc12a, "VESA DSC 1.2a compression", 7);
+    feature(f.dscNative420, "Compressed Video Transport for 4:2:0 Pixel Encoding", 7);
+    feature(f.dscAllBpp, "Compressed Video Transport at any valid 1/16th bit bpp", 7);
+    feature(f.dsc10bpc, "10 bpc Compressed Video Transport", 7);
+    feature(f.dsc12bpc, "12 bpc Compressed Video Transport", 7);
+    feature(f.dsc16bpc, "16 bpc Compressed Video Transport", 7);
+    if (f.dsc12a) {
+      if (f.dscMaxFrlRate) Add(section, "DSC Max Fixed Rate Link", FrlRateText(f.dscMaxFrlRate), v + 8, 1);
+      if (f.dscMaxSlices) Add(section, "DSC Max Slices", SlicesText(f.dscMaxSlices), v + 8, 1);
+      if (f.dscTotalChunkBytes)
+        Add(section, "Maximum number of bytes in a line of chunks", std::to_string(f.dscTotalChunkBytes),
+            v + 9, 1);
+    }
+    return true;
+  }
+  if (db.tag == kDbExtended && db.extTag == kExtY420Map) {
+    CeaInfo only = cea;
+    only.dataBlocks = {db};
+    const CeaCapabilities caps = DecodeCeaCapabilities(b, only);
+    if (caps.y420CapabilityMap.empty()) Add(section, "VICs", "none", p.first, p.Size());
+    for (std::size_t k = 0, n = 0; k < cea.vics.size() && n < caps.y420CapabilityMap.size(); ++k) {
+      if (cea.vics[k].vic != caps.y420CapabilityMap[n]) continue;
+      ++n;
+      Add(section, Format("VIC %d", cea.vics[k].vic),
+          cea.vics[k].mode ? Format("%dx%d%s @ %.3f Hz", cea.vics[k].mode->hActive, cea.vics[k].mode->vActive,
+                                    cea.vics[k].mode->interlaced ? "i" : "", cea.vics[k].mode->RefreshHz())
+                           : std::string("unknown VIC"),
+          p.Size() ? p.first + static_cast<int>(k / 8) : db.offset, p.Size() ? 1 : 0);
+    }
+    return true;
+  }
+  if (db.tag == kDbExtended && db.extTag == kExtHdrDynamic && p.Size() >= 3) {
+    // Each entry: a length, a 16-bit type, then that type's bytes.
+    for (int at = p.first; at + 3 <= p.end;) {
+      const int length = b[at];
+      if (length < 2 || at + 1 + length > p.end) break;
+      const int type = b[at + 1] | (b[at + 2] << 8);
+      Add(section, "HDR Dynamic Metadata Type",
+          std::to_string(type) + (length > 2 ? Format(", version %d", b[at + 3] & 0x0F) : ""), at,
+          1 + length);
+      at += 1 + length;
+    }
+    return true;
+  }
+  return false;
+}
+
+void CheckCeaImage(const Bytes& image, std::vector<CheckFinding>& findings) {
+  int firstCea = -1, duplicates = 0;
+  bool vcdb = false;
+  std::set<int> seen, reported;
+  for (std::size_t n = 1; n < BlockCount(image); ++n) {
+    const std::uint8_t* b = Block(image, n);
+    if (!IsCeaBlock(b)) continue;
+    const int block = static_cast<int>(n);
+    if (firstCea < 0) firstCea = block;
+    const CeaInfo cea = DecodeCea(b);
+    for (const CeaDataBlock& db : cea.dataBlocks)
+      vcdb = vcdb || (db.tag == kDbExtended && db.extTag == kExtVideoCapability);
+    for (const CeaVic& v : cea.vics) {
+      // Each VIC named again is one fault, however often it repeats.
+      if (seen.insert(v.vic).second || !reported.insert(v.vic).second) continue;
+      ++duplicates;
+      findings.push_back(Fault(block, Severity::NotConformant,
+                               Format("video data block: duplicate VIC %d", v.vic), "duplicate-vic", v.offset,
+                               1));
+    }
+  }
+  if (firstCea < 0) return;
+  if (!duplicates && !seen.empty())
+    findings.push_back(Passed(firstCea, Format("%zu VICs, none named twice", seen.size()), "duplicate-vic"));
+  // Without the block a source cannot tell whether it may choose the RGB
+  // quantization range.
+  findings.push_back(
+      vcdb ? Passed(firstCea, "video capability data block present", "missing-vcdb")
+           : Fault(firstCea, Severity::Warning,
+                   "no video capability data block: a source cannot select the RGB quantization",
+                   "missing-vcdb"));
+}
+
+}  // namespace edid

@@ -1,0 +1,76 @@
+// What a CEA-861 block says a sink can take beyond its modes: colorimetry,
+// HDR static metadata, video capability, the HDMI Forum block (HF-VSDB or
+// HF-SCDB) and the YCbCr 4:2:0 capability map. Values and names read as
+// edid-decode prints them, so `show`, its JSON and a report from edid-decode
+// can be set side by side.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "EdidCea.h"
+#include "EdidFields.h"
+
+namespace edid {
+
+struct HdrStaticMetadata {
+  int offset = 0;
+  std::vector<std::string> eotfs;    // "Traditional gamma - SDR luminance range", "SMPTE ST2084", ...
+  std::vector<int> descriptorTypes;  // static metadata types: 1
+  // cd/m², none when the block stops before the byte.
+  std::optional<double> maxLuminance, maxFrameAvgLuminance, minLuminance;
+};
+
+struct VideoCapability {
+  int offset = 0;
+  std::string ycbcrQuantization, rgbQuantization;  // "No Data", "Selectable (via AVI YQ)"
+  std::string ptScan, itScan, ceScan;              // "Always Underscanned", ...
+};
+
+struct HdmiForumInfo {
+  int offset = 0;
+  bool sinkCapabilityBlock = false;  // HF-SCDB (extended tag 0x79) rather than the vendor block
+  int version = 0;
+  int maxTmdsRateMHz = 0;  // 0: only the HDMI block's clock applies
+  bool scdc = false, scdcReadRequest = false, cableStatus = false, ccbpci = false, lte340Scramble = false,
+       independentView = false, dualView = false, osdDisparity = false;
+  int maxFrlRate = 0;  // code 0 to 6
+  bool uhdVic = false;
+  std::vector<std::string> deepColor420;  // "DC_48bit_420", "DC_36bit_420", "DC_30bit_420"
+  bool allm = false, fva = false, fapaStartLocation = false, cnmVrr = false, cinemaVrr = false,
+       mDelta = false;
+  int vrrMinHz = 0, vrrMaxHz = 0;  // 0: not given
+  bool dsc12a = false, dscNative420 = false, dscAllBpp = false, dsc10bpc = false, dsc12bpc = false,
+       dsc16bpc = false;
+  int dscMaxFrlRate = 0, dscMaxSlices = 0, dscTotalChunkBytes = 0;  // 0: not given
+};
+
+struct CeaCapabilities {
+  std::vector<std::string> colorimetry;  // "xvYCC601", ..., "BT2020RGB", "ST2113RGB", "ICtCp"
+  std::optional<HdrStaticMetadata> hdrStatic;
+  std::optional<VideoCapability> videoCapability;
+  std::optional<HdmiForumInfo> hdmiForum;
+  bool hasY420Map = false;
+  std::vector<int> y420CapabilityMap;  // the VICs of the video blocks the map marks
+};
+
+// The first block of each kind counts; edid-decode warns of a second.
+CeaCapabilities DecodeCeaCapabilities(const std::uint8_t* block, const CeaInfo& cea);
+
+// edid-decode's wording of a Max_FRL_Rate code ("3 and 6 Gbps per lane on
+// 3 lanes"); empty for 0.
+std::string FrlRateText(int code);
+
+// The fields of a data block this decoder knows, in edid-decode's words;
+// false (and nothing added) for any other block.
+bool AddCapabilityFields(const std::uint8_t* block, const CeaDataBlock& dataBlock, const CeaInfo& cea,
+                         DecodedSection& section);
+
+// Over all CEA blocks of the image, as edid-decode judges them: a video
+// capability block somewhere (`missing-vcdb`) and no VIC named twice by the
+// video data blocks (`duplicate-vic`).
+void CheckCeaImage(const Bytes& image, std::vector<CheckFinding>& findings);
+
+}  // namespace edid

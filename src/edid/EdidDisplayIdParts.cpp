@@ -1,0 +1,219 @@
+#include "EdidDisplayIdParts.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace edid {
+
+namespace {
+
+constexpr int kTiled1 = 0x12, kTiled2 = 0x28, kProduct1 = 0x00, kProduct2 = 0x20;
+constexpr int kTiledSize = 22, kProductSize = 12;
+
+const DisplayIdDataBlock* FirstOf(const DisplayIdInfo& info, int tag1, int tag2, int minLength) {
+  for (const DisplayIdDataBlock& db : info.dataBlocks)
+    if ((db.tag == tag1 || db.tag == tag2) && db.length >= minLength) return &db;
+  return nullptr;
+}
+
+std::uint32_t Le32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
+std::string DisplayIdProductTypeName(int version, int type) {
+  static const char* const kTypes1[] = {"Extension Section",
+                                        "Test Structure; test equipment only",
+                                        "Display panel or other transducer, LCD or PDP module, etc.",
+                                        "Standalone display device",
+                                        "Television receiver",
+                                        "Repeater/translator",
+                                        "DIRECT DRIVE monitor"};
+  static const char* const kUses2[] = {"Same primary use case as the base section",
+                                       "Test Structure; test equipment only",
+                                       "None of the listed primary use cases; generic display",
+                                       "Television (TV) display",
+                                       "Desktop productivity display",
+                                       "Desktop gaming display",
+                                       "Presentation display",
+                                       "Head-mounted Virtual Reality (VR) display",
+                                       "Head-mounted Augmented Reality (AR) display"};
+  if (version >= 0x20) return type < 9 ? kUses2[type] : "Reserved";
+  return type < 7 ? kTypes1[type] : "Reserved";
+}
+
+std::string DisplayIdBlockName(int tag) {
+  switch (tag) {
+    case 0x00:
+    case 0x20:
+      return "Product Identification Data Block";
+    case 0x01:
+    case 0x21:
+      return "Display Parameters Data Block";
+    case 0x02:
+      return "Color Characteristics Data Block";
+    case 0x03:
+      return "Video Timing Modes Type 1 - Detailed Timings Data Block";
+    case 0x04:
+      return "Video Timing Modes Type 2 - Detailed Timings Data Block";
+    case 0x05:
+      return "Video Timing Modes Type 3 - Short Timings Data Block";
+    case 0x06:
+      return "Video Timing Modes Type 4 - DMT Timings Data Block";
+    case 0x07:
+      return "Supported Timing Modes Type 1 - VESA DMT Timings Data Block";
+    case 0x08:
+      return "Supported Timing Modes Type 2 - CTA-861 Timings Data Block";
+    case 0x09:
+      return "Video Timing Range Data Block";
+    case 0x0A:
+      return "Product Serial Number Data Block";
+    case 0x0B:
+      return "GP ASCII String Data Block";
+    case 0x0C:
+      return "Display Device Data Data Block";
+    case 0x0D:
+      return "Interface Power Sequencing Data Block";
+    case 0x0E:
+      return "Transfer Characteristics Data Block";
+    case 0x0F:
+      return "Display Interface Data Block";
+    case 0x10:
+    case 0x27:
+      return "Stereo Display Interface Data Block";
+    case 0x11:
+      return "Video Timing Modes Type 5 - Short Timings Data Block";
+    case 0x12:
+    case 0x28:
+      return "Tiled Display Topology Data Block";
+    case 0x13:
+      return "Video Timing Modes Type 6 - Detailed Timings Data Block";
+    case 0x22:
+      return "Video Timing Modes Type 7 - Detailed Timings Data Block";
+    case 0x23:
+      return "Video Timing Modes Type 8 - Enumerated Timing Codes Data Block";
+    case 0x24:
+      return "Video Timing Modes Type 9 - Formula-based Timings Data Block";
+    case 0x25:
+      return "Dynamic Video Timing Range Limits Data Block";
+    case 0x26:
+      return "Display Interface Features Data Block";
+    case 0x29:
+      return "ContainerID Data Block";
+    case 0x2A:
+      return "Video Timing Modes Type 10 - Formula-based Timings Data Block";
+    case 0x2B:
+      return "Adaptive Sync Data Block";
+    case 0x7E:
+    case 0x7F:
+      return "Vendor-Specific Data Block";
+    case 0x81:
+      return "CTA-861 DisplayID Data Block";
+    default:
+      return "Unknown DisplayID Data Block";
+  }
+}
+
+int DisplayIdSectionChecksumAt(const std::uint8_t* b) {
+  const int at = 5 + b[2];
+  return at < 127 ? at : -1;
+}
+
+bool DisplayIdSectionChecksumOk(const std::uint8_t* b) {
+  const int at = DisplayIdSectionChecksumAt(b);
+  if (at < 0) return false;
+  std::uint8_t sum = 0;
+  for (int i = 1; i <= at; ++i) sum = static_cast<std::uint8_t>(sum + b[i]);
+  return sum == 0;
+}
+
+std::optional<TiledDisplay> DecodeTiledDisplay(const std::uint8_t* b, const DisplayIdInfo& info) {
+  const DisplayIdDataBlock* db = FirstOf(info, kTiled1, kTiled2, kTiledSize);
+  if (!db) return std::nullopt;
+  const std::uint8_t* p = b + db->offset + 3;
+  TiledDisplay t;
+  t.offset = db->offset;
+  t.singleEnclosure = p[0] & 0x80;
+  // Counts and places keep their low four bits in bytes 1 and 2 and their
+  // high two in byte 3; counts are stored less one.
+  t.hTiles = ((p[1] >> 4) | ((p[3] >> 2) & 0x30)) + 1;
+  t.vTiles = ((p[1] & 0x0F) | (p[3] & 0x30)) + 1;
+  t.hLocation = (p[2] >> 4) | ((p[3] << 2) & 0x30);
+  t.vLocation = (p[2] & 0x0F) | ((p[3] << 4) & 0x30);
+  t.tileWidth = (p[4] | (p[5] << 8)) + 1;
+  t.tileHeight = (p[6] | (p[7] << 8)) + 1;
+  // 1.x names the vendor by three letters, 2.x by its IEEE OUI.
+  if (db->tag == kTiled2) {
+    char oui[16];
+    std::snprintf(oui, sizeof oui, "%02X-%02X-%02X", p[13], p[14], p[15]);
+    t.vendor = oui;
+  } else {
+    for (int k = 13; k < 16; ++k) t.vendor += p[k] >= 0x20 && p[k] < 0x7F ? static_cast<char>(p[k]) : '?';
+  }
+  t.productCode = p[16] | (p[17] << 8);
+  t.serialNumber = Le32(p + 18);
+  return t;
+}
+
+std::optional<DisplayIdProduct> DecodeDisplayIdProduct(const std::uint8_t* b, const DisplayIdInfo& info) {
+  const DisplayIdDataBlock* db = FirstOf(info, kProduct1, kProduct2, kProductSize);
+  if (!db) return std::nullopt;
+  const std::uint8_t* p = b + db->offset + 3;
+  DisplayIdProduct d;
+  d.offset = db->offset;
+  char oui[16];
+  if (db->tag == kProduct2) {
+    std::snprintf(oui, sizeof oui, "%02X-%02X-%02X", p[0], p[1], p[2]);
+    d.oui = oui;
+  } else {
+    for (int k = 0; k < 3; ++k) d.oui += p[k] >= 0x20 && p[k] < 0x7F ? static_cast<char>(p[k]) : '?';
+  }
+  d.productCode = p[3] | (p[4] << 8);
+  d.serialNumber = Le32(p + 5);
+  d.week = p[9];
+  d.year = 2000 + p[10];
+  const int length = std::min<int>(p[11], db->length - kProductSize);
+  for (int k = 0; k < length; ++k) d.name += static_cast<char>(p[12 + k]);
+  return d;
+}
+
+void CheckDisplayId(const std::uint8_t* b, int block, std::vector<CheckFinding>& findings) {
+  const DisplayIdInfo info = DecodeDisplayId(b);
+  const int sectionEnd = 5 + info.sectionLength;  // the section checksum's place
+  if (DisplayIdSectionChecksumAt(b) < 0) {
+    findings.push_back(
+        Fault(block, Severity::NotConformant,
+              "DisplayID section length " + std::to_string(info.sectionLength) + " runs past the block",
+              "displayid-structure", 2, 1));
+    return;
+  }
+  if (info.readable) {
+    findings.push_back(
+        Passed(block, std::to_string(info.dataBlocks.size()) + " DisplayID data blocks within the section",
+               "displayid-structure", 5, info.sectionLength));
+  } else {
+    // Decoding stops at the block that does not fit.
+    const int at =
+        info.dataBlocks.empty() ? 5 : info.dataBlocks.back().offset + 3 + info.dataBlocks.back().length;
+    findings.push_back(Fault(block, Severity::NotConformant,
+                             "the length of the DisplayID data block at " + std::to_string(at) + " (" +
+                                 std::to_string(3 + b[at + 2]) + ") exceeds the " +
+                                 std::to_string(sectionEnd - at) + " bytes remaining",
+                             "displayid-structure", at, sectionEnd - at));
+  }
+  std::uint8_t sum = 0;
+  for (int i = 1; i < sectionEnd; ++i) sum = static_cast<std::uint8_t>(sum + b[i]);
+  const std::uint8_t right = static_cast<std::uint8_t>(-sum);
+  char text[80];
+  if (DisplayIdSectionChecksumOk(b)) {
+    std::snprintf(text, sizeof text, "DisplayID section checksum 0x%02x right", b[sectionEnd]);
+    findings.push_back(Passed(block, text, "displayid-checksum", sectionEnd, 1));
+  } else {
+    std::snprintf(text, sizeof text, "DisplayID section checksum 0x%02x wrong, should be 0x%02x",
+                  b[sectionEnd], right);
+    findings.push_back(Fault(block, Severity::NotConformant, text, "displayid-checksum", sectionEnd, 1));
+  }
+}
+
+}  // namespace edid

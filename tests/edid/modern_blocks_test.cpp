@@ -1,0 +1,243 @@
+// Small crafted CEA-861 data blocks and DisplayID sections through their
+// decoders: the bit layouts, the bytes a short block leaves out, and the
+// values edid-decode prints for them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "EdidCeaCapabilities.h"
+#include "EdidDisplayId.h"
+#include "EdidDisplayIdParts.h"
+
+using namespace edid;
+
+namespace {
+
+using Raw = std::vector<std::uint8_t>;
+
+// A CEA-861 revision 3 block holding a video block (VICs 16, 4, 97, 96)
+// and then `blocks`.
+Raw Cea(const std::vector<Raw>& blocks) {
+  Raw b(128, 0);
+  b[0] = 0x02, b[1] = 0x03;
+  Raw all = {0x44, 16, 4, 97, 96};
+  for (const Raw& db : blocks) all.insert(all.end(), db.begin(), db.end());
+  std::copy(all.begin(), all.end(), b.begin() + 4);
+  b[2] = static_cast<std::uint8_t>(4 + all.size());
+  return b;
+}
+
+std::string Lum(const std::optional<double>& v) {
+  if (!v) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", *v);
+  return text;
+}
+
+std::string Join(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& s : items) out += (out.empty() ? "" : ",") + s;
+  return out;
+}
+
+// One line of what the decoder read, for the table below.
+std::string Summary(const CeaCapabilities& c) {
+  std::string s;
+  if (!c.colorimetry.empty()) s += "colorimetry " + Join(c.colorimetry) + "; ";
+  if (c.hdrStatic)
+    s += "hdr " + Join(c.hdrStatic->eotfs) + " max " + Lum(c.hdrStatic->maxLuminance) + " avg " +
+         Lum(c.hdrStatic->maxFrameAvgLuminance) + " min " + Lum(c.hdrStatic->minLuminance) + "; ";
+  if (c.videoCapability) {
+    const VideoCapability& v = *c.videoCapability;
+    s += "vcdb " + v.ycbcrQuantization + "|" + v.rgbQuantization + "|" + v.ptScan + "|" + v.itScan + "|" +
+         v.ceScan + "; ";
+  }
+  if (c.hdmiForum) {
+    const HdmiForumInfo& f = *c.hdmiForum;
+    s += std::string(f.sinkCapabilityBlock ? "scdb" : "vsdb") + " v" + std::to_string(f.version) + " tmds " +
+         std::to_string(f.maxTmdsRateMHz) + (f.scdc ? " scdc" : "") + (f.lte340Scramble ? " scramble" : "") +
+         " frl " + std::to_string(f.maxFrlRate) + (f.uhdVic ? " uhd" : "") + " " + Join(f.deepColor420) +
+         (f.allm ? " allm" : "") + (f.cnmVrr ? " cnm" : "") + " vrr " + std::to_string(f.vrrMinHz) + "-" +
+         std::to_string(f.vrrMaxHz) + (f.dsc12a ? " dsc" : "") + (f.dsc10bpc ? " 10bpc" : "") + " slices " +
+         std::to_string(f.dscMaxSlices) + " chunk " + std::to_string(f.dscTotalChunkBytes) + "; ";
+  }
+  if (c.hasY420Map) {
+    std::vector<std::string> vics;
+    for (int v : c.y420CapabilityMap) vics.push_back(std::to_string(v));
+    s += "map " + Join(vics) + "; ";
+  }
+  return s;
+}
+
+struct CapabilityCase {
+  const char* what;
+  std::vector<Raw> blocks;
+  const char* expected;
+};
+
+const CapabilityCase kCapabilityCases[] = {
+    {"HDR static metadata with all three luminances",
+     {{0xE6, 0x06, 0x05, 0x01, 115, 115, 32}},
+     "hdr Traditional gamma - SDR luminance range,SMPTE ST2084 max 603.666 avg 603.666 min 0.095; "},
+    {"HDR static metadata that stops after its descriptor types has no luminance",
+     {{0xE3, 0x06, 0x0C, 0x01}},
+     "hdr SMPTE ST2084,Hybrid Log-Gamma max - avg - min -; "},
+    {"HDR static metadata without the minimum",
+     {{0xE5, 0x06, 0x02, 0x01, 0, 96}},
+     "hdr Traditional gamma - HDR luminance range max 50.000 avg 400.000 min -; "},
+    {"colorimetry of both bytes leaves the metadata profile bits out",
+     {{0xE3, 0x05, 0xC1, 0xCF}},
+     "colorimetry xvYCC601,BT2020YCC,BT2020RGB,ICtCp,ST2113RGB; "},
+    {"video capability with every field set",
+     {{0xE2, 0x00, 0xF2}},
+     "vcdb Selectable (via AVI YQ)|Selectable (via AVI Q)|Supports both over- and underscan|IT video "
+     "formats not supported|Always Underscanned; "},
+    {"video capability with no data",
+     {{0xE2, 0x00, 0x15}},
+     "vcdb No Data|No Data|Always Overscanned|Always Overscanned|Always Overscanned; "},
+    {"HDMI Forum vendor block with FRL, VRR and DSC",
+     {{0x6D, 0xD8, 0x5D, 0xC4, 0x01, 0x78, 0x88, 0x3D, 0x0A, 0x30, 0xF0, 0x81, 0x34, 0x0B}},
+     "vsdb v1 tmds 600 scdc scramble frl 3 uhd DC_48bit_420,DC_30bit_420 allm cnm vrr 48-240 dsc 10bpc "
+     "slices 4 chunk 12288; "},
+    {"VRRmax takes two high bits from the VRRmin byte",
+     {{0x6A, 0xD8, 0x5D, 0xC4, 0x01, 0x00, 0x00, 0x00, 0x00, 0x68, 0x2C}},
+     "vsdb v1 tmds 0 frl 0  vrr 40-300 slices 0 chunk 0; "},
+    {"a sink capability block stops at its own end, not in the next block",
+     {{0xE6, 0x79, 0x00, 0x00, 0x01, 0x00, 0x80}, {0xE2, 0x00, 0x00}},
+     "vcdb No Data|No Data|No Data|IT video formats not supported|CE video formats not supported; scdb v1 "
+     "tmds 0 "
+     "scdc frl 0  vrr 0-0 slices 0 chunk 0; "},
+    {"the first HDMI Forum block counts",
+     {{0x66, 0xD8, 0x5D, 0xC4, 0x01, 0x3C, 0x80}, {0xE6, 0x79, 0x00, 0x00, 0x01, 0x78, 0x00}},
+     "vsdb v1 tmds 300 scdc frl 0  vrr 0-0 slices 0 chunk 0; "},
+    {"a 4:2:0 map without bytes marks every VIC", {{0xE1, 0x0F}}, "map 16,4,97,96; "},
+    {"a 4:2:0 map marks VICs by their place", {{0xE2, 0x0F, 0x0A}}, "map 4,96; "},
+    {"a 4:2:0 map marking none", {{0xE2, 0x0F, 0x00}}, "map ; "},
+};
+
+TEST(ModernBlocks, CapabilityBlocksDecodeAsEdidDecodeDoes) {
+  for (const CapabilityCase& c : kCapabilityCases) {
+    SCOPED_TRACE(c.what);
+    const Raw b = Cea(c.blocks);
+    const CeaCapabilities caps = DecodeCeaCapabilities(b.data(), DecodeCea(b.data()));
+    EXPECT_EQ(Summary(caps), c.expected);
+  }
+}
+
+// A DisplayID 2.0 section: product identification, one type VII timing and
+// a tiled display topology.
+Raw DisplayId20() {
+  Raw data = {0x20, 0,    12 + 4, 0x00, 0x10, 0xFA, 0x34, 0x12, 0x78, 0x56,
+              0x34, 0x12, 10,     24,   4,    'T',  'I',  'L',  'E'};
+  const Raw timing = {0x22, 0,    20,   0x13, 0x44, 0x02, 0x80, 0x7F, 0x07, 0x17, 0x01, 0x57,
+                      0x80, 0x2B, 0x00, 0x37, 0x04, 0x2C, 0x00, 0x03, 0x80, 0x04, 0x00};
+  const Raw tiled = {0x28, 0, 22, 0x80, 0x10, 0x10, 0x00, 0x7F, 0x07, 0x37, 0x04, 0,   0,
+                     0,    0, 0,  0x00, 0x10, 0xFA, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12};
+  data.insert(data.end(), timing.begin(), timing.end());
+  data.insert(data.end(), tiled.begin(), tiled.end());
+  Raw b(128, 0);
+  b[0] = 0x70, b[1] = 0x20, b[2] = static_cast<std::uint8_t>(data.size()), b[3] = 4;
+  std::copy(data.begin(), data.end(), b.begin() + 5);
+  const int sum = std::accumulate(b.begin() + 1, b.begin() + 5 + static_cast<int>(data.size()), 0);
+  b[5 + data.size()] = static_cast<std::uint8_t>(-sum);
+  return b;
+}
+
+TEST(ModernBlocks, DisplayId20SectionDecodes) {
+  const Raw b = DisplayId20();
+  const DisplayIdInfo info = DecodeDisplayId(b.data());
+  EXPECT_EQ(DisplayIdProductTypeName(info.version, info.productType), "Desktop productivity display");
+  EXPECT_EQ(DisplayIdProductTypeName(0x12, 4), "Television receiver");
+  EXPECT_TRUE(DisplayIdSectionChecksumOk(b.data()));
+  ASSERT_EQ(info.dataBlocks.size(), 3u);
+  EXPECT_EQ(DisplayIdBlockName(info.dataBlocks[1].tag),
+            "Video Timing Modes Type 7 - Detailed Timings Data Block");
+
+  const std::optional<DisplayIdProduct> p = DecodeDisplayIdProduct(b.data(), info);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->oui, "00-10-FA");
+  EXPECT_EQ(p->productCode, 0x1234);
+  EXPECT_EQ(p->serialNumber, 0x12345678u);
+  EXPECT_EQ(p->week, 10);
+  EXPECT_EQ(p->year, 2024);
+  EXPECT_EQ(p->name, "TILE");
+
+  const std::optional<TiledDisplay> t = DecodeTiledDisplay(b.data(), info);
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(t->singleEnclosure);
+  EXPECT_EQ(t->hTiles, 2);
+  EXPECT_EQ(t->vTiles, 1);
+  EXPECT_EQ(t->hLocation, 1);
+  EXPECT_EQ(t->vLocation, 0);
+  EXPECT_EQ(t->tileWidth, 1920);
+  EXPECT_EQ(t->tileHeight, 1080);
+  EXPECT_EQ(t->vendor, "00-10-FA");
+}
+
+TEST(ModernBlocks, DisplayIdSectionFaults) {
+  Raw b = DisplayId20();
+  b[5 + b[2]] ^= 1;
+  EXPECT_FALSE(DisplayIdSectionChecksumOk(b.data())) << "a wrong section checksum";
+  b = DisplayId20();
+  b[2] = 125;  // the section would run past the block
+  EXPECT_FALSE(DisplayIdSectionChecksumOk(b.data()));
+  EXPECT_EQ(DisplayIdSectionChecksumAt(b.data()), -1);
+  // A tiled block cut short is no topology, and the high bits of the counts
+  // and places come from byte 3.
+  b = DisplayId20();
+  b[5 + 19 + 23 + 2] = 21;
+  EXPECT_FALSE(DecodeTiledDisplay(b.data(), DecodeDisplayId(b.data())));
+  b = DisplayId20();
+  b[5 + 19 + 23 + 3 + 3] = 0x96;  // edid-decode: 34 x 17 tiles, this one at 17, 32
+  const std::optional<TiledDisplay> t = DecodeTiledDisplay(b.data(), DecodeDisplayId(b.data()));
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->hTiles, 34);
+  EXPECT_EQ(t->vTiles, 17);
+  EXPECT_EQ(t->hLocation, 17);
+  EXPECT_EQ(t->vLocation, 32);
+}
+
+}  // namespace
+
+namespace {
+
+struct DisplayIdCheckCase {
+  const char* what;
+  void (*change)(Raw&);
+  const char* code;  // the failing check, or null when all hold
+};
+
+const DisplayIdCheckCase kDisplayIdChecks[] = {
+    {"a sound section", [](Raw&) {}, nullptr},
+    {"a wrong section checksum", [](Raw& b) { b[5 + b[2]] ^= 1; }, "displayid-checksum"},
+    // edid-decode: "The length of this DisplayID data block (43) exceeds the
+    // number of bytes remaining (25)."
+    {"a data block past the section", [](Raw& b) { b[5 + 19 + 23 + 2] = 40; }, "displayid-structure"},
+    {"a section past the block", [](Raw& b) { b[2] = 122; }, "displayid-structure"},
+};
+
+}  // namespace
+
+TEST(ModernBlocks, DisplayIdChecks) {
+  for (const DisplayIdCheckCase& c : kDisplayIdChecks) {
+    SCOPED_TRACE(c.what);
+    Raw b = DisplayId20();
+    c.change(b);
+    std::vector<CheckFinding> findings;
+    CheckDisplayId(b.data(), 1, findings);
+    std::vector<std::string> failing;
+    for (const CheckFinding& f : findings) {
+      EXPECT_EQ(f.block, 1);
+      if (!f.ok) failing.push_back(f.code);
+    }
+    if (c.code)
+      EXPECT_NE(std::find(failing.begin(), failing.end(), c.code), failing.end()) << c.code;
+    else
+      EXPECT_TRUE(failing.empty()) << failing.front();
+    EXPECT_FALSE(findings.empty());
+  }
+}
