@@ -22,6 +22,10 @@ void Click(const CWnd& dlg, int nID);
 // Focuses the field and types the text over what it holds, key by key: the
 // field's limit and upper-case style apply.
 void Type(const CWnd& dlg, int nID, const char* psz);
+// Types the text after what the field holds, the caret at its end.
+void Append(const CWnd& dlg, int nID, const char* psz);
+// The text selected in the field.
+std::string Selection(const CWnd& dlg, int nID);
 // Picks an item of a list (the list's own notification included).
 void Choose(const CWnd& dlg, int nID, int nIndex);
 // A click on a tab of the strip.
@@ -30,7 +34,7 @@ void ClickTab(CTabCtrl& tabs, int nItem);
 std::string TabText(const CTabCtrl& tabs, int nItem);
 
 // BackTab is Shift+Tab.
-enum class Key { Enter, Escape, Tab, BackTab, Space, Left, Right };
+enum class Key { Enter, Escape, Tab, BackTab, Space, Left, Right, Backspace };
 // A key pressed where the focus is.
 void Press(Key key);
 // A key pressed on a control of the dialog, which takes the focus first

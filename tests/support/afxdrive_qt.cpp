@@ -56,6 +56,22 @@ void Type(const CWnd& dlg, int nID, const char* psz) {
   QTest::keyClicks(edit, QString::fromUtf8(psz));
 }
 
+void Append(const CWnd& dlg, int nID, const char* psz) {
+  CWnd* p = dlg.GetDlgItem(nID);
+  QLineEdit* edit = p && p->m_hWnd ? p->m_hWnd->EditField() : nullptr;
+  if (!edit) return;
+  Activate(edit);
+  edit->setFocus();
+  edit->end(false);
+  QTest::keyClicks(edit, QString::fromUtf8(psz));
+}
+
+std::string Selection(const CWnd& dlg, int nID) {
+  CWnd* p = dlg.GetDlgItem(nID);
+  QLineEdit* edit = p && p->m_hWnd ? p->m_hWnd->EditField() : nullptr;
+  return edit ? edit->selectedText().toStdString() : std::string();
+}
+
 void Choose(const CWnd& dlg, int nID, int nIndex) {
   CWnd* p = dlg.GetDlgItem(nID);
   QComboBox* box = p && p->m_hWnd ? p->m_hWnd->combo : nullptr;
@@ -91,6 +107,8 @@ void PressOn(QWidget* w, Key key) {
       return QTest::keyClick(w, Qt::Key_Left);
     case Key::Right:
       return QTest::keyClick(w, Qt::Key_Right);
+    case Key::Backspace:
+      return QTest::keyClick(w, Qt::Key_Backspace);
   }
 }
 }  // namespace
@@ -137,8 +155,8 @@ std::string Snapshot(const CWnd& wnd, const std::string& stem) {
 }
 
 bool ChooseMenu(const CWnd& wnd, UINT nID) {
-  auto* bar = wnd.m_hWnd ? wnd.m_hWnd->widget->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)
-                         : nullptr;
+  auto* bar =
+      wnd.m_hWnd ? wnd.m_hWnd->widget->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
   if (!bar || !bar->isVisible()) return false;
   for (QAction* heading : bar->actions()) {
     if (!heading->menu()) continue;

@@ -69,6 +69,29 @@ void Type(const CWnd& dlg, int nID, const char* psz) {
   CAfxDesktop::ProcessEvents();
 }
 
+void Append(const CWnd& dlg, int nID, const char* psz) {
+  HWND h = Control(dlg, nID);
+  if (!h) return;
+  HWND edit = EditOf(h);
+  ::SetFocus(edit);
+  const LRESULT n = ::GetWindowTextLengthW(edit);
+  ::SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(n), n);
+  for (wchar_t c : AfxWide(psz ? psz : "")) ::SendMessageW(edit, WM_CHAR, c, 1);
+  CAfxDesktop::ProcessEvents();
+}
+
+std::string Selection(const CWnd& dlg, int nID) {
+  HWND h = Control(dlg, nID);
+  if (!h) return {};
+  HWND edit = EditOf(h);
+  DWORD nStart = 0, nEnd = 0;
+  ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&nStart), reinterpret_cast<LPARAM>(&nEnd));
+  std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(edit)) + 1, L'\0');
+  text.resize(static_cast<size_t>(::GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+  if (nEnd > text.size() || nStart > nEnd) return {};
+  return AfxUtf8(text.substr(nStart, nEnd - nStart));
+}
+
 void Choose(const CWnd& dlg, int nID, int nIndex) {
   HWND h = Control(dlg, nID);
   if (!h) return;
@@ -128,6 +151,8 @@ void PressOn(HWND h, Key key) {
       return PostKey(h, VK_LEFT);
     case Key::Right:
       return PostKey(h, VK_RIGHT);
+    case Key::Backspace:
+      return PostKey(h, VK_BACK);
   }
 }
 }  // namespace
