@@ -14,6 +14,10 @@ namespace afxdrive {
 // loop the caller starts next.
 void Later(std::function<void()> fn);
 
+// The window of the layer that has the keyboard: a modal dialog come up
+// from a handler, with no object of the caller's own to reach it by.
+CWnd* Active();
+
 // Waits until the dialog is up and has the keyboard; false if it never is.
 bool Shown(const CWnd& dlg);
 

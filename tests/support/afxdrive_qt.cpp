@@ -31,6 +31,13 @@ bool Activate(QWidget* w) {
 
 void Later(std::function<void()> fn) { QTimer::singleShot(0, std::move(fn)); }
 
+CWnd* Active() {
+  QWidget* w = QApplication::activeModalWidget();
+  if (!w) w = QApplication::activeWindow();
+  AfxWindow* p = w ? AfxWindow::Containing(w) : nullptr;
+  return p ? p->pWnd : nullptr;
+}
+
 bool Shown(const CWnd& dlg) {
   return dlg.m_hWnd && QTest::qWaitForWindowExposed(dlg.m_hWnd->widget) && Activate(dlg.m_hWnd->widget);
 }

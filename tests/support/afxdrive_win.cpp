@@ -48,6 +48,11 @@ void Later(std::function<void()> fn) {
   ::SetTimer(nullptr, 0, 0, &RunLater);
 }
 
+CWnd* Active() {
+  CAfxDesktop::ProcessEvents();
+  return CWnd::FromHandle(::GetActiveWindow());
+}
+
 bool Shown(const CWnd& dlg) {
   CAfxDesktop::ProcessEvents();
   return dlg.m_hWnd && ::IsWindowVisible(dlg.m_hWnd);
