@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "afxwin.h"
 
@@ -58,5 +60,41 @@ std::string Snapshot(const CWnd& wnd, const std::string& stem);
 // Chooses the command from the window's menu bar; false when the bar shows
 // no entry for it.
 bool ChooseMenu(const CWnd& wnd, UINT nID);
+
+// Runs what waits in the event loop now.
+void Settle();
+
+// The mouse moved to, or clicked at, a point in the window's client
+// coordinates (outside it too).
+void MouseMove(const CWnd& wnd, CPoint pt);
+void MouseClick(const CWnd& wnd, CPoint pt);
+// The size of the mouse cursor the window shows, and its hot spot.
+CSize CursorSize(const CWnd& wnd, CPoint* pHotSpot);
+
+// The window as it paints itself, row by row, as COLORREFs; its width in
+// *pcx.
+std::vector<COLORREF> Pixels(const CWnd& wnd, int* pcx);
+// The texts of the window's labels (its static controls).
+std::vector<std::string> Labels(const CWnd& wnd);
+
+// Opens the window's system menu where the user finds it (the caption's
+// menu on Windows; on Linux the window manager keeps that one and the
+// window's context menu holds the entries) and chooses the entry; every
+// entry's text goes to pEntries. False if no entry has the text.
+bool ChooseSystemMenu(const CWnd& wnd, const char* pszEntry, std::vector<std::string>* pEntries);
+
+// Counts the window's paints while it lives.
+class PaintCount {
+ public:
+  explicit PaintCount(const CWnd& wnd);
+  ~PaintCount();
+  PaintCount(const PaintCount&) = delete;
+  PaintCount& operator=(const PaintCount&) = delete;
+  int m_n = 0;
+
+ private:
+  struct Hook;
+  std::unique_ptr<Hook> m_pHook;
+};
 
 }  // namespace afxdrive

@@ -3,9 +3,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -174,6 +179,93 @@ bool ChooseMenu(const CWnd& wnd, UINT nID) {
     }
   }
   return false;
+}
+
+void Settle() { QApplication::processEvents(); }
+
+void MouseMove(const CWnd& wnd, CPoint pt) {
+  if (wnd.m_hWnd) QTest::mouseMove(wnd.m_hWnd->widget, QPoint(pt.x, pt.y));
+}
+
+void MouseClick(const CWnd& wnd, CPoint pt) {
+  if (wnd.m_hWnd) QTest::mouseClick(wnd.m_hWnd->widget, Qt::LeftButton, {}, QPoint(pt.x, pt.y));
+}
+
+CSize CursorSize(const CWnd& wnd, CPoint* pHotSpot) {
+  if (!wnd.m_hWnd) return CSize(0, 0);
+  const QCursor cursor = wnd.m_hWnd->widget->cursor();
+  if (pHotSpot) *pHotSpot = CPoint(cursor.hotSpot().x(), cursor.hotSpot().y());
+  return CSize(cursor.pixmap().width(), cursor.pixmap().height());
+}
+
+std::vector<COLORREF> Pixels(const CWnd& wnd, int* pcx) {
+  std::vector<COLORREF> pixels;
+  *pcx = 0;
+  if (!wnd.m_hWnd) return pixels;
+  const QImage img = wnd.m_hWnd->widget->grab().toImage();
+  *pcx = img.width();
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      pixels.push_back(RGB(c.red(), c.green(), c.blue()));
+    }
+  return pixels;
+}
+
+std::vector<std::string> Labels(const CWnd& wnd) {
+  std::vector<std::string> texts;
+  if (wnd.m_hWnd)
+    for (const QLabel* label : wnd.m_hWnd->widget->findChildren<QLabel*>())
+      texts.push_back(label->text().toStdString());
+  return texts;
+}
+
+// The context menu runs its own loop: the entry is chosen from inside it.
+bool ChooseSystemMenu(const CWnd& wnd, const char* pszEntry, std::vector<std::string>* pEntries) {
+  if (!wnd.m_hWnd) return false;
+  QWidget* w = wnd.m_hWnd->widget;
+  bool bFound = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    QAction* chosen = nullptr;
+    for (QAction* a : menu->actions()) {
+      if (pEntries) pEntries->push_back(a->text().toStdString());
+      if (a->text() == QString::fromUtf8(pszEntry)) chosen = a;
+    }
+    bFound = chosen != nullptr;
+    if (chosen) chosen->trigger();
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(w, &event);
+  return bFound;
+}
+
+namespace {
+struct PaintFilter : QObject {
+  int* pn;
+  explicit PaintFilter(int* p) : pn(p) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++*pn;
+    return false;
+  }
+};
+}  // namespace
+
+struct PaintCount::Hook {
+  PaintFilter filter;
+  QPointer<QWidget> widget;
+};
+
+PaintCount::PaintCount(const CWnd& wnd) : m_pHook(new Hook{PaintFilter(&m_n), nullptr}) {
+  if (!wnd.m_hWnd) return;
+  m_pHook->widget = wnd.m_hWnd->widget;
+  m_pHook->widget->installEventFilter(&m_pHook->filter);
+}
+
+PaintCount::~PaintCount() {
+  if (m_pHook->widget) m_pHook->widget->removeEventFilter(&m_pHook->filter);
 }
 
 }  // namespace afxdrive

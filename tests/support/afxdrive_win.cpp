@@ -1,3 +1,5 @@
+#include <commctrl.h>
+
 #include <cstdio>
 #include <deque>
 
@@ -248,6 +250,131 @@ bool ChooseMenu(const CWnd& wnd, UINT nID) {
     }
   }
   return false;
+}
+
+void Settle() { CAfxDesktop::ProcessEvents(); }
+
+void MouseMove(const CWnd& wnd, CPoint pt) {
+  if (wnd.m_hWnd) {
+    POINT screen{pt.x, pt.y};
+    ::ClientToScreen(wnd.m_hWnd, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    // The mouse's own message, to whichever window has the capture.
+    HWND h = ::GetCapture() ? ::GetCapture() : wnd.m_hWnd;
+    POINT at = screen;
+    ::ScreenToClient(h, &at);
+    ::SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    ::SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  }
+  CAfxDesktop::ProcessEvents();
+}
+
+void MouseClick(const CWnd& wnd, CPoint pt) {
+  if (wnd.m_hWnd) {
+    const LPARAM at = MAKELPARAM(pt.x, pt.y);
+    ::SendMessageW(wnd.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(wnd.m_hWnd, WM_LBUTTONUP, 0, at);
+  }
+  CAfxDesktop::ProcessEvents();
+}
+
+CSize CursorSize(const CWnd&, CPoint* pHotSpot) {
+  ICONINFO info{};
+  if (!::GetIconInfo(::GetCursor(), &info)) return CSize(0, 0);
+  BITMAP bm{};
+  ::GetObjectW(info.hbmMask, sizeof bm, &bm);
+  // Without a colour bitmap the mask holds the AND and XOR halves.
+  const int cy = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+  if (pHotSpot) *pHotSpot = CPoint(static_cast<int>(info.xHotspot), static_cast<int>(info.yHotspot));
+  if (info.hbmMask) ::DeleteObject(info.hbmMask);
+  if (info.hbmColor) ::DeleteObject(info.hbmColor);
+  return CSize(bm.bmWidth, cy);
+}
+
+std::vector<COLORREF> Pixels(const CWnd& wnd, int* pcx) {
+  std::vector<COLORREF> pixels;
+  *pcx = 0;
+  RECT rc{};
+  if (!wnd.m_hWnd || !::GetClientRect(wnd.m_hWnd, &rc)) return pixels;
+  const int cx = rc.right, cy = rc.bottom;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = cx;
+  bi.bmiHeader.biHeight = -cy;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  void* pBits = nullptr;
+  HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+  if (bmp && pBits) {
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    if (::PrintWindow(wnd.m_hWnd, mem, PW_CLIENTONLY)) {
+      const auto* p = static_cast<const BYTE*>(pBits);
+      *pcx = cx;
+      for (int i = 0; i < cx * cy; ++i) pixels.push_back(RGB(p[4 * i + 2], p[4 * i + 1], p[4 * i]));
+    }
+    ::SelectObject(mem, old);
+  }
+  if (bmp) ::DeleteObject(bmp);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+namespace {
+BOOL CALLBACK AddLabel(HWND h, LPARAM lParam) {
+  wchar_t cls[16] = {};
+  ::GetClassNameW(h, cls, 16);
+  if (std::wstring(cls) == L"Static") {
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(h)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
+    reinterpret_cast<std::vector<std::string>*>(lParam)->push_back(AfxUtf8(text));
+  }
+  return TRUE;
+}
+}  // namespace
+
+std::vector<std::string> Labels(const CWnd& wnd) {
+  std::vector<std::string> texts;
+  if (wnd.m_hWnd) ::EnumChildWindows(wnd.m_hWnd, &AddLabel, reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+bool ChooseSystemMenu(const CWnd& wnd, const char* pszEntry, std::vector<std::string>* pEntries) {
+  HMENU menu = wnd.m_hWnd ? ::GetSystemMenu(wnd.m_hWnd, FALSE) : nullptr;
+  UINT nChosen = 0;
+  for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) {
+    wchar_t text[128] = {};
+    if (!::GetMenuStringW(menu, static_cast<UINT>(i), text, 127, MF_BYPOSITION)) continue;
+    std::string entry = AfxUtf8(text);
+    entry = entry.substr(0, entry.find('\t'));  // without the key shown beside it
+    if (pEntries) pEntries->push_back(entry);
+    if (entry == (pszEntry ? pszEntry : "")) nChosen = ::GetMenuItemID(menu, i);
+  }
+  if (nChosen) ::SendMessageW(wnd.m_hWnd, WM_SYSCOMMAND, nChosen, 0);
+  CAfxDesktop::ProcessEvents();
+  return nChosen != 0;
+}
+
+namespace {
+LRESULT CALLBACK CountPaint(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  if (msg == WM_PAINT) ++*reinterpret_cast<int*>(data);
+  return ::DefSubclassProc(h, msg, wParam, lParam);
+}
+}  // namespace
+
+struct PaintCount::Hook {
+  HWND h;
+};
+
+PaintCount::PaintCount(const CWnd& wnd) : m_pHook(new Hook{wnd.m_hWnd}) {
+  if (m_pHook->h) ::SetWindowSubclass(m_pHook->h, &CountPaint, 1, reinterpret_cast<DWORD_PTR>(&m_n));
+}
+
+PaintCount::~PaintCount() {
+  if (m_pHook->h && ::IsWindow(m_pHook->h)) ::RemoveWindowSubclass(m_pHook->h, &CountPaint, 1);
 }
 
 }  // namespace afxdrive
