@@ -449,7 +449,7 @@ TEST_F(MainDialog, LinkColoursFollowHoverAndVisitedAndTheFontIsMadeOnce) {
   Run([&](CVexmoraDlg& dlg) {
     CHyperLinker& link = dlg.m_ctlLink;
     link.SetLink("https://example.org/", RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0), TRUE);
-    afxdrive::PaintCount paints(link);
+    afxdrive::WindowEvents paints(link);
     link.Invalidate();
     link.UpdateWindow();
     const HGDIOBJ hFont = link.m_font.GetSafeHandle();
@@ -467,18 +467,18 @@ TEST_F(MainDialog, LinkColoursFollowHoverAndVisitedAndTheFontIsMadeOnce) {
     EXPECT_EQ(hotSpot, CPoint(0, 0));
     afxdrive::Settle();
 
-    paints.m_n = 0;
+    paints.m_nPaints = 0;
     afxdrive::MouseMove(link, CPoint(9, 6));
     afxdrive::MouseMove(link, CPoint(12, 7));
     afxdrive::Settle();
-    EXPECT_EQ(paints.m_n, 0);  // moving within: no repaint
+    EXPECT_EQ(paints.m_nPaints, 0);  // moving within: no repaint
 
     afxdrive::MouseMove(link, CPoint(-20, 5));
     afxdrive::Settle();
     EXPECT_FALSE(link.m_bHover);
     EXPECT_FALSE(g_bHyperLinkCapture);
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
-    EXPECT_EQ(paints.m_n, 1);  // leaving: once
+    EXPECT_EQ(paints.m_nPaints, 1);  // leaving: once
     EXPECT_EQ(ColourNow(link), RGB(1, 0, 0));
 
     // A failed opening says so once and still marks the link visited.

@@ -83,14 +83,20 @@ std::vector<std::string> Labels(const CWnd& wnd);
 // entry's text goes to pEntries. False if no entry has the text.
 bool ChooseSystemMenu(const CWnd& wnd, const char* pszEntry, std::vector<std::string>* pEntries);
 
-// Counts the window's paints while it lives.
-class PaintCount {
+// Opens a drop-down's list and closes it again, as a user glancing at it.
+void DropDown(const CWnd& dlg, int nID);
+
+// Counts the window's paints and showings while it lives; m_onShow runs
+// once, the next time it is shown.
+class WindowEvents {
  public:
-  explicit PaintCount(const CWnd& wnd);
-  ~PaintCount();
-  PaintCount(const PaintCount&) = delete;
-  PaintCount& operator=(const PaintCount&) = delete;
-  int m_n = 0;
+  explicit WindowEvents(const CWnd& wnd);
+  ~WindowEvents();
+  WindowEvents(const WindowEvents&) = delete;
+  WindowEvents& operator=(const WindowEvents&) = delete;
+  int m_nPaints = 0, m_nShows = 0;
+  std::function<void()> m_onShow;
+  void Shown();
 
  private:
   struct Hook;

@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <utility>
 
 #include "afxdrive.h"
 #include "afxwin_p.h"
@@ -242,29 +243,43 @@ bool ChooseSystemMenu(const CWnd& wnd, const char* pszEntry, std::vector<std::st
   return bFound;
 }
 
+void DropDown(const CWnd& dlg, int nID) {
+  CWnd* p = dlg.GetDlgItem(nID);
+  QComboBox* box = p && p->m_hWnd ? p->m_hWnd->combo : nullptr;
+  if (!box) return;
+  box->showPopup();
+  box->hidePopup();
+}
+
+void WindowEvents::Shown() {
+  ++m_nShows;
+  if (m_onShow) std::exchange(m_onShow, nullptr)();
+}
+
 namespace {
-struct PaintFilter : QObject {
-  int* pn;
-  explicit PaintFilter(int* p) : pn(p) {}
+struct EventFilter : QObject {
+  WindowEvents* pEvents;
+  explicit EventFilter(WindowEvents* p) : pEvents(p) {}
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++*pn;
+    if (e->type() == QEvent::Paint) ++pEvents->m_nPaints;
+    if (e->type() == QEvent::Show) pEvents->Shown();
     return false;
   }
 };
 }  // namespace
 
-struct PaintCount::Hook {
-  PaintFilter filter;
+struct WindowEvents::Hook {
+  EventFilter filter;
   QPointer<QWidget> widget;
 };
 
-PaintCount::PaintCount(const CWnd& wnd) : m_pHook(new Hook{PaintFilter(&m_n), nullptr}) {
+WindowEvents::WindowEvents(const CWnd& wnd) : m_pHook(new Hook{EventFilter(this), nullptr}) {
   if (!wnd.m_hWnd) return;
   m_pHook->widget = wnd.m_hWnd->widget;
   m_pHook->widget->installEventFilter(&m_pHook->filter);
 }
 
-PaintCount::~PaintCount() {
+WindowEvents::~WindowEvents() {
   if (m_pHook->widget) m_pHook->widget->removeEventFilter(&m_pHook->filter);
 }
 

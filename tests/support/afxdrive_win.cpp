@@ -1,7 +1,6 @@
-#include <commctrl.h>
-
 #include <cstdio>
 #include <deque>
+#include <utility>
 
 #include "afxdrive.h"
 #include "afxwide_win.h"
@@ -358,23 +357,38 @@ bool ChooseSystemMenu(const CWnd& wnd, const char* pszEntry, std::vector<std::st
   return nChosen != 0;
 }
 
+void DropDown(const CWnd& dlg, int nID) {
+  if (HWND h = Control(dlg, nID)) {
+    ::SendMessageW(h, CB_SHOWDROPDOWN, TRUE, 0);
+    ::SendMessageW(h, CB_SHOWDROPDOWN, FALSE, 0);
+  }
+  CAfxDesktop::ProcessEvents();
+}
+
+void WindowEvents::Shown() {
+  ++m_nShows;
+  if (m_onShow) std::exchange(m_onShow, nullptr)();
+}
+
 namespace {
-LRESULT CALLBACK CountPaint(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-  if (msg == WM_PAINT) ++*reinterpret_cast<int*>(data);
+LRESULT CALLBACK CountEvents(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  auto* pEvents = reinterpret_cast<WindowEvents*>(data);
+  if (msg == WM_PAINT) ++pEvents->m_nPaints;
+  if (msg == WM_SHOWWINDOW && wParam) pEvents->Shown();
   return ::DefSubclassProc(h, msg, wParam, lParam);
 }
 }  // namespace
 
-struct PaintCount::Hook {
+struct WindowEvents::Hook {
   HWND h;
 };
 
-PaintCount::PaintCount(const CWnd& wnd) : m_pHook(new Hook{wnd.m_hWnd}) {
-  if (m_pHook->h) ::SetWindowSubclass(m_pHook->h, &CountPaint, 1, reinterpret_cast<DWORD_PTR>(&m_n));
+WindowEvents::WindowEvents(const CWnd& wnd) : m_pHook(new Hook{wnd.m_hWnd}) {
+  if (m_pHook->h) ::SetWindowSubclass(m_pHook->h, &CountEvents, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 
-PaintCount::~PaintCount() {
-  if (m_pHook->h && ::IsWindow(m_pHook->h)) ::RemoveWindowSubclass(m_pHook->h, &CountPaint, 1);
+WindowEvents::~WindowEvents() {
+  if (m_pHook->h && ::IsWindow(m_pHook->h)) ::RemoveWindowSubclass(m_pHook->h, &CountEvents, 1);
 }
 
 }  // namespace afxdrive
