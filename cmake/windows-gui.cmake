@@ -52,8 +52,8 @@ if(VEXMORA_TESTS AND EXISTS ${VEXMORA_GTEST_SOURCE}/CMakeLists.txt)
   target_include_directories(vexmora_testsupport PUBLIC ${support} PRIVATE src/ui/win32)
   target_link_libraries(vexmora_testsupport PUBLIC vexmora_ui gtest)
   target_compile_options(vexmora_testsupport PRIVATE ${VEXMORA_WARNINGS})
-  # The suites that need a pseudo-terminal or the tool's processes (app,
-  # device) stay on Linux.
+  # The app and device suites stay on Linux: they rest on umockdev,
+  # setrlimit and FIFOs, and on the simulator on a pseudo-terminal.
   foreach(suite gui editor cea)
     file(GLOB suite_sources CONFIGURE_DEPENDS tests/${suite}/*.cpp tests/${suite}/*.h)
     add_executable(test_${suite} ${suite_sources})

@@ -4,12 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QLabel>
-#include <QMenu>
-#include <QTest>
-#include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -21,18 +16,45 @@
 #include "HyperLinker.h"
 #include "Vexmora.h"
 #include "VexmoraDlg.h"
+#include "afxdrive.h"
 #include "afxtest.h"
-#include "afxwin_p.h"
 #include "resource.h"
 #include "test_data.h"
 #include "test_files.h"
 #include "test_folder.h"
-#include "test_widgets.h"
 #include "version.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string Text(const CWnd& dlg, int nID) {
+  CString s;
+  dlg.GetDlgItemText(nID, s);
+  return std::string(s);
+}
+
+bool Has(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string all;
+  for (const std::string& t : texts) all += (all.empty() ? "" : " | ") + t;
+  return all;
+}
+
+// The title of the modal dialog over `owner` when the loop next turns, and
+// Enter pressed on it; nothing if none came up.
+void TitleOfNextModal(const CWnd& owner, CString& title) {
+  afxdrive::Later([&owner, &title] {
+    CWnd* w = afxdrive::Active();
+    if (!w || w == &owner) return;
+    EXPECT_TRUE(afxdrive::Shown(*w));
+    w->GetWindowText(title);
+    afxdrive::Press(afxdrive::Key::Enter);
+  });
+}
 
 void ResetImage() {
   g_edidData.~CEdidData();
@@ -47,10 +69,10 @@ class MainDialog : public ::testing::Test {
 
   INT_PTR Run(std::function<void(CVexmoraDlg&)> body, bool bClose = true) {
     CVexmoraDlg dlg;
-    QTimer::singleShot(0, [&] {
-      EXPECT_TRUE(QTest::qWaitForWindowActive(W(&dlg)));
+    afxdrive::Later([&] {
+      EXPECT_TRUE(afxdrive::Shown(dlg));
       body(dlg);
-      if (bClose && dlg.m_hWnd && W(&dlg)->isVisible()) dlg.EndDialog(-2);
+      if (bClose && dlg.m_hWnd && dlg.IsWindowVisible()) dlg.EndDialog(-2);
     });
     return dlg.DoModal();
   }
@@ -103,7 +125,9 @@ TEST_F(MainDialog, StartsWithComOneAt9600AnEmptyPathTheBarHiddenAndTheLinkSetUp)
     EXPECT_EQ(items.back().strText, "&About Vexmora...");
     EXPECT_NE(dlg.GetIcon(TRUE), nullptr);
     EXPECT_EQ(dlg.GetIcon(TRUE), dlg.GetIcon(FALSE));
-    EXPECT_EQ(W(&dlg)->windowTitle(), "Vexmora");
+    CString title;
+    dlg.GetWindowText(title);
+    EXPECT_EQ(title, "Vexmora");
   });
 }
 
@@ -111,14 +135,14 @@ TEST_F(MainDialog, EnterAndEscapeDoNothingAndTheCloseBoxCloses) {
   const INT_PTR r = Run(
       [](CVexmoraDlg& dlg) {
         for (int id : {IDC_CODE_PATH, IDC_PORT}) {
-          dlg.GetDlgItem(id)->SetFocus();
-          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+          afxdrive::Focus(dlg, id);
+          afxdrive::Press(afxdrive::Key::Enter);
           ASSERT_NE(dlg.m_hWnd, nullptr);
-          EXPECT_TRUE(W(&dlg)->isVisible());
-          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-          EXPECT_TRUE(W(&dlg)->isVisible());
+          EXPECT_TRUE(dlg.IsWindowVisible());
+          afxdrive::Press(afxdrive::Key::Escape);
+          EXPECT_TRUE(dlg.IsWindowVisible());
         }
-        W(&dlg)->close();
+        afxdrive::Close(dlg);
       },
       false);
   EXPECT_EQ(r, IDCANCEL);
@@ -132,7 +156,7 @@ TEST_F(MainDialog, LoadShowsThePathAndFillsTheImageOrChangesNothing) {
   WriteAll(shortFile, EddOf(raw).substr(0, 100));
   Run([&](CVexmoraDlg& dlg) {
     script.AnswerFile(IDOK, CString(good.string()));
-    QTest::mouseClick(W(dlg, IDC_LOAD_FILE), Qt::LeftButton);
+    afxdrive::Click(dlg, IDC_LOAD_FILE);
     ASSERT_EQ(script.m_fileDialogs.size(), 1u);
     EXPECT_TRUE(script.m_fileDialogs[0].bOpenFileDialog);
     EXPECT_EQ(script.m_fileDialogs[0].strFilter,
@@ -145,21 +169,21 @@ TEST_F(MainDialog, LoadShowsThePathAndFillsTheImageOrChangesNothing) {
 
     // A name that does not exist: nothing happens, nothing is said.
     script.AnswerFile(IDOK, CString((dir / "missing.edd").string()));
-    QTest::mouseClick(W(dlg, IDC_LOAD_FILE), Qt::LeftButton);
+    afxdrive::Click(dlg, IDC_LOAD_FILE);
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), good.string().c_str());
     EXPECT_TRUE(g_edidData.IsValid());
 
     // A file cut short is refused with a word; path and image stay.
     script.AnswerBox(IDOK);
     script.AnswerFile(IDOK, CString(shortFile.string()));
-    QTest::mouseClick(W(dlg, IDC_LOAD_FILE), Qt::LeftButton);
+    afxdrive::Click(dlg, IDC_LOAD_FILE);
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), good.string().c_str());
     EXPECT_TRUE(g_edidData.IsValid());
     EXPECT_EQ(script.m_boxes.size(), 1u);
 
     // A cancelled chooser changes nothing.
     script.AnswerFile(IDCANCEL);
-    QTest::mouseClick(W(dlg, IDC_LOAD_FILE), Qt::LeftButton);
+    afxdrive::Click(dlg, IDC_LOAD_FILE);
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), good.string().c_str());
     EXPECT_EQ(script.m_boxes.size(), 1u);
   });
@@ -227,7 +251,7 @@ TEST_F(MainDialog, LoadFileImportsRawEdidsByTheirContent) {
       const std::size_t boxes = script.m_boxes.size();
       if (c.refusal) script.AnswerBox(IDOK);
       script.AnswerFile(IDOK, CString(file.string()));
-      QTest::mouseClick(W(dlg, IDC_LOAD_FILE), Qt::LeftButton);
+      afxdrive::Click(dlg, IDC_LOAD_FILE);
       EXPECT_EQ(g_edidData.IsValid(), c.valid);
       EXPECT_EQ(g_edidData.m_byBlockCount, c.blocks);
       if (c.refusal) {
@@ -254,9 +278,9 @@ TEST_F(MainDialog, LoadFileImportsRawEdidsByTheirContent) {
 
     // An imported image saves as the .edd of its blocks.
     script.AnswerFile(IDOK, CString((dir / "one.bin").string()));
-    QTest::mouseClick(W(dlg, IDC_LOAD_FILE), Qt::LeftButton);
+    afxdrive::Click(dlg, IDC_LOAD_FILE);
     script.AnswerFile(IDOK, CString((dir / "one").string()));
-    QTest::mouseClick(W(dlg, IDC_SAVE_FILE), Qt::LeftButton);
+    afxdrive::Click(dlg, IDC_SAVE_FILE);
     EXPECT_EQ(script.m_fileDialogs.back().strFilter, "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|");
     EXPECT_EQ(ReadAll(dir / "one.edd"), EddOf(one));
   });
@@ -267,7 +291,7 @@ TEST_F(MainDialog, SaveWritesTheEmptyImageAndReplacesAnExistingFileWithoutAsking
   WriteAll(other, "something else entirely");
   Run([&](CVexmoraDlg& dlg) {
     script.AnswerFile(IDOK, CString((dir / "out").string()));  // the default extension is added
-    QTest::mouseClick(W(dlg, IDC_SAVE_FILE), Qt::LeftButton);
+    afxdrive::Click(dlg, IDC_SAVE_FILE);
     ASSERT_EQ(script.m_fileDialogs.size(), 1u);
     EXPECT_FALSE(script.m_fileDialogs[0].bOpenFileDialog);
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), target.string().c_str());
@@ -275,12 +299,12 @@ TEST_F(MainDialog, SaveWritesTheEmptyImageAndReplacesAnExistingFileWithoutAsking
     EXPECT_TRUE(g_edidData.IsValid());
 
     script.AnswerFile(IDOK, CString(other.string()));
-    QTest::mouseClick(W(dlg, IDC_SAVE_FILE), Qt::LeftButton);
+    afxdrive::Click(dlg, IDC_SAVE_FILE);
     EXPECT_EQ(ReadAll(other), std::string(16, '\0') + "\r\n");
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), other.string().c_str());
 
     script.AnswerFile(IDCANCEL);
-    QTest::mouseClick(W(dlg, IDC_SAVE_FILE), Qt::LeftButton);
+    afxdrive::Click(dlg, IDC_SAVE_FILE);
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), other.string().c_str());
     EXPECT_TRUE(script.m_boxes.empty());
   });
@@ -295,7 +319,7 @@ TEST_F(MainDialog, AFailedSaveKeepsTheOldFileAndTheWindowStaysOpen) {
   WriteAll(target, old);
   Run([&](CVexmoraDlg& dlg) {
     script.AnswerFile(IDOK, CString(target.string()));
-    QTest::mouseClick(W(dlg, IDC_LOAD_FILE), Qt::LeftButton);
+    afxdrive::Click(dlg, IDC_LOAD_FILE);
     ASSERT_TRUE(g_edidData.IsValid());
 
     // Files may grow to 100 bytes only: writing the 594-byte image fails.
@@ -307,7 +331,7 @@ TEST_F(MainDialog, AFailedSaveKeepsTheOldFileAndTheWindowStaysOpen) {
     setrlimit(RLIMIT_FSIZE, &small);
     script.AnswerFile(IDOK, CString(target.string()));
     script.AnswerBox(IDOK);
-    QTest::mouseClick(W(dlg, IDC_SAVE_FILE), Qt::LeftButton);
+    afxdrive::Click(dlg, IDC_SAVE_FILE);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -318,10 +342,10 @@ TEST_F(MainDialog, AFailedSaveKeepsTheOldFileAndTheWindowStaysOpen) {
         << script.m_boxes[0].text.str();
     EXPECT_EQ(ReadAll(target), old);
     ASSERT_NE(dlg.m_hWnd, nullptr);
-    EXPECT_TRUE(W(&dlg)->isVisible());
+    EXPECT_TRUE(dlg.IsWindowVisible());
 
     script.AnswerFile(IDOK, CString(target.string()));
-    QTest::mouseClick(W(dlg, IDC_SAVE_FILE), Qt::LeftButton);
+    afxdrive::Click(dlg, IDC_SAVE_FILE);
     EXPECT_EQ(ReadAll(target), old);  // now it goes through, with the same image
   });
 }
@@ -329,15 +353,10 @@ TEST_F(MainDialog, AFailedSaveKeepsTheOldFileAndTheWindowStaysOpen) {
 TEST_F(MainDialog, EverySystemCommandFrom16To31OpensTheAboutBox) {
   Run([&](CVexmoraDlg& dlg) {
     for (UINT nID : {15u, 16u, 17u, 24u, 31u, 32u}) {
-      QString seen;
-      QTimer::singleShot(0, [&] {
-        if (QWidget* w = QApplication::activeModalWidget(); w && w != W(&dlg)) {
-          seen = w->windowTitle();
-          QTest::keyClick(w, Qt::Key_Return);
-        }
-      });
+      CString seen;
+      TitleOfNextModal(dlg, seen);
       dlg.SendMessage(WM_SYSCOMMAND, nID, 0);
-      QApplication::processEvents();
+      afxdrive::Settle();
       EXPECT_EQ(seen, (nID & 0xFFF0) == 16 ? "About Vexmora" : "") << nID;
       ASSERT_NE(dlg.m_hWnd, nullptr);
     }
@@ -348,37 +367,32 @@ TEST_F(MainDialog, EverySystemCommandFrom16To31OpensTheAboutBox) {
 // window's context menu and still arrives as system command 16.
 TEST_F(MainDialog, TheAboutEntryOfTheContextMenuOpensTheAboutBox) {
   Run([&](CVexmoraDlg& dlg) {
-    QString seen;
-    QStringList entries, texts;
-    QTimer::singleShot(0, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      ASSERT_NE(menu, nullptr);
-      QAction* about = nullptr;
-      for (QAction* a : menu->actions()) {
-        entries << a->text();
-        if (a->text() == "&About Vexmora...") about = a;
-      }
-      ASSERT_NE(about, nullptr);
-      QTimer::singleShot(0, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        ASSERT_NE(w, nullptr);
-        seen = w->windowTitle();
-        for (const QLabel* label : w->findChildren<QLabel*>()) texts << label->text();
-        QTest::keyClick(w, Qt::Key_Return);
+    CString seen;
+    std::vector<std::string> entries, texts;
+    // The box comes up from inside the menu's own loop: wait for it.
+    std::function<void(int)> onAbout = [&](int nTurns) {
+      afxdrive::Later([&, nTurns] {
+        CWnd* w = afxdrive::Active();
+        if (!w || w == &dlg) {
+          if (nTurns > 0) onAbout(nTurns - 1);
+          return;
+        }
+        EXPECT_TRUE(afxdrive::Shown(*w));
+        w->GetWindowText(seen);
+        texts = afxdrive::Labels(*w);
+        afxdrive::Press(afxdrive::Key::Enter);
       });
-      about->trigger();
-      menu->close();
-    });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), W(&dlg)->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(W(&dlg), &event);
+    };
+    onAbout(100);
+    EXPECT_TRUE(afxdrive::ChooseSystemMenu(dlg, "&About Vexmora...", &entries)) << Joined(entries);
+    afxdrive::Settle();
     EXPECT_EQ(seen, "About Vexmora");
     // The project's one version and the source's year, not numbers of its own.
-    EXPECT_TRUE(texts.contains("Vexmora Version " VEXMORA_VERSION)) << texts.join(" | ").toStdString();
-    EXPECT_TRUE(texts.contains("Copyright (C) " VEXMORA_YEAR " the Vexmora developers"))
-        << texts.join(" | ").toStdString();
-    EXPECT_TRUE(entries.contains("&Close"));
+    EXPECT_TRUE(Has(texts, "Vexmora Version " VEXMORA_VERSION)) << Joined(texts);
+    EXPECT_TRUE(Has(texts, "Copyright (C) " VEXMORA_YEAR " the Vexmora developers")) << Joined(texts);
+    EXPECT_TRUE(Has(entries, "&Close")) << Joined(entries);
     ASSERT_NE(dlg.m_hWnd, nullptr);
-    EXPECT_TRUE(W(&dlg)->isVisible());
+    EXPECT_TRUE(dlg.IsWindowVisible());
   });
 }
 
@@ -395,14 +409,6 @@ TEST(MinimisedIcon, IsCentredWithHalvesTruncatedTowardZero) {
 
 // ---------------------------------------------------------------- link label
 namespace {
-struct PaintCounter : QObject {
-  int n = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++n;
-    return false;
-  }
-};
-
 COLORREF ColourNow(CHyperLinker& link, HBRUSH* phbr = nullptr, CDC* pdc = nullptr) {
   CDC dc;
   CDC& d = pdc ? *pdc : dc;
@@ -427,17 +433,14 @@ TEST_F(MainDialog, LinkIsBlueAndUnderlinedInEveryStateWithTheProgramsColours) {
     EXPECT_EQ(lf.lfUnderline, 1);
 
     // Painted for real: blue pixels on the dialog's background.
-    const QImage img = W(&link)->grab().toImage();
+    int cx = 0;
     int blue = 0;
-    for (int y = 0; y < img.height(); ++y)
-      for (int x = 0; x < img.width(); ++x) {
-        const QColor c = img.pixelColor(x, y);
-        if (c.blue() > 200 && c.red() < 60 && c.green() < 60) ++blue;
-      }
+    for (const COLORREF c : afxdrive::Pixels(link, &cx))
+      if ((c >> 16 & 0xFF) > 200 && (c & 0xFF) < 60 && (c >> 8 & 0xFF) < 60) ++blue;
     EXPECT_GT(blue, 50);
 
     script.AnswerShell(42);
-    QTest::mouseClick(W(&link), Qt::LeftButton, {}, QPoint(5, 5));
+    afxdrive::MouseClick(link, CPoint(5, 5));
     EXPECT_EQ(ColourNow(link), RGB(0, 0, 255));
   });
 }
@@ -446,43 +449,43 @@ TEST_F(MainDialog, LinkColoursFollowHoverAndVisitedAndTheFontIsMadeOnce) {
   Run([&](CVexmoraDlg& dlg) {
     CHyperLinker& link = dlg.m_ctlLink;
     link.SetLink("https://example.org/", RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0), TRUE);
-    QWidget* w = W(&link);
-    PaintCounter paints;
-    w->installEventFilter(&paints);
-    w->repaint();
+    afxdrive::WindowEvents paints(link);
+    link.Invalidate();
+    link.UpdateWindow();
     const HGDIOBJ hFont = link.m_font.GetSafeHandle();
     ASSERT_NE(hFont, nullptr);
 
     EXPECT_EQ(ColourNow(link), RGB(1, 0, 0));
-    QTest::mouseMove(w, QPoint(5, 5));
+    afxdrive::MouseMove(link, CPoint(5, 5));
     EXPECT_TRUE(link.m_bHover);
     EXPECT_TRUE(g_bHyperLinkCapture);
     EXPECT_EQ(CWnd::GetCapture(), &link);
     EXPECT_EQ(ColourNow(link), RGB(3, 0, 0));
     // The hand cursor, whatever the hover state.
-    EXPECT_EQ(w->cursor().pixmap().size(), QSize(32, 32));
-    EXPECT_EQ(w->cursor().hotSpot(), QPoint(0, 0));
-    QApplication::processEvents();
+    CPoint hotSpot(-1, -1);
+    EXPECT_EQ(afxdrive::CursorSize(link, &hotSpot), CSize(32, 32));
+    EXPECT_EQ(hotSpot, CPoint(0, 0));
+    afxdrive::Settle();
 
-    paints.n = 0;
-    QTest::mouseMove(w, QPoint(9, 6));
-    QTest::mouseMove(w, QPoint(12, 7));
-    QApplication::processEvents();
-    EXPECT_EQ(paints.n, 0);  // moving within: no repaint
+    paints.m_nPaints = 0;
+    afxdrive::MouseMove(link, CPoint(9, 6));
+    afxdrive::MouseMove(link, CPoint(12, 7));
+    afxdrive::Settle();
+    EXPECT_EQ(paints.m_nPaints, 0);  // moving within: no repaint
 
-    QTest::mouseMove(w, QPoint(-20, 5));
-    QApplication::processEvents();
+    afxdrive::MouseMove(link, CPoint(-20, 5));
+    afxdrive::Settle();
     EXPECT_FALSE(link.m_bHover);
     EXPECT_FALSE(g_bHyperLinkCapture);
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
-    EXPECT_EQ(paints.n, 1);  // leaving: once
+    EXPECT_EQ(paints.m_nPaints, 1);  // leaving: once
     EXPECT_EQ(ColourNow(link), RGB(1, 0, 0));
 
     // A failed opening says so once and still marks the link visited.
     script.AnswerShell(2);
     script.AnswerBox(IDOK);
-    QTest::mouseMove(w, QPoint(5, 5));
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
+    afxdrive::MouseMove(link, CPoint(5, 5));
+    afxdrive::MouseClick(link, CPoint(5, 5));
     ASSERT_EQ(script.m_boxes.size(), 1u);
     EXPECT_EQ(script.m_boxes[0].text, "提供的超級鏈接或者製定的檔案無法執行");
     EXPECT_EQ(script.m_boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
@@ -497,14 +500,14 @@ TEST_F(MainDialog, LinkColoursFollowHoverAndVisitedAndTheFontIsMadeOnce) {
     std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "DejaVu Serif");
     big.CreateFontIndirect(&lf);
     link.SetFont(&big);
-    w->repaint();
+    link.Invalidate();
+    link.UpdateWindow();
     EXPECT_EQ(link.m_font.GetSafeHandle(), hFont);
     LOGFONT now;
     link.m_font.GetLogFont(&now);
     EXPECT_NE(now.lfHeight, -30);
     EXPECT_EQ(now.lfUnderline, 1);
-    QTest::mouseMove(w, QPoint(-20, 5));
-    w->removeEventFilter(&paints);
+    afxdrive::MouseMove(link, CPoint(-20, 5));
   });
 }
 

@@ -5,25 +5,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QComboBox>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "EdidData.h"
 #include "Vexmora.h"
 #include "VexmoraDlg.h"
+#include "afxdrive.h"
 #include "afxtest.h"
 #include "resource.h"
 #include "test_data.h"
 #include "test_files.h"
-#include "test_widgets.h"
 
 namespace {
 
@@ -51,22 +47,22 @@ std::string RunMocked(const std::string& test, int& code) {
   return out;
 }
 
-// While the next modal dialog is up: `act` on it.
-void OnNextModal(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, [act] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w) {
+// While the next modal dialog over `owner` is up: `act` on it.
+void OnNextModal(const CWnd& owner, std::function<void(CWnd&)> act) {
+  afxdrive::Later([&owner, act] {
+    CWnd* w = afxdrive::Active();
+    if (!w || w == &owner || !afxdrive::Shown(*w)) {
       ADD_FAILURE() << "no dialog came up";
       return;
     }
-    act(w);
+    act(*w);
   });
 }
 
-QPushButton* Button(QWidget* dialog, const QString& text) {
-  for (QPushButton* b : dialog->findChildren<QPushButton*>())
-    if (b->text() == text) return b;
-  return nullptr;
+std::string Text(const CWnd& dlg, int nID) {
+  CString s;
+  dlg.GetDlgItemText(nID, s);
+  return std::string(s);
 }
 
 }  // namespace
@@ -86,8 +82,8 @@ TEST(LoadFromDisplay, ListsTheConnectedDisplaysAndLoadsTheOneChosen) {
   CAfxTestScript script;
   const std::string sample = ReadAll(SamplePath("dell-u2414h-badck.bin"));
   CVexmoraDlg dlg;
-  QTimer::singleShot(0, [&] {
-    EXPECT_TRUE(QTest::qWaitForWindowActive(W(&dlg)));
+  afxdrive::Later([&] {
+    EXPECT_TRUE(afxdrive::Shown(dlg));
     CMenu* pMenu = dlg.GetSystemMenu(FALSE);
     ASSERT_NE(pMenu, nullptr);
     bool bListed = false;
@@ -96,29 +92,31 @@ TEST(LoadFromDisplay, ListsTheConnectedDisplaysAndLoadsTheOneChosen) {
     EXPECT_TRUE(bListed);
 
     // Cancel changes nothing.
-    QStringList listed;
-    QString title;
-    OnNextModal([&](QWidget* w) {
-      title = w->windowTitle();
-      auto* list = w->findChild<QComboBox*>();
+    std::vector<std::string> listed;
+    CString title;
+    OnNextModal(dlg, [&](CWnd& w) {
+      w.GetWindowText(title);
+      auto* list = dynamic_cast<CComboBox*>(w.GetDlgItem(IDC_DISPLAY_LIST));
       ASSERT_NE(list, nullptr);
-      for (int i = 0; i < list->count(); ++i) listed << list->itemText(i);
-      EXPECT_EQ(list->currentIndex(), 0);
-      QTest::mouseClick(Button(w, "Cancel"), Qt::LeftButton);
+      for (int i = 0; i < list->GetCount(); ++i) {
+        CString item;
+        list->GetLBText(i, item);
+        listed.emplace_back(item);
+      }
+      EXPECT_EQ(list->GetCurSel(), 0);
+      afxdrive::Click(w, IDCANCEL);
     });
     dlg.SendMessage(WM_SYSCOMMAND, IDM_LOADDISPLAY, 0);
     EXPECT_EQ(title, "Load from Display");
     // Only the displays with an EDID: not DP-1 (disconnected) nor DP-2 (none).
-    EXPECT_EQ(listed, (QStringList{"eDP-1: CMN 1388, 1920x1080 @ 60.01 Hz",
-                                   "HDMI-A-1: DELL U2414H, 1920x1080 @ 60.00 Hz"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"eDP-1: CMN 1388, 1920x1080 @ 60.01 Hz",
+                                                "HDMI-A-1: DELL U2414H, 1920x1080 @ 60.00 Hz"}));
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), "");
     EXPECT_FALSE(g_edidData.IsValid());
 
-    OnNextModal([&](QWidget* w) {
-      auto* list = w->findChild<QComboBox*>();
-      ASSERT_NE(list, nullptr);
-      list->setCurrentIndex(1);
-      QTest::mouseClick(Button(w, "OK"), Qt::LeftButton);
+    OnNextModal(dlg, [&](CWnd& w) {
+      afxdrive::Choose(w, IDC_DISPLAY_LIST, 1);
+      afxdrive::Click(w, IDOK);
     });
     dlg.SendMessage(WM_SYSCOMMAND, IDM_LOADDISPLAY, 0);
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), "display:HDMI-A-1");

@@ -4,11 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QComboBox>
-#include <QEvent>
-#include <QLineEdit>
-#include <QTest>
-#include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -24,41 +19,22 @@
 #include "Vexmora.h"
 #include "VexmoraDlg.h"
 #include "VexmoraSim.h"
+#include "afxdrive.h"
 #include "afxtest.h"
-#include "afxwin_p.h"
 #include "comports.h"
 #include "device_fixture.h"
 #include "resource.h"
-#include "test_widgets.h"
 
 namespace {
 
 using Bytes = VexmoraSim::Bytes;
 using DC = CDeviceCommands;
 
-// Counts the bar's show and paint events.
-class EventCounter : public QObject {
- public:
-  int shows = 0, paints = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Show) ++shows;
-    if (e->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
-
-// Does something the moment a widget is shown.
-class OnShow : public QObject {
- public:
-  explicit OnShow(std::function<void()> action) : m_action(std::move(action)) {}
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Show && m_action) std::exchange(m_action, nullptr)();
-    return false;
-  }
-
- private:
-  std::function<void()> m_action;
-};
+std::string Text(const CWnd& dlg, int nID) {
+  CString s;
+  dlg.GetDlgItemText(nID, s);
+  return std::string(s);
+}
 
 // The bar and the port as they are while a box is up.
 struct Seen {
@@ -70,15 +46,18 @@ class DeviceDialog : public DeviceTest {
  protected:
   void Run(std::function<void(CVexmoraDlg&)> body) {
     CVexmoraDlg dlg;
-    QTimer::singleShot(0, [&] {
-      EXPECT_TRUE(QTest::qWaitForWindowActive(W(&dlg)));
-      dlg.GetDlgItem(IDC_PROGRESS)->m_hWnd->widget->installEventFilter(&bar);
+    afxdrive::Later([&] {
+      EXPECT_TRUE(afxdrive::Shown(dlg));
+      // The bar's paints and showings.
+      afxdrive::WindowEvents events(*dlg.GetDlgItem(IDC_PROGRESS));
+      bar = &events;
       body(dlg);
+      bar = nullptr;
       if (dlg.m_hWnd) dlg.EndDialog(IDCANCEL);
     });
     dlg.DoModal();
   }
-  void Click(CVexmoraDlg& dlg, int id) { QTest::mouseClick(W(dlg, id), Qt::LeftButton); }
+  void Click(CVexmoraDlg& dlg, int id) { afxdrive::Click(dlg, id); }
   // Records the bar and the port while the next box is up.
   void WatchNextBox(CVexmoraDlg& dlg, Seen& seen) {
     script.OnNextBox([&dlg, &seen] {
@@ -102,7 +81,7 @@ class DeviceDialog : public DeviceTest {
   }
 
   CAfxTestScript script;
-  EventCounter bar;
+  afxdrive::WindowEvents* bar = nullptr;
 };
 
 TEST_F(DeviceDialog, ReadTakesTheBoxImageAndPadsOneBlockToTwo) {
@@ -154,8 +133,8 @@ TEST_F(DeviceDialog, ReadThatIsNotAnsweredInFullSaysNotReady) {
   struct Case {
     const char* name;
     std::function<void(VexmoraSim&)> misbehave;
-    int blockCount;  // after the command
-    int received;    // image bytes stored
+    int blockCount;       // after the command
+    int received;         // image bytes stored
     const char* message;  // none: the not-ready message
   };
   const Case cases[] = {
@@ -250,9 +229,9 @@ TEST_F(DeviceDialog, WriteShowsTheBarFromZeroToNMinusOneAndPaintsItDuringTheTran
       seen.portOpen = g_serialPort.IsOpen();
       dlg.m_ctlProgress.GetRange(seen.lower, seen.upper);
       seen.pos = dlg.m_ctlProgress.GetPos();
-      paints = bar.paints;
+      paints = bar->m_nPaints;
     });
-    bar.paints = 0;
+    bar->m_nPaints = 0;
     script.AnswerBox(IDOK);
     Click(dlg, IDC_WRITE_EDID);
     EXPECT_TRUE(seen.barVisible);
@@ -293,7 +272,7 @@ TEST_F(DeviceDialog, WriteAndMonitorRefuseWithoutAnImageOrAReadyBox) {
       g_edidData.SetExtensionCount(c.blockCount - 1);
       script.m_boxes.clear();
       Run([&](CVexmoraDlg& dlg) {
-        bar.shows = 0;
+        bar->m_nShows = 0;
         const size_t first = button == IDC_MONITOR_WRITER ? 1 : 0;
         if (first) script.AnswerBox(IDYES);
         script.AnswerBox(IDOK);
@@ -301,7 +280,7 @@ TEST_F(DeviceDialog, WriteAndMonitorRefuseWithoutAnImageOrAReadyBox) {
         ExpectBox(first, c.ready ? NotReady(DC::kNotReady) : std::string(DC::kNoData), DC::kCaptionError,
                   MB_ICONWARNING);
         EXPECT_EQ(script.m_boxes.size(), first + 1);
-        EXPECT_EQ(bar.shows, 0);
+        EXPECT_EQ(bar->m_nShows, 0);
         ExpectReleased(dlg);
       });
       box.WaitReceived(c.wire.size(), 20000);
@@ -422,7 +401,7 @@ TEST_F(DeviceDialog, APortThatCannotBeOpenedGivesTheSystemsErrorBox) {
       EXPECT_EQ(script.m_boxes[first].type, MB_ICONSTOP | MB_OK);
       ExpectReleased(dlg);
       EXPECT_FALSE(g_edidData.m_bValid);
-      EXPECT_TRUE(W(&dlg)->isVisible());
+      EXPECT_TRUE(dlg.IsWindowVisible());
     });
   }
   EXPECT_TRUE(sim.Received().empty());
@@ -435,11 +414,10 @@ TEST_F(DeviceDialog, AfterAPortErrorMidTransferTheNextCommandWorks) {
   Run([&](CVexmoraDlg& dlg) {
     // The box vanishes once it has said it is ready, as the bar comes up for
     // the 1.5 s pause, however long the machine takes to get there.
-    OnShow unplug([&] { sim.Stop(); });
-    dlg.GetDlgItem(IDC_PROGRESS)->m_hWnd->widget->installEventFilter(&unplug);
+    bar->m_onShow = [&] { sim.Stop(); };
     script.AnswerBox(IDOK);
     Click(dlg, IDC_WRITE_EDID);
-    dlg.GetDlgItem(IDC_PROGRESS)->m_hWnd->widget->removeEventFilter(&unplug);
+    bar->m_onShow = nullptr;
     ASSERT_EQ(script.m_boxes.size(), 1u);
     EXPECT_EQ(script.m_boxes[0].type, MB_ICONSTOP | MB_OK);
     EXPECT_EQ(script.m_boxes[0].caption, AfxGetAppName());
@@ -484,22 +462,21 @@ TEST_F(DeviceDialog, ThePortListReachesAPinnedBoxAndNamesItsDevices) {
     ExpectBox(0, DC::kReadFinished, DC::kCaptionTransmission, MB_OK);
     EXPECT_EQ(Bytes(g_edidData.m_byData, g_edidData.m_byData + 256), edid);
 
-    auto* list = qobject_cast<QComboBox*>(W(dlg, IDC_PORT));
-    ASSERT_NE(list, nullptr);
-    auto tip = [&](int i) { return list->itemData(i, Qt::ToolTipRole).toString().toStdString(); };
-    list->showPopup();
-    list->hidePopup();
+    CComboBox* list = &dlg.m_ctlPort;
+    auto tip = [&](int i) { return std::string(list->GetItemTip(i)); };
+    afxdrive::DropDown(dlg, IDC_PORT);
     EXPECT_EQ(tip(0), link);
     EXPECT_EQ(tip(1), "/nonexistent/other-box");
-    EXPECT_EQ(list->count(), 9);
-    EXPECT_EQ(list->itemText(0).toStdString(), "COM 1");
+    EXPECT_EQ(list->GetCount(), 9);
+    CString first;
+    list->GetLBText(0, first);
+    EXPECT_EQ(first, "COM 1");
 
     unsetenv("VEXMORA_COM2");
     ASSERT_TRUE(PinComPort(2, link, error)) << error;
     ASSERT_TRUE(PinComPort(1, "", error)) << error;
     setenv("VEXMORA_COM1", "/nonexistent/vexmora-com1", 1);
-    list->showPopup();
-    list->hidePopup();
+    afxdrive::DropDown(dlg, IDC_PORT);
     EXPECT_EQ(tip(0), "/nonexistent/vexmora-com1");
     EXPECT_EQ(tip(1), link);
 

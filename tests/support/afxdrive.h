@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "afxwin.h"
 
@@ -14,6 +16,10 @@ namespace afxdrive {
 // loop the caller starts next.
 void Later(std::function<void()> fn);
 
+// The window of the layer that has the keyboard: a modal dialog come up
+// from a handler, with no object of the caller's own to reach it by.
+CWnd* Active();
+
 // Waits until the dialog is up and has the keyboard; false if it never is.
 bool Shown(const CWnd& dlg);
 
@@ -22,6 +28,10 @@ void Click(const CWnd& dlg, int nID);
 // Focuses the field and types the text over what it holds, key by key: the
 // field's limit and upper-case style apply.
 void Type(const CWnd& dlg, int nID, const char* psz);
+// Types the text after what the field holds, the caret at its end.
+void Append(const CWnd& dlg, int nID, const char* psz);
+// The text selected in the field.
+std::string Selection(const CWnd& dlg, int nID);
 // Picks an item of a list (the list's own notification included).
 void Choose(const CWnd& dlg, int nID, int nIndex);
 // A click on a tab of the strip.
@@ -30,7 +40,7 @@ void ClickTab(CTabCtrl& tabs, int nItem);
 std::string TabText(const CTabCtrl& tabs, int nItem);
 
 // BackTab is Shift+Tab.
-enum class Key { Enter, Escape, Tab, BackTab, Space, Left, Right };
+enum class Key { Enter, Escape, Tab, BackTab, Space, Left, Right, Backspace };
 // A key pressed where the focus is.
 void Press(Key key);
 // A key pressed on a control of the dialog, which takes the focus first
@@ -50,5 +60,47 @@ std::string Snapshot(const CWnd& wnd, const std::string& stem);
 // Chooses the command from the window's menu bar; false when the bar shows
 // no entry for it.
 bool ChooseMenu(const CWnd& wnd, UINT nID);
+
+// Runs what waits in the event loop now.
+void Settle();
+
+// The mouse moved to, or clicked at, a point in the window's client
+// coordinates (outside it too).
+void MouseMove(const CWnd& wnd, CPoint pt);
+void MouseClick(const CWnd& wnd, CPoint pt);
+// The size of the mouse cursor the window shows, and its hot spot.
+CSize CursorSize(const CWnd& wnd, CPoint* pHotSpot);
+
+// The window as it paints itself, row by row, as COLORREFs; its width in
+// *pcx.
+std::vector<COLORREF> Pixels(const CWnd& wnd, int* pcx);
+// The texts of the window's labels (its static controls).
+std::vector<std::string> Labels(const CWnd& wnd);
+
+// Opens the window's system menu where the user finds it (the caption's
+// menu on Windows; on Linux the window manager keeps that one and the
+// window's context menu holds the entries) and chooses the entry; every
+// entry's text goes to pEntries. False if no entry has the text.
+bool ChooseSystemMenu(const CWnd& wnd, const char* pszEntry, std::vector<std::string>* pEntries);
+
+// Opens a drop-down's list and closes it again, as a user glancing at it.
+void DropDown(const CWnd& dlg, int nID);
+
+// Counts the window's paints and showings while it lives; m_onShow runs
+// once, the next time it is shown.
+class WindowEvents {
+ public:
+  explicit WindowEvents(const CWnd& wnd);
+  ~WindowEvents();
+  WindowEvents(const WindowEvents&) = delete;
+  WindowEvents& operator=(const WindowEvents&) = delete;
+  int m_nPaints = 0, m_nShows = 0;
+  std::function<void()> m_onShow;
+  void Shown();
+
+ private:
+  struct Hook;
+  std::unique_ptr<Hook> m_pHook;
+};
 
 }  // namespace afxdrive

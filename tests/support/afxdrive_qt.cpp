@@ -3,12 +3,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <utility>
 
 #include "afxdrive.h"
 #include "afxwin_p.h"
@@ -30,6 +36,13 @@ bool Activate(QWidget* w) {
 }  // namespace
 
 void Later(std::function<void()> fn) { QTimer::singleShot(0, std::move(fn)); }
+
+CWnd* Active() {
+  QWidget* w = QApplication::activeModalWidget();
+  if (!w) w = QApplication::activeWindow();
+  AfxWindow* p = w ? AfxWindow::Containing(w) : nullptr;
+  return p ? p->pWnd : nullptr;
+}
 
 bool Shown(const CWnd& dlg) {
   return dlg.m_hWnd && QTest::qWaitForWindowExposed(dlg.m_hWnd->widget) && Activate(dlg.m_hWnd->widget);
@@ -54,6 +67,22 @@ void Type(const CWnd& dlg, int nID, const char* psz) {
   edit->selectAll();
   QTest::keyClick(edit, Qt::Key_Delete);
   QTest::keyClicks(edit, QString::fromUtf8(psz));
+}
+
+void Append(const CWnd& dlg, int nID, const char* psz) {
+  CWnd* p = dlg.GetDlgItem(nID);
+  QLineEdit* edit = p && p->m_hWnd ? p->m_hWnd->EditField() : nullptr;
+  if (!edit) return;
+  Activate(edit);
+  edit->setFocus();
+  edit->end(false);
+  QTest::keyClicks(edit, QString::fromUtf8(psz));
+}
+
+std::string Selection(const CWnd& dlg, int nID) {
+  CWnd* p = dlg.GetDlgItem(nID);
+  QLineEdit* edit = p && p->m_hWnd ? p->m_hWnd->EditField() : nullptr;
+  return edit ? edit->selectedText().toStdString() : std::string();
 }
 
 void Choose(const CWnd& dlg, int nID, int nIndex) {
@@ -91,6 +120,8 @@ void PressOn(QWidget* w, Key key) {
       return QTest::keyClick(w, Qt::Key_Left);
     case Key::Right:
       return QTest::keyClick(w, Qt::Key_Right);
+    case Key::Backspace:
+      return QTest::keyClick(w, Qt::Key_Backspace);
   }
 }
 }  // namespace
@@ -137,8 +168,8 @@ std::string Snapshot(const CWnd& wnd, const std::string& stem) {
 }
 
 bool ChooseMenu(const CWnd& wnd, UINT nID) {
-  auto* bar = wnd.m_hWnd ? wnd.m_hWnd->widget->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)
-                         : nullptr;
+  auto* bar =
+      wnd.m_hWnd ? wnd.m_hWnd->widget->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
   if (!bar || !bar->isVisible()) return false;
   for (QAction* heading : bar->actions()) {
     if (!heading->menu()) continue;
@@ -149,6 +180,107 @@ bool ChooseMenu(const CWnd& wnd, UINT nID) {
     }
   }
   return false;
+}
+
+void Settle() { QApplication::processEvents(); }
+
+void MouseMove(const CWnd& wnd, CPoint pt) {
+  if (wnd.m_hWnd) QTest::mouseMove(wnd.m_hWnd->widget, QPoint(pt.x, pt.y));
+}
+
+void MouseClick(const CWnd& wnd, CPoint pt) {
+  if (wnd.m_hWnd) QTest::mouseClick(wnd.m_hWnd->widget, Qt::LeftButton, {}, QPoint(pt.x, pt.y));
+}
+
+CSize CursorSize(const CWnd& wnd, CPoint* pHotSpot) {
+  if (!wnd.m_hWnd) return CSize(0, 0);
+  const QCursor cursor = wnd.m_hWnd->widget->cursor();
+  if (pHotSpot) *pHotSpot = CPoint(cursor.hotSpot().x(), cursor.hotSpot().y());
+  return CSize(cursor.pixmap().width(), cursor.pixmap().height());
+}
+
+std::vector<COLORREF> Pixels(const CWnd& wnd, int* pcx) {
+  std::vector<COLORREF> pixels;
+  *pcx = 0;
+  if (!wnd.m_hWnd) return pixels;
+  const QImage img = wnd.m_hWnd->widget->grab().toImage();
+  *pcx = img.width();
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      pixels.push_back(RGB(c.red(), c.green(), c.blue()));
+    }
+  return pixels;
+}
+
+std::vector<std::string> Labels(const CWnd& wnd) {
+  std::vector<std::string> texts;
+  if (wnd.m_hWnd)
+    for (const QLabel* label : wnd.m_hWnd->widget->findChildren<QLabel*>())
+      texts.push_back(label->text().toStdString());
+  return texts;
+}
+
+// The context menu runs its own loop: the entry is chosen from inside it.
+bool ChooseSystemMenu(const CWnd& wnd, const char* pszEntry, std::vector<std::string>* pEntries) {
+  if (!wnd.m_hWnd) return false;
+  QWidget* w = wnd.m_hWnd->widget;
+  bool bFound = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    QAction* chosen = nullptr;
+    for (QAction* a : menu->actions()) {
+      if (pEntries) pEntries->push_back(a->text().toStdString());
+      if (a->text() == QString::fromUtf8(pszEntry)) chosen = a;
+    }
+    bFound = chosen != nullptr;
+    if (chosen) chosen->trigger();
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(w, &event);
+  return bFound;
+}
+
+void DropDown(const CWnd& dlg, int nID) {
+  CWnd* p = dlg.GetDlgItem(nID);
+  QComboBox* box = p && p->m_hWnd ? p->m_hWnd->combo : nullptr;
+  if (!box) return;
+  box->showPopup();
+  box->hidePopup();
+}
+
+void WindowEvents::Shown() {
+  ++m_nShows;
+  if (m_onShow) std::exchange(m_onShow, nullptr)();
+}
+
+namespace {
+struct EventFilter : QObject {
+  WindowEvents* pEvents;
+  explicit EventFilter(WindowEvents* p) : pEvents(p) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++pEvents->m_nPaints;
+    if (e->type() == QEvent::Show) pEvents->Shown();
+    return false;
+  }
+};
+}  // namespace
+
+struct WindowEvents::Hook {
+  EventFilter filter;
+  QPointer<QWidget> widget;
+};
+
+WindowEvents::WindowEvents(const CWnd& wnd) : m_pHook(new Hook{EventFilter(this), nullptr}) {
+  if (!wnd.m_hWnd) return;
+  m_pHook->widget = wnd.m_hWnd->widget;
+  m_pHook->widget->installEventFilter(&m_pHook->filter);
+}
+
+WindowEvents::~WindowEvents() {
+  if (m_pHook->widget) m_pHook->widget->removeEventFilter(&m_pHook->filter);
 }
 
 }  // namespace afxdrive

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <deque>
+#include <utility>
 
 #include "afxdrive.h"
 #include "afxwide_win.h"
@@ -48,6 +49,11 @@ void Later(std::function<void()> fn) {
   ::SetTimer(nullptr, 0, 0, &RunLater);
 }
 
+CWnd* Active() {
+  CAfxDesktop::ProcessEvents();
+  return CWnd::FromHandle(::GetActiveWindow());
+}
+
 bool Shown(const CWnd& dlg) {
   CAfxDesktop::ProcessEvents();
   return dlg.m_hWnd && ::IsWindowVisible(dlg.m_hWnd);
@@ -67,6 +73,29 @@ void Type(const CWnd& dlg, int nID, const char* psz) {
   ::SendMessageW(edit, WM_CLEAR, 0, 0);
   for (wchar_t c : AfxWide(psz ? psz : "")) ::SendMessageW(edit, WM_CHAR, c, 1);
   CAfxDesktop::ProcessEvents();
+}
+
+void Append(const CWnd& dlg, int nID, const char* psz) {
+  HWND h = Control(dlg, nID);
+  if (!h) return;
+  HWND edit = EditOf(h);
+  ::SetFocus(edit);
+  const LRESULT n = ::GetWindowTextLengthW(edit);
+  ::SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(n), n);
+  for (wchar_t c : AfxWide(psz ? psz : "")) ::SendMessageW(edit, WM_CHAR, c, 1);
+  CAfxDesktop::ProcessEvents();
+}
+
+std::string Selection(const CWnd& dlg, int nID) {
+  HWND h = Control(dlg, nID);
+  if (!h) return {};
+  HWND edit = EditOf(h);
+  DWORD nStart = 0, nEnd = 0;
+  ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&nStart), reinterpret_cast<LPARAM>(&nEnd));
+  std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(edit)) + 1, L'\0');
+  text.resize(static_cast<size_t>(::GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+  if (nEnd > text.size() || nStart > nEnd) return {};
+  return AfxUtf8(text.substr(nStart, nEnd - nStart));
 }
 
 void Choose(const CWnd& dlg, int nID, int nIndex) {
@@ -128,6 +157,8 @@ void PressOn(HWND h, Key key) {
       return PostKey(h, VK_LEFT);
     case Key::Right:
       return PostKey(h, VK_RIGHT);
+    case Key::Backspace:
+      return PostKey(h, VK_BACK);
   }
 }
 }  // namespace
@@ -218,6 +249,146 @@ bool ChooseMenu(const CWnd& wnd, UINT nID) {
     }
   }
   return false;
+}
+
+void Settle() { CAfxDesktop::ProcessEvents(); }
+
+void MouseMove(const CWnd& wnd, CPoint pt) {
+  if (wnd.m_hWnd) {
+    POINT screen{pt.x, pt.y};
+    ::ClientToScreen(wnd.m_hWnd, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    // The mouse's own message, to whichever window has the capture.
+    HWND h = ::GetCapture() ? ::GetCapture() : wnd.m_hWnd;
+    POINT at = screen;
+    ::ScreenToClient(h, &at);
+    ::SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    ::SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  }
+  CAfxDesktop::ProcessEvents();
+}
+
+void MouseClick(const CWnd& wnd, CPoint pt) {
+  if (wnd.m_hWnd) {
+    const LPARAM at = MAKELPARAM(pt.x, pt.y);
+    ::SendMessageW(wnd.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(wnd.m_hWnd, WM_LBUTTONUP, 0, at);
+  }
+  CAfxDesktop::ProcessEvents();
+}
+
+CSize CursorSize(const CWnd&, CPoint* pHotSpot) {
+  ICONINFO info{};
+  if (!::GetIconInfo(::GetCursor(), &info)) return CSize(0, 0);
+  BITMAP bm{};
+  ::GetObjectW(info.hbmMask, sizeof bm, &bm);
+  // Without a colour bitmap the mask holds the AND and XOR halves.
+  const int cy = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+  if (pHotSpot) *pHotSpot = CPoint(static_cast<int>(info.xHotspot), static_cast<int>(info.yHotspot));
+  if (info.hbmMask) ::DeleteObject(info.hbmMask);
+  if (info.hbmColor) ::DeleteObject(info.hbmColor);
+  return CSize(bm.bmWidth, cy);
+}
+
+std::vector<COLORREF> Pixels(const CWnd& wnd, int* pcx) {
+  std::vector<COLORREF> pixels;
+  *pcx = 0;
+  RECT rc{};
+  if (!wnd.m_hWnd || !::GetClientRect(wnd.m_hWnd, &rc)) return pixels;
+  const int cx = rc.right, cy = rc.bottom;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = cx;
+  bi.bmiHeader.biHeight = -cy;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  void* pBits = nullptr;
+  HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+  if (bmp && pBits) {
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    if (::PrintWindow(wnd.m_hWnd, mem, PW_CLIENTONLY)) {
+      const auto* p = static_cast<const BYTE*>(pBits);
+      *pcx = cx;
+      for (int i = 0; i < cx * cy; ++i) pixels.push_back(RGB(p[4 * i + 2], p[4 * i + 1], p[4 * i]));
+    }
+    ::SelectObject(mem, old);
+  }
+  if (bmp) ::DeleteObject(bmp);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+namespace {
+BOOL CALLBACK AddLabel(HWND h, LPARAM lParam) {
+  wchar_t cls[16] = {};
+  ::GetClassNameW(h, cls, 16);
+  if (std::wstring(cls) == L"Static") {
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(h)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
+    reinterpret_cast<std::vector<std::string>*>(lParam)->push_back(AfxUtf8(text));
+  }
+  return TRUE;
+}
+}  // namespace
+
+std::vector<std::string> Labels(const CWnd& wnd) {
+  std::vector<std::string> texts;
+  if (wnd.m_hWnd) ::EnumChildWindows(wnd.m_hWnd, &AddLabel, reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+bool ChooseSystemMenu(const CWnd& wnd, const char* pszEntry, std::vector<std::string>* pEntries) {
+  HMENU menu = wnd.m_hWnd ? ::GetSystemMenu(wnd.m_hWnd, FALSE) : nullptr;
+  UINT nChosen = 0;
+  for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) {
+    wchar_t text[128] = {};
+    if (!::GetMenuStringW(menu, static_cast<UINT>(i), text, 127, MF_BYPOSITION)) continue;
+    std::string entry = AfxUtf8(text);
+    entry = entry.substr(0, entry.find('\t'));  // without the key shown beside it
+    if (pEntries) pEntries->push_back(entry);
+    if (entry == (pszEntry ? pszEntry : "")) nChosen = ::GetMenuItemID(menu, i);
+  }
+  if (nChosen) ::SendMessageW(wnd.m_hWnd, WM_SYSCOMMAND, nChosen, 0);
+  CAfxDesktop::ProcessEvents();
+  return nChosen != 0;
+}
+
+void DropDown(const CWnd& dlg, int nID) {
+  if (HWND h = Control(dlg, nID)) {
+    ::SendMessageW(h, CB_SHOWDROPDOWN, TRUE, 0);
+    ::SendMessageW(h, CB_SHOWDROPDOWN, FALSE, 0);
+  }
+  CAfxDesktop::ProcessEvents();
+}
+
+void WindowEvents::Shown() {
+  ++m_nShows;
+  if (m_onShow) std::exchange(m_onShow, nullptr)();
+}
+
+namespace {
+LRESULT CALLBACK CountEvents(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  auto* pEvents = reinterpret_cast<WindowEvents*>(data);
+  if (msg == WM_PAINT) ++pEvents->m_nPaints;
+  if (msg == WM_SHOWWINDOW && wParam) pEvents->Shown();
+  return ::DefSubclassProc(h, msg, wParam, lParam);
+}
+}  // namespace
+
+struct WindowEvents::Hook {
+  HWND h;
+};
+
+WindowEvents::WindowEvents(const CWnd& wnd) : m_pHook(new Hook{wnd.m_hWnd}) {
+  if (m_pHook->h) ::SetWindowSubclass(m_pHook->h, &CountEvents, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+WindowEvents::~WindowEvents() {
+  if (m_pHook->h && ::IsWindow(m_pHook->h)) ::RemoveWindowSubclass(m_pHook->h, &CountEvents, 1);
 }
 
 }  // namespace afxdrive

@@ -1,18 +1,15 @@
 // The dialog layer on a real widget tree: a small template of our own.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QTabBar>
-#include <QTest>
-#include <QTimer>
+#include <cstdio>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "afxdrive.h"
 #include "afxtest.h"
-#include "afxwin_p.h"
 #include "test_trace.h"
-#include "test_widgets.h"
 
 namespace {
 enum {
@@ -104,15 +101,17 @@ ON_BN_CLICKED(IDC_THROW, OnThrow)
 ON_CBN_SELCHANGE(IDC_TAG, OnTagChange)
 END_MESSAGE_MAP()
 
-QLineEdit* Edit(const CWnd& dlg, int id) { return dlg.GetDlgItem(id)->m_hWnd->EditField(); }
+std::string Text(const CWnd& dlg, int nID) {
+  CString s;
+  dlg.GetDlgItemText(nID, s);
+  return std::string(s);
+}
 
 // A modeless instance of the test dialog, shown and active.
 struct Shown : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dlg.CreateIndirect(&kTemplate));
-    W(&dlg)->show();
-    W(&dlg)->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(W(&dlg)));
+    ASSERT_TRUE(afxdrive::Shown(dlg));
   }
   CTestDlg dlg;
   CAfxTestScript script;
@@ -120,10 +119,10 @@ struct Shown : ::testing::Test {
 
 // Runs the dialog modally; `body` runs inside its loop.
 INT_PTR RunModal(CDialog& dlg, std::function<void()> body) {
-  QTimer::singleShot(0, [&dlg, body] {
-    EXPECT_TRUE(QTest::qWaitForWindowActive(W(&dlg)));
+  afxdrive::Later([&dlg, body] {
+    EXPECT_TRUE(afxdrive::Shown(dlg));
     body();
-    if (dlg.m_hWnd && W(&dlg)->isVisible()) {
+    if (dlg.m_hWnd && dlg.IsWindowVisible()) {
       ADD_FAILURE() << "the dialog is still open";
       dlg.EndDialog(-2);
     }
@@ -132,10 +131,12 @@ INT_PTR RunModal(CDialog& dlg, std::function<void()> body) {
 }
 }  // namespace
 
+// The character size is read back through the units' own mapping: an
+// 8-point sans face, whichever one the system gives for the template's.
 TEST_F(Shown, DialogUnitsComeFromTheDialogFont) {
-  EXPECT_EQ(W(&dlg)->font().family(), "DejaVu Sans");
-  const double cxChar = dlg.m_hWnd->dAveCharWidth;
-  const int cyChar = dlg.m_hWnd->nCharHeight;
+  const CRect unit = dlg.MapDialogRect(CRect(0, 0, 400, 800));
+  const double cxChar = unit.Width() / 100.0;
+  const double cyChar = unit.Height() / 100.0;
   EXPECT_GT(cxChar, 5.5);
   EXPECT_LT(cxChar, 8.0);
   CRect rc;
@@ -143,11 +144,12 @@ TEST_F(Shown, DialogUnitsComeFromTheDialogFont) {
   EXPECT_NEAR(rc.Width(), 200 * cxChar / 4, 1);
   EXPECT_NEAR(rc.Height(), 100 * cyChar / 8.0, 1);
   // A control sits where its dialog units say.
-  const QRect g = W(dlg, IDC_COUNT)->geometry();
-  EXPECT_NEAR(g.x(), 60 * cxChar / 4, 1);
-  EXPECT_NEAR(g.y(), 30 * cyChar / 8.0, 1);
-  EXPECT_NEAR(g.width(), 40 * cxChar / 4, 1);
-  EXPECT_EQ(dlg.MapDialogRect(CRect(60, 30, 100, 44)), CRect(g.x(), g.y(), g.right() + 1, g.bottom() + 1));
+  CRect g;
+  dlg.GetDlgItem(IDC_COUNT)->GetWindowRect(&g);
+  EXPECT_NEAR(g.left, 60 * cxChar / 4, 1);
+  EXPECT_NEAR(g.top, 30 * cyChar / 8.0, 1);
+  EXPECT_NEAR(g.Width(), 40 * cxChar / 4, 1);
+  EXPECT_EQ(dlg.MapDialogRect(CRect(60, 30, 100, 44)), g);
 }
 
 TEST_F(Shown, TabOrderIsTemplateOrderOverVisibleTabStops) {
@@ -156,7 +158,7 @@ TEST_F(Shown, TabOrderIsTemplateOrderOverVisibleTabStops) {
     CWnd* p = CWnd::GetFocus();
     ASSERT_NE(p, nullptr);
     order.push_back(p->GetDlgCtrlID());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    afxdrive::Press(afxdrive::Key::Tab);
   }
   // The hidden button and the sorted list (no tab stop) are skipped; then round again.
   EXPECT_EQ(order, (std::vector<int>{IDC_NAME, IDC_UPPER, IDC_PLAIN, IDC_COUNT, IDC_LIST, IDC_TAG, IDC_CHECK,
@@ -182,7 +184,7 @@ TEST_F(Shown, DataExchangeRunsBothWays) {
 
   dlg.SetDlgItemText(IDC_COUNT, "17");
   static_cast<CComboBox*>(dlg.GetDlgItem(IDC_LIST))->SetCurSel(-1);
-  QTest::mouseClick(W(dlg, IDC_CHECK), Qt::LeftButton);
+  afxdrive::Click(dlg, IDC_CHECK);
   ASSERT_TRUE(dlg.UpdateData(TRUE));
   EXPECT_EQ(dlg.m_nCount, 17);
   EXPECT_EQ(dlg.m_nList, -1);
@@ -194,29 +196,25 @@ TEST_F(Shown, DataExchangeRunsBothWays) {
 }
 
 TEST_F(Shown, MaxCharsLimitsTypingButNeverCutsAndReportsOnSave) {
-  QLineEdit* name = Edit(dlg, IDC_NAME);
   dlg.m_strName = "";
   dlg.UpdateData(FALSE);  // sets the limit
-  name->setFocus();
-  QTest::keyClicks(name, "xyz");
-  EXPECT_EQ(name->text(), "xy");
+  afxdrive::Type(dlg, IDC_NAME, "xyz");
+  EXPECT_EQ(Text(dlg, IDC_NAME), "xy");
 
   dlg.m_strName = "abc";
   dlg.m_nCount = 5;
   dlg.UpdateData(FALSE);
-  EXPECT_EQ(name->text(), "abc");  // not cut
-  name->setFocus();
-  name->end(false);
-  QTest::keyClicks(name, "d");
-  EXPECT_EQ(name->text(), "abc");  // but not longer either
-  QTest::keyClick(name, Qt::Key_Backspace);
-  QTest::keyClicks(name, "z");
-  EXPECT_EQ(name->text(), "ab");  // within the limit again, so the limit holds
+  EXPECT_EQ(Text(dlg, IDC_NAME), "abc");  // not cut
+  afxdrive::Append(dlg, IDC_NAME, "d");
+  EXPECT_EQ(Text(dlg, IDC_NAME), "abc");  // but not longer either
+  afxdrive::Press(afxdrive::Key::Backspace);
+  afxdrive::Append(dlg, IDC_NAME, "z");
+  EXPECT_EQ(Text(dlg, IDC_NAME), "ab");  // within the limit again, so the limit holds
 
   dlg.SetDlgItemText(IDC_NAME, "abz");
   dlg.SetDlgItemText(IDC_COUNT, "9");
   dlg.SetDlgItemText(IDC_PLAIN, "");
-  W(dlg, IDC_PLAIN)->setFocus();
+  afxdrive::Focus(dlg, IDC_PLAIN);
   script.AnswerBox(IDOK);
   EXPECT_FALSE(dlg.UpdateData(TRUE));
   ASSERT_EQ(script.m_boxes.size(), 1u);
@@ -225,25 +223,22 @@ TEST_F(Shown, MaxCharsLimitsTypingButNeverCutsAndReportsOnSave) {
   EXPECT_EQ(script.m_boxes[0].type, MB_ICONEXCLAMATION | MB_OK);
   EXPECT_EQ(dlg.m_strName, "abz");  // that field was read ...
   EXPECT_EQ(dlg.m_nCount, 5);       // ... the later ones were not
-  EXPECT_EQ(QApplication::focusWidget(), name);
-  EXPECT_EQ(name->selectedText(), "abz");
+  EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(IDC_NAME));
+  EXPECT_EQ(afxdrive::Selection(dlg, IDC_NAME), "abz");
 }
 
 TEST_F(Shown, UpperCaseStyleAppliesToTypedAndSetText) {
-  QLineEdit* upper = Edit(dlg, IDC_UPPER);
-  QLineEdit* plain = Edit(dlg, IDC_PLAIN);
-  upper->setFocus();
-  QTest::keyClicks(upper, "a1b");
-  EXPECT_EQ(upper->text(), "A1B");
+  afxdrive::Type(dlg, IDC_UPPER, "a1b");
+  EXPECT_EQ(Text(dlg, IDC_UPPER), "A1B");
   dlg.SetDlgItemText(IDC_UPPER, "ff");
-  EXPECT_EQ(upper->text(), "FF");
+  EXPECT_EQ(Text(dlg, IDC_UPPER), "FF");
   dlg.m_strUpper = "cd";
   dlg.UpdateData(FALSE);
-  EXPECT_EQ(upper->text(), "CD");
-  plain->setFocus();
-  QTest::keyClicks(plain, "ab");
+  EXPECT_EQ(Text(dlg, IDC_UPPER), "CD");
+  afxdrive::Type(dlg, IDC_PLAIN, "ab");
+  EXPECT_EQ(Text(dlg, IDC_PLAIN), "ab");
   dlg.SetDlgItemText(IDC_PLAIN, "aB");
-  EXPECT_EQ(plain->text(), "aB");
+  EXPECT_EQ(Text(dlg, IDC_PLAIN), "aB");
 }
 
 TEST_F(Shown, DropDownComboTextCanDifferFromSelection) {
@@ -253,16 +248,12 @@ TEST_F(Shown, DropDownComboTextCanDifferFromSelection) {
   CString s;
   dlg.GetDlgItemText(IDC_TAG, s);
   EXPECT_EQ(s, "42");
-  QLineEdit* edit = Edit(dlg, IDC_TAG);
-  edit->setFocus();
-  edit->selectAll();
-  QTest::keyClicks(edit, "4c");
+  afxdrive::Type(dlg, IDC_TAG, "4c");
   dlg.GetDlgItemText(IDC_TAG, s);
   EXPECT_EQ(s, "4C");
   // Typing the text of another item, then leaving the field, selects nothing.
-  edit->selectAll();
-  QTest::keyClicks(edit, "43");
-  W(dlg, IDC_PLAIN)->setFocus();
+  afxdrive::Type(dlg, IDC_TAG, "43");
+  afxdrive::Focus(dlg, IDC_PLAIN);
   EXPECT_EQ(tag->GetCurSel(), 1);
   EXPECT_EQ(dlg.m_nTagChange, 0);
   tag->SetCurSel(0);
@@ -285,7 +276,7 @@ TEST_F(Shown, AnExceptionFromAHandlerIsReportedAndTheWindowStaysOpen) {
   for (const Case& c : cases) {
     dlg.m_throw = c.raise;
     script.AnswerBox(IDOK);
-    QTest::mouseClick(W(dlg, IDC_THROW), Qt::LeftButton);
+    afxdrive::Click(dlg, IDC_THROW);
     ASSERT_FALSE(script.m_boxes.empty());
     EXPECT_EQ(script.m_boxes.back().text, c.expected);
     EXPECT_EQ(script.m_boxes.back().caption, AfxGetAppName());
@@ -301,7 +292,7 @@ TEST_F(Shown, AnExceptionFromAHandlerIsReportedAndTheWindowStaysOpen) {
   }
   ASSERT_NE(dlg.m_hWnd, nullptr);
   EXPECT_TRUE(dlg.IsWindowVisible());
-  QTest::mouseClick(W(dlg, IDC_PUSH), Qt::LeftButton);
+  afxdrive::Click(dlg, IDC_PUSH);
   EXPECT_EQ(dlg.m_nPush, 1);
 }
 
@@ -309,23 +300,21 @@ TEST(ModalDialog, EnterAndEscapeAreOkAndCancelExceptOnAPushButton) {
   CTestDlg dlg;
   EXPECT_EQ(RunModal(dlg,
                      [&] {
-                       QWidget* push = W(dlg, IDC_PUSH);
-                       push->setFocus();
-                       QTest::keyClick(push, Qt::Key_Return);
+                       afxdrive::Press(dlg, IDC_PUSH, afxdrive::Key::Enter);
                        EXPECT_EQ(dlg.m_nPush, 1);
                        EXPECT_EQ(dlg.m_nOK, 0);
-                       QTest::keyClick(W(dlg, IDC_COUNT), Qt::Key_Return);
+                       afxdrive::Press(dlg, IDC_COUNT, afxdrive::Key::Enter);
                      }),
             IDOK);
   EXPECT_EQ(dlg.m_nOK, 1);
   EXPECT_EQ(dlg.m_hWnd, nullptr);
 
   CTestDlg again;
-  EXPECT_EQ(RunModal(again, [&] { QTest::keyClick(W(again, IDC_LIST), Qt::Key_Escape); }), IDCANCEL);
+  EXPECT_EQ(RunModal(again, [&] { afxdrive::Press(again, IDC_LIST, afxdrive::Key::Escape); }), IDCANCEL);
   EXPECT_EQ(again.m_nCancel, 1);
 
   CTestDlg closed;
-  EXPECT_EQ(RunModal(closed, [&] { W(&closed)->close(); }), IDCANCEL);
+  EXPECT_EQ(RunModal(closed, [&] { afxdrive::Close(closed); }), IDCANCEL);
   EXPECT_EQ(closed.m_nCancel, 1);
 }
 
@@ -395,24 +384,23 @@ TEST(ChildPage, KeepsEnterAndEscapeAndTheTabStripSelectsBeforeTheHandler) {
   CHostDlg host;
   const INT_PTR r = RunModal(host, [&] {
     ASSERT_NE(host.m_page.m_hWnd, nullptr);
-    QWidget* field = W(host.m_page, 1200);
-    EXPECT_EQ(field->parentWidget()->parentWidget(), W(&host.m_tabs));
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_Return);
-    QTest::keyClick(field, Qt::Key_Escape);
+    // The page lives inside the strip.
+    EXPECT_EQ(host.m_page.GetDlgItem(1200)->GetParent(), &host.m_page);
+    EXPECT_EQ(host.m_page.GetParent(), &host.m_tabs);
+    afxdrive::Press(host.m_page, 1200, afxdrive::Key::Enter);
+    afxdrive::Press(host.m_page, 1200, afxdrive::Key::Escape);
     EXPECT_EQ(host.m_page.m_nOK, 1);
     EXPECT_EQ(host.m_page.m_nCancel, 1);
     EXPECT_EQ(host.m_nOK, 0);
     ASSERT_NE(host.m_hWnd, nullptr);
 
-    QTabBar* bar = host.m_tabs.m_hWnd->tabBar;
     CRect rc;
     ASSERT_TRUE(host.m_tabs.GetItemRect(1, &rc));
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    afxdrive::ClickTab(host.m_tabs, 1);
+    afxdrive::ClickTab(host.m_tabs, 0);
     EXPECT_EQ(host.m_tabs.m_clicks, (std::vector<int>{1, 0}));
 
-    QTest::keyClick(W(host, 1020), Qt::Key_Return);  // Enter on the OK button clicks it
+    afxdrive::Press(host, 1020, afxdrive::Key::Enter);  // Enter on the OK button clicks it
   });
   EXPECT_EQ(r, IDOK);
   EXPECT_EQ(host.m_nOK, 1);
