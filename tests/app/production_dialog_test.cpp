@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 TEST(ProductionDialog, EnterProgramsTheNextUnitVerifiedAndRecorded) {
   VexmoraSim box;
   std::string error;
+  // First in line on a busy machine, so closing the port loses none of its bytes.
+  box.SetUrgent(true);
   ASSERT_TRUE(box.Start(&error)) << error;
   ::setenv("VEXMORA_COM1", box.TerminalPath().c_str(), 1);
   const fs::path dir = fs::temp_directory_path() / ("vexmora-production-dlg-" + std::to_string(::getpid()));

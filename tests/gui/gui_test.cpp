@@ -57,6 +57,8 @@ class Gui : public ::testing::Test {
     ResetImage();
 #ifndef _WIN32
     std::string error;
+    // First in line on a busy machine, so closing the port loses none of its bytes.
+    box.SetUrgent(true);
     ASSERT_TRUE(box.Start(&error)) << error;
     setenv("VEXMORA_COM1", box.TerminalPath().c_str(), 1);
     for (int n = 2; n <= 9; ++n)

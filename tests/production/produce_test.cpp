@@ -45,6 +45,8 @@ class Produce : public ::testing::Test {
     fs::create_directories(dir);
     fs::copy_file(SamplePath("asus-vp247.bin"), Image());
     std::string error;
+    // First in line on a busy machine, so closing the port loses none of its bytes.
+    sim.SetUrgent(true);
     ASSERT_TRUE(sim.Start(&error)) << error;
   }
   void TearDown() override {
