@@ -99,7 +99,8 @@ for exe in $suites; do
   echo "== the $suite suite under Wine"
   start_sim
   log=$art/wine-$suite.log
-  "$wine" "$win/$exe" 2>&1 | tee "$log" || true
+  # A suite that hangs fails here instead of holding the run to its end.
+  timeout -k 10 900 "$wine" "$win/$exe" 2>&1 | tee "$log" || true
   if grep -q '^\[  PASSED  \]' "$log" && ! grep -q '^\[  FAILED  \]' "$log"; then
     echo "wine_gui_test: $suite: $(sed -n 's/^\[  PASSED  \] //p' "$log")"
   else
