@@ -828,14 +828,8 @@ void CEdidSummaryWnd::CompareWithBox() {
 
 void CEdidSummaryWnd::CompareWithDisplay() {
   std::vector<edid::DisplayInfo> usable;
-  for (edid::DisplayInfo& d : edid::DescribeDisplays(m_listDisplays()))
-    if (d.hasEdid) usable.push_back(std::move(d));
-  if (usable.empty()) {
-    AfxMessageBox("No connected display gives an EDID.", MB_OK | MB_ICONINFORMATION);
-    return;
-  }
   std::vector<CString> choices;
-  for (const edid::DisplayInfo& d : usable) choices.emplace_back(edid::DisplayChoice(d).c_str());
+  if (!DisplaysToChoose(m_listDisplays(), usable, choices)) return;
   CLoadDisplayDlg dlg(std::move(choices), this, "Compare with Display");
   m_pChooser = &dlg;
   const INT_PTR answer = dlg.DoModal();

@@ -24,3 +24,15 @@ BOOL CLoadDisplayDlg::OnInitDialog() {
   UpdateData(FALSE);
   return TRUE;
 }
+
+bool DisplaysToChoose(const std::vector<DisplayConnector>& all, std::vector<edid::DisplayInfo>& usable,
+                      std::vector<CString>& choices) {
+  for (edid::DisplayInfo& d : edid::DescribeDisplays(all))
+    if (d.hasEdid) usable.push_back(std::move(d));
+  if (usable.empty()) {
+    AfxMessageBox("No connected display gives an EDID.", MB_OK | MB_ICONINFORMATION);
+    return false;
+  }
+  for (const edid::DisplayInfo& d : usable) choices.emplace_back(edid::DisplayChoice(d).c_str());
+  return true;
+}

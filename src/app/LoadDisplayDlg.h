@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "EdidDisplays.h"
 #include "afxwin.h"
 
 class CLoadDisplayDlg : public CDialog {
@@ -23,3 +24,8 @@ class CLoadDisplayDlg : public CDialog {
   BOOL OnInitDialog() override;
   DECLARE_MESSAGE_MAP()
 };
+
+// The displays of `all` that give an EDID, and each one's line for the
+// chooser; false, after a box that says so, when none does.
+bool DisplaysToChoose(const std::vector<DisplayConnector>& all, std::vector<edid::DisplayInfo>& usable,
+                      std::vector<CString>& choices);

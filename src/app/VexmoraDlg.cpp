@@ -294,14 +294,8 @@ void CVexmoraDlg::OnLoadFile() {
 // EDID; the path field names the display.
 void CVexmoraDlg::LoadFromDisplay() {
   std::vector<edid::DisplayInfo> usable;
-  for (edid::DisplayInfo& d : edid::DescribeDisplays(DiscoverDisplays()))
-    if (d.hasEdid) usable.push_back(std::move(d));
-  if (usable.empty()) {
-    AfxMessageBox("No connected display gives an EDID.", MB_OK | MB_ICONINFORMATION);
-    return;
-  }
   std::vector<CString> choices;
-  for (const edid::DisplayInfo& d : usable) choices.emplace_back(edid::DisplayChoice(d).c_str());
+  if (!DisplaysToChoose(DiscoverDisplays(), usable, choices)) return;
   CLoadDisplayDlg dlg(std::move(choices), this);
   if (dlg.DoModal() != IDOK || dlg.m_nChoice < 0 || dlg.m_nChoice >= static_cast<int>(usable.size())) return;
   // Read again: the display may have gone or changed while the list was up.
