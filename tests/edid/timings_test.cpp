@@ -79,6 +79,18 @@ const Mode kModes[] = {
     {TimingStandard::Gtf, 3840, 2160, 30, false},
 };
 
+// The timing our calculator gives for a mode request; failures are reported
+// with the request's error.
+std::optional<edid::Timing> Requested(const std::string& text) {
+  std::string error;
+  const std::optional<edid::ModeRequest> request = edid::ParseModeRequest(text, error);
+  EXPECT_TRUE(request) << error;
+  if (!request) return std::nullopt;
+  std::optional<edid::Timing> timing = edid::CalculateTiming(*request, error);
+  EXPECT_TRUE(timing) << error;
+  return timing;
+}
+
 TEST(Timings, FormulasAgreeWithEdidDecode) {
   int agreed = 0;
   for (const Mode& m : kModes) {
@@ -146,11 +158,8 @@ TEST(Timings, ModeRequests) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string error;
-    const std::optional<edid::ModeRequest> request = edid::ParseModeRequest(c.text, error);
-    ASSERT_TRUE(request) << error;
-    const std::optional<edid::Timing> ours = edid::CalculateTiming(*request, error);
-    ASSERT_TRUE(ours) << error;
+    const std::optional<edid::Timing> ours = Requested(c.text);
+    ASSERT_TRUE(ours);
     const std::vector<OracleTiming> oracle = ParseOracleTimings(RunEdidDecode(c.oracle));
     ASSERT_EQ(oracle.size(), 1u);
     EXPECT_SAME_TIMING(*ours, oracle[0].timing);
@@ -202,11 +211,8 @@ TEST(Timings, NtscRatesTakeTheWholeRateTimingSlowed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string error;
-    const std::optional<edid::ModeRequest> request = edid::ParseModeRequest(c.text, error);
-    ASSERT_TRUE(request) << error;
-    const std::optional<edid::Timing> ours = edid::CalculateTiming(*request, error);
-    ASSERT_TRUE(ours) << error;
+    const std::optional<edid::Timing> ours = Requested(c.text);
+    ASSERT_TRUE(ours);
     const std::vector<OracleTiming> oracle = ParseOracleTimings(RunEdidDecode(c.wholeRate));
     ASSERT_EQ(oracle.size(), 1u);
     edid::Timing expected = oracle[0].timing;
