@@ -54,7 +54,7 @@ if(VEXMORA_TESTS AND EXISTS ${VEXMORA_GTEST_SOURCE}/CMakeLists.txt)
   target_compile_options(vexmora_testsupport PRIVATE ${VEXMORA_WARNINGS})
   # The app and device suites stay on Linux: they rest on umockdev,
   # setrlimit and FIFOs, and on the simulator on a pseudo-terminal.
-  foreach(suite gui editor cea)
+  foreach(suite gui editor cea ui)
     file(GLOB suite_sources CONFIGURE_DEPENDS tests/${suite}/*.cpp tests/${suite}/*.h)
     add_executable(test_${suite} ${suite_sources})
     target_compile_definitions(test_${suite} PRIVATE VEXMORA_SAMPLES="Z:${CMAKE_SOURCE_DIR}/tests/data/edid"
