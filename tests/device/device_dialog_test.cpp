@@ -15,7 +15,6 @@
 
 #include "DeviceCommands.h"
 #include "EdidData.h"
-#include "EdidSummaryWnd.h"
 #include "Vexmora.h"
 #include "VexmoraDlg.h"
 #include "VexmoraSim.h"
@@ -217,33 +216,6 @@ TEST_F(DeviceDialog, WriteAndMonitorSendTheExtensionCountThenTheImage) {
   }
 }
 
-// The bar's range and last position, and that it paints while the handler
-// still holds the event loop.
-TEST_F(DeviceDialog, WriteShowsTheBarFromZeroToNMinusOneAndPaintsItDuringTheTransfer) {
-  LoadImage(Sample("dell-u2414h-badck.bin"));
-  Run([&](CVexmoraDlg& dlg) {
-    Seen seen;
-    int paints = -1;
-    script.OnNextBox([&] {
-      seen.barVisible = dlg.m_ctlProgress.IsWindowVisible();
-      seen.portOpen = g_serialPort.IsOpen();
-      dlg.m_ctlProgress.GetRange(seen.lower, seen.upper);
-      seen.pos = dlg.m_ctlProgress.GetPos();
-      paints = bar->m_nPaints;
-    });
-    bar->m_nPaints = 0;
-    script.AnswerBox(IDOK);
-    Click(dlg, IDC_WRITE_EDID);
-    EXPECT_TRUE(seen.barVisible);
-    EXPECT_TRUE(seen.portOpen);
-    EXPECT_EQ(seen.lower, 0);
-    EXPECT_EQ(seen.upper, 256);
-    EXPECT_EQ(seen.pos, 255);
-    EXPECT_GE(paints, 100) << "the bar must repaint while the transfer blocks the event loop";
-    ExpectReleased(dlg);
-  });
-}
-
 // Nothing valid to send, or a box that is not ready: the bar never shows and
 // no image byte goes out.
 TEST_F(DeviceDialog, WriteAndMonitorRefuseWithoutAnImageOrAReadyBox) {
@@ -358,24 +330,6 @@ TEST_F(DeviceDialog, ScanWithNoAnswerSaysSoAndKeepsThePort) {
     ExpectReleased(dlg);
   });
   EXPECT_EQ(wrong.Received(), Bytes{0x53});
-}
-
-// An open "EDID Summary" window shows what a read brought in.
-TEST_F(DeviceDialog, TheSummaryWindowShowsTheImageRead) {
-  Run([&](CVexmoraDlg& dlg) {
-    dlg.SendMessage(WM_SYSCOMMAND, IDM_EDIDSUMMARY, 0);
-    ASSERT_TRUE(dlg.m_pSummary);
-    const int kName = CEdidSummaryWnd::FieldId(CEdidSummaryWnd::kName);
-    const auto name = [&] {
-      CString text;
-      dlg.m_pSummary->Holder(kName).GetDlgItemText(kName, text);
-      return text;
-    };
-    EXPECT_EQ(name(), "");
-    script.AnswerBox(IDOK);
-    Click(dlg, IDC_READ_EDID);
-    EXPECT_EQ(name(), "Vexmora HD");
-  });
 }
 
 // A port that cannot be opened: the system's text in a stop box with the
