@@ -80,6 +80,19 @@ class Gui : public ::testing::Test {
     return s;
   }
 
+  // Write EDID of the sample: the window asks first about its wrong
+  // checksum, and Yes sends it unmended.
+  void WriteUnmended(CVexmoraDlg& dlg) {
+    script.AnswerBox(IDYES);
+    script.AnswerBox(IDOK);
+    afxdrive::Click(dlg, IDC_WRITE_EDID);
+    ASSERT_EQ(script.m_boxes.size(), 2u);
+    EXPECT_EQ(script.m_boxes[0].type, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2);
+    EXPECT_EQ(script.m_boxes[1].text, DC::kWriteFinished);
+    EXPECT_EQ(script.m_boxes[1].caption, DC::kCaptionTransmission);
+    script.m_boxes.clear();
+  }
+
   void ExpectOnlyBox(const char* text, const char* caption, UINT type) {
     ASSERT_EQ(script.m_boxes.size(), 1u);
     EXPECT_EQ(script.m_boxes[0].text, text);
@@ -103,9 +116,7 @@ TEST_F(Gui, WriteThenReadCarriesTheLoadedImageThroughTheBoxByteForByte) {
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), SamplePath(kSample));
     ASSERT_EQ(Image(256), sample);
 
-    script.AnswerBox(IDOK);
-    afxdrive::Click(dlg, IDC_WRITE_EDID);
-    ExpectOnlyBox(DC::kWriteFinished, DC::kCaptionTransmission, MB_OK);
+    WriteUnmended(dlg);
     EXPECT_FALSE(dlg.m_ctlProgress.IsWindowVisible());
 
     std::memset(g_edidData.m_byData, 0, sizeof g_edidData.m_byData);
@@ -144,9 +155,7 @@ TEST_F(Gui, WriteAndVerifyReadsTheBoxBackAndSaysItHoldsTheImage) {
 TEST_F(Gui, CompareWithBoxListsHowTheBoxsImageDiffersAndKeepsTheImage) {
   Run([&](CVexmoraDlg& dlg) {
     Load(dlg, SamplePath(kSample));
-    script.AnswerBox(IDOK);
-    afxdrive::Click(dlg, IDC_WRITE_EDID);
-    ExpectOnlyBox(DC::kWriteFinished, DC::kCaptionTransmission, MB_OK);
+    WriteUnmended(dlg);
     g_edidData.m_byData[10] ^= 0x01;  // product code, low byte
     const Bytes edited = Image(512);
 
