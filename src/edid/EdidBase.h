@@ -71,12 +71,16 @@ struct BaseInfo {
   int version = 0;
   int revision = 0;
   bool digital = false;
+  // Byte 24: bit 2 names sRGB the default colour space; bit 0 promises
+  // continuous frequencies (1.4) or GTF timings within the ranges (1.3).
+  bool srgbDefault = false;
+  bool continuousFrequency = false;
   std::optional<DetailedTiming> preferred;  // descriptor 1 when it is a timing
   std::string monitorName;                  // descriptor tag 0xFC
   std::string serialText;                   // descriptor tag 0xFF
   // The same as stored, each byte as it is (for JSON, which escapes them).
   std::string monitorNameBytes, serialTextBytes;
-  int extensionCount = 0;                   // byte 126
+  int extensionCount = 0;  // byte 126
 
   // Basic display parameters.
   std::optional<std::pair<int, int>> screenSizeCm;  // width, height; none when either is 0

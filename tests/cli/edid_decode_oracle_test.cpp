@@ -869,6 +869,50 @@ TEST(EdidDecodeContract, CeaImageChecksFaultWhereEdidDecodeDoes) {
   EXPECT_GT(duplicateFaults, 0);
 }
 
+// Each check of what a source weighs raises a finding on exactly the samples
+// where edid-decode -c prints one of the messages it stands for, warning or
+// failure.
+TEST(EdidDecodeContract, SourceChecksFireWhereEdidDecodeComplains) {
+  const std::vector<std::pair<std::string, std::regex>> kCodes = {
+      {"srgb-chromaticity", std::regex("sRGB is signaled, but the chromaticities do not match|"
+                                       "The chromaticities match sRGB, but sRGB is not signaled")},
+      {"native-timings",
+       std::regex("CTA-861: (Native (progressive|interlaced) (timings are a mix|resolution of)|"
+                  "Multiple native|A native interlaced timing)")},
+      {"gtf", std::regex("GTF support is deprecated|GTF can't be combined")},
+      {"image-size", std::regex("Mismatch of image size|DTD max image size")},
+      {"it-overscan", std::regex("IT Video Formats are overscanned by default|IT video formats are always|"
+                                 "IT scan behavior is expected")},
+      {"no-product-name", std::regex("Missing Display Product Name")},
+      {"no-range-limits", std::regex("Missing Display Range Limits Descriptor")},
+      {"duplicate-block", std::regex("Only one instance of this Data Block|Duplicate HDMI Forum VSDB/SCDB")},
+      {"unknown-extension", std::regex("Unknown Extension Block")},
+  };
+  std::map<std::string, int> agree, fired;
+  const std::vector<fs::path> files = SampleFiles();
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    EdidImage image;
+    std::string error;
+    ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
+    std::set<std::string> ours;
+    for (const CheckFinding& f : CheckEdid(image.bytes))
+      if (!f.ok) ours.insert(f.code);
+    const std::string theirs = RunEdidDecode("-c '" + file.string() + "'");
+    for (const auto& [code, message] : kCodes) {
+      const bool raised = ours.count(code) > 0;
+      EXPECT_EQ(raised, std::regex_search(theirs, message)) << code;
+      agree[code] += raised == std::regex_search(theirs, message);
+      fired[code] += raised;
+    }
+  }
+  for (const auto& [code, message] : kCodes) {
+    std::printf("  %-18s %2d / %zu samples agree, raised on %d\n", code.c_str(), agree[code], files.size(),
+                fired[code]);
+    EXPECT_GT(fired[code], 0) << code << " is raised by no sample";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, EdidDecodeContract, ::testing::ValuesIn(SampleFiles()),
                          [](const ::testing::TestParamInfo<fs::path>& info) {
                            std::string name = info.param.stem().string();
