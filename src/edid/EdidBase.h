@@ -3,6 +3,8 @@
 // decodes to odd values, never to a read out of bounds.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -122,6 +124,11 @@ void CheckBase(const std::uint8_t* block, int index, std::vector<CheckFinding>& 
 // The modes of one CVT 3-byte code (a descriptor's bytes 6 to 17 hold four):
 // one for each rate it marks, with the offset `at` of its bytes.
 std::vector<StandardTiming> DecodeCvtCode(const std::uint8_t* code, int at);
+// The code without the rates `drop` names, its preferred rate moved to one
+// that stays; empty when no rate stays.
+using CvtCode = std::array<std::uint8_t, 3>;
+std::optional<CvtCode> TrimCvtCode(const CvtCode& code,
+                                   const std::function<bool(const StandardTiming&)>& drop);
 // "1920x1080 @ 60 Hz"
 std::string ModeText(const VideoMode& mode);
 // The mode of a detailed timing.

@@ -6,6 +6,7 @@
 #include "EdidCea.h"
 #include "EdidDisplayId.h"
 #include "EdidDisplayIdParts.h"
+#include "EdidVtb.h"
 
 namespace edid {
 
@@ -51,7 +52,7 @@ const BlockKindInfo kUnknown = {BlockKind::Other, -1, "unknown", OpaqueDecode, n
 
 const BlockKindInfo kExtensions[] = {
     {BlockKind::Cea861, kCeaTag, "CEA-861", DecodeCeaFields, CheckCea, CeaFieldName},
-    {BlockKind::Other, 0x10, "VTB-EXT", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::Other, kVtbTag, "VTB-EXT", OpaqueDecode, nullptr, OpaqueField},
     {BlockKind::Other, 0x40, "DI-EXT", OpaqueDecode, nullptr, OpaqueField},
     {BlockKind::Other, 0x50, "LS-EXT", OpaqueDecode, nullptr, OpaqueField},
     {BlockKind::Other, 0x60, "DPVL-EXT", OpaqueDecode, nullptr, OpaqueField},

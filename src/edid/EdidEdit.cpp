@@ -15,7 +15,6 @@ namespace edid {
 
 namespace {
 
-constexpr std::uint8_t kTagSerialText = 0xFF, kTagName = 0xFC;
 constexpr std::uint8_t kBasicAudio = 0x40;  // CEA byte 3
 constexpr int kAudioBlockTag = 1, kVideoBlockTag = 2, kSpeakerBlockTag = 4, kExtendedTag = 7;
 // Two-channel LPCM at 32, 44.1 and 48 kHz, 16, 20 and 24 bits: the basic

@@ -168,8 +168,28 @@ std::string DisplayIdTimingJson(const DisplayIdTiming& d) {
   return json + ", \"type\": " + std::to_string(d.type) + ", \"preferred\": " + Bool(d.preferred) + "}";
 }
 
+// A timing named by a code or a formula: the mode it comes to, null where
+// no table lists the code or the formula is not computed.
+std::string DisplayIdShortTimingJson(const DisplayIdTiming& d) {
+  const Timing& t = d.timing;
+  std::string notes;
+  for (const std::string& n : d.notes) notes += (notes.empty() ? "" : ", ") + JsonString(n);
+  std::ostringstream out;
+  out << "{\"type\": " << d.type << ", \"code\": " << JsonString(d.code)
+      << ", \"preferred\": " << Bool(d.preferred) << ", \"hActive\": ";
+  if (d.known)
+    out << t.hActive << ", \"vActive\": " << t.FrameHeight() << ", \"interlaced\": " << Bool(t.interlaced)
+        << ", \"pixelClockKHz\": " << t.pixelClockKHz << ", \"refreshHz\": " << Number(t.RefreshHz());
+  else
+    out << "null, \"vActive\": null, \"interlaced\": null, \"pixelClockKHz\": null, \"refreshHz\": null";
+  out << ", \"notes\": [" << notes << "]}";
+  return out.str();
+}
+
 std::string DisplayIdJson(const std::uint8_t* b) {
   const DisplayIdInfo info = DecodeDisplayId(b);
+  std::vector<DisplayIdTiming> detailed, coded;
+  for (const DisplayIdTiming& t : info.timings) (t.Detailed() ? detailed : coded).push_back(t);
   char version[16];
   std::snprintf(version, sizeof version, "%d.%d", info.version >> 4, info.version & 15);
   std::ostringstream out;
@@ -182,7 +202,8 @@ std::string DisplayIdJson(const std::uint8_t* b) {
                        ", \"name\": " + JsonString(DisplayIdBlockName(db.tag)) +
                        ", \"length\": " + std::to_string(db.length) + "}";
               })
-      << ", \"detailedTimings\": " << List(info.timings, DisplayIdTimingJson) << ", \"tiledDisplay\": ";
+      << ", \"detailedTimings\": " << List(detailed, DisplayIdTimingJson)
+      << ", \"shortTimings\": " << List(coded, DisplayIdShortTimingJson) << ", \"tiledDisplay\": ";
   if (const std::optional<TiledDisplay> t = DecodeTiledDisplay(b, info))
     out << "{\"hTiles\": " << t->hTiles << ", \"vTiles\": " << t->vTiles
         << ", \"hLocation\": " << t->hLocation << ", \"vLocation\": " << t->vLocation

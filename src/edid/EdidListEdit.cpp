@@ -13,12 +13,12 @@
 #include "EdidLayout.h"
 #include "EdidModeList.h"
 #include "EdidModes.h"
+#include "EdidVtb.h"
 
 namespace edid {
 
 namespace {
 
-constexpr std::uint8_t kTagRangeLimits = 0xFD, kTagStandardIds = 0xFA, kTagEstablished3 = 0xF7;
 constexpr std::uint8_t kBasicAudio = 0x40;  // CEA byte 3
 constexpr std::size_t kMaxPayload = 31;
 
@@ -217,6 +217,15 @@ struct Tally {
   bool removedFirstDtd = false;
 };
 
+// A CVT 3-byte code without the rates dropped, the removals counted.
+std::optional<CvtCode> TrimCvtCodeCounted(const CvtCode& code, const ModePredicate& drop, Tally& tally) {
+  return TrimCvtCode(code, [&](const StandardTiming& st) {
+    const bool dropped = drop(ModeOfVideo(st.mode));
+    if (dropped) ++tally.removed;
+    return dropped;
+  });
+}
+
 // Established timings I and II, and the established timings III
 // descriptors.
 void FilterEstablished(Bytes& image, const ModePredicate& drop, Tally& tally) {
@@ -264,6 +273,57 @@ void FilterStandard(Bytes& image, const ModePredicate& drop, Tally& tally) {
     std::uint8_t* d = DescriptorAt(image, slot);
     if (!IsDisplayDescriptor(d) || d[3] != kTagStandardIds) continue;
     for (int at = 5; at < 17; at += 2) filter(d + at);
+  }
+}
+
+// The CVT 3-byte codes of the 0xF8 descriptors: a code loses the rates
+// dropped, a code with none left goes and the later ones move up, and a
+// descriptor with no code left becomes a dummy.
+void FilterCvtCodes(Bytes& image, const ModePredicate& drop, Tally& tally) {
+  for (int slot = 0; slot < kDescriptors; ++slot) {
+    std::uint8_t* d = DescriptorAt(image, slot);
+    if (!IsDisplayDescriptor(d) || d[3] != kTagCvtCodes) continue;
+    std::vector<CvtCode> kept;
+    for (int k = 0; k < 4; ++k) {
+      const CvtCode code = {d[6 + 3 * k], d[7 + 3 * k], d[8 + 3 * k]};
+      if (const std::optional<CvtCode> trimmed = TrimCvtCodeCounted(code, drop, tally))
+        kept.push_back(*trimmed);
+    }
+    if (kept.empty()) {
+      WriteDummyDescriptor(d);
+      continue;
+    }
+    std::fill(d + 6, d + kDescriptorSize, 0);
+    for (std::size_t k = 0; k < kept.size(); ++k) std::copy(kept[k].begin(), kept[k].end(), d + 6 + 3 * k);
+  }
+}
+
+// The video timing blocks' detailed timings, CVT codes and standard timings.
+void FilterVtb(Bytes& image, const ModePredicate& drop, Tally& tally) {
+  for (std::size_t n = 1; n < BlockCount(image); ++n) {
+    std::uint8_t* b = image.data() + n * kBlockSize;
+    if (b[0] != kVtbTag) continue;
+    VtbBlock vtb = DecodeVtb(b);
+    const VtbBlock before = vtb;
+    std::erase_if(vtb.dtds, [&](const Descriptor& d) {
+      const std::optional<Timing> t = DecodeDescriptor(d.data());
+      if (!t || !drop(Mode(*t))) return false;
+      ++tally.removed;
+      return true;
+    });
+    std::vector<CvtCode> codes;
+    for (const CvtCode& code : vtb.cvtCodes)
+      if (const std::optional<CvtCode> trimmed = TrimCvtCodeCounted(code, drop, tally))
+        codes.push_back(*trimmed);
+    vtb.cvtCodes = codes;
+    std::erase_if(vtb.standards, [&](const StandardCode& c) {
+      const std::optional<StandardTiming> st = DecodeStandardTiming(c.data(), image[18], image[19]);
+      if (!st || !drop(ModeOfVideo(st->mode))) return false;
+      ++tally.removed;
+      return true;
+    });
+    if (vtb.dtds != before.dtds || vtb.cvtCodes != before.cvtCodes || vtb.standards != before.standards)
+      EncodeVtb(vtb, b);
   }
 }
 
@@ -449,6 +509,8 @@ bool RemoveTimings(Bytes& image, const ModePredicate& drop, bool firstMayEmpty, 
   if (!ReadCeaBlocks(work, blocks, what, error, 1)) return false;
   FilterEstablished(work, drop, tally);
   FilterStandard(work, drop, tally);
+  FilterCvtCodes(work, drop, tally);
+  FilterVtb(work, drop, tally);
   FilterDetailed(work, blocks, drop, tally);
   FilterDisplayId(work, drop, tally, fallback);
   if (!FilterVics(blocks, drop, tally, what, error)) return false;

@@ -969,3 +969,79 @@ TEST(EdidDecodeContract, EveryVicOfTheTableAgrees) {
     EXPECT_FALSE(b >> y) << "edid-decode lists more VICs: " << y;
   }
 }
+
+// DisplayID timings of every type edid-decode decodes (II, III, IV, VIII as
+// DMT IDs, VICs and HDMI VICs, IX) in two crafted sections: each block's
+// modes, rates and clocks read as edid-decode reads them.
+TEST(EdidDecodeContract, DisplayIdTimingsOfEveryTypeAgree) {
+  using Raw = std::vector<std::uint8_t>;
+  const std::vector<std::pair<int, std::vector<Raw>>> sections = {
+      {0x13,
+       {{0x04, 0, 11, 0x01, 0x3A, 0x00, 0x88, 0xEF, 0x44, 0xA5, 0x37, 0x04, 0x2C, 0x34},
+        {0x05, 0, 12, 0x84, 0xEF, 0x3B, 0x15, 0x9F, 0x4A, 0x02, 0x7F, 0x3B, 0x22, 0x59, 0x31},
+        {0x06, 0, 5, 0x52, 0x04, 0x55, 0x23, 0x1C}}},
+      {0x20,
+       {{0x23, 0x00, 3, 0x52, 0x10, 0x3A},
+        {0x23, 0x40, 4, 16, 97, 63, 5},
+        {0x23, 0x80, 4, 1, 2, 3, 4},
+        {0x24, 0,    18,   0x00, 0x7F, 0x07, 0x37, 0x04, 0x3B, 0x01, 0xFF,
+         0x0E, 0x6F, 0x08, 0x3B, 0x12, 0xFF, 0x0E, 0x6F, 0x08, 0x3B}}},
+  };
+  Bytes image(3 * kBlockSize, 0);
+  {
+    std::ifstream in(SamplePath("dell-u2412m.bin"), std::ios::binary);
+    in.read(reinterpret_cast<char*>(image.data()), kBlockSize);
+  }
+  image[126] = 2;
+  for (std::size_t n = 1; n <= sections.size(); ++n) {
+    std::uint8_t* b = image.data() + n * kBlockSize;
+    Raw data;
+    for (const Raw& db : sections[n - 1].second) data.insert(data.end(), db.begin(), db.end());
+    b[0] = 0x70, b[1] = static_cast<std::uint8_t>(sections[n - 1].first);
+    b[2] = static_cast<std::uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), b + 5);
+    std::uint8_t sum = 0;
+    for (std::size_t i = 1; i < 5 + data.size(); ++i) sum = static_cast<std::uint8_t>(sum + b[i]);
+    b[5 + data.size()] = static_cast<std::uint8_t>(-sum);
+  }
+  FixChecksums(image.data(), 3);
+  const fs::path file = fs::temp_directory_path() / ("vexmora-did-" + std::to_string(::getpid()) + ".bin");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  const CliResult ours = RunCli(edidcli::CmdShow, {"--json", file.string()});
+  const std::string theirs = RunEdidDecode("'" + file.string() + "'");
+  fs::remove(file);
+  ASSERT_EQ(ours.code, 0) << ours.err;
+
+  // "DMT 0x52 1920x1080@60.000 148500", by block.
+  std::map<int, std::multiset<std::string>> a, b;
+  const Json json = Json::Parse(ours.out);
+  for (const Json& block : json["blocks"].items) {
+    if (block["type"].text != "DisplayID") continue;
+    const int n = static_cast<int>(block["index"].number);
+    for (const char* key : {"detailedTimings", "shortTimings"})
+      for (const Json& t : block[key].items) {
+        const std::string code = std::string(key) == "detailedTimings" ? "DTD" : t["code"].text;
+        a[n].insert(code + " " + Fixed(t["hActive"].number, 0) + "x" + Fixed(t["vActive"].number, 0) +
+                    (t["interlaced"].boolean ? "i" : "") + "@" + Fixed(t["refreshHz"].number, 3) + " " +
+                    Fixed(t["pixelClockKHz"].number, 0));
+      }
+  }
+  static const std::regex kLine(
+      R"(^    (DTD|CVT|DMT 0x[0-9a-f]+|VIC\s+\d+|HDMI VIC \d+):\s+(\d+)x(\d+i?)\s+([\d.]+) Hz.*?\s([\d.]+) MHz)");
+  std::istringstream text(theirs);
+  int block = -1;
+  std::smatch m;
+  for (std::string line; std::getline(text, line);) {
+    if (std::regex_search(line, m, std::regex(R"(^Block (\d+), )"))) block = std::stoi(m[1]);
+    if (block < 1 || !std::regex_search(line, m, kLine)) continue;
+    const std::string code = std::regex_replace(m[1].str(), std::regex(R"(\s+)"), " ");
+    b[block].insert(code + " " + m[2].str() + "x" + m[3].str() + "@" + Fixed(std::stod(m[4]), 3) + " " +
+                    std::to_string(std::lround(std::stod(m[5]) * 1000)));
+  }
+  EXPECT_EQ(a[1].size(), 10u);
+  EXPECT_EQ(a[2].size(), 14u);
+  EXPECT_EQ(a, b);
+}

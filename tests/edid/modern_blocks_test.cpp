@@ -241,3 +241,116 @@ TEST(ModernBlocks, DisplayIdChecks) {
     EXPECT_FALSE(findings.empty());
   }
 }
+
+namespace {
+
+// A DisplayID section of the given version holding `blocks`, both checksums
+// left to the caller's interest: only the section's is set.
+Raw Section(int version, const std::vector<Raw>& blocks) {
+  Raw data;
+  for (const Raw& db : blocks) data.insert(data.end(), db.begin(), db.end());
+  Raw b(128, 0);
+  b[0] = 0x70, b[1] = static_cast<std::uint8_t>(version), b[2] = static_cast<std::uint8_t>(data.size());
+  std::copy(data.begin(), data.end(), b.begin() + 5);
+  const int sum = std::accumulate(b.begin() + 1, b.begin() + 5 + static_cast<int>(data.size()), 0);
+  b[5 + data.size()] = static_cast<std::uint8_t>(-sum);
+  return b;
+}
+
+std::string TimingLine(const DisplayIdTiming& t) {
+  char text[160];
+  if (!t.known) return t.code + " unknown";
+  std::snprintf(text, sizeof text, "%s%s%dx%d%s@%.6f %u kHz%s", t.code.c_str(), t.code.empty() ? "" : " ",
+                t.timing.hActive, t.timing.FrameHeight(), t.timing.interlaced ? "i" : "",
+                t.timing.RefreshHz(), t.timing.pixelClockKHz, t.preferred ? " preferred" : "");
+  std::string line = text;
+  if (t.Detailed())
+    line += " H " + std::to_string(t.timing.hFront) + " " + std::to_string(t.timing.hSync) + " " +
+            std::to_string(t.timing.hBack) + (t.timing.hSyncPositive ? "+" : "-") + " V " +
+            std::to_string(t.timing.vFront) + " " + std::to_string(t.timing.vSync) + " " +
+            std::to_string(t.timing.vBack) + (t.timing.vSyncPositive ? "+" : "-");
+  for (const std::string& n : t.notes) line += "; " + n;
+  return line;
+}
+
+struct TimingCase {
+  const char* what;
+  int version;
+  Raw block;
+  std::vector<std::string> expected;
+};
+
+// Rates, clocks and porches as edid-decode prints them for the same bytes.
+const TimingCase kTimingCases[] = {
+    {"type II: 8-pixel units, polarities in byte 3",
+     0x13,
+     {0x04, 0, 11, 0x01, 0x3A, 0x00, 0x88, 0xEF, 0x44, 0xA5, 0x37, 0x04, 0x2C, 0x34},
+     {"1920x1080@60.000000 148500 kHz preferred H 88 48 144+ V 4 5 36-; no 3D stereo"}},
+    {"type III: aspect and rate name CVT timings",
+     0x13,
+     {0x05, 0, 9, 0x84, 0xEF, 0x3B, 0x15, 0x9F, 0x4A, 0x02, 0x7F, 0x3B},
+     {"CVT 1920x1080@59.962844 173000 kHz preferred; aspect 16:9; preferred",
+      "CVT 1280x800@74.973194 89500 kHz; RB; aspect 16:10", "CVT 1024x768@59.920132 63500 kHz; aspect 4:3"}},
+    {"type IV: DMT IDs, one unlisted",
+     0x13,
+     {0x06, 0, 3, 0x52, 0x04, 0x99},
+     {"DMT 0x52 1920x1080@60.000000 148500 kHz", "DMT 0x04 640x480@59.940476 25175 kHz", "DMT 0x99 unknown"}},
+    {"type VIII: VICs",
+     0x20,
+     {0x23, 0x40, 2, 16, 97},
+     {"VIC 16 1920x1080@60.000000 148500 kHz", "VIC 97 3840x2160@60.000000 594000 kHz"}},
+    {"type VIII: HDMI VICs, the one without porches in the table by its totals",
+     0x20,
+     {0x23, 0x80, 2, 1, 2},
+     {"HDMI VIC 1 3840x2160@30.000000 297000 kHz", "HDMI VIC 2 3840x2160@25.000000 297000 kHz"}},
+    {"type VIII: two-byte DMT IDs",
+     0x20,
+     {0x23, 0x08, 2, 0x52, 0x00},
+     {"DMT 0x52 1920x1080@60.000000 148500 kHz"}},
+    {"type IX: CVT, RB and RBv2 by formula",
+     0x20,
+     {0x24, 0,    18,   0x00, 0x7F, 0x07, 0x37, 0x04, 0x3B, 0x01, 0xFF,
+      0x0E, 0x6F, 0x08, 0x3B, 0x12, 0xFF, 0x0E, 0x6F, 0x08, 0x3B},
+     {"CVT 1920x1080@59.962844 173000 kHz; aspect 16:9; no 3D stereo",
+      "CVT 3840x2160@59.996625 533250 kHz; RB; aspect 16:9; no 3D stereo",
+      "CVT 3840x2160@59.999954 522614 kHz; RBv2; aspect 16:9; no 3D stereo; refresh rate * (1000/1001) "
+      "supported"}},
+    {"type X: seven-byte entries carry the rate's high bits; RBv3 is not computed",
+     0x20,
+     {0x2A, 0x10, 14, 0x01, 0x7F, 0x07, 0x37, 0x04, 0x1D, 0x01, 0x03, 0x7F, 0x07, 0x37, 0x04, 0x3B, 0x00},
+     {"CVT 1920x1080@285.988128 740000 kHz; RB; aspect 16:9; no 3D stereo", "CVT unknown"}},
+};
+
+}  // namespace
+
+TEST(ModernBlocks, DisplayIdTimingsOfEveryType) {
+  for (const TimingCase& c : kTimingCases) {
+    SCOPED_TRACE(c.what);
+    const Raw b = Section(c.version, {c.block});
+    const DisplayIdInfo info = DecodeDisplayId(b.data());
+    std::vector<std::string> lines;
+    for (const DisplayIdTiming& t : info.timings) lines.push_back(TimingLine(t));
+    EXPECT_EQ(lines, c.expected);
+  }
+}
+
+// Removal reaches every type: the preferred mark moves to the first entry
+// left that can carry it, a block left empty goes, a code no table lists
+// stays, and the section closes up with its checksum right.
+TEST(ModernBlocks, DisplayIdTimingsOfEveryTypeAreRemoved) {
+  Raw b = Section(0x13, {{0x04, 0, 11, 0x01, 0x3A, 0x00, 0x88, 0xEF, 0x44, 0xA5, 0x37, 0x04, 0x2C, 0x34},
+                         {0x05, 0, 6, 0x04, 0xEF, 0x3B, 0x15, 0x9F, 0x4A},
+                         {0x06, 0, 2, 0x52, 0x99}});
+  const int removed = RemoveDisplayIdTimings(
+      b.data(), [](const Timing& t) { return t.hActive == 1920 && t.vActive == 1080; });
+  EXPECT_EQ(removed, 3);
+  EXPECT_TRUE(DisplayIdSectionChecksumOk(b.data()));
+  const DisplayIdInfo info = DecodeDisplayId(b.data());
+  ASSERT_TRUE(info.readable);
+  ASSERT_EQ(info.dataBlocks.size(), 2u) << "the type II block went with its one timing";
+  std::vector<std::string> lines;
+  for (const DisplayIdTiming& t : info.timings) lines.push_back(TimingLine(t));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "CVT 1280x800@74.973194 89500 kHz preferred; RB; aspect 16:10; preferred",
+                       "DMT 0x99 unknown"}));
+}
