@@ -344,20 +344,15 @@ void AddDisplayDescriptor(const std::uint8_t* b, int at, int version, int revisi
       break;
     case 0xF8:
       for (int k = 0; k < 4; ++k) {
-        const std::uint8_t* c = d + 6 + 3 * k;
-        if (!c[0] && !c[1] && !c[2]) continue;
-        const int lines = ((c[0] | ((c[1] >> 4) << 8)) + 1) * 2;
-        static const int kNum[] = {4, 16, 16, 15};
-        static const int kDen[] = {3, 9, 10, 9};
-        const int ratio = (c[1] >> 2) & 3;
-        const int width = 8 * ((lines * kNum[ratio] / kDen[ratio]) / 8);
+        const std::optional<CvtCodeFields> c = ReadCvtCode(d + 6 + 3 * k);
+        if (!c) continue;
         static const int kRates[] = {50, 60, 75, 85};
         std::string rates;
         for (int r = 0; r < 4; ++r)
-          if (c[2] & (0x10 >> r)) rates += Format("%s%d", rates.empty() ? "" : ", ", kRates[r]);
-        if (c[2] & 0x01) rates += std::string(rates.empty() ? "" : ", ") + "60 RB";
+          if (c->rates & (0x10 >> r)) rates += Format("%s%d", rates.empty() ? "" : ", ", kRates[r]);
+        if (c->rates & 0x01) rates += std::string(rates.empty() ? "" : ", ") + "60 RB";
         Add(section, Format("CVT code %d", k + 1),
-            Format("%dx%d, %s Hz, preferred %d Hz", width, lines, rates.c_str(), kRates[(c[2] >> 5) & 3]),
+            Format("%dx%d, %s Hz, preferred %d Hz", c->width, c->lines, rates.c_str(), c->preferredHz),
             at + 6 + 3 * k, 3);
       }
       break;
@@ -379,25 +374,35 @@ std::string ModeText(const VideoMode& m) {
   return Format("%dx%d%s @ %d Hz", m.hActive, m.vActive, m.interlaced ? "i" : "", m.refreshHz);
 }
 
+std::optional<CvtCodeFields> ReadCvtCode(const std::uint8_t* c) {
+  if (!c[0] && !c[1] && !c[2]) return std::nullopt;
+  CvtCodeFields f;
+  f.lines = ((c[0] | ((c[1] >> 4) << 8)) + 1) * 2;
+  static const int kNum[] = {4, 16, 16, 15};
+  static const int kDen[] = {3, 9, 10, 9};
+  const int ratio = (c[1] >> 2) & 3;
+  f.width = 8 * ((f.lines * kNum[ratio] / kDen[ratio]) / 8);
+  f.rates = static_cast<std::uint8_t>(c[2] & 0x1F);
+  static const int kPreferred[] = {50, 60, 75, 85};
+  f.preferredHz = kPreferred[(c[2] >> 5) & 3];
+  return f;
+}
+
 namespace {
 
 // Each rate a CVT 3-byte code marks, with its bit in byte 2: 50, 60, 75 and
 // 85 Hz, then 60 Hz reduced blanking.
 template <typename Fn>
 void ForEachCvtRate(const std::uint8_t* c, int at, Fn fn) {
-  if (!c[0] && !c[1] && !c[2]) return;
-  const int lines = ((c[0] | ((c[1] >> 4) << 8)) + 1) * 2;
-  static const int kNum[] = {4, 16, 16, 15};
-  static const int kDen[] = {3, 9, 10, 9};
-  const int ratio = (c[1] >> 2) & 3;
-  const int width = 8 * ((lines * kNum[ratio] / kDen[ratio]) / 8);
+  const std::optional<CvtCodeFields> code = ReadCvtCode(c);
+  if (!code) return;
   static const int kRates[] = {50, 60, 75, 85, 60};
   for (int r = 0; r < 5; ++r) {
     const std::uint8_t bit = static_cast<std::uint8_t>(0x10 >> r);
-    if (!(c[2] & bit)) continue;
+    if (!(code->rates & bit)) continue;
     const bool rb = r == 4;
-    const std::optional<Timing> t =
-        CalculateCvt(width, lines, kRates[r], false, rb ? TimingStandard::CvtRb : TimingStandard::Cvt);
+    const std::optional<Timing> t = CalculateCvt(code->width, code->lines, kRates[r], false,
+                                                 rb ? TimingStandard::CvtRb : TimingStandard::Cvt);
     if (!t) continue;
     StandardTiming st{at, ModeOf(*t), rb ? "CVT RB" : "CVT"};
     st.mode.refreshHz = kRates[r];

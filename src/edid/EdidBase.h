@@ -121,6 +121,15 @@ void DecodeBaseFields(const std::uint8_t* block, DecodedBlock& out);
 // The base block's own checks: the preferred-timing flag and the texts of
 // the name and serial descriptors.
 void CheckBase(const std::uint8_t* block, int index, std::vector<CheckFinding>& findings);
+// A CVT 3-byte code's fields: the mode's size, the rates it marks (bits 4
+// to 0: 50, 60, 75, 85 Hz, 60 Hz reduced blanking) and the preferred rate.
+// Empty for an all-zero code.
+struct CvtCodeFields {
+  int width = 0, lines = 0;
+  std::uint8_t rates = 0;
+  int preferredHz = 0;
+};
+std::optional<CvtCodeFields> ReadCvtCode(const std::uint8_t* code);
 // The modes of one CVT 3-byte code (a descriptor's bytes 6 to 17 hold four):
 // one for each rate it marks, with the offset `at` of its bytes.
 std::vector<StandardTiming> DecodeCvtCode(const std::uint8_t* code, int at);

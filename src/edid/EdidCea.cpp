@@ -161,7 +161,7 @@ CeaInfo DecodeCea(const std::uint8_t* b) {
   }
   if (info.revision >= 2) {
     info.underscan = b[3] & 0x80;
-    info.basicAudio = b[3] & 0x40;
+    info.basicAudio = b[3] & kCeaBasicAudio;
     info.ycbcr444 = b[3] & 0x20;
     info.ycbcr422 = b[3] & 0x10;
   }

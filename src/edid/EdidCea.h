@@ -17,6 +17,8 @@
 namespace edid {
 
 constexpr int kCeaTag = 0x02;
+// Byte 3 of revision 2 and later: the sink takes basic audio.
+constexpr std::uint8_t kCeaBasicAudio = 0x40;
 
 struct CeaDataBlock {
   int offset = 0;         // of the tag byte, within the block

@@ -19,7 +19,6 @@ namespace edid {
 
 namespace {
 
-constexpr std::uint8_t kBasicAudio = 0x40;  // CEA byte 3
 constexpr std::size_t kMaxPayload = 31;
 
 int Tag(const DataBlockBytes& db) { return TagOf(db); }
@@ -453,19 +452,24 @@ bool PromoteLargest(Bytes& image, std::vector<CeaEdit>& blocks) {
   return true;
 }
 
-// The descriptors of every detailed timing, in DetailedTimings' order.
+// The detailed timings the mode list numbers ("DTD 1" first): the base
+// block's, then each CEA block's.
+std::vector<ListedMode> NumberedDtds(const Bytes& image) {
+  std::vector<ListedMode> dtds;
+  for (ListedMode& m : ListModes(image))
+    if (m.source == ModeSource::Dtd && m.number > 0) dtds.push_back(std::move(m));
+  return dtds;
+}
+
+// Their descriptors' bytes.
 std::vector<Descriptor> DtdBytes(const Bytes& image) {
   std::vector<Descriptor> dtds;
-  const auto add = [&](const std::uint8_t* d) {
+  for (const ListedMode& m : NumberedDtds(image)) {
+    const std::uint8_t* d = Block(image, static_cast<std::size_t>(m.block)) + m.offset;
     Descriptor bytes;
     std::copy(d, d + kDescriptorSize, bytes.begin());
     dtds.push_back(bytes);
-  };
-  for (int slot = 0; slot < kDescriptors; ++slot)
-    if (DecodeDescriptor(DescriptorAt(image, slot))) add(DescriptorAt(image, slot));
-  for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize)
-    if (IsCeaBlock(image.data() + at))
-      for (int off : DecodeCea(image.data() + at).descriptorOffsets) add(image.data() + at + off);
+  }
   return dtds;
 }
 
@@ -840,14 +844,7 @@ RangeLimits WidenedFor(const RangeLimits& limits, const VideoMode& m) { return W
 
 std::vector<Timing> DetailedTimings(const Bytes& image) {
   std::vector<Timing> timings;
-  if (image.size() < kBlockSize) return timings;
-  for (int slot = 0; slot < kDescriptors; ++slot)
-    if (const std::optional<Timing> t = DecodeDescriptor(DescriptorAt(image, slot))) timings.push_back(*t);
-  for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize) {
-    if (!IsCeaBlock(image.data() + at)) continue;
-    for (int off : DecodeCea(image.data() + at).descriptorOffsets)
-      if (const std::optional<Timing> t = DecodeDescriptor(image.data() + at + off)) timings.push_back(*t);
-  }
+  for (const ListedMode& m : NumberedDtds(image)) timings.push_back(*m.timing);
   return timings;
 }
 
@@ -1030,14 +1027,11 @@ struct DtdPlace {
 };
 
 std::optional<DtdPlace> FindDtd(const Bytes& image, int dtd) {
-  int n = 0;
-  for (int slot = 0; slot < kDescriptors; ++slot)
-    if (DecodeDescriptor(DescriptorAt(image, slot)) && ++n == dtd) return DtdPlace{slot, 0, 0};
-  for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize) {
-    if (!IsCeaBlock(image.data() + at)) continue;
-    const CeaInfo info = DecodeCea(image.data() + at);
-    for (std::size_t i = 0; i < info.descriptorOffsets.size(); ++i)
-      if (++n == dtd) return DtdPlace{-1, at, i};
+  for (const ListedMode& m : NumberedDtds(image)) {
+    if (m.number != dtd) continue;
+    if (m.block == 0) return DtdPlace{(m.offset - kFirstDescriptor) / kDescriptorSize, 0, 0};
+    const std::size_t at = static_cast<std::size_t>(m.block) * kBlockSize;
+    return DtdPlace{-1, at, static_cast<std::size_t>((m.offset - image[at + 2]) / kDescriptorSize)};
   }
   return std::nullopt;
 }
@@ -1090,10 +1084,9 @@ bool SwapWithFirst(Bytes& image, int dtd, std::string& error) {
     return false;
   }
   if (place->slot == 0) return true;
-  std::uint8_t* other = place->slot > 0
-                            ? DescriptorAt(image, place->slot)
-                            : image.data() + place->ceaAt +
-                                  DecodeCea(image.data() + place->ceaAt).descriptorOffsets[place->index];
+  std::uint8_t* other = place->slot > 0 ? DescriptorAt(image, place->slot)
+                                        : image.data() + place->ceaAt + image[place->ceaAt + 2] +
+                                              place->index * kDescriptorSize;
   std::swap_ranges(first, first + kDescriptorSize, other);
   // The image sizes stay where they were: DTD 1's is the screen's.
   std::swap_ranges(first + 12, first + 15, other + 12);
@@ -1246,7 +1239,7 @@ bool SetAudioPreset(Bytes& image, AudioPreset preset, std::string& error) {
   }
   if (!WriteCeaBlocks(image, blocks, "audio", error)) return false;
   for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize)
-    if (IsCeaBlock(image.data() + at) && image[at + 1] >= 2) image[at + 3] |= kBasicAudio;
+    if (IsCeaBlock(image.data() + at) && image[at + 1] >= 2) image[at + 3] |= kCeaBasicAudio;
   return true;
 }
 
