@@ -1,6 +1,7 @@
 #include "EdidDisplayId.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "EdidDataBlocks.h"
 #include "EdidText.h"
@@ -353,6 +354,7 @@ int RemoveDisplayIdTimings(std::uint8_t* b, const std::function<bool(const Timin
 
 }  // namespace edid
 
+#include "EdidCea.h"
 #include "EdidDisplayIdParts.h"
 #include "EdidFields.h"
 #include "EdidText.h"
@@ -429,6 +431,70 @@ bool AddDisplayIdPartFields(const std::uint8_t* b, const DisplayIdInfo& info, co
     Add(section, "Dynamic bpc overall", std::to_string((p[11] & 0x0F) + 1), at + 11, 1);
     return true;
   }
+  if (const std::optional<DisplayIdRangeLimits> r = DecodeDisplayIdRangeLimits(b, info);
+      r && r->offset == db.offset) {
+    if (r->dynamic) {
+      Add(section, "Minimum Pixel Clock", Format("%u kHz", r->minPixelClockKHz), at, 3);
+      Add(section, "Maximum Pixel Clock", Format("%u kHz", r->maxPixelClockKHz), at + 3, 3);
+      Add(section, "Minimum Vertical Refresh Rate", Format("%d Hz", r->minVHz), at + 6, 1);
+      Add(section, "Maximum Vertical Refresh Rate", Format("%d Hz", r->maxVHz), at + 7, 2);
+      Add(section, "Seamless Dynamic Video Timing Support", r->seamless ? "Yes" : "No", at + 8, 1);
+      return true;
+    }
+    Add(section, "Pixel Clock",
+        Format("%.3f-%.3f MHz", r->minPixelClockKHz / 1000.0, r->maxPixelClockKHz / 1000.0), at, 6);
+    Add(section, "Horizontal Frequency", Format("%d-%d kHz", r->minHKHz, r->maxHKHz), at + 6, 2);
+    Add(section, "Minimum Horizontal Blanking", Format("%d pixels", r->minHBlank), at + 8, 2);
+    Add(section, "Vertical Refresh", Format("%d-%d Hz", r->minVHz, r->maxVHz), at + 10, 2);
+    Add(section, "Minimum Vertical Blanking", Format("%d lines", r->minVBlank), at + 12, 2);
+    const std::pair<bool, const char*> flags[] = {
+        {r->interlaced, "Supports Interlaced"},
+        {r->cvt, "Supports CVT"},
+        {r->cvtRb, "Supports CVT Reduced Blanking"},
+        {r->discreteFrequency, "Discrete frequency display device"}};
+    for (const auto& [on, text] : flags)
+      if (on) Add(section, "Timing support", text, at + 14, 1);
+    return true;
+  }
+  if (const std::optional<DisplayIdInterfaceFeatures> f = DecodeDisplayIdInterfaceFeatures(b, info);
+      f && f->offset == db.offset) {
+    const auto list = [](const auto& items) {
+      std::string text;
+      for (const auto& item : items) {
+        std::string one;
+        if constexpr (std::is_same_v<std::decay_t<decltype(item)>, int>)
+          one = std::to_string(item);
+        else
+          one = item;
+        text += (text.empty() ? "" : ", ") + one;
+      }
+      return text.empty() ? std::string("none") : text;
+    };
+    Add(section, "Supported bpc for RGB encoding", list(f->rgbBpc), at, 1);
+    Add(section, "Supported bpc for YCbCr 4:4:4 encoding", list(f->ycbcr444Bpc), at + 1, 1);
+    Add(section, "Supported bpc for YCbCr 4:2:2 encoding", list(f->ycbcr422Bpc), at + 2, 1);
+    Add(section, "Supported bpc for YCbCr 4:2:0 encoding", list(f->ycbcr420Bpc), at + 3, 1);
+    if (f->ycbcr420MinPixelRateMHz > 0)
+      Add(section, "Minimum pixel rate at which YCbCr 4:2:0 encoding is supported",
+          Format("%.3f MHz", f->ycbcr420MinPixelRateMHz), at + 4, 1);
+    Add(section, "Supported audio capability and features (kHz)", list(f->audioKHz), at + 5, 1);
+    Add(section, "Supported color space and EOTF combinations", list(f->colorSpaceEotfs), at + 6,
+        std::min(db.length, 9 + (b[at + 8] & 7)) - 6);
+    return true;
+  }
+  if (db.tag == 0x2B) {
+    int n = 0;
+    for (const AdaptiveSyncRange& r : DecodeAdaptiveSync(b, info)) {
+      if (r.offset < at || r.offset >= at + db.length) continue;
+      Add(section, Format("Descriptor #%d", ++n),
+          Format("%s, %s%s, max duration increase %.2f ms, max duration decrease %.2f ms, %d-%d Hz",
+                 r.nativeRange ? "Native Panel Range" : "Non-Native Panel Range", r.vTotal.c_str(),
+                 r.seamlessTransition ? ", Supports Seamless Transition" : "", r.maxDurationIncreaseMs,
+                 r.maxDurationDecreaseMs, r.minRefreshHz, r.maxRefreshHz),
+          r.offset, 6);
+    }
+    return n > 0;
+  }
   if (const std::optional<DisplayIdProduct> p = DecodeDisplayIdProduct(b, info);
       p && p->offset == db.offset) {
     Add(section, db.tag == 0x20 ? "Vendor OUI" : "Vendor ID", p->oui, at, 3);
@@ -458,6 +524,15 @@ void DecodeDisplayIdFields(const std::uint8_t* b, DecodedBlock& out) {
     DecodedSection section{
         Format("%s (0x%02x)", DisplayIdBlockName(db.tag).c_str(), db.tag), db.offset, 3 + db.length, {}};
     bool listed = AddDisplayIdPartFields(b, info, db, section);
+    // CTA-861 data blocks follow as sections of their own, read as a CEA-861
+    // block's are.
+    std::vector<DecodedSection> carried;
+    if (db.tag == 0x81) {
+      AddCarriedCeaSections(b + db.offset + 3, db.length, db.offset + 3, carried);
+      for (DecodedSection& c : carried) c.title = "CTA-861: " + c.title;
+      Add(section, "Data blocks", std::to_string(carried.size()), db.offset + 3, db.length);
+      listed = true;
+    }
     for (const DisplayIdTiming& t : info.timings) {
       if (t.offset < db.offset || t.offset >= db.offset + 3 + db.length) continue;
       listed = true;
@@ -470,6 +545,7 @@ void DecodeDisplayIdFields(const std::uint8_t* b, DecodedBlock& out) {
       Add(section, "Data", hex.empty() ? "none" : hex, db.offset + 3, db.length);
     }
     out.sections.push_back(std::move(section));
+    for (DecodedSection& c : carried) out.sections.push_back(std::move(c));
   }
   if (!info.readable) {
     DecodedSection rest{"Not laid out", 5, 122, {}};

@@ -354,3 +354,51 @@ TEST(ModernBlocks, DisplayIdTimingsOfEveryTypeAreRemoved) {
                        "CVT 1280x800@74.973194 89500 kHz preferred; RB; aspect 16:10; preferred",
                        "DMT 0x99 unknown"}));
 }
+
+// What a short or early-revision block leaves out is not read from the
+// bytes after it.
+TEST(ModernBlocks, DisplayIdLimitsFeaturesAndCarriedBlocksStayWithinTheirBytes) {
+  // Revision 0 of the dynamic range limits has no high bits of the
+  // maximum rate; revision 1 has two.
+  for (const auto& [revision, maxHz] : {std::pair{0, 144}, std::pair{1, 400}}) {
+    const Raw b = Section(0x20, {{0x25, static_cast<std::uint8_t>(revision), 9, 0x2F, 0x5B, 0x02, 0xA7, 0x20,
+                                  0x01, 48, 0x90, 0x81}});
+    const std::optional<DisplayIdRangeLimits> r =
+        DecodeDisplayIdRangeLimits(b.data(), DecodeDisplayId(b.data()));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->maxVHz, maxHz);
+    EXPECT_EQ(r->minPixelClockKHz, 154416u);
+    EXPECT_TRUE(r->seamless);
+  }
+  // A 1.x range block one byte short is none.
+  Raw b = Section(0x13, {{0x09, 0, 14, 0x3F, 0x9C, 0x00, 0xA7, 0x20, 0x01, 30, 135, 80, 0, 48, 75, 37, 0}});
+  EXPECT_FALSE(DecodeDisplayIdRangeLimits(b.data(), DecodeDisplayId(b.data())));
+
+  // Seven more combinations announced, two within the block.
+  b = Section(0x20, {{0x26, 0, 11, 0, 0, 0, 0, 0, 0, 0x01, 0, 0x07, 0x51, 0x30}, {0x00, 0, 0}});
+  const std::optional<DisplayIdInterfaceFeatures> f =
+      DecodeDisplayIdInterfaceFeatures(b.data(), DecodeDisplayId(b.data()));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->colorSpaceEotfs, (std::vector<std::string>{"sRGB", "DCI-P3/sRGB", "BT.709/Undefined"}));
+  EXPECT_TRUE(f->rgbBpc.empty());
+
+  // A carried block that claims more than the payload holds shows only the
+  // payload's bytes.
+  b = Section(0x20, {{0x81, 0, 6, 0x44, 16, 4, 97, 96, 0x5F}});
+  const DisplayIdInfo info = DecodeDisplayId(b.data());
+  const std::vector<CarriedCeaBlock> carried = CarriedCeaBlocks(b.data(), info.dataBlocks[0]);
+  ASSERT_EQ(carried.size(), 2u);
+  EXPECT_EQ(carried[0].name, "Video");
+  EXPECT_EQ(carried[1].offset, 13);
+  DecodedBlock tree;
+  tree.index = 1;
+  DecodeDisplayIdFields(b.data(), tree);
+  int sections = 0;
+  for (const DecodedSection& s : tree.sections) {
+    if (s.title.rfind("CTA-861: ", 0) != 0) continue;
+    ++sections;
+    for (const DecodedField& field : s.fields) EXPECT_LE(field.offset + field.length, 14) << field.name;
+    EXPECT_LE(s.offset + s.length, 14) << s.title;
+  }
+  EXPECT_EQ(sections, 2);
+}
