@@ -113,6 +113,8 @@ BaseInfo DecodeBase(const std::uint8_t* b) {
   info.version = b[18];
   info.revision = b[19];
   info.digital = (b[20] & 0x80) != 0;
+  info.srgbDefault = (b[24] & 0x04) != 0;
+  info.continuousFrequency = (b[24] & 0x01) != 0;
   info.extensionCount = b[126];
   if (b[21] && b[22]) info.screenSizeCm = std::make_pair(int{b[21]}, int{b[22]});
   if (b[23] != 0xFF) info.gamma = (b[23] + 100) / 100.0;
@@ -342,20 +344,15 @@ void AddDisplayDescriptor(const std::uint8_t* b, int at, int version, int revisi
       break;
     case 0xF8:
       for (int k = 0; k < 4; ++k) {
-        const std::uint8_t* c = d + 6 + 3 * k;
-        if (!c[0] && !c[1] && !c[2]) continue;
-        const int lines = ((c[0] | ((c[1] >> 4) << 8)) + 1) * 2;
-        static const int kNum[] = {4, 16, 16, 15};
-        static const int kDen[] = {3, 9, 10, 9};
-        const int ratio = (c[1] >> 2) & 3;
-        const int width = 8 * ((lines * kNum[ratio] / kDen[ratio]) / 8);
+        const std::optional<CvtCodeFields> c = ReadCvtCode(d + 6 + 3 * k);
+        if (!c) continue;
         static const int kRates[] = {50, 60, 75, 85};
         std::string rates;
         for (int r = 0; r < 4; ++r)
-          if (c[2] & (0x10 >> r)) rates += Format("%s%d", rates.empty() ? "" : ", ", kRates[r]);
-        if (c[2] & 0x01) rates += std::string(rates.empty() ? "" : ", ") + "60 RB";
+          if (c->rates & (0x10 >> r)) rates += Format("%s%d", rates.empty() ? "" : ", ", kRates[r]);
+        if (c->rates & 0x01) rates += std::string(rates.empty() ? "" : ", ") + "60 RB";
         Add(section, Format("CVT code %d", k + 1),
-            Format("%dx%d, %s Hz, preferred %d Hz", width, lines, rates.c_str(), kRates[(c[2] >> 5) & 3]),
+            Format("%dx%d, %s Hz, preferred %d Hz", c->width, c->lines, rates.c_str(), c->preferredHz),
             at + 6 + 3 * k, 3);
       }
       break;
@@ -377,26 +374,73 @@ std::string ModeText(const VideoMode& m) {
   return Format("%dx%d%s @ %d Hz", m.hActive, m.vActive, m.interlaced ? "i" : "", m.refreshHz);
 }
 
-std::vector<StandardTiming> DecodeCvtCode(const std::uint8_t* c, int at) {
-  std::vector<StandardTiming> modes;
-  if (!c[0] && !c[1] && !c[2]) return modes;
-  const int lines = ((c[0] | ((c[1] >> 4) << 8)) + 1) * 2;
+std::optional<CvtCodeFields> ReadCvtCode(const std::uint8_t* c) {
+  if (!c[0] && !c[1] && !c[2]) return std::nullopt;
+  CvtCodeFields f;
+  f.lines = ((c[0] | ((c[1] >> 4) << 8)) + 1) * 2;
   static const int kNum[] = {4, 16, 16, 15};
   static const int kDen[] = {3, 9, 10, 9};
   const int ratio = (c[1] >> 2) & 3;
-  const int width = 8 * ((lines * kNum[ratio] / kDen[ratio]) / 8);
+  f.width = 8 * ((f.lines * kNum[ratio] / kDen[ratio]) / 8);
+  f.rates = static_cast<std::uint8_t>(c[2] & 0x1F);
+  static const int kPreferred[] = {50, 60, 75, 85};
+  f.preferredHz = kPreferred[(c[2] >> 5) & 3];
+  return f;
+}
+
+namespace {
+
+// Each rate a CVT 3-byte code marks, with its bit in byte 2: 50, 60, 75 and
+// 85 Hz, then 60 Hz reduced blanking.
+template <typename Fn>
+void ForEachCvtRate(const std::uint8_t* c, int at, Fn fn) {
+  const std::optional<CvtCodeFields> code = ReadCvtCode(c);
+  if (!code) return;
   static const int kRates[] = {50, 60, 75, 85, 60};
   for (int r = 0; r < 5; ++r) {
-    if (!(c[2] & (0x10 >> r))) continue;
+    const std::uint8_t bit = static_cast<std::uint8_t>(0x10 >> r);
+    if (!(code->rates & bit)) continue;
     const bool rb = r == 4;
-    const std::optional<Timing> t =
-        CalculateCvt(width, lines, kRates[r], false, rb ? TimingStandard::CvtRb : TimingStandard::Cvt);
+    const std::optional<Timing> t = CalculateCvt(code->width, code->lines, kRates[r], false,
+                                                 rb ? TimingStandard::CvtRb : TimingStandard::Cvt);
     if (!t) continue;
     StandardTiming st{at, ModeOf(*t), rb ? "CVT RB" : "CVT"};
     st.mode.refreshHz = kRates[r];
-    modes.push_back(st);
+    fn(bit, st);
   }
+}
+
+// Whether the preferred rate (bits 6 and 5: 50, 60, 75, 85 Hz) is among the
+// marked ones; 60 Hz counts in either blanking.
+constexpr std::uint8_t kPreferredBit[] = {0x10, 0x08, 0x04, 0x02};
+bool PreferredMarked(std::uint8_t rates) {
+  const int p = rates >> 5 & 3;
+  return (rates & kPreferredBit[p]) || (p == 1 && (rates & 0x01));
+}
+
+}  // namespace
+
+std::vector<StandardTiming> DecodeCvtCode(const std::uint8_t* c, int at) {
+  std::vector<StandardTiming> modes;
+  ForEachCvtRate(c, at, [&](std::uint8_t, const StandardTiming& st) { modes.push_back(st); });
   return modes;
+}
+
+std::optional<CvtCode> TrimCvtCode(const CvtCode& code,
+                                   const std::function<bool(const StandardTiming&)>& drop) {
+  CvtCode out = code;
+  ForEachCvtRate(code.data(), 0, [&](std::uint8_t bit, const StandardTiming& st) {
+    if (drop(st)) out[2] = static_cast<std::uint8_t>(out[2] & ~bit);
+  });
+  if (!(out[2] & 0x1F)) return std::nullopt;
+  // A preferred rate that went names the fastest rate left instead.
+  if (PreferredMarked(code[2]) && !PreferredMarked(out[2])) {
+    int p = 3;
+    while (p > 0 && !(out[2] & kPreferredBit[p])) --p;
+    if (!(out[2] & kPreferredBit[p])) p = 1;  // only 60 Hz reduced blanking is left
+    out[2] = static_cast<std::uint8_t>((out[2] & 0x9F) | p << 5);
+  }
+  return out;
 }
 
 std::optional<StandardTiming> DecodeStandardTiming(const std::uint8_t* p, int version, int revision) {

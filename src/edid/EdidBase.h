@@ -3,6 +3,8 @@
 // decodes to odd values, never to a read out of bounds.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -71,12 +73,16 @@ struct BaseInfo {
   int version = 0;
   int revision = 0;
   bool digital = false;
+  // Byte 24: bit 2 names sRGB the default colour space; bit 0 promises
+  // continuous frequencies (1.4) or GTF timings within the ranges (1.3).
+  bool srgbDefault = false;
+  bool continuousFrequency = false;
   std::optional<DetailedTiming> preferred;  // descriptor 1 when it is a timing
   std::string monitorName;                  // descriptor tag 0xFC
   std::string serialText;                   // descriptor tag 0xFF
   // The same as stored, each byte as it is (for JSON, which escapes them).
   std::string monitorNameBytes, serialTextBytes;
-  int extensionCount = 0;                   // byte 126
+  int extensionCount = 0;  // byte 126
 
   // Basic display parameters.
   std::optional<std::pair<int, int>> screenSizeCm;  // width, height; none when either is 0
@@ -115,9 +121,23 @@ void DecodeBaseFields(const std::uint8_t* block, DecodedBlock& out);
 // The base block's own checks: the preferred-timing flag and the texts of
 // the name and serial descriptors.
 void CheckBase(const std::uint8_t* block, int index, std::vector<CheckFinding>& findings);
+// A CVT 3-byte code's fields: the mode's size, the rates it marks (bits 4
+// to 0: 50, 60, 75, 85 Hz, 60 Hz reduced blanking) and the preferred rate.
+// Empty for an all-zero code.
+struct CvtCodeFields {
+  int width = 0, lines = 0;
+  std::uint8_t rates = 0;
+  int preferredHz = 0;
+};
+std::optional<CvtCodeFields> ReadCvtCode(const std::uint8_t* code);
 // The modes of one CVT 3-byte code (a descriptor's bytes 6 to 17 hold four):
 // one for each rate it marks, with the offset `at` of its bytes.
 std::vector<StandardTiming> DecodeCvtCode(const std::uint8_t* code, int at);
+// The code without the rates `drop` names, its preferred rate moved to one
+// that stays; empty when no rate stays.
+using CvtCode = std::array<std::uint8_t, 3>;
+std::optional<CvtCode> TrimCvtCode(const CvtCode& code,
+                                   const std::function<bool(const StandardTiming&)>& drop);
 // "1920x1080 @ 60 Hz"
 std::string ModeText(const VideoMode& mode);
 // The mode of a detailed timing.

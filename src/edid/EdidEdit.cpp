@@ -15,9 +15,6 @@ namespace edid {
 
 namespace {
 
-constexpr std::uint8_t kTagSerialText = 0xFF, kTagName = 0xFC;
-constexpr std::uint8_t kBasicAudio = 0x40;  // CEA byte 3
-constexpr int kAudioBlockTag = 1, kVideoBlockTag = 2, kSpeakerBlockTag = 4, kExtendedTag = 7;
 // Two-channel LPCM at 32, 44.1 and 48 kHz, 16, 20 and 24 bits: the basic
 // audio every sink with audio must take.
 const std::vector<std::uint8_t> kBasicAudioBlock = {0x23, 0x09, 0x07, 0x07};
@@ -80,15 +77,14 @@ bool CheckRange(const char* what, long long value, long long low, long long high
   return false;
 }
 
-bool IsAudioBlock(const std::vector<std::uint8_t>& db) { return (db[0] >> 5) == kAudioBlockTag; }
+bool IsAudioBlock(const std::vector<std::uint8_t>& db) { return TagOf(db) == kDbAudio; }
 
 // Audio data, speaker allocation, and the extended audio blocks (vendor
 // audio, HDMI audio, room configuration, speaker location): with audio off,
 // none of them may remain.
 bool CarriesAudio(const std::vector<std::uint8_t>& db) {
-  const int tag = db[0] >> 5;
-  return tag == kAudioBlockTag || tag == kSpeakerBlockTag ||
-         (tag == kExtendedTag && db.size() > 1 && db[1] >= 0x11 && db[1] <= 0x14);
+  const int tag = TagOf(db), ext = ExtTagOf(db);
+  return tag == kDbAudio || tag == kDbSpeakers || (ext >= kExtVendorAudio && ext <= kExtSpeakerLocation);
 }
 
 }  // namespace
@@ -204,7 +200,7 @@ bool SetAudio(Bytes& image, bool on, std::string& error) {
     if (on) {
       // After the video data block, where it is usually found.
       auto pos = std::find_if(layout.dataBlocks.begin(), layout.dataBlocks.end(),
-                              [](const auto& db) { return (db[0] >> 5) == kVideoBlockTag; });
+                              [](const auto& db) { return TagOf(db) == kDbVideo; });
       pos = pos == layout.dataBlocks.end() ? layout.dataBlocks.begin() : pos + 1;
       layout.dataBlocks.insert(pos, kBasicAudioBlock);
       if (CeaLayoutSize(layout) > 127) {
@@ -221,7 +217,7 @@ bool SetAudio(Bytes& image, bool on, std::string& error) {
   for (const auto& [at, layout] : relaid) WriteCeaLayout(image.data() + at, layout);
   for (std::size_t at : ceaBlocks) {
     std::uint8_t& flags = image[at + 3];
-    flags = static_cast<std::uint8_t>(on ? (flags | kBasicAudio) : (flags & ~kBasicAudio));
+    flags = static_cast<std::uint8_t>(on ? (flags | kCeaBasicAudio) : (flags & ~kCeaBasicAudio));
   }
   return true;
 }

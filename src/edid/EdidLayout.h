@@ -12,7 +12,10 @@
 namespace edid {
 
 constexpr int kFirstDescriptor = 54, kDescriptorSize = 18, kDescriptors = 4;
-constexpr std::uint8_t kTagDummy = 0x10;
+// Display descriptor tags (byte 3).
+constexpr std::uint8_t kTagSerialText = 0xFF, kTagText = 0xFE, kTagRangeLimits = 0xFD, kTagName = 0xFC,
+                       kTagWhitePoint = 0xFB, kTagStandardIds = 0xFA, kTagColorManagement = 0xF9,
+                       kTagCvtCodes = 0xF8, kTagEstablished3 = 0xF7, kTagDummy = 0x10;
 
 std::uint8_t* DescriptorAt(Bytes& image, int slot);
 const std::uint8_t* DescriptorAt(const Bytes& image, int slot);

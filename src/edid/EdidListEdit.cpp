@@ -13,13 +13,12 @@
 #include "EdidLayout.h"
 #include "EdidModeList.h"
 #include "EdidModes.h"
+#include "EdidVtb.h"
 
 namespace edid {
 
 namespace {
 
-constexpr std::uint8_t kTagRangeLimits = 0xFD, kTagStandardIds = 0xFA, kTagEstablished3 = 0xF7;
-constexpr std::uint8_t kBasicAudio = 0x40;  // CEA byte 3
 constexpr std::size_t kMaxPayload = 31;
 
 int Tag(const DataBlockBytes& db) { return TagOf(db); }
@@ -217,6 +216,15 @@ struct Tally {
   bool removedFirstDtd = false;
 };
 
+// A CVT 3-byte code without the rates dropped, the removals counted.
+std::optional<CvtCode> TrimCvtCodeCounted(const CvtCode& code, const ModePredicate& drop, Tally& tally) {
+  return TrimCvtCode(code, [&](const StandardTiming& st) {
+    const bool dropped = drop(ModeOfVideo(st.mode));
+    if (dropped) ++tally.removed;
+    return dropped;
+  });
+}
+
 // Established timings I and II, and the established timings III
 // descriptors.
 void FilterEstablished(Bytes& image, const ModePredicate& drop, Tally& tally) {
@@ -264,6 +272,57 @@ void FilterStandard(Bytes& image, const ModePredicate& drop, Tally& tally) {
     std::uint8_t* d = DescriptorAt(image, slot);
     if (!IsDisplayDescriptor(d) || d[3] != kTagStandardIds) continue;
     for (int at = 5; at < 17; at += 2) filter(d + at);
+  }
+}
+
+// The CVT 3-byte codes of the 0xF8 descriptors: a code loses the rates
+// dropped, a code with none left goes and the later ones move up, and a
+// descriptor with no code left becomes a dummy.
+void FilterCvtCodes(Bytes& image, const ModePredicate& drop, Tally& tally) {
+  for (int slot = 0; slot < kDescriptors; ++slot) {
+    std::uint8_t* d = DescriptorAt(image, slot);
+    if (!IsDisplayDescriptor(d) || d[3] != kTagCvtCodes) continue;
+    std::vector<CvtCode> kept;
+    for (int k = 0; k < 4; ++k) {
+      const CvtCode code = {d[6 + 3 * k], d[7 + 3 * k], d[8 + 3 * k]};
+      if (const std::optional<CvtCode> trimmed = TrimCvtCodeCounted(code, drop, tally))
+        kept.push_back(*trimmed);
+    }
+    if (kept.empty()) {
+      WriteDummyDescriptor(d);
+      continue;
+    }
+    std::fill(d + 6, d + kDescriptorSize, 0);
+    for (std::size_t k = 0; k < kept.size(); ++k) std::copy(kept[k].begin(), kept[k].end(), d + 6 + 3 * k);
+  }
+}
+
+// The video timing blocks' detailed timings, CVT codes and standard timings.
+void FilterVtb(Bytes& image, const ModePredicate& drop, Tally& tally) {
+  for (std::size_t n = 1; n < BlockCount(image); ++n) {
+    std::uint8_t* b = image.data() + n * kBlockSize;
+    if (b[0] != kVtbTag) continue;
+    VtbBlock vtb = DecodeVtb(b);
+    const VtbBlock before = vtb;
+    std::erase_if(vtb.dtds, [&](const Descriptor& d) {
+      const std::optional<Timing> t = DecodeDescriptor(d.data());
+      if (!t || !drop(Mode(*t))) return false;
+      ++tally.removed;
+      return true;
+    });
+    std::vector<CvtCode> codes;
+    for (const CvtCode& code : vtb.cvtCodes)
+      if (const std::optional<CvtCode> trimmed = TrimCvtCodeCounted(code, drop, tally))
+        codes.push_back(*trimmed);
+    vtb.cvtCodes = codes;
+    std::erase_if(vtb.standards, [&](const StandardCode& c) {
+      const std::optional<StandardTiming> st = DecodeStandardTiming(c.data(), image[18], image[19]);
+      if (!st || !drop(ModeOfVideo(st->mode))) return false;
+      ++tally.removed;
+      return true;
+    });
+    if (vtb.dtds != before.dtds || vtb.cvtCodes != before.cvtCodes || vtb.standards != before.standards)
+      EncodeVtb(vtb, b);
   }
 }
 
@@ -393,19 +452,24 @@ bool PromoteLargest(Bytes& image, std::vector<CeaEdit>& blocks) {
   return true;
 }
 
-// The descriptors of every detailed timing, in DetailedTimings' order.
+// The detailed timings the mode list numbers ("DTD 1" first): the base
+// block's, then each CEA block's.
+std::vector<ListedMode> NumberedDtds(const Bytes& image) {
+  std::vector<ListedMode> dtds;
+  for (ListedMode& m : ListModes(image))
+    if (m.source == ModeSource::Dtd && m.number > 0) dtds.push_back(std::move(m));
+  return dtds;
+}
+
+// Their descriptors' bytes.
 std::vector<Descriptor> DtdBytes(const Bytes& image) {
   std::vector<Descriptor> dtds;
-  const auto add = [&](const std::uint8_t* d) {
+  for (const ListedMode& m : NumberedDtds(image)) {
+    const std::uint8_t* d = Block(image, static_cast<std::size_t>(m.block)) + m.offset;
     Descriptor bytes;
     std::copy(d, d + kDescriptorSize, bytes.begin());
     dtds.push_back(bytes);
-  };
-  for (int slot = 0; slot < kDescriptors; ++slot)
-    if (DecodeDescriptor(DescriptorAt(image, slot))) add(DescriptorAt(image, slot));
-  for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize)
-    if (IsCeaBlock(image.data() + at))
-      for (int off : DecodeCea(image.data() + at).descriptorOffsets) add(image.data() + at + off);
+  }
   return dtds;
 }
 
@@ -449,6 +513,8 @@ bool RemoveTimings(Bytes& image, const ModePredicate& drop, bool firstMayEmpty, 
   if (!ReadCeaBlocks(work, blocks, what, error, 1)) return false;
   FilterEstablished(work, drop, tally);
   FilterStandard(work, drop, tally);
+  FilterCvtCodes(work, drop, tally);
+  FilterVtb(work, drop, tally);
   FilterDetailed(work, blocks, drop, tally);
   FilterDisplayId(work, drop, tally, fallback);
   if (!FilterVics(blocks, drop, tally, what, error)) return false;
@@ -778,14 +844,7 @@ RangeLimits WidenedFor(const RangeLimits& limits, const VideoMode& m) { return W
 
 std::vector<Timing> DetailedTimings(const Bytes& image) {
   std::vector<Timing> timings;
-  if (image.size() < kBlockSize) return timings;
-  for (int slot = 0; slot < kDescriptors; ++slot)
-    if (const std::optional<Timing> t = DecodeDescriptor(DescriptorAt(image, slot))) timings.push_back(*t);
-  for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize) {
-    if (!IsCeaBlock(image.data() + at)) continue;
-    for (int off : DecodeCea(image.data() + at).descriptorOffsets)
-      if (const std::optional<Timing> t = DecodeDescriptor(image.data() + at + off)) timings.push_back(*t);
-  }
+  for (const ListedMode& m : NumberedDtds(image)) timings.push_back(*m.timing);
   return timings;
 }
 
@@ -968,14 +1027,11 @@ struct DtdPlace {
 };
 
 std::optional<DtdPlace> FindDtd(const Bytes& image, int dtd) {
-  int n = 0;
-  for (int slot = 0; slot < kDescriptors; ++slot)
-    if (DecodeDescriptor(DescriptorAt(image, slot)) && ++n == dtd) return DtdPlace{slot, 0, 0};
-  for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize) {
-    if (!IsCeaBlock(image.data() + at)) continue;
-    const CeaInfo info = DecodeCea(image.data() + at);
-    for (std::size_t i = 0; i < info.descriptorOffsets.size(); ++i)
-      if (++n == dtd) return DtdPlace{-1, at, i};
+  for (const ListedMode& m : NumberedDtds(image)) {
+    if (m.number != dtd) continue;
+    if (m.block == 0) return DtdPlace{(m.offset - kFirstDescriptor) / kDescriptorSize, 0, 0};
+    const std::size_t at = static_cast<std::size_t>(m.block) * kBlockSize;
+    return DtdPlace{-1, at, static_cast<std::size_t>((m.offset - image[at + 2]) / kDescriptorSize)};
   }
   return std::nullopt;
 }
@@ -1028,10 +1084,9 @@ bool SwapWithFirst(Bytes& image, int dtd, std::string& error) {
     return false;
   }
   if (place->slot == 0) return true;
-  std::uint8_t* other = place->slot > 0
-                            ? DescriptorAt(image, place->slot)
-                            : image.data() + place->ceaAt +
-                                  DecodeCea(image.data() + place->ceaAt).descriptorOffsets[place->index];
+  std::uint8_t* other = place->slot > 0 ? DescriptorAt(image, place->slot)
+                                        : image.data() + place->ceaAt + image[place->ceaAt + 2] +
+                                              place->index * kDescriptorSize;
   std::swap_ranges(first, first + kDescriptorSize, other);
   // The image sizes stay where they were: DTD 1's is the screen's.
   std::swap_ranges(first + 12, first + 15, other + 12);
@@ -1184,7 +1239,7 @@ bool SetAudioPreset(Bytes& image, AudioPreset preset, std::string& error) {
   }
   if (!WriteCeaBlocks(image, blocks, "audio", error)) return false;
   for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize)
-    if (IsCeaBlock(image.data() + at) && image[at + 1] >= 2) image[at + 3] |= kBasicAudio;
+    if (IsCeaBlock(image.data() + at) && image[at + 1] >= 2) image[at + 3] |= kCeaBasicAudio;
   return true;
 }
 

@@ -5,12 +5,11 @@
 #include "EdidCea.h"
 #include "EdidDisplayId.h"
 #include "EdidText.h"
+#include "EdidVtb.h"
 
 namespace edid {
 
 namespace {
-
-constexpr std::uint8_t kVtbTag = 0x10;
 
 ListedMode Entry(ModeSource source, int block, int offset, int length, std::string where,
                  const VideoMode& mode) {
@@ -79,32 +78,30 @@ std::vector<ListedMode> ListModes(const Bytes& image) {
       AddVics(modes, cea.y420Vics, ModeSource::Y420Vic, block, "4:2:0 VIC");
       for (const TimingSlot& s : cea.detailedTimings) addDtd(s, block, Format("DTD at byte %d", s.offset));
     } else if (b[0] == kVtbTag) {
-      // A video timing block: counts of its detailed timings, CVT codes and
-      // standard timings in bytes 2 to 4, the entries from byte 5 on.
-      const int dtds = b[2], cvts = b[3], standards = b[4];
-      int at = 5;
-      for (int k = 0; k < dtds && at + 18 <= 127; ++k, at += 18)
-        if (const std::optional<Timing> t = DecodeDescriptor(b + at)) {
-          ListedMode m = Entry(ModeSource::Dtd, block, at, 18, "", ModeOf(*t));
-          m.where = Format("VTB-EXT DTD %d ", k + 1) + ModeText(m.mode);
+      const VtbBlock vtb = DecodeVtb(b);
+      for (std::size_t k = 0; k < vtb.dtds.size(); ++k)
+        if (const std::optional<Timing> t = DecodeDescriptor(vtb.dtds[k].data())) {
+          ListedMode m = Entry(ModeSource::Dtd, block, vtb.DtdAt(k), 18, "", ModeOf(*t));
+          m.where = Format("VTB-EXT DTD %d ", static_cast<int>(k) + 1) + ModeText(m.mode);
           m.timing = *t;
           modes.push_back(std::move(m));
         }
-      for (int k = 0; k < cvts && at + 3 <= 127; ++k, at += 3)
-        for (const StandardTiming& st : DecodeCvtCode(b + at, at))
-          modes.push_back(
-              Entry(ModeSource::CvtCode, block, at, 3, "VTB-EXT CVT code " + ModeText(st.mode), st.mode));
-      for (int k = 0; k < standards && at + 2 <= 127; ++k, at += 2)
+      for (std::size_t k = 0; k < vtb.cvtCodes.size(); ++k)
+        for (const StandardTiming& st : DecodeCvtCode(vtb.cvtCodes[k].data(), vtb.CvtAt(k)))
+          modes.push_back(Entry(ModeSource::CvtCode, block, st.offset, 3,
+                                "VTB-EXT CVT code " + ModeText(st.mode), st.mode));
+      for (std::size_t k = 0; k < vtb.standards.size(); ++k)
         if (const std::optional<StandardTiming> st =
-                DecodeStandardTiming(b + at, base.version, base.revision))
-          modes.push_back(Entry(ModeSource::Standard, block, at, 2,
+                DecodeStandardTiming(vtb.standards[k].data(), base.version, base.revision))
+          modes.push_back(Entry(ModeSource::Standard, block, vtb.StandardAt(k), 2,
                                 "VTB-EXT standard timing " + ModeText(st->mode), st->mode));
     } else if (kind == BlockKind::DisplayId) {
       int k = 0;
       for (const DisplayIdTiming& t : DecodeDisplayId(b).timings) {
-        ListedMode m =
-            Entry(ModeSource::DisplayId, block, t.offset, kDisplayIdTimingSize, "", ModeOf(t.timing));
-        m.where = Format("DisplayID timing %d ", ++k) + ModeText(m.mode);
+        ++k;
+        if (!t.known) continue;
+        ListedMode m = Entry(ModeSource::DisplayId, block, t.offset, t.length, "", ModeOf(t.timing));
+        m.where = Format("DisplayID timing %d ", k) + ModeText(m.mode);
         m.timing = t.timing;
         modes.push_back(std::move(m));
       }

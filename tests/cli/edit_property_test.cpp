@@ -69,7 +69,8 @@ std::vector<NamedEdit> Edits() {
 }
 
 // A valid two-block image of random content: EDID 1.4, a DMT preferred
-// timing, established and standard timings, wide range limits, a name, and a
+// timing, established and standard timings, CVT codes or not, wide range
+// limits, a name, and a
 // CEA-861 block with VICs, audio, speakers, an HDMI block and timings.
 Bytes RandomImage(std::mt19937& rng) {
   const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -137,6 +138,14 @@ Bytes RandomImage(std::mt19937& rng) {
   for (int k = pick(3); k > 0; --k, at += 18) {
     const Descriptor extra = *EncodeDescriptor(Mode(kExtra[pick(3)]), error);
     std::copy(extra.begin(), extra.end(), c + at);
+  }
+  // Half take CVT 3-byte codes in place of the dummy descriptor: 2560x1440,
+  // 1920x1080 and 1280x720, each at a few rates with one preferred.
+  if (pick(2)) {
+    static const std::uint8_t kCvt[][3] = {{0xCF, 0x24, 0x28}, {0x1B, 0x24, 0x4E}, {0x67, 0x14, 0x3F}};
+    b[108 + 3] = 0xF8;
+    b[108 + 5] = 0x01;
+    for (int k = 0, n = 1 + pick(3); k < n; ++k) std::copy(kCvt[k], kCvt[k] + 3, b.begin() + 108 + 6 + 3 * k);
   }
   FixChecksums(b.data(), 2);
   return b;

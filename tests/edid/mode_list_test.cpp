@@ -6,10 +6,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "EdidCheck.h"
+#include "EdidEdit.h"
 #include "EdidJson.h"
 #include "EdidModeList.h"
 #include "EdidSummary.h"
@@ -139,4 +141,60 @@ TEST(ModeList, ShowJsonAndCheckNameTheSameModes) {
     EXPECT_EQ(flagged->block, listed->block);
     EXPECT_EQ(flagged->offset, listed->offset);
   }
+}
+
+// --max-mode takes out every listed mode above the maximum, whatever names
+// it, and keeps every other: a CVT code loses only the rates above it, a
+// video timing block only its entries above it.
+TEST(ModeList, MaxModeTakesOutExactlyTheModesAboveIt) {
+  // EDID 1.4, where 0xF8 descriptors belong: 2560x1440 at 60 Hz; 1920x1080
+  // at 60, 75 (preferred) and 85 Hz; 1728x1080 (16:10 of 1080 lines) at 60 Hz.
+  Bytes cvt = Image();
+  cvt.resize(kBlockSize);
+  cvt[126] = 0;
+  cvt[19] = 4;
+  PutDescriptor(cvt, 72, 0xF8, {0x01, 0xCF, 0x24, 0x28, 0x1B, 0x24, 0x4E, 0x1B, 0x28, 0x28});
+  FixChecksums(cvt.data(), 1);
+  std::ifstream in(SamplePath("nec-pa242w.bin"), std::ios::binary);
+  const Bytes vtb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  struct Row {
+    const char* what;
+    Bytes image;
+    ModeName max;
+  };
+  const Row rows[] = {
+      {"0xF8 CVT codes", cvt, {1920, 1080, 60, false, {}}},
+      {"VTB-EXT block", vtb, {1920, 1200, 60, false, {}}},
+  };
+  // Each mode by its kind and size, as a count: numbers in the names move.
+  const auto tally = [](const Bytes& image, const ModeName* max) {
+    std::map<std::string, int> modes;
+    for (const ListedMode& m : ListModes(image)) {
+      const double hz = m.timing ? m.timing->RefreshHz() : m.mode.RefreshHz();
+      if (max && (m.mode.hActive > max->width || m.mode.vActive > max->height || hz > max->refreshHz + 0.5))
+        continue;
+      ++modes[std::string(ModeSourceName(m.source)) + " block " + std::to_string(m.block) + " " +
+              ModeText(m.mode)];
+    }
+    return modes;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Bytes out = row.image;
+    EdidEdits edits;
+    edits.maxMode = row.max;
+    std::string error;
+    ASSERT_TRUE(ApplyEdits(out, edits, error)) << error;
+    EXPECT_EQ(tally(out, nullptr), tally(row.image, &row.max));
+    EXPECT_LT(tally(out, nullptr).size(), tally(row.image, nullptr).size());
+  }
+  // The CVT code that kept 60 Hz of its three rates names it preferred.
+  Bytes out = cvt;
+  EdidEdits edits;
+  edits.maxMode = ModeName{1920, 1080, 60, false, {}};
+  std::string error;
+  ASSERT_TRUE(ApplyEdits(out, edits, error));
+  EXPECT_EQ(Bytes(out.begin() + 72 + 6, out.begin() + 72 + 18),
+            Bytes({0x1B, 0x24, 0x28, 0x1B, 0x28, 0x28, 0, 0, 0, 0, 0, 0}));
 }
