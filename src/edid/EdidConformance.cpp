@@ -178,10 +178,12 @@ void CheckNativeTimings(const BaseInfo& base, const std::vector<CeaBlock>& ceas,
       vfpdb = vfpdb || (db.tag == kDbExtended && db.extTag == kExtVideoFormatPreference);
   std::vector<VideoMode> preferred;
   if (!base.detailedTimings.empty()) preferred.push_back(ModeOf(base.detailedTimings.front().timing));
+  const CeaVic* firstVic = nullptr;
   for (const CeaBlock& c : ceas) {
     const auto vic =
         std::find_if(c.info.vics.begin(), c.info.vics.end(), [](const CeaVic& v) { return v.mode; });
     if (vic == c.info.vics.end()) continue;
+    firstVic = &*vic;
     preferred.push_back(*vic->mode);
     break;
   }
@@ -214,6 +216,20 @@ void CheckNativeTimings(const BaseInfo& base, const std::vector<CeaBlock>& ceas,
   }
   if (kinds[1].count && !kinds[0].count)
     raise(Severity::Warning, "a native interlaced timing, but no native progressive one");
+  // With no native DTD counted and no preference block, the first VIC goes
+  // before DTD 1 as the preferred timing.
+  const std::optional<int>& nativeDtds = ceas.front().info.nativeDtds;
+  if (nativeDtds && *nativeDtds == 0 && !vfpdb && firstVic && !base.detailedTimings.empty()) {
+    const VideoMode& v = *firstVic->mode;
+    const VideoMode d = ModeOf(base.detailedTimings.front().timing);
+    const bool same = v.hActive == d.hActive && v.vActive == d.vActive && v.interlaced == d.interlaced &&
+                      v.pixelClockKHz == d.pixelClockKHz && v.hTotal == d.hTotal && v.vTotal == d.vTotal;
+    raise(Severity::Warning,
+          same ? Format("no native DTD counted, so VIC %d comes before DTD 1, its same timing, as preferred",
+                        firstVic->vic)
+               : Format("no native DTD counted, so VIC %d overrides DTD 1 as the preferred timing",
+                        firstVic->vic));
+  }
   if (!raised)
     findings.push_back(Passed(
         block,

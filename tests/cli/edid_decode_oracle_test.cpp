@@ -878,7 +878,8 @@ TEST(EdidDecodeContract, SourceChecksFireWhereEdidDecodeComplains) {
                                        "The chromaticities match sRGB, but sRGB is not signaled")},
       {"native-timings",
        std::regex("CTA-861: (Native (progressive|interlaced) (timings are a mix|resolution of)|"
-                  "Multiple native|A native interlaced timing)")},
+                  "Multiple native|A native interlaced timing)|"
+                  "set 'Native detailed modes' to 1|overriding the first detailed timings")},
       {"gtf", std::regex("GTF support is deprecated|GTF can't be combined")},
       {"image-size", std::regex("Mismatch of image size|DTD max image size")},
       {"it-overscan", std::regex("IT Video Formats are overscanned by default|IT video formats are always|"

@@ -184,6 +184,8 @@ TEST(SourceChecks, EachFaultByItsCode) {
        "native-timings", Severity::Warning, 1, 3},
       {"a native 1280x720 below the preferred 1920x1080",
        [](Bytes& b) { b[kCea + 3] = 0xF0, b[kCea + 5] = 0x84; }, "native-timings", Severity::Warning, 1, 3},
+      {"no native DTD counted: VIC 4 goes before DTD 1",
+       [](Bytes& b) { b[kCea + 3] = 0xF0, b[kCea + 5] = 0x04; }, "native-timings", Severity::Warning, 1, 3},
       {"EDID 1.4 with a GTF range class", [](Bytes& b) { b[19] = 4, b[24] |= 0x01; }, "gtf",
        Severity::Warning, 0, 82},
       {"DTD 1 wider than the display by 247 mm", [](Bytes& b) { b[54 + 12] = 0xFF; }, "image-size",
@@ -250,8 +252,7 @@ TEST(SourceChecks, NearMissesRaiseNothing) {
   } kCases[] = {
       {"the sRGB flag with sRGB's chromaticities", [](Bytes& b) { b[24] |= 0x04, PutSrgbChromaticity(b); },
        "srgb-chromaticity"},
-      {"only VIC 16 native, of the preferred timing's size",
-       [](Bytes& b) { b[kCea + 3] = 0xF0, b[kCea + 5] = 0x90; }, "native-timings"},
+      {"VIC 4 first, with DTD 1 counted native", [](Bytes& b) { b[kCea + 5] = 0x04; }, "native-timings"},
       {"EDID 1.4 with the bare-limits range class", [](Bytes& b) { b[19] = 4, b[24] |= 0x01, b[82] = 0x01; },
        "gtf"},
       {"DTD 1 9 mm wider than the display", [](Bytes& b) { b[54 + 12] = 17; }, "image-size"},
