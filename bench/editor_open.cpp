@@ -1,22 +1,20 @@
-// Time to open and to close the "EDID Code" editor on the offscreen platform,
-// against a dialog of the same size with no controls. Prints medians and the
-// ratio to the empty dialog's open time; asserts nothing.
-#include <QAbstractButton>
-#include <QApplication>
-#include <QEvent>
-#include <QLineEdit>
-#include <QTimer>
+// Time to open and to close the "EDID Code" editor (on Linux on the
+// offscreen platform), against a dialog of the same size with no controls.
+// Prints medians and the ratio to the empty dialog's open time; asserts
+// nothing. The dialogs are worked through the window driver alone, so it
+// builds on either back end.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "DialogEDIDCode.h"
 #include "EdidData.h"
 #include "Vexmora.h"
-#include "afxwin_p.h"
+#include "afxdrive.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -30,49 +28,35 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Notes that something in the dialog's window has been painted.
-class FirstFrame : public QObject {
- public:
-  bool eventFilter(QObject* pWatched, QEvent* e) override {
-    if (e->type() == QEvent::Paint && m_pWindow && !m_bSeen) {
-      auto* w = qobject_cast<QWidget*>(pWatched);
-      if (w && w->window() == m_pWindow) m_bSeen = true;
-    }
-    return false;
-  }
-  QWidget* m_pWindow = nullptr;
-  bool m_bSeen = false;
-};
-
 struct Times {
   double dOpen, dClose;
 };
 
-// One showing: open until the first frame, then OK (or EndDialog) until DoModal returns.
+// One showing: open until the dialog's first paint, then OK (or EndDialog)
+// until DoModal returns.
 Times Measure(CDialog& dlg, int nOkID) {
-  FirstFrame frame;
-  qApp->installEventFilter(&frame);
+  std::unique_ptr<afxdrive::WindowEvents> pEvents;
   Clock::time_point tClick;
   std::function<void()> poll;
   poll = [&] {
     if (!dlg.m_hWnd) return;
-    frame.m_pWindow = dlg.m_hWnd->widget;
-    if (!frame.m_bSeen) {
-      QTimer::singleShot(0, poll);
+    if (!pEvents) pEvents = std::make_unique<afxdrive::WindowEvents>(dlg);
+    if (pEvents->m_nPaints == 0) {
+      afxdrive::Later(poll);
       return;
     }
     // The whole paint pass of the first frame is over by the time the loop comes back here.
     tClick = Clock::now();
-    if (CWnd* ok = nOkID ? dlg.GetDlgItem(nOkID) : nullptr)
-      static_cast<QAbstractButton*>(ok->m_hWnd->widget)->click();
+    if (nOkID && dlg.GetDlgItem(nOkID))
+      afxdrive::Click(dlg, nOkID);
     else
       dlg.EndDialog(IDOK);
   };
-  QTimer::singleShot(0, poll);
+  afxdrive::Later(poll);
   const Clock::time_point tStart = Clock::now();
   dlg.DoModal();
   const Clock::time_point tEnd = Clock::now();
-  qApp->removeEventFilter(&frame);
+  pEvents.reset();
   return {Ms(tStart, tClick), Ms(tClick, tEnd)};
 }
 
@@ -90,7 +74,9 @@ const AfxDlgTemplate kEmpty = {9100,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifndef _WIN32
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#endif
   CAfxDesktop desktop(argc, argv);
   const int nRuns = argc > 1 ? std::max(3, std::atoi(argv[1])) : 25;
 
@@ -100,7 +86,6 @@ int main(int argc, char** argv) {
   g_edidData.m_bValid = 1;
 
   std::vector<double> emptyOpen, emptyClose, editOpen, editClose;
-  int nFields = 0;
   for (int i = 0; i < nRuns + 2; ++i) {  // the first two warm up fonts and caches
     CDialog empty(&kEmpty);
     const Times te = Measure(empty, 0);
@@ -111,15 +96,17 @@ int main(int argc, char** argv) {
     editOpen.push_back(tx.dOpen);
     editClose.push_back(tx.dClose);
   }
-  // Count the edit fields of one showing.
-  QTimer::singleShot(0, [&] {
-    nFields = static_cast<int>(g_dlgEdidCode.m_hWnd->widget->findChildren<QLineEdit*>().size());
-    g_dlgEdidCode.EndDialog(IDCANCEL);
-  });
-  g_dlgEdidCode.DoModal();
+  // The edit fields are on the two pages inside the tab strip.
+  long nFields = 0;
+  for (const CDialog* pPage : g_dlgEdidCode.m_tabBlocks.m_apPages) {
+    const AfxDlgTemplate* t = pPage ? pPage->GetTemplate() : nullptr;
+    if (t)
+      nFields += std::count_if(t->items.begin(), t->items.end(),
+                               [](const AfxDlgItem& it) { return it.kind == AfxCtl::Edit; });
+  }
 
   const double dEmpty = Median(emptyOpen);
-  std::printf("runs: %d, edit fields in the editor: %d\n", nRuns, nFields);
+  std::printf("runs: %d, edit fields in the editor: %d\n", nRuns, static_cast<int>(nFields));
   std::printf("empty dialog   open %7.2f ms  close %7.2f ms\n", dEmpty, Median(emptyClose));
   std::printf("EDID Code      open %7.2f ms  close %7.2f ms  (median)\n", Median(editOpen),
               Median(editClose));

@@ -52,10 +52,18 @@ if(VEXMORA_TESTS AND EXISTS ${VEXMORA_GTEST_SOURCE}/CMakeLists.txt)
   target_include_directories(vexmora_testsupport PUBLIC ${support} PRIVATE src/ui/win32)
   target_link_libraries(vexmora_testsupport PUBLIC vexmora_ui gtest)
   target_compile_options(vexmora_testsupport PRIVATE ${VEXMORA_WARNINGS})
-  # The app and device suites stay on Linux: they rest on umockdev,
-  # setrlimit and FIFOs, and on the simulator on a pseudo-terminal.
-  foreach(suite gui editor cea)
+  # Sources of a suite that rest on Linux alone stay out:
+  set(linux_only
+    tests/app/load_display_test.cpp        # displays described by umockdev
+    tests/app/production_dialog_test.cpp   # the simulator in the suite's own process
+    tests/device/device_dialog_test.cpp    # the same, made to misbehave case by case
+    tests/device/device_cli_test.cpp       # the tool's commands against that simulator
+    tests/device/cli_safety_test.cpp       # the same, with signals and file modes
+  )
+  list(TRANSFORM linux_only PREPEND ${CMAKE_SOURCE_DIR}/)
+  foreach(suite gui editor cea ui app device)
     file(GLOB suite_sources CONFIGURE_DEPENDS tests/${suite}/*.cpp tests/${suite}/*.h)
+    list(REMOVE_ITEM suite_sources ${linux_only})
     add_executable(test_${suite} ${suite_sources})
     target_compile_definitions(test_${suite} PRIVATE VEXMORA_SAMPLES="Z:${CMAKE_SOURCE_DIR}/tests/data/edid"
       VEXMORA_BINARY_DIR="Z:${CMAKE_BINARY_DIR}")

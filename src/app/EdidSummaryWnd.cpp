@@ -164,6 +164,7 @@ std::string ByteRange(int offset, int length) {
 std::string FaultText(const edid::CheckFinding& f) { return "FAULT: " + f.text + SeverityText(f.severity); }
 
 std::string TimingChange(const summary::ListChoices& lists, const summary::TimingRow& row) {
+  if (row.displayId) return "DisplayID, kept";
   if (row.dtd == 0) return "to add";
   if (row.remove) return "to remove";
   if (row.dtd == lists.preferredDtd) return row.dtd == 1 ? "preferred" : "to become preferred";
@@ -458,7 +459,9 @@ void CEdidSummaryWnd::Parts::ShowLists() {
   timingList.DeleteAllItems();
   int row = 0;
   for (const summary::TimingRow& t : lists.timings) {
-    timingList.InsertItem(row, t.dtd ? std::to_string(t.dtd).c_str() : "new");
+    timingList.InsertItem(row, t.displayId ? ("ID " + std::to_string(t.displayId)).c_str()
+                               : t.dtd     ? std::to_string(t.dtd).c_str()
+                                           : "new");
     timingList.SetItemText(row, 1, edid::Describe(t.timing).c_str());
     timingList.SetItemText(row, 2, TimingChange(lists, t).c_str());
     ++row;

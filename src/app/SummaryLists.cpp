@@ -4,6 +4,7 @@
 
 #include "EdidCea.h"
 #include "EdidListRead.h"
+#include "EdidModeList.h"
 #include "EdidModes.h"
 
 namespace summary {
@@ -12,6 +13,13 @@ ListChoices ListChoices::Read(const edid::Bytes& image) {
   ListChoices c;
   const std::vector<edid::Timing> timings = edid::DetailedTimings(image);
   for (std::size_t i = 0; i < timings.size(); ++i) c.timings.push_back({timings[i], static_cast<int>(i) + 1});
+  int displayId = 0;
+  for (const edid::ListedMode& m : edid::ListModes(image))
+    if (m.source == edid::ModeSource::DisplayId && m.timing) {
+      TimingRow row{*m.timing};
+      row.displayId = ++displayId;
+      c.timings.push_back(row);
+    }
   c.limitsBefore = edid::ReadRangeLimits(image);
   if (c.limitsBefore) c.rangeText = edid::FormatRangeLimits(*c.limitsBefore);
   const std::optional<std::vector<edid::VicEntry>> vics = edid::ReadVics(image);
@@ -31,9 +39,17 @@ bool ListChoices::AddTiming(const edid::Timing& timing, std::string& error) {
   return true;
 }
 
+// DisplayID timings have no DTD number to remove or move by.
+constexpr const char* kDisplayIdKept =
+    "DisplayID timings are kept by this window; vexmora-cli edit --remove-timing or --max-mode removes them";
+
 bool ListChoices::ToggleRemove(std::size_t row, std::string& error) {
   if (row >= timings.size()) return false;
   TimingRow& r = timings[row];
+  if (r.displayId) {
+    error = kDisplayIdKept;
+    return false;
+  }
   if (r.dtd == 0) {
     timings.erase(timings.begin() + static_cast<long>(row));
     return true;
@@ -50,6 +66,10 @@ bool ListChoices::ToggleRemove(std::size_t row, std::string& error) {
 bool ListChoices::MakePreferred(std::size_t row, std::string& error) {
   if (row >= timings.size()) return false;
   const TimingRow& r = timings[row];
+  if (r.displayId) {
+    error = kDisplayIdKept;
+    return false;
+  }
   if (r.dtd == 0) {
     error = "a timing still to be added cannot be made preferred; add it, Apply, then make it preferred";
     return false;
@@ -94,6 +114,7 @@ std::optional<edid::RangeLimits> ListChoices::LimitsInEffect() const {
 
 bool ListChoices::AddEdits(edid::EdidEdits& edits, std::string& error) const {
   for (const TimingRow& r : timings) {
+    if (r.displayId) continue;
     if (r.dtd == 0)
       edits.addTimings.push_back(r.timing);
     else if (r.remove)

@@ -18,6 +18,9 @@ struct TimingRow {
   edid::Timing timing;
   int dtd = 0;  // its number in the image, from 1; 0 for one to add
   bool remove = false;
+  // Its number among the image's DisplayID timings, from 1; 0 for a DTD.
+  // The list shows these beside the DTDs; the edits leave them as they are.
+  int displayId = 0;
 };
 
 struct VicRow {
@@ -51,7 +54,8 @@ struct ListChoices {
 
   // The list's own rules, so the window needs none: a row to add goes at the
   // end; removing a row to add drops it; a row marked for removal cannot be
-  // preferred; a VIC already listed is kept, not listed twice. False, with
+  // preferred; a DisplayID timing is neither removed nor made preferred; a
+  // VIC already listed is kept, not listed twice. False, with
   // the reason, when the change cannot be made.
   bool AddTiming(const edid::Timing& timing, std::string& error);
   bool ToggleRemove(std::size_t row, std::string& error);

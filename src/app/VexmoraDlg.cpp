@@ -11,6 +11,7 @@
 #include "EdidData.h"
 #include "EdidDiff.h"
 #include "EdidDisplays.h"
+#include "EdidFrame.h"
 #include "EdidImport.h"
 #include "EdidLoad.h"
 #include "EdidSummaryWnd.h"
@@ -339,7 +340,22 @@ void CVexmoraDlg::OnReadEdid() {
   if (m_device.ReadEdid() == CDeviceCommands::Done) MarkClean("Vexmora on " + GetPortText());
 }
 void CVexmoraDlg::OnWriteEdid() {
+  if (!ConfirmChecksums()) return;
   if (m_device.WriteEdid() == CDeviceCommands::Done) MarkClean();
+}
+// The box stores any bytes, but a display refuses a block whose sum is
+// wrong: such an image goes out only when the user says so, and before the
+// port is opened, so No leaves everything as it was.
+bool CVexmoraDlg::ConfirmChecksums() {
+  if (!g_edidData.m_bValid || g_edidData.m_byBlockCount == 0) return true;  // the command says why not
+  const std::string wrong = edid::WrongChecksum(
+      g_edidData.m_byData, static_cast<std::size_t>(CDeviceCommands::BlocksToSend(g_edidData)));
+  if (wrong.empty()) return true;
+  std::string text = "In the image, " + wrong +
+                     ": a display refuses such a block (Fix Checksums in the summary window mends it).\n\n"
+                     "Write the image as it is?";
+  return MessageBox(text.c_str(), CDeviceCommands::kCaptionWarning,
+                    MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 bool CVexmoraDlg::ReadBoxImage(edid::Bytes& bytes) {
   CEdidData readBack;
@@ -353,6 +369,7 @@ bool CVexmoraDlg::ReadBoxImage(edid::Bytes& bytes) {
 // Write EDID, then the box's image read back and compared byte for byte,
 // as vexmora-cli write --verify does.
 void CVexmoraDlg::OnWriteVerify() {
+  if (!ConfirmChecksums()) return;
   const edid::Bytes written = BlocksOf(g_edidData, g_edidData.m_byBlockCount);
   if (m_device.WriteEdid() != CDeviceCommands::Done) return;
   MarkClean();
@@ -375,6 +392,7 @@ void CVexmoraDlg::OnWriteVerify() {
 }
 
 void CVexmoraDlg::OnMonitorWriter() {
+  if (!ConfirmChecksums()) return;
   if (m_device.MonitorWriter() == CDeviceCommands::Done) MarkClean();
 }
 void CVexmoraDlg::OnAutoScan() { m_device.AutoScan(); }

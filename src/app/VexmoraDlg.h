@@ -63,6 +63,7 @@ class CVexmoraDlg : public CDialog, public CDeviceHost {
   // progress bar, and its error boxes), leaving the image and the path
   // field alone. False once a box has said why not.
   bool ReadBoxImage(std::vector<std::uint8_t>& bytes);
+  bool ConfirmChecksums();
 
   // The device commands' steps, shared with vexmora-cli.
   void OpenPort();

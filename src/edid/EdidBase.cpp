@@ -113,6 +113,8 @@ BaseInfo DecodeBase(const std::uint8_t* b) {
   info.version = b[18];
   info.revision = b[19];
   info.digital = (b[20] & 0x80) != 0;
+  info.srgbDefault = (b[24] & 0x04) != 0;
+  info.continuousFrequency = (b[24] & 0x01) != 0;
   info.extensionCount = b[126];
   if (b[21] && b[22]) info.screenSizeCm = std::make_pair(int{b[21]}, int{b[22]});
   if (b[23] != 0xFF) info.gamma = (b[23] + 100) / 100.0;

@@ -73,6 +73,10 @@ struct BaseInfo {
   int version = 0;
   int revision = 0;
   bool digital = false;
+  // Byte 24: bit 2 names sRGB the default colour space; bit 0 promises
+  // continuous frequencies (1.4) or GTF timings within the ranges (1.3).
+  bool srgbDefault = false;
+  bool continuousFrequency = false;
   std::optional<DetailedTiming> preferred;  // descriptor 1 when it is a timing
   std::string monitorName;                  // descriptor tag 0xFC
   std::string serialText;                   // descriptor tag 0xFF

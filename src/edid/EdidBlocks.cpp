@@ -47,6 +47,40 @@ void OpaqueDecode(const std::uint8_t* block, DecodedBlock& out) {
   out.sections.push_back(std::move(tail));
 }
 
+// A block map names the tag of each block after it, one a byte: the first
+// map's byte 1 names block 2, a second map's (at block 128) block 129.
+void BlockMapDecode(const std::uint8_t* block, DecodedBlock& out) {
+  out.kind = BlockKind::BlockMap;
+  out.title = "Block " + std::to_string(out.index) + ": Block Map";
+  DecodedSection map{"Blocks", 1, 126, {}};
+  std::uint8_t named[128] = {};
+  for (int i = 1; i < 127; ++i) {
+    if (!block[i]) continue;
+    named[0] = block[i];
+    map.fields.push_back({"Block " + std::to_string(out.index + static_cast<std::size_t>(i)),
+                          ExtensionName(named) + " (" + Hex2(block[i]) + ")",
+                          i,
+                          1,
+                          {}});
+  }
+  if (map.fields.empty()) map.fields.push_back({"Blocks", "none named", 1, 126, {}});
+  out.sections.push_back(std::move(map));
+  DecodedSection tail{"Checksum", 127, 1, {}};
+  tail.fields.push_back(
+      {"Checksum",
+       Hex2(block[127]) + (ChecksumOk(block) ? " ok" : " wrong, should be " + Hex2(CorrectChecksum(block))),
+       127,
+       1,
+       {}});
+  out.sections.push_back(std::move(tail));
+}
+
+std::string BlockMapField(const std::uint8_t*, int i) {
+  if (i == 0) return "extension tag";
+  if (i == 127) return "checksum";
+  return "tag of the block " + std::to_string(i) + " after the map";
+}
+
 const BlockKindInfo kBase = {BlockKind::Base, -1, "base", DecodeBaseFields, CheckBase, BaseField};
 const BlockKindInfo kUnknown = {BlockKind::Other, -1, "unknown", OpaqueDecode, nullptr, OpaqueField};
 
@@ -58,7 +92,7 @@ const BlockKindInfo kExtensions[] = {
     {BlockKind::Other, 0x60, "DPVL-EXT", OpaqueDecode, nullptr, OpaqueField},
     {BlockKind::DisplayId, kDisplayIdTag, "DisplayID", DecodeDisplayIdFields, CheckDisplayId,
      DisplayIdFieldName},
-    {BlockKind::BlockMap, 0xF0, "Block Map", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::BlockMap, 0xF0, "Block Map", BlockMapDecode, nullptr, BlockMapField},
     {BlockKind::Other, 0xFF, "manufacturer-specific", OpaqueDecode, nullptr, OpaqueField},
 };
 

@@ -268,6 +268,17 @@ std::string LatencyText(int ms) {
   return ms == -1 ? "unknown" : ms == -2 ? "not supported" : Format("%d ms", ms);
 }
 
+std::string SectionTitle(const CeaDataBlock& db) {
+  std::string title = DataBlockName(db) + " data block";
+  if (db.tag == 3 && db.oui == kOuiHdmi) title = "HDMI vendor-specific data block";
+  if (db.tag == 3 && db.oui == kOuiHdmiForum) title = "HDMI Forum data block";
+  if (db.tag == 2) title = "Video data block";
+  if (db.tag == 1) title = "Audio data block";
+  if (db.tag == 4) title = "Speaker allocation data block";
+  if (db.overruns) title += " (runs past the descriptor offset)";
+  return title;
+}
+
 void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& cea,
                   DecodedSection& section) {
   if (AddCapabilityFields(b, db, cea, section)) return;
@@ -326,6 +337,38 @@ void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& 
 
 }  // namespace
 
+std::vector<std::uint8_t> CeaBlockOf(const std::uint8_t* payload, int length) {
+  std::vector<std::uint8_t> b(kBlockSize, 0);
+  length = std::clamp(length, 0, 127 - 4);
+  b[0] = kCeaTag, b[1] = 3, b[2] = static_cast<std::uint8_t>(4 + length);
+  std::copy(payload, payload + length, b.begin() + 4);
+  return b;
+}
+
+void AddCarriedCeaSections(const std::uint8_t* payload, int length, int offset,
+                           std::vector<DecodedSection>& out) {
+  const std::vector<std::uint8_t> b = CeaBlockOf(payload, length);
+  const CeaInfo cea = DecodeCea(b.data());
+  const int shift = offset - 4, end = offset + std::clamp(length, 0, 127 - 4);
+  // A block running past the payload shows what lies within it.
+  const auto place = [&](int& at, int& size) {
+    at = std::min(at + shift, end);
+    size = std::max(0, std::min(size, end - at));
+  };
+  for (const CeaDataBlock& db : cea.dataBlocks) {
+    CeaDataBlock named = db;
+    named.overruns = false;
+    DecodedSection section{SectionTitle(named) + (db.overruns ? " (runs past the carrying block)" : ""),
+                           db.offset,
+                           1 + db.length,
+                           {}};
+    AddDataBlock(b.data(), db, cea, section);
+    place(section.offset, section.length);
+    for (DecodedField& f : section.fields) place(f.offset, f.length);
+    out.push_back(std::move(section));
+  }
+}
+
 void DecodeCeaFields(const std::uint8_t* b, DecodedBlock& out) {
   const CeaInfo cea = DecodeCea(b);
   out.kind = BlockKind::Cea861;
@@ -347,14 +390,7 @@ void DecodeCeaFields(const std::uint8_t* b, DecodedBlock& out) {
   }
   out.sections.push_back(std::move(header));
   for (const CeaDataBlock& db : cea.dataBlocks) {
-    std::string title = DataBlockName(db) + " data block";
-    if (db.tag == 3 && db.oui == kOuiHdmi) title = "HDMI vendor-specific data block";
-    if (db.tag == 3 && db.oui == kOuiHdmiForum) title = "HDMI Forum data block";
-    if (db.tag == 2) title = "Video data block";
-    if (db.tag == 1) title = "Audio data block";
-    if (db.tag == 4) title = "Speaker allocation data block";
-    if (db.overruns) title += " (runs past the descriptor offset)";
-    DecodedSection section{title, db.offset, 1 + db.length, {}};
+    DecodedSection section{SectionTitle(db), db.offset, 1 + db.length, {}};
     AddDataBlock(b, db, cea, section);
     out.sections.push_back(std::move(section));
   }

@@ -103,4 +103,13 @@ std::string CeaFieldName(const std::uint8_t* block, int i);
 // The CEA block's sections for the decode tree.
 void DecodeCeaFields(const std::uint8_t* block, DecodedBlock& out);
 
+// Data blocks carried outside a CEA-861 block (a DisplayID section's
+// CTA-861 data block): `length` bytes at `payload`, laid from byte 4 into a
+// CEA-861 block of their own, which the CEA decoder reads as any other.
+std::vector<std::uint8_t> CeaBlockOf(const std::uint8_t* payload, int length);
+// Their sections for the decode tree, with the offsets of the carrying
+// block, where the payload starts at `offset`.
+void AddCarriedCeaSections(const std::uint8_t* payload, int length, int offset,
+                           std::vector<DecodedSection>& out);
+
 }  // namespace edid

@@ -4,6 +4,7 @@
 
 #include "EdidBase.h"
 #include "EdidCeaCapabilities.h"
+#include "EdidConformance.h"
 #include "EdidModeList.h"
 #include "EdidText.h"
 
@@ -90,6 +91,7 @@ std::vector<CheckFinding> CheckEdid(const Bytes& image) {
     CheckRanges(image, findings);
     CheckNativeCount(image, findings);
     CheckCeaImage(image, findings);
+    CheckConformance(image, findings);
   }
   return findings;
 }

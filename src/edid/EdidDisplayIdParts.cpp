@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "EdidCea.h"
+
 namespace edid {
 
 namespace {
 
 constexpr int kTiled1 = 0x12, kTiled2 = 0x28, kProduct1 = 0x00, kProduct2 = 0x20;
 constexpr int kTiledSize = 22, kProductSize = 12;
+constexpr int kRange1 = 0x09, kRange2 = 0x25, kFeatures = 0x26, kAdaptiveSync = 0x2B, kCta = 0x81;
+constexpr int kRange1Size = 15, kRange2Size = 9, kFeaturesSize = 9;
 
 const DisplayIdDataBlock* FirstOf(const DisplayIdInfo& info, int tag1, int tag2, int minLength) {
   for (const DisplayIdDataBlock& db : info.dataBlocks)
@@ -176,6 +180,121 @@ std::optional<DisplayIdProduct> DecodeDisplayIdProduct(const std::uint8_t* b, co
   const int length = std::min<int>(p[11], db->length - kProductSize);
   for (int k = 0; k < length; ++k) d.name += static_cast<char>(p[12 + k]);
   return d;
+}
+
+std::optional<DisplayIdRangeLimits> DecodeDisplayIdRangeLimits(const std::uint8_t* b,
+                                                               const DisplayIdInfo& info) {
+  const DisplayIdDataBlock* db = nullptr;
+  for (const DisplayIdDataBlock& d : info.dataBlocks)
+    if ((d.tag == kRange1 && d.length >= kRange1Size) || (d.tag == kRange2 && d.length >= kRange2Size)) {
+      db = &d;
+      break;
+    }
+  if (!db) return std::nullopt;
+  const std::uint8_t* p = b + db->offset + 3;
+  DisplayIdRangeLimits r;
+  r.offset = db->offset;
+  // Clocks are stored less one: in 10 kHz units in 1.x, in kHz in 2.x.
+  const std::uint32_t minClock = (p[0] | (p[1] << 8) | (p[2] << 16)) + 1u;
+  const std::uint32_t maxClock = (p[3] | (p[4] << 8) | (p[5] << 16)) + 1u;
+  if (db->tag == kRange2) {
+    r.dynamic = true;
+    r.minPixelClockKHz = minClock;
+    r.maxPixelClockKHz = maxClock;
+    r.minVHz = p[6];
+    // Revision 1 gives the maximum rate two more bits.
+    r.maxVHz = p[7] | (db->revision >= 1 ? (p[8] & 3) << 8 : 0);
+    r.seamless = p[8] & 0x80;
+    return r;
+  }
+  r.minPixelClockKHz = minClock * 10;
+  r.maxPixelClockKHz = maxClock * 10;
+  r.minHKHz = p[6];
+  r.maxHKHz = p[7];
+  r.minHBlank = p[8] | (p[9] << 8);
+  r.minVHz = p[10];
+  r.maxVHz = p[11];
+  r.minVBlank = p[12] | (p[13] << 8);
+  r.interlaced = p[14] & 0x80;
+  r.cvt = p[14] & 0x40;
+  r.cvtRb = p[14] & 0x20;
+  r.discreteFrequency = p[14] & 0x10;
+  return r;
+}
+
+std::optional<DisplayIdInterfaceFeatures> DecodeDisplayIdInterfaceFeatures(const std::uint8_t* b,
+                                                                           const DisplayIdInfo& info) {
+  const DisplayIdDataBlock* db = FirstOf(info, kFeatures, kFeatures, kFeaturesSize);
+  if (!db) return std::nullopt;
+  const std::uint8_t* p = b + db->offset + 3;
+  DisplayIdInterfaceFeatures f;
+  f.offset = db->offset;
+  // RGB and 4:4:4 count from 6 bits per component, 4:2:2 and 4:2:0 from 8.
+  const auto depths = [](std::uint8_t bits, int first) {
+    std::vector<int> out;
+    for (int k = 0; k < 6; ++k)
+      if (bits & (1 << k) && first + 2 * k <= 16) out.push_back(first + 2 * k);
+    return out;
+  };
+  f.rgbBpc = depths(p[0], 6);
+  f.ycbcr444Bpc = depths(p[1], 6);
+  f.ycbcr422Bpc = depths(p[2], 8);
+  f.ycbcr420Bpc = depths(p[3], 8);
+  f.ycbcr420MinPixelRateMHz = p[4] * 74.25;
+  static const char* const kRates[] = {"48", "44.1", "32"};  // bits 5 to 7
+  for (int bit = 7; bit >= 5; --bit)
+    if (p[5] & (1 << bit)) f.audioKHz.push_back(kRates[bit - 5]);
+  static const char* const kStandard[] = {"sRGB",   "BT.601",  "BT.709/BT.1886",       "Adobe RGB",
+                                          "DCI-P3", "BT.2020", "BT.2020/SMPTE ST 2084"};
+  for (int bit = 0; bit < 7; ++bit)
+    if (p[6] & (1 << bit)) f.colorSpaceEotfs.push_back(kStandard[bit]);
+  static const char* const kSpaces[] = {"Undefined", "sRGB",   "BT.601",  "BT.709",
+                                        "Adobe RGB", "DCI-P3", "BT.2020", "Custom"};
+  static const char* const kEotfs[] = {"Undefined",     "sRGB",       "BT.601",  "BT.1886",
+                                       "Adobe RGB",     "DCI-P3",     "BT.2020", "Gamma function",
+                                       "SMPTE ST 2084", "Hybrid Log", "Custom"};
+  // At most seven more, each a colour space over an EOTF, within the block.
+  const int more = std::min({p[8] & 0x07, db->length - kFeaturesSize});
+  for (int k = 0; k < more; ++k) {
+    const int space = p[9 + k] >> 4, eotf = p[9 + k] & 0x0F;
+    f.colorSpaceEotfs.push_back(std::string(space < 8 ? kSpaces[space] : "Out of range") + "/" +
+                                (eotf < 11 ? kEotfs[eotf] : "Out of range"));
+  }
+  return f;
+}
+
+std::vector<AdaptiveSyncRange> DecodeAdaptiveSync(const std::uint8_t* b, const DisplayIdInfo& info) {
+  std::vector<AdaptiveSyncRange> out;
+  for (const DisplayIdDataBlock& db : info.dataBlocks) {
+    if (db.tag != kAdaptiveSync) continue;
+    // Revision bits 6 to 4 give each descriptor's bytes past six.
+    const int size = 6 + ((db.revision >> 4) & 7);
+    for (int at = db.offset + 3; at + size <= db.offset + 3 + db.length; at += size) {
+      const std::uint8_t* p = b + at;
+      static const char* const kVTotal[] = {
+          "Fixed Average V-Total", "Fixed Average V-Total and Adaptive V-Total", "Reserved 2", "Reserved 3"};
+      AdaptiveSyncRange r;
+      r.offset = at;
+      r.nativeRange = p[0] & 0x01;
+      r.vTotal = kVTotal[(p[0] >> 2) & 3];
+      r.seamlessTransition = p[0] & 0x10;
+      r.maxDurationIncreaseMs = p[1] / 4.0;
+      r.minRefreshHz = p[2];
+      r.maxRefreshHz = (p[3] | ((p[4] & 3) << 8)) + 1;
+      r.maxDurationDecreaseMs = p[5] / 4.0;
+      out.push_back(r);
+    }
+  }
+  return out;
+}
+
+std::vector<CarriedCeaBlock> CarriedCeaBlocks(const std::uint8_t* b, const DisplayIdDataBlock& db) {
+  std::vector<CarriedCeaBlock> out;
+  if (db.tag != kCta) return out;
+  const std::vector<std::uint8_t> cea = CeaBlockOf(b + db.offset + 3, db.length);
+  for (const CeaDataBlock& d : DecodeCea(cea.data()).dataBlocks)
+    out.push_back({db.offset + 3 + d.offset - 4, d.tag, d.extTag, d.oui, DataBlockName(d)});
+  return out;
 }
 
 void CheckDisplayId(const std::uint8_t* b, int block, std::vector<CheckFinding>& findings) {

@@ -55,6 +55,16 @@ int FixChecksums(std::uint8_t* image, std::size_t blocks) {
   return changed;
 }
 
+std::string WrongChecksum(const std::uint8_t* image, std::size_t blocks) {
+  for (std::size_t n = 0; n < blocks; ++n) {
+    const std::uint8_t* block = image + n * kBlockSize;
+    if (ChecksumOk(block)) continue;
+    return "block " + std::to_string(n) + " has checksum " + Hex2(block[127]) + ", should be " +
+           Hex2(CorrectChecksum(block));
+  }
+  return {};
+}
+
 CheckFinding Passed(int block, std::string text, std::string code, int offset, int length) {
   return {block, true, std::move(text), Severity::None, std::move(code), offset, length};
 }

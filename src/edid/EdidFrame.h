@@ -31,6 +31,10 @@ bool ChecksumOk(const std::uint8_t* block);
 std::uint8_t CorrectChecksum(const std::uint8_t* block);
 // Sets byte 127 of every whole block; returns how many changed.
 int FixChecksums(std::uint8_t* image, std::size_t blocks);
+// The first of the blocks whose checksum is wrong, named with the value it
+// should have ("block 1 has checksum 0xff, should be 0x3a"); empty when every
+// block sums to 0.
+std::string WrongChecksum(const std::uint8_t* image, std::size_t blocks);
 
 // Two tiers of fault: data that cannot be laid out at all, and data that
 // decodes but breaks a rule. Tools stop trusting a block at the first tier

@@ -168,8 +168,28 @@ std::string DisplayIdTimingJson(const DisplayIdTiming& d) {
   return json + ", \"type\": " + std::to_string(d.type) + ", \"preferred\": " + Bool(d.preferred) + "}";
 }
 
+// A timing named by a code or a formula: the mode it comes to, null where
+// no table lists the code or the formula is not computed.
+std::string DisplayIdShortTimingJson(const DisplayIdTiming& d) {
+  const Timing& t = d.timing;
+  std::string notes;
+  for (const std::string& n : d.notes) notes += (notes.empty() ? "" : ", ") + JsonString(n);
+  std::ostringstream out;
+  out << "{\"type\": " << d.type << ", \"code\": " << JsonString(d.code)
+      << ", \"preferred\": " << Bool(d.preferred) << ", \"hActive\": ";
+  if (d.known)
+    out << t.hActive << ", \"vActive\": " << t.FrameHeight() << ", \"interlaced\": " << Bool(t.interlaced)
+        << ", \"pixelClockKHz\": " << t.pixelClockKHz << ", \"refreshHz\": " << Number(t.RefreshHz());
+  else
+    out << "null, \"vActive\": null, \"interlaced\": null, \"pixelClockKHz\": null, \"refreshHz\": null";
+  out << ", \"notes\": [" << notes << "]}";
+  return out.str();
+}
+
 std::string DisplayIdJson(const std::uint8_t* b) {
   const DisplayIdInfo info = DecodeDisplayId(b);
+  std::vector<DisplayIdTiming> detailed, coded;
+  for (const DisplayIdTiming& t : info.timings) (t.Detailed() ? detailed : coded).push_back(t);
   char version[16];
   std::snprintf(version, sizeof version, "%d.%d", info.version >> 4, info.version & 15);
   std::ostringstream out;
@@ -182,7 +202,8 @@ std::string DisplayIdJson(const std::uint8_t* b) {
                        ", \"name\": " + JsonString(DisplayIdBlockName(db.tag)) +
                        ", \"length\": " + std::to_string(db.length) + "}";
               })
-      << ", \"detailedTimings\": " << List(info.timings, DisplayIdTimingJson) << ", \"tiledDisplay\": ";
+      << ", \"detailedTimings\": " << List(detailed, DisplayIdTimingJson)
+      << ", \"shortTimings\": " << List(coded, DisplayIdShortTimingJson) << ", \"tiledDisplay\": ";
   if (const std::optional<TiledDisplay> t = DecodeTiledDisplay(b, info))
     out << "{\"hTiles\": " << t->hTiles << ", \"vTiles\": " << t->vTiles
         << ", \"hLocation\": " << t->hLocation << ", \"vLocation\": " << t->vLocation
@@ -198,6 +219,48 @@ std::string DisplayIdJson(const std::uint8_t* b) {
         << ", \"name\": " << JsonString(p->name) << "}";
   else
     out << "null";
+  out << ", \"rangeLimits\": ";
+  if (const std::optional<DisplayIdRangeLimits> r = DecodeDisplayIdRangeLimits(b, info))
+    out << "{\"minPixelClockKHz\": " << r->minPixelClockKHz
+        << ", \"maxPixelClockKHz\": " << r->maxPixelClockKHz << ", \"minVHz\": " << r->minVHz
+        << ", \"maxVHz\": " << r->maxVHz << ", \"minHKHz\": " << ValueOrNull(r->minHKHz)
+        << ", \"maxHKHz\": " << ValueOrNull(r->maxHKHz) << ", \"minHBlank\": " << ValueOrNull(r->minHBlank)
+        << ", \"minVBlank\": " << ValueOrNull(r->minVBlank) << ", \"interlaced\": " << Bool(r->interlaced)
+        << ", \"cvt\": " << Bool(r->cvt) << ", \"cvtRb\": " << Bool(r->cvtRb)
+        << ", \"discreteFrequency\": " << Bool(r->discreteFrequency)
+        << ", \"seamless\": " << Bool(r->seamless) << "}";
+  else
+    out << "null";
+  out << ", \"interfaceFeatures\": ";
+  if (const std::optional<DisplayIdInterfaceFeatures> f = DecodeDisplayIdInterfaceFeatures(b, info)) {
+    const auto ints = [](const std::vector<int>& v) {
+      return List(v, [](int x) { return std::to_string(x); });
+    };
+    const auto texts = [](const std::vector<std::string>& v) { return List(v, JsonString); };
+    out << "{\"rgbBpc\": " << ints(f->rgbBpc) << ", \"ycbcr444Bpc\": " << ints(f->ycbcr444Bpc)
+        << ", \"ycbcr422Bpc\": " << ints(f->ycbcr422Bpc) << ", \"ycbcr420Bpc\": " << ints(f->ycbcr420Bpc)
+        << ", \"ycbcr420MinPixelRateMHz\": "
+        << (f->ycbcr420MinPixelRateMHz > 0 ? Number(f->ycbcr420MinPixelRateMHz) : "null")
+        << ", \"audioKHz\": " << texts(f->audioKHz) << ", \"colorSpaceEotfs\": " << texts(f->colorSpaceEotfs)
+        << "}";
+  } else {
+    out << "null";
+  }
+  out << ", \"adaptiveSync\": " << List(DecodeAdaptiveSync(b, info), [](const AdaptiveSyncRange& r) {
+    return "{\"nativeRange\": " + Bool(r.nativeRange) + ", \"vTotal\": " + JsonString(r.vTotal) +
+           ", \"seamlessTransition\": " + Bool(r.seamlessTransition) +
+           ", \"maxDurationIncreaseMs\": " + Number(r.maxDurationIncreaseMs) +
+           ", \"maxDurationDecreaseMs\": " + Number(r.maxDurationDecreaseMs) +
+           ", \"minRefreshHz\": " + std::to_string(r.minRefreshHz) +
+           ", \"maxRefreshHz\": " + std::to_string(r.maxRefreshHz) + "}";
+  });
+  std::vector<CarriedCeaBlock> carried;
+  for (const DisplayIdDataBlock& db : info.dataBlocks)
+    for (const CarriedCeaBlock& c : CarriedCeaBlocks(b, db)) carried.push_back(c);
+  out << ", \"ctaDataBlocks\": " << List(carried, [](const CarriedCeaBlock& c) {
+    return "{\"offset\": " + std::to_string(c.offset) + ", \"name\": " + JsonString(c.name) +
+           ", \"tag\": " + std::to_string(c.tag) + ", \"extTag\": " + ValueOrNull(c.extTag) + "}";
+  });
   out << ", \"sectionChecksumOk\": " << Bool(DisplayIdSectionChecksumOk(b));
   return out.str();
 }
@@ -307,6 +370,19 @@ std::string ShowJson(const std::string& source, const std::string& format, const
       out << "]" << CeaJson(b, cea);
     } else if (b[0] == kDisplayIdTag) {
       out << DisplayIdJson(b);
+    } else if (KindOf(b, n).kind == BlockKind::BlockMap) {
+      out << ", \"type\": " << JsonString(ExtensionName(b)) << ", \"blockMap\": [";
+      std::uint8_t named[128] = {};
+      bool first = true;
+      for (int i = 1; i < 127; ++i) {
+        if (!b[i]) continue;
+        named[0] = b[i];
+        out << (first ? "" : ", ") << "{\"block\": " << n + static_cast<std::size_t>(i)
+            << ", \"tag\": " << static_cast<int>(b[i]) << ", \"name\": " << JsonString(ExtensionName(named))
+            << "}";
+        first = false;
+      }
+      out << "]";
     } else {
       out << ", \"type\": " << JsonString(ExtensionName(b));
     }

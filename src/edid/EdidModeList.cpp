@@ -98,9 +98,10 @@ std::vector<ListedMode> ListModes(const Bytes& image) {
     } else if (kind == BlockKind::DisplayId) {
       int k = 0;
       for (const DisplayIdTiming& t : DecodeDisplayId(b).timings) {
-        ListedMode m =
-            Entry(ModeSource::DisplayId, block, t.offset, kDisplayIdTimingSize, "", ModeOf(t.timing));
-        m.where = Format("DisplayID timing %d ", ++k) + ModeText(m.mode);
+        ++k;
+        if (!t.known) continue;
+        ListedMode m = Entry(ModeSource::DisplayId, block, t.offset, t.length, "", ModeOf(t.timing));
+        m.where = Format("DisplayID timing %d ", k) + ModeText(m.mode);
         m.timing = t.timing;
         modes.push_back(std::move(m));
       }

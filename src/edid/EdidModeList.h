@@ -23,7 +23,7 @@ enum class ModeSource {
   Vic,             // a video data block
   HdmiVic,         // the HDMI block's HDMI VICs
   Y420Vic,         // a YCbCr 4:2:0 video data block
-  DisplayId,       // a DisplayID type I or VII detailed timing
+  DisplayId,       // a DisplayID timing, detailed, short, coded or by formula
 };
 
 struct ListedMode {

@@ -28,6 +28,11 @@ std::vector<DisplayConnector> DiscoverDisplays();
 
 // The system's part of DiscoverDisplays, in any order.
 std::vector<DisplayConnector> ListDisplayConnectors();
+#ifndef _WIN32
+// The connectors a DRM class folder holds (/sys/class/drm on a running
+// system), in any order.
+std::vector<DisplayConnector> ListDrmConnectors(const std::string& drmClass);
+#endif
 
 void SortDisplays(std::vector<DisplayConnector>& displays);
 

@@ -161,7 +161,7 @@ TEST_F(CliIo, JsonForScripts) {
       // Warnings name what a source may refuse; they do not fail the image.
       {"check --json fixed.bin", 0,
        ".ok, ([.findings[] | select(.severity == \"warning\") | .code] | unique | .[])",
-       "true\nmissing-vcdb\nout-of-range\n"},
+       "true\nmissing-vcdb\nnative-timings\nout-of-range\nsrgb-chromaticity\n"},
       {"show --json a.bin", 0,
        ".blocks[0].rangeLimits.maxPixelClockMHz, .blocks[0].descriptors[3].kind, .blocks[1].vics[0].vic, "
        ".blocks[1].vics[0].native, .blocks[1].hdmi.physicalAddress, .blocks[1].audio[0].ratesKHz[1]",

@@ -869,6 +869,50 @@ TEST(EdidDecodeContract, CeaImageChecksFaultWhereEdidDecodeDoes) {
   EXPECT_GT(duplicateFaults, 0);
 }
 
+// Each check of what a source weighs raises a finding on exactly the samples
+// where edid-decode -c prints one of the messages it stands for, warning or
+// failure.
+TEST(EdidDecodeContract, SourceChecksFireWhereEdidDecodeComplains) {
+  const std::vector<std::pair<std::string, std::regex>> kCodes = {
+      {"srgb-chromaticity", std::regex("sRGB is signaled, but the chromaticities do not match|"
+                                       "The chromaticities match sRGB, but sRGB is not signaled")},
+      {"native-timings",
+       std::regex("CTA-861: (Native (progressive|interlaced) (timings are a mix|resolution of)|"
+                  "Multiple native|A native interlaced timing)")},
+      {"gtf", std::regex("GTF support is deprecated|GTF can't be combined")},
+      {"image-size", std::regex("Mismatch of image size|DTD max image size")},
+      {"it-overscan", std::regex("IT Video Formats are overscanned by default|IT video formats are always|"
+                                 "IT scan behavior is expected")},
+      {"no-product-name", std::regex("Missing Display Product Name")},
+      {"no-range-limits", std::regex("Missing Display Range Limits Descriptor")},
+      {"duplicate-block", std::regex("Only one instance of this Data Block|Duplicate HDMI Forum VSDB/SCDB")},
+      {"unknown-extension", std::regex("Unknown Extension Block")},
+  };
+  std::map<std::string, int> agree, fired;
+  const std::vector<fs::path> files = SampleFiles();
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    EdidImage image;
+    std::string error;
+    ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
+    std::set<std::string> ours;
+    for (const CheckFinding& f : CheckEdid(image.bytes))
+      if (!f.ok) ours.insert(f.code);
+    const std::string theirs = RunEdidDecode("-c '" + file.string() + "'");
+    for (const auto& [code, message] : kCodes) {
+      const bool raised = ours.count(code) > 0;
+      EXPECT_EQ(raised, std::regex_search(theirs, message)) << code;
+      agree[code] += raised == std::regex_search(theirs, message);
+      fired[code] += raised;
+    }
+  }
+  for (const auto& [code, message] : kCodes) {
+    std::printf("  %-18s %2d / %zu samples agree, raised on %d\n", code.c_str(), agree[code], files.size(),
+                fired[code]);
+    EXPECT_GT(fired[code], 0) << code << " is raised by no sample";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, EdidDecodeContract, ::testing::ValuesIn(SampleFiles()),
                          [](const ::testing::TestParamInfo<fs::path>& info) {
                            std::string name = info.param.stem().string();
@@ -924,4 +968,220 @@ TEST(EdidDecodeContract, EveryVicOfTheTableAgrees) {
     }
     EXPECT_FALSE(b >> y) << "edid-decode lists more VICs: " << y;
   }
+}
+
+// DisplayID timings of every type edid-decode decodes (II, III, IV, VIII as
+// DMT IDs, VICs and HDMI VICs, IX) in two crafted sections: each block's
+// modes, rates and clocks read as edid-decode reads them.
+TEST(EdidDecodeContract, DisplayIdTimingsOfEveryTypeAgree) {
+  using Raw = std::vector<std::uint8_t>;
+  const std::vector<std::pair<int, std::vector<Raw>>> sections = {
+      {0x13,
+       {{0x04, 0, 11, 0x01, 0x3A, 0x00, 0x88, 0xEF, 0x44, 0xA5, 0x37, 0x04, 0x2C, 0x34},
+        {0x05, 0, 12, 0x84, 0xEF, 0x3B, 0x15, 0x9F, 0x4A, 0x02, 0x7F, 0x3B, 0x22, 0x59, 0x31},
+        {0x06, 0, 5, 0x52, 0x04, 0x55, 0x23, 0x1C}}},
+      {0x20,
+       {{0x23, 0x00, 3, 0x52, 0x10, 0x3A},
+        {0x23, 0x40, 4, 16, 97, 63, 5},
+        {0x23, 0x80, 4, 1, 2, 3, 4},
+        {0x24, 0,    18,   0x00, 0x7F, 0x07, 0x37, 0x04, 0x3B, 0x01, 0xFF,
+         0x0E, 0x6F, 0x08, 0x3B, 0x12, 0xFF, 0x0E, 0x6F, 0x08, 0x3B}}},
+  };
+  Bytes image(3 * kBlockSize, 0);
+  {
+    std::ifstream in(SamplePath("dell-u2412m.bin"), std::ios::binary);
+    in.read(reinterpret_cast<char*>(image.data()), kBlockSize);
+  }
+  image[126] = 2;
+  for (std::size_t n = 1; n <= sections.size(); ++n) {
+    std::uint8_t* b = image.data() + n * kBlockSize;
+    Raw data;
+    for (const Raw& db : sections[n - 1].second) data.insert(data.end(), db.begin(), db.end());
+    b[0] = 0x70, b[1] = static_cast<std::uint8_t>(sections[n - 1].first);
+    b[2] = static_cast<std::uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), b + 5);
+    std::uint8_t sum = 0;
+    for (std::size_t i = 1; i < 5 + data.size(); ++i) sum = static_cast<std::uint8_t>(sum + b[i]);
+    b[5 + data.size()] = static_cast<std::uint8_t>(-sum);
+  }
+  FixChecksums(image.data(), 3);
+  const fs::path file = fs::temp_directory_path() / ("vexmora-did-" + std::to_string(::getpid()) + ".bin");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  const CliResult ours = RunCli(edidcli::CmdShow, {"--json", file.string()});
+  const std::string theirs = RunEdidDecode("'" + file.string() + "'");
+  fs::remove(file);
+  ASSERT_EQ(ours.code, 0) << ours.err;
+
+  // "DMT 0x52 1920x1080@60.000 148500", by block.
+  std::map<int, std::multiset<std::string>> a, b;
+  const Json json = Json::Parse(ours.out);
+  for (const Json& block : json["blocks"].items) {
+    if (block["type"].text != "DisplayID") continue;
+    const int n = static_cast<int>(block["index"].number);
+    for (const char* key : {"detailedTimings", "shortTimings"})
+      for (const Json& t : block[key].items) {
+        const std::string code = std::string(key) == "detailedTimings" ? "DTD" : t["code"].text;
+        a[n].insert(code + " " + Fixed(t["hActive"].number, 0) + "x" + Fixed(t["vActive"].number, 0) +
+                    (t["interlaced"].boolean ? "i" : "") + "@" + Fixed(t["refreshHz"].number, 3) + " " +
+                    Fixed(t["pixelClockKHz"].number, 0));
+      }
+  }
+  static const std::regex kLine(
+      R"(^    (DTD|CVT|DMT 0x[0-9a-f]+|VIC\s+\d+|HDMI VIC \d+):\s+(\d+)x(\d+i?)\s+([\d.]+) Hz.*?\s([\d.]+) MHz)");
+  std::istringstream text(theirs);
+  int block = -1;
+  std::smatch m;
+  for (std::string line; std::getline(text, line);) {
+    if (std::regex_search(line, m, std::regex(R"(^Block (\d+), )"))) block = std::stoi(m[1]);
+    if (block < 1 || !std::regex_search(line, m, kLine)) continue;
+    const std::string code = std::regex_replace(m[1].str(), std::regex(R"(\s+)"), " ");
+    b[block].insert(code + " " + m[2].str() + "x" + m[3].str() + "@" + Fixed(std::stod(m[4]), 3) + " " +
+                    std::to_string(std::lround(std::stod(m[5]) * 1000)));
+  }
+  EXPECT_EQ(a[1].size(), 10u);
+  EXPECT_EQ(a[2].size(), 14u);
+  EXPECT_EQ(a, b);
+}
+
+// The DisplayID range limits (1.x and 2.x), interface features, adaptive
+// sync and carried CTA-861 data blocks of crafted sections: every value our
+// JSON gives is a line edid-decode prints, and the carried blocks are the
+// ones it lists.
+TEST(EdidDecodeContract, DisplayIdBlocksOtherThanTimingsAgree) {
+  using Raw = std::vector<std::uint8_t>;
+  const std::vector<std::pair<int, std::vector<Raw>>> sections = {
+      {0x13, {{0x09, 0, 15, 0x3F, 0x9C, 0x00, 0xA7, 0x20, 0x01, 30, 135, 80, 0, 48, 75, 37, 0, 0xA0}}},
+      {0x20,
+       {{0x25, 1, 9, 0x2F, 0x5B, 0x02, 0xA7, 0x20, 0x01, 48, 0x90, 0x81},
+        {0x26, 0, 13, 0x3F, 0x0F, 0x1E, 0x06, 0x04, 0xA0, 0x65, 0x00, 0x04, 0x51, 0x30, 0x68, 0x69},
+        {0x2B, 0, 12, 0x00, 0x02, 40, 0x3C, 0x90, 0x01, 0x1D, 0x05, 48, 0x3B, 0x01, 0x02}}},
+      {0x20, {{0x81, 0,    21,   0x44, 16,   4,    97,   96,   0xE3, 0x06, 0x05, 0x01,
+               0xE3, 0x05, 0xC0, 0x00, 0x67, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x00, 0x78}}},
+  };
+  Bytes image((1 + sections.size()) * kBlockSize, 0);
+  {
+    std::ifstream in(SamplePath("dell-u2412m.bin"), std::ios::binary);
+    in.read(reinterpret_cast<char*>(image.data()), kBlockSize);
+  }
+  image[126] = static_cast<std::uint8_t>(sections.size());
+  for (std::size_t n = 1; n <= sections.size(); ++n) {
+    std::uint8_t* b = image.data() + n * kBlockSize;
+    Raw data;
+    for (const Raw& db : sections[n - 1].second) data.insert(data.end(), db.begin(), db.end());
+    b[0] = 0x70, b[1] = static_cast<std::uint8_t>(sections[n - 1].first);
+    b[2] = static_cast<std::uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), b + 5);
+    std::uint8_t sum = 0;
+    for (std::size_t i = 1; i < 5 + data.size(); ++i) sum = static_cast<std::uint8_t>(sum + b[i]);
+    b[5 + data.size()] = static_cast<std::uint8_t>(-sum);
+  }
+  FixChecksums(image.data(), static_cast<int>(1 + sections.size()));
+  const fs::path file = fs::temp_directory_path() / ("vexmora-didb-" + std::to_string(::getpid()) + ".bin");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  const CliResult ours = RunCli(edidcli::CmdShow, {"--json", file.string()});
+  const std::string theirs = RunEdidDecode("'" + file.string() + "'");
+  fs::remove(file);
+  ASSERT_EQ(ours.code, 0) << ours.err;
+
+  // edid-decode's lines by block, without their indent; and the CTA-861
+  // blocks it lists inside the DisplayID ones.
+  std::map<int, std::set<std::string>> printed;
+  std::map<int, TagList> carriedTheirs;
+  {
+    std::istringstream text(theirs);
+    int block = -1;
+    bool inCta = false;
+    std::smatch m;
+    for (std::string line; std::getline(text, line);) {
+      if (std::regex_search(line, m, std::regex(R"(^Block (\d+), )"))) block = std::stoi(m[1]), inCta = false;
+      if (block < 1) continue;
+      const std::size_t indent = line.find_first_not_of(' ');
+      if (indent == std::string::npos) continue;
+      if (indent == 2) {
+        if (line.rfind("  CTA-861 DisplayID Data Block", 0) == 0)
+          inCta = true;
+        else if (inCta && line.find("Data Block") != std::string::npos)
+          carriedTheirs[block].push_back(TagOfTitle(line.substr(2, line.rfind(':') - 2)));
+        else if (line.find("Data Block") != std::string::npos || line.rfind("  Checksum", 0) == 0)
+          inCta = false;
+      }
+      printed[block].insert(line.substr(indent));
+    }
+  }
+
+  std::map<int, TagList> carriedOurs;
+  int checked = 0;
+  const auto expect = [&](int block, const std::string& line) {
+    ++checked;
+    EXPECT_TRUE(printed[block].count(line))
+        << "block " << block << ": edid-decode prints no \"" << line << "\"";
+  };
+  const auto join = [](const Json& list) {
+    std::vector<std::string> out;
+    for (const Json& v : list.items) out.push_back(v.text.empty() ? Fixed(v.number, 0) : v.text);
+    return Join(out, ", ");
+  };
+  const Json json = Json::Parse(ours.out);
+  for (const Json& b : json["blocks"].items) {
+    if (b["type"].text != "DisplayID") continue;
+    const int n = static_cast<int>(b["index"].number);
+    if (const Json& r = b["rangeLimits"]; !r.IsNull() && r["minHKHz"].IsNull()) {
+      expect(n, "Minimum Pixel Clock: " + Fixed(r["minPixelClockKHz"].number, 0) + " kHz");
+      expect(n, "Maximum Pixel Clock: " + Fixed(r["maxPixelClockKHz"].number, 0) + " kHz");
+      expect(n, "Minimum Vertical Refresh Rate: " + Fixed(r["minVHz"].number, 0) + " Hz");
+      expect(n, "Maximum Vertical Refresh Rate: " + Fixed(r["maxVHz"].number, 0) + " Hz");
+      expect(n,
+             std::string("Seamless Dynamic Video Timing Support: ") + (r["seamless"].boolean ? "Yes" : "No"));
+    } else if (!r.IsNull()) {
+      expect(n, "Pixel Clock: " + Fixed(r["minPixelClockKHz"].number / 1000, 3) + "-" +
+                    Fixed(r["maxPixelClockKHz"].number / 1000, 3) + " MHz");
+      expect(n, "Horizontal Frequency: " + Fixed(r["minHKHz"].number, 0) + "-" +
+                    Fixed(r["maxHKHz"].number, 0) + " kHz");
+      expect(n, "Minimum Horizontal Blanking: " + Fixed(r["minHBlank"].number, 0) + " pixels");
+      expect(n, "Vertical Refresh: " + Fixed(r["minVHz"].number, 0) + "-" + Fixed(r["maxVHz"].number, 0) +
+                    " Hz");
+      expect(n, "Minimum Vertical Blanking: " + Fixed(r["minVBlank"].number, 0) + " lines");
+      EXPECT_EQ(r["interlaced"].boolean, printed[n].count("Supports Interlaced") > 0);
+      EXPECT_EQ(r["cvt"].boolean, printed[n].count("Supports CVT") > 0);
+      EXPECT_EQ(r["cvtRb"].boolean, printed[n].count("Supports CVT Reduced Blanking") > 0);
+    }
+    if (const Json& f = b["interfaceFeatures"]; !f.IsNull()) {
+      expect(n, "Supported bpc for RGB encoding: " + join(f["rgbBpc"]));
+      expect(n, "Supported bpc for YCbCr 4:4:4 encoding: " + join(f["ycbcr444Bpc"]));
+      expect(n, "Supported bpc for YCbCr 4:2:2 encoding: " + join(f["ycbcr422Bpc"]));
+      expect(n, "Supported bpc for YCbCr 4:2:0 encoding: " + join(f["ycbcr420Bpc"]));
+      expect(n, "Minimum pixel rate at which YCbCr 4:2:0 encoding is supported: " +
+                    Fixed(f["ycbcr420MinPixelRateMHz"].number, 3) + " MHz");
+      expect(n, "Supported audio capability and features (kHz): " + join(f["audioKHz"]));
+      // edid-decode splits the standard combinations from the additional ones.
+      std::string combinations;
+      for (const std::string& line : printed[n])
+        if (line.rfind("Supported color space and EOTF", 0) == 0)
+          combinations += line.substr(line.find(':') + 1) + ", ";
+      for (const Json& c : f["colorSpaceEotfs"].items) {
+        ++checked;
+        EXPECT_NE(combinations.find(c.text + ","), std::string::npos) << c.text << " in " << combinations;
+      }
+    }
+    for (const Json& a : b["adaptiveSync"].items) {
+      expect(n, a["nativeRange"].boolean ? "Native Panel Range" : "Non-Native Panel Range");
+      expect(n, a["vTotal"].text);
+      expect(n, "Max Duration Increase: " + Fixed(a["maxDurationIncreaseMs"].number, 2) + " ms");
+      expect(n, "Max Duration Decrease: " + Fixed(a["maxDurationDecreaseMs"].number, 2) + " ms");
+      expect(n, "Min Refresh Rate: " + Fixed(a["minRefreshHz"].number, 0) + " Hz");
+      expect(n, "Max Refresh Rate: " + Fixed(a["maxRefreshHz"].number, 0) + " Hz");
+    }
+    for (const Json& c : b["ctaDataBlocks"].items)
+      carriedOurs[n].push_back({static_cast<int>(c["tag"].number),
+                                c["extTag"].IsNull() ? -1 : static_cast<int>(c["extTag"].number)});
+  }
+  EXPECT_GT(checked, 30);
+  EXPECT_EQ(carriedOurs[3].size(), 4u);
+  EXPECT_EQ(carriedOurs, carriedTheirs);
 }

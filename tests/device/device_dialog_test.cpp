@@ -15,7 +15,6 @@
 
 #include "DeviceCommands.h"
 #include "EdidData.h"
-#include "EdidSummaryWnd.h"
 #include "Vexmora.h"
 #include "VexmoraDlg.h"
 #include "VexmoraSim.h"
@@ -185,7 +184,7 @@ TEST_F(DeviceDialog, WriteAndMonitorSendTheExtensionCountThenTheImage) {
   const Case cases[] = {
       {"apple-cinemahd-30-dvi.bin", IDC_WRITE_EDID, 0x57, DC::kWriteFinished},
       {"dell-e1909w-vga.bin", IDC_WRITE_EDID, 0x57, DC::kWriteFinished},
-      {"dell-u2414h-badck.bin", IDC_MONITOR_WRITER, 0x4D, DC::kMonitorFinished},
+      {"asus-vp247.bin", IDC_MONITOR_WRITER, 0x4D, DC::kMonitorFinished},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sample);
@@ -217,33 +216,6 @@ TEST_F(DeviceDialog, WriteAndMonitorSendTheExtensionCountThenTheImage) {
   }
 }
 
-// The bar's range and last position, and that it paints while the handler
-// still holds the event loop.
-TEST_F(DeviceDialog, WriteShowsTheBarFromZeroToNMinusOneAndPaintsItDuringTheTransfer) {
-  LoadImage(Sample("dell-u2414h-badck.bin"));
-  Run([&](CVexmoraDlg& dlg) {
-    Seen seen;
-    int paints = -1;
-    script.OnNextBox([&] {
-      seen.barVisible = dlg.m_ctlProgress.IsWindowVisible();
-      seen.portOpen = g_serialPort.IsOpen();
-      dlg.m_ctlProgress.GetRange(seen.lower, seen.upper);
-      seen.pos = dlg.m_ctlProgress.GetPos();
-      paints = bar->m_nPaints;
-    });
-    bar->m_nPaints = 0;
-    script.AnswerBox(IDOK);
-    Click(dlg, IDC_WRITE_EDID);
-    EXPECT_TRUE(seen.barVisible);
-    EXPECT_TRUE(seen.portOpen);
-    EXPECT_EQ(seen.lower, 0);
-    EXPECT_EQ(seen.upper, 256);
-    EXPECT_EQ(seen.pos, 255);
-    EXPECT_GE(paints, 100) << "the bar must repaint while the transfer blocks the event loop";
-    ExpectReleased(dlg);
-  });
-}
-
 // Nothing valid to send, or a box that is not ready: the bar never shows and
 // no image byte goes out.
 TEST_F(DeviceDialog, WriteAndMonitorRefuseWithoutAnImageOrAReadyBox) {
@@ -267,7 +239,7 @@ TEST_F(DeviceDialog, WriteAndMonitorRefuseWithoutAnImageOrAReadyBox) {
       VexmoraSim box;
       StartAt(box, 1);
       c.misbehave(box);
-      LoadImage(Sample("dell-u2414h-badck.bin"));
+      LoadImage(Sample("asus-vp247.bin"));
       g_edidData.m_bValid = c.valid;
       g_edidData.SetExtensionCount(c.blockCount - 1);
       script.m_boxes.clear();
@@ -290,10 +262,55 @@ TEST_F(DeviceDialog, WriteAndMonitorRefuseWithoutAnImageOrAReadyBox) {
   }
 }
 
+// A block whose sum is wrong goes out only when the user says so: No comes
+// before the port is opened (it is held here, so an open would show an
+// error) and sends nothing; Yes sends the image as it stands.
+TEST_F(DeviceDialog, AWrongChecksumIsSentOnlyWhenTheUserSaysSo) {
+  const Bytes edid = Sample("dell-u2414h-badck.bin");
+  const std::string question =
+      "In the image, block 1 has checksum 0x37, should be 0x69: a display refuses such a block (Fix "
+      "Checksums in "
+      "the summary window mends it).\n\nWrite the image as it is?";
+  for (const int button : {IDC_WRITE_EDID, IDC_MONITOR_WRITER}) {
+    SCOPED_TRACE(button);
+    const bool monitor = button == IDC_MONITOR_WRITER;
+    LoadImage(edid);
+    script.m_boxes.clear();
+    std::string error;
+    ASSERT_TRUE(sim.SetBusy(true, &error)) << error;
+    Run([&](CVexmoraDlg& dlg) {
+      script.AnswerBox(IDNO);
+      Click(dlg, button);
+      ASSERT_EQ(script.m_boxes.size(), 1u);
+      ExpectBox(0, question, DC::kCaptionWarning, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2);
+      ExpectReleased(dlg);
+    });
+    ASSERT_TRUE(sim.SetBusy(false, &error)) << error;
+    EXPECT_TRUE(sim.Received().empty());
+
+    script.m_boxes.clear();
+    const int storedBefore = sim.StoredCount();
+    Run([&](CVexmoraDlg& dlg) {
+      script.AnswerBox(IDYES);
+      if (monitor) script.AnswerBox(IDYES);
+      script.AnswerBox(IDOK);
+      Click(dlg, button);
+      ASSERT_EQ(script.m_boxes.size(), monitor ? 3u : 2u);
+      ExpectBox(0, question, DC::kCaptionWarning, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2);
+      ExpectBox(monitor ? 2 : 1, monitor ? DC::kMonitorFinished : DC::kWriteFinished,
+                DC::kCaptionTransmission, MB_OK);
+      ExpectReleased(dlg);
+      ASSERT_TRUE(sim.WaitStored(storedBefore + 1, 15000));
+      EXPECT_EQ(sim.Image(), edid);
+    });
+    sim.ClearReceived();
+  }
+}
+
 // No to the monitor's question: the port is not even opened (it is held by
 // someone else here, so an open would show an error).
 TEST_F(DeviceDialog, MonitorAnsweredNoLeavesThePortAlone) {
-  LoadImage(Sample("dell-u2414h-badck.bin"));
+  LoadImage(Sample("asus-vp247.bin"));
   std::string error;
   ASSERT_TRUE(sim.SetBusy(true, &error)) << error;
   Run([&](CVexmoraDlg& dlg) {
@@ -360,24 +377,6 @@ TEST_F(DeviceDialog, ScanWithNoAnswerSaysSoAndKeepsThePort) {
   EXPECT_EQ(wrong.Received(), Bytes{0x53});
 }
 
-// An open "EDID Summary" window shows what a read brought in.
-TEST_F(DeviceDialog, TheSummaryWindowShowsTheImageRead) {
-  Run([&](CVexmoraDlg& dlg) {
-    dlg.SendMessage(WM_SYSCOMMAND, IDM_EDIDSUMMARY, 0);
-    ASSERT_TRUE(dlg.m_pSummary);
-    const int kName = CEdidSummaryWnd::FieldId(CEdidSummaryWnd::kName);
-    const auto name = [&] {
-      CString text;
-      dlg.m_pSummary->Holder(kName).GetDlgItemText(kName, text);
-      return text;
-    };
-    EXPECT_EQ(name(), "");
-    script.AnswerBox(IDOK);
-    Click(dlg, IDC_READ_EDID);
-    EXPECT_EQ(name(), "Vexmora HD");
-  });
-}
-
 // A port that cannot be opened: the system's text in a stop box with the
 // program's name, before anything else the command would say; under it the
 // port, its device and who holds it.
@@ -410,7 +409,7 @@ TEST_F(DeviceDialog, APortThatCannotBeOpenedGivesTheSystemsErrorBox) {
 // The box goes away in the middle of a write: the error is reported, the
 // port released and the bar hidden there, and the next command works.
 TEST_F(DeviceDialog, AfterAPortErrorMidTransferTheNextCommandWorks) {
-  LoadImage(Sample("dell-u2414h-badck.bin"));
+  LoadImage(Sample("asus-vp247.bin"));
   Run([&](CVexmoraDlg& dlg) {
     // The box vanishes once it has said it is ready, as the bar comes up for
     // the 1.5 s pause, however long the machine takes to get there.

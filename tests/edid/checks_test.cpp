@@ -26,10 +26,10 @@ void PutDescriptorText(Bytes& image, int at, int tag, const std::string& text) {
   for (; i < 13; ++i) image[at + 5 + i] = 0x20;
 }
 
-// EDID 1.3, digital: 1920x1080@60 (148.5 MHz) as the preferred timing, range
-// limits 56-76 Hz, 30-83 kHz, 170 MHz; a CEA-861 block with VIC 16 (native),
-// one LPCM descriptor, speakers FL/FR, a video capability block, and a
-// 1280x720 timing after the data.
+// EDID 1.3, digital, 52x29 cm: 1920x1080@60 (148.5 MHz) as the preferred
+// and native timing, range limits 56-76 Hz, 30-83 kHz, 170 MHz; a CEA-861
+// block with VIC 16, one LPCM descriptor, speakers FL/FR, a video capability
+// block, and a 1280x720 timing after the data. IT formats are underscanned.
 Bytes SoundImage() {
   Bytes b(256, 0);
   const std::uint8_t header[] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x10, 0xAC};
@@ -45,17 +45,28 @@ Bytes SoundImage() {
   PutDescriptorText(b, 90, 0xFC, "LAB MONITOR");
   PutDescriptorText(b, 108, 0xFF, "SN1234");
   b[126] = 1;
-  const std::uint8_t cea[] = {0x02, 0x03, 0x11, 0x71,  // timings from byte 17; 1 native DTD
-                              0x41, 0x90,              // video: VIC 16, native
+  const std::uint8_t cea[] = {0x02, 0x03, 0x11, 0xF1,  // timings from byte 17; underscan; 1 native DTD
+                              0x41, 0x10,              // video: VIC 16
                               0x23, 0x09, 0x07, 0x07,  // audio: LPCM, 2 channels
                               0x83, 0x01, 0x00, 0x00,  // speakers: FL/FR
-                              0xE2, 0x00, 0x40};       // video capability: RGB quantization selectable
+                              0xE2, 0x00, 0x4F};  // video capability: RGB selectable, IT and CE both scans
   std::copy(std::begin(cea), std::end(cea), b.begin() + kCea);
   const std::uint8_t dtd720[] = {0x01, 0x1D, 0x00, 0x72, 0x51, 0xD0, 0x1E, 0x20, 0x6E,
                                  0x28, 0x55, 0x00, 0x09, 0x25, 0x21, 0x00, 0x00, 0x1E};
   std::copy(std::begin(dtd720), std::end(dtd720), b.begin() + kCea + 17);
   FixChecksums(b.data(), 2);
   return b;
+}
+
+// Bytes 25 to 34 as an sRGB display holds them.
+void PutSrgbChromaticity(Bytes& image) {
+  const std::uint8_t srgb[] = {0xEE, 0x91, 0xA3, 0x54, 0x4C, 0x99, 0x26, 0x0F, 0x50, 0x54};
+  std::copy(std::begin(srgb), std::end(srgb), image.begin() + 25);
+}
+
+void PutDummyDescriptor(Bytes& image, int at) {
+  std::fill(image.begin() + at, image.begin() + at + 18, 0);
+  image[at + 3] = 0x10;
 }
 
 // Not ok and not a warning: the findings that fail the image.
@@ -79,9 +90,26 @@ TEST(SourceChecks, TheSoundImageRaisesNothing) {
   const std::vector<CheckFinding> findings = CheckEdid(SoundImage());
   EXPECT_TRUE(Faults(findings).empty()) << Describe(Faults(findings));
   // Each check that applies said so, under its code.
-  for (const char* code :
-       {"header", "extension-count", "checksum", "preferred-flag", "descriptor-text", "out-of-range",
-        "unknown-vic", "native-count", "data-block-overrun", "missing-vcdb", "duplicate-vic"})
+  for (const char* code : {"header",
+                           "extension-count",
+                           "checksum",
+                           "preferred-flag",
+                           "descriptor-text",
+                           "out-of-range",
+                           "unknown-vic",
+                           "native-count",
+                           "data-block-overrun",
+                           "missing-vcdb",
+                           "duplicate-vic",
+                           "srgb-chromaticity",
+                           "native-timings",
+                           "gtf",
+                           "image-size",
+                           "it-overscan",
+                           "no-product-name",
+                           "no-range-limits",
+                           "duplicate-block",
+                           "unknown-extension"})
     EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [&](const CheckFinding& f) {
       return f.code == code;
     })) << code;
@@ -146,6 +174,56 @@ TEST(SourceChecks, EachFaultByItsCode) {
        "missing-vcdb", Severity::Warning, 1, -1},
       {"a VIC named twice", [](Bytes& b) { b[kCea + 6] = 0x43, b[kCea + 7] = 0x10; },  // a second video block
        "duplicate-vic", Severity::NotConformant, 1, 7},
+      {"the sRGB flag with other chromaticities", [](Bytes& b) { b[24] |= 0x04; }, "srgb-chromaticity",
+       Severity::Warning, 0, 25},
+      {"sRGB's chromaticities without the flag", PutSrgbChromaticity, "srgb-chromaticity", Severity::Warning,
+       0, 24},
+      {"VIC 4 (1280x720) native beside the native DTD 1 (1920x1080)", [](Bytes& b) { b[kCea + 5] = 0x84; },
+       "native-timings", Severity::Warning, 1, 3},
+      {"the 1080i VIC 5 the only native", [](Bytes& b) { b[kCea + 3] = 0xF0, b[kCea + 5] = 0x85; },
+       "native-timings", Severity::Warning, 1, 3},
+      {"a native 1280x720 below the preferred 1920x1080",
+       [](Bytes& b) { b[kCea + 3] = 0xF0, b[kCea + 5] = 0x84; }, "native-timings", Severity::Warning, 1, 3},
+      {"EDID 1.4 with a GTF range class", [](Bytes& b) { b[19] = 4, b[24] |= 0x01; }, "gtf",
+       Severity::Warning, 0, 82},
+      {"DTD 1 wider than the display by 247 mm", [](Bytes& b) { b[54 + 12] = 0xFF; }, "image-size",
+       Severity::Warning, 0, 66},
+      {"a CEA-861 timing without an image size",
+       [](Bytes& b) { std::fill(b.begin() + kCea + 29, b.begin() + kCea + 32, 0); }, "image-size",
+       Severity::Warning, 1, 29},
+      {"image sizes without a display size", [](Bytes& b) { b[22] = 0; }, "image-size", Severity::Warning, 0,
+       21},
+      {"IT formats overscanned by default", [](Bytes& b) { b[kCea + 3] = 0x71; }, "it-overscan",
+       Severity::Warning, 1, 3},
+      {"the video capability block says overscanned, byte 3 underscanned",
+       [](Bytes& b) { b[kCea + 16] = 0x47; }, "it-overscan", Severity::Warning, 1, 16},
+      {"EDID 1.3 without a product name", [](Bytes& b) { PutDummyDescriptor(b, 90); }, "no-product-name",
+       Severity::NotConformant, 0, 54},
+      {"EDID 1.4 without a product name", [](Bytes& b) { b[19] = 4, PutDummyDescriptor(b, 90); },
+       "no-product-name", Severity::Warning, 0, 54},
+      {"EDID 1.3 without range limits", [](Bytes& b) { PutDummyDescriptor(b, 72); }, "no-range-limits",
+       Severity::NotConformant, 0, 54},
+      {"EDID 1.4 with continuous frequencies but no range limits",
+       [](Bytes& b) { b[19] = 4, b[24] |= 0x01, PutDummyDescriptor(b, 72); }, "no-range-limits",
+       Severity::NotConformant, 0, 54},
+      {"a second speaker allocation block in place of the audio block",
+       [](Bytes& b) { b[kCea + 6] = 0x83, b[kCea + 7] = 0x01, b[kCea + 8] = 0, b[kCea + 9] = 0; },
+       "duplicate-block", Severity::NotConformant, 1, 10},
+      {"an HDMI Forum block twice, as vendor block and as sink capability block",
+       [](Bytes& b) {
+         const std::uint8_t forum[] = {0x67, 0xD8, 0x5D, 0xC4, 0x01, 0x78, 0x00, 0x00,  // HF-VSDB
+                                       0xE6, 0x79, 0x00, 0x00, 0x01, 0x78, 0x00};       // HF-SCDB
+         std::copy(std::begin(forum), std::end(forum), b.begin() + kCea + 17);
+         b[kCea + 2] = 17 + sizeof forum;
+       },
+       "duplicate-block", Severity::NotConformant, 1, 25},
+      {"an extension of tag 0x30", [](Bytes& b) { b[kCea] = 0x30; }, "unknown-extension",
+       Severity::NotConformant, 1, 0},
+      {"a copy of the base block as extension",
+       [](Bytes& b) { std::copy(b.begin(), b.begin() + 128, b.begin() + kCea); }, "unknown-extension",
+       Severity::NotConformant, 1, 0},
+      {"a manufacturer's own extension", [](Bytes& b) { b[kCea] = 0xFF; }, "unknown-extension",
+       Severity::Warning, 1, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -159,6 +237,45 @@ TEST(SourceChecks, EachFaultByItsCode) {
     ASSERT_NE(it, faults.end()) << Describe(faults);
     EXPECT_EQ(it->severity, c.severity) << it->text;
     EXPECT_FALSE(it->text.empty());
+  }
+}
+
+// The near misses of each rule, which edid-decode passes too.
+TEST(SourceChecks, NearMissesRaiseNothing) {
+  const struct {
+    const char* what;
+    std::function<void(Bytes&)> change;
+    const char* code;
+    bool applies = true;  // false: the rule does not reach such an image
+  } kCases[] = {
+      {"the sRGB flag with sRGB's chromaticities", [](Bytes& b) { b[24] |= 0x04, PutSrgbChromaticity(b); },
+       "srgb-chromaticity"},
+      {"only VIC 16 native, of the preferred timing's size",
+       [](Bytes& b) { b[kCea + 3] = 0xF0, b[kCea + 5] = 0x90; }, "native-timings"},
+      {"EDID 1.4 with the bare-limits range class", [](Bytes& b) { b[19] = 4, b[24] |= 0x01, b[82] = 0x01; },
+       "gtf"},
+      {"DTD 1 9 mm wider than the display", [](Bytes& b) { b[54 + 12] = 17; }, "image-size"},
+      {"DTD 1 narrower than the display, but as tall", [](Bytes& b) { b[54 + 12] = 244, b[54 + 14] = 0x11; },
+       "image-size"},
+      {"IT formats always underscanned, as byte 3 says", [](Bytes& b) { b[kCea + 16] = 0x4B; },
+       "it-overscan"},
+      {"EDID 1.2 without a product name", [](Bytes& b) { b[19] = 2, PutDummyDescriptor(b, 90); },
+       "no-product-name", false},
+      {"EDID 1.4 without continuous frequencies or range limits",
+       [](Bytes& b) { b[19] = 4, PutDummyDescriptor(b, 72); }, "no-range-limits", false},
+      {"a second video data block", [](Bytes& b) { b[kCea + 6] = 0x43; }, "duplicate-block"},
+      {"a video timing extension", [](Bytes& b) { b[kCea] = 0x10; }, "unknown-extension"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Bytes image = SoundImage();
+    c.change(image);
+    FixChecksums(image.data(), 2);
+    const std::vector<CheckFinding> findings = CheckEdid(image);
+    const bool ran = std::any_of(findings.begin(), findings.end(),
+                                 [&](const CheckFinding& f) { return f.code == c.code && f.ok; });
+    EXPECT_EQ(ran, c.applies);
+    for (const CheckFinding& f : Faults(findings)) EXPECT_NE(f.code, c.code) << f.text;
   }
 }
 

@@ -241,3 +241,164 @@ TEST(ModernBlocks, DisplayIdChecks) {
     EXPECT_FALSE(findings.empty());
   }
 }
+
+namespace {
+
+// A DisplayID section of the given version holding `blocks`, both checksums
+// left to the caller's interest: only the section's is set.
+Raw Section(int version, const std::vector<Raw>& blocks) {
+  Raw data;
+  for (const Raw& db : blocks) data.insert(data.end(), db.begin(), db.end());
+  Raw b(128, 0);
+  b[0] = 0x70, b[1] = static_cast<std::uint8_t>(version), b[2] = static_cast<std::uint8_t>(data.size());
+  std::copy(data.begin(), data.end(), b.begin() + 5);
+  const int sum = std::accumulate(b.begin() + 1, b.begin() + 5 + static_cast<int>(data.size()), 0);
+  b[5 + data.size()] = static_cast<std::uint8_t>(-sum);
+  return b;
+}
+
+std::string TimingLine(const DisplayIdTiming& t) {
+  char text[160];
+  if (!t.known) return t.code + " unknown";
+  std::snprintf(text, sizeof text, "%s%s%dx%d%s@%.6f %u kHz%s", t.code.c_str(), t.code.empty() ? "" : " ",
+                t.timing.hActive, t.timing.FrameHeight(), t.timing.interlaced ? "i" : "",
+                t.timing.RefreshHz(), t.timing.pixelClockKHz, t.preferred ? " preferred" : "");
+  std::string line = text;
+  if (t.Detailed())
+    line += " H " + std::to_string(t.timing.hFront) + " " + std::to_string(t.timing.hSync) + " " +
+            std::to_string(t.timing.hBack) + (t.timing.hSyncPositive ? "+" : "-") + " V " +
+            std::to_string(t.timing.vFront) + " " + std::to_string(t.timing.vSync) + " " +
+            std::to_string(t.timing.vBack) + (t.timing.vSyncPositive ? "+" : "-");
+  for (const std::string& n : t.notes) line += "; " + n;
+  return line;
+}
+
+struct TimingCase {
+  const char* what;
+  int version;
+  Raw block;
+  std::vector<std::string> expected;
+};
+
+// Rates, clocks and porches as edid-decode prints them for the same bytes.
+const TimingCase kTimingCases[] = {
+    {"type II: 8-pixel units, polarities in byte 3",
+     0x13,
+     {0x04, 0, 11, 0x01, 0x3A, 0x00, 0x88, 0xEF, 0x44, 0xA5, 0x37, 0x04, 0x2C, 0x34},
+     {"1920x1080@60.000000 148500 kHz preferred H 88 48 144+ V 4 5 36-; no 3D stereo"}},
+    {"type III: aspect and rate name CVT timings",
+     0x13,
+     {0x05, 0, 9, 0x84, 0xEF, 0x3B, 0x15, 0x9F, 0x4A, 0x02, 0x7F, 0x3B},
+     {"CVT 1920x1080@59.962844 173000 kHz preferred; aspect 16:9; preferred",
+      "CVT 1280x800@74.973194 89500 kHz; RB; aspect 16:10", "CVT 1024x768@59.920132 63500 kHz; aspect 4:3"}},
+    {"type IV: DMT IDs, one unlisted",
+     0x13,
+     {0x06, 0, 3, 0x52, 0x04, 0x99},
+     {"DMT 0x52 1920x1080@60.000000 148500 kHz", "DMT 0x04 640x480@59.940476 25175 kHz", "DMT 0x99 unknown"}},
+    {"type VIII: VICs",
+     0x20,
+     {0x23, 0x40, 2, 16, 97},
+     {"VIC 16 1920x1080@60.000000 148500 kHz", "VIC 97 3840x2160@60.000000 594000 kHz"}},
+    {"type VIII: HDMI VICs, the one without porches in the table by its totals",
+     0x20,
+     {0x23, 0x80, 2, 1, 2},
+     {"HDMI VIC 1 3840x2160@30.000000 297000 kHz", "HDMI VIC 2 3840x2160@25.000000 297000 kHz"}},
+    {"type VIII: two-byte DMT IDs",
+     0x20,
+     {0x23, 0x08, 2, 0x52, 0x00},
+     {"DMT 0x52 1920x1080@60.000000 148500 kHz"}},
+    {"type IX: CVT, RB and RBv2 by formula",
+     0x20,
+     {0x24, 0,    18,   0x00, 0x7F, 0x07, 0x37, 0x04, 0x3B, 0x01, 0xFF,
+      0x0E, 0x6F, 0x08, 0x3B, 0x12, 0xFF, 0x0E, 0x6F, 0x08, 0x3B},
+     {"CVT 1920x1080@59.962844 173000 kHz; aspect 16:9; no 3D stereo",
+      "CVT 3840x2160@59.996625 533250 kHz; RB; aspect 16:9; no 3D stereo",
+      "CVT 3840x2160@59.999954 522614 kHz; RBv2; aspect 16:9; no 3D stereo; refresh rate * (1000/1001) "
+      "supported"}},
+    {"type X: seven-byte entries carry the rate's high bits; RBv3 is not computed",
+     0x20,
+     {0x2A, 0x10, 14, 0x01, 0x7F, 0x07, 0x37, 0x04, 0x1D, 0x01, 0x03, 0x7F, 0x07, 0x37, 0x04, 0x3B, 0x00},
+     {"CVT 1920x1080@285.988128 740000 kHz; RB; aspect 16:9; no 3D stereo", "CVT unknown"}},
+};
+
+}  // namespace
+
+TEST(ModernBlocks, DisplayIdTimingsOfEveryType) {
+  for (const TimingCase& c : kTimingCases) {
+    SCOPED_TRACE(c.what);
+    const Raw b = Section(c.version, {c.block});
+    const DisplayIdInfo info = DecodeDisplayId(b.data());
+    std::vector<std::string> lines;
+    for (const DisplayIdTiming& t : info.timings) lines.push_back(TimingLine(t));
+    EXPECT_EQ(lines, c.expected);
+  }
+}
+
+// Removal reaches every type: the preferred mark moves to the first entry
+// left that can carry it, a block left empty goes, a code no table lists
+// stays, and the section closes up with its checksum right.
+TEST(ModernBlocks, DisplayIdTimingsOfEveryTypeAreRemoved) {
+  Raw b = Section(0x13, {{0x04, 0, 11, 0x01, 0x3A, 0x00, 0x88, 0xEF, 0x44, 0xA5, 0x37, 0x04, 0x2C, 0x34},
+                         {0x05, 0, 6, 0x04, 0xEF, 0x3B, 0x15, 0x9F, 0x4A},
+                         {0x06, 0, 2, 0x52, 0x99}});
+  const int removed = RemoveDisplayIdTimings(
+      b.data(), [](const Timing& t) { return t.hActive == 1920 && t.vActive == 1080; });
+  EXPECT_EQ(removed, 3);
+  EXPECT_TRUE(DisplayIdSectionChecksumOk(b.data()));
+  const DisplayIdInfo info = DecodeDisplayId(b.data());
+  ASSERT_TRUE(info.readable);
+  ASSERT_EQ(info.dataBlocks.size(), 2u) << "the type II block went with its one timing";
+  std::vector<std::string> lines;
+  for (const DisplayIdTiming& t : info.timings) lines.push_back(TimingLine(t));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "CVT 1280x800@74.973194 89500 kHz preferred; RB; aspect 16:10; preferred",
+                       "DMT 0x99 unknown"}));
+}
+
+// What a short or early-revision block leaves out is not read from the
+// bytes after it.
+TEST(ModernBlocks, DisplayIdLimitsFeaturesAndCarriedBlocksStayWithinTheirBytes) {
+  // Revision 0 of the dynamic range limits has no high bits of the
+  // maximum rate; revision 1 has two.
+  for (const auto& [revision, maxHz] : {std::pair{0, 144}, std::pair{1, 400}}) {
+    const Raw b = Section(0x20, {{0x25, static_cast<std::uint8_t>(revision), 9, 0x2F, 0x5B, 0x02, 0xA7, 0x20,
+                                  0x01, 48, 0x90, 0x81}});
+    const std::optional<DisplayIdRangeLimits> r =
+        DecodeDisplayIdRangeLimits(b.data(), DecodeDisplayId(b.data()));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->maxVHz, maxHz);
+    EXPECT_EQ(r->minPixelClockKHz, 154416u);
+    EXPECT_TRUE(r->seamless);
+  }
+  // A 1.x range block one byte short is none.
+  Raw b = Section(0x13, {{0x09, 0, 14, 0x3F, 0x9C, 0x00, 0xA7, 0x20, 0x01, 30, 135, 80, 0, 48, 75, 37, 0}});
+  EXPECT_FALSE(DecodeDisplayIdRangeLimits(b.data(), DecodeDisplayId(b.data())));
+
+  // Seven more combinations announced, two within the block.
+  b = Section(0x20, {{0x26, 0, 11, 0, 0, 0, 0, 0, 0, 0x01, 0, 0x07, 0x51, 0x30}, {0x00, 0, 0}});
+  const std::optional<DisplayIdInterfaceFeatures> f =
+      DecodeDisplayIdInterfaceFeatures(b.data(), DecodeDisplayId(b.data()));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->colorSpaceEotfs, (std::vector<std::string>{"sRGB", "DCI-P3/sRGB", "BT.709/Undefined"}));
+  EXPECT_TRUE(f->rgbBpc.empty());
+
+  // A carried block that claims more than the payload holds shows only the
+  // payload's bytes.
+  b = Section(0x20, {{0x81, 0, 6, 0x44, 16, 4, 97, 96, 0x5F}});
+  const DisplayIdInfo info = DecodeDisplayId(b.data());
+  const std::vector<CarriedCeaBlock> carried = CarriedCeaBlocks(b.data(), info.dataBlocks[0]);
+  ASSERT_EQ(carried.size(), 2u);
+  EXPECT_EQ(carried[0].name, "Video");
+  EXPECT_EQ(carried[1].offset, 13);
+  DecodedBlock tree;
+  tree.index = 1;
+  DecodeDisplayIdFields(b.data(), tree);
+  int sections = 0;
+  for (const DecodedSection& s : tree.sections) {
+    if (s.title.rfind("CTA-861: ", 0) != 0) continue;
+    ++sections;
+    for (const DecodedField& field : s.fields) EXPECT_LE(field.offset + field.length, 14) << field.name;
+    EXPECT_LE(s.offset + s.length, 14) << s.title;
+  }
+  EXPECT_EQ(sections, 2);
+}

@@ -15,6 +15,7 @@
 #include "EdidCheck.h"
 #include "EdidData.h"
 #include "EdidFields.h"
+#include "EdidModeList.h"
 #include "EdidModes.h"
 #include "EdidSummaryWnd.h"
 #include "LoadDisplayDlg.h"
@@ -815,5 +816,39 @@ TEST_F(SummaryWindow, DecodeShowsEveryFieldWithItsFaultsBesideIt) {
     const std::vector<HTREEITEM> faults = children(checksum);
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(text(faults[0]), "FAULT: checksum 0x00 wrong, should be 0x69 (not conformant)");
+  });
+}
+
+// DisplayID timings are listed after the DTDs, by their number among the
+// image's DisplayID timings; the window keeps them, so removing one or making
+// it preferred is refused with the reason and the list stays.
+TEST_F(SummaryWindow, TimingsListShowsDisplayIdTimings) {
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, "ultrafine.bin", Sample("lg-ultrafine-displayid.bin"));
+    CEdidSummaryWnd* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    w->ShowPage(CEdidSummaryWnd::kTimings);
+    const edid::Bytes bytes(g_edidData.m_byData, g_edidData.m_byData + 128u * g_edidData.m_byBlockCount);
+    std::vector<std::string> expected;
+    for (const edid::ListedMode& m : edid::ListModes(bytes))
+      if (m.source == edid::ModeSource::DisplayId) expected.push_back(edid::Describe(*m.timing));
+    ASSERT_EQ(expected.size(), 8u);
+    const std::vector<std::string> names = Rows(w, IDC_TIMING_LIST), timings = Rows(w, IDC_TIMING_LIST, 1),
+                                   changes = Rows(w, IDC_TIMING_LIST, 2);
+    ASSERT_GE(names.size(), expected.size());
+    const std::size_t first = names.size() - expected.size();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(names[first + i], "ID " + std::to_string(i + 1));
+      EXPECT_EQ(timings[first + i], expected[i]);
+      EXPECT_EQ(changes[first + i], "DisplayID, kept");
+    }
+    for (const int button : {IDC_REMOVE_TIMING, IDC_MAKE_PREFERRED}) {
+      Select(w, IDC_TIMING_LIST, "ID 2");
+      script.AnswerBox(IDOK);
+      Click(w, button);
+      ASSERT_FALSE(script.m_boxes.empty());
+      EXPECT_NE(script.m_boxes.back().text.str().find("DisplayID timings are kept"), std::string::npos);
+      EXPECT_EQ(Rows(w, IDC_TIMING_LIST, 2), changes);
+    }
   });
 }

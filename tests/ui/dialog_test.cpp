@@ -248,13 +248,18 @@ TEST_F(Shown, DropDownComboTextCanDifferFromSelection) {
   CString s;
   dlg.GetDlgItemText(IDC_TAG, s);
   EXPECT_EQ(s, "42");
+  // Typing leaves no item selected: the text is the user's own.
   afxdrive::Type(dlg, IDC_TAG, "4c");
   dlg.GetDlgItemText(IDC_TAG, s);
   EXPECT_EQ(s, "4C");
-  // Typing the text of another item, then leaving the field, selects nothing.
+  EXPECT_EQ(tag->GetCurSel(), CB_ERR);
+  // Nor does typing the text of an item, then leaving the field, select it.
+  tag->SetCurSel(1);
   afxdrive::Type(dlg, IDC_TAG, "43");
   afxdrive::Focus(dlg, IDC_PLAIN);
-  EXPECT_EQ(tag->GetCurSel(), 1);
+  EXPECT_EQ(tag->GetCurSel(), CB_ERR);
+  dlg.GetDlgItemText(IDC_TAG, s);
+  EXPECT_EQ(s, "43");
   EXPECT_EQ(dlg.m_nTagChange, 0);
   tag->SetCurSel(0);
   dlg.GetDlgItemText(IDC_TAG, s);

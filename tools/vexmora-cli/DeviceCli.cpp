@@ -305,18 +305,6 @@ bool LoadInput(const std::string& path, const std::string& content, CEdidData& d
   return true;
 }
 
-// The first block whose checksum is wrong, named with the one it should
-// have; empty when all are right.
-std::string WrongChecksum(const Bytes& bytes) {
-  for (std::size_t n = 0; n < BlockCount(bytes); ++n) {
-    const std::uint8_t* block = Block(bytes, n);
-    if (ChecksumOk(block)) continue;
-    return "block " + std::to_string(n) + " has checksum " + Hex2(block[127]) + ", should be " +
-           Hex2(CorrectChecksum(block));
-  }
-  return {};
-}
-
 int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bMonitor) {
   const char* usage =
       bMonitor
@@ -361,7 +349,8 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
   Box target;
   if (!LoadInput(name, content, target.image, err)) return kExitUsage;
   // The box takes any bytes and no monitor takes a block whose sum is wrong.
-  if (const std::string wrong = WrongChecksum(ImageBytes(target.image)); !wrong.empty() && !p.force) {
+  const Bytes sent = ImageBytes(target.image);
+  if (const std::string wrong = WrongChecksum(sent.data(), BlockCount(sent)); !wrong.empty() && !p.force) {
     err << name << ": " << wrong
         << "; nothing was sent (fix-checksums mends it, --force sends it as it is)\n";
     return kExitDifferent;

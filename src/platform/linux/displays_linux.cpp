@@ -97,16 +97,18 @@ bool SplitConnectorName(const std::string& name, std::string& card, std::string&
 
 }  // namespace
 
-std::vector<DisplayConnector> ListDisplayConnectors() {
+std::vector<DisplayConnector> ListDisplayConnectors() { return ListDrmConnectors(kDrmClass); }
+
+std::vector<DisplayConnector> ListDrmConnectors(const std::string& drmClass) {
   std::vector<DisplayConnector> displays;
-  DIR* dir = ::opendir(kDrmClass);
+  DIR* dir = ::opendir(drmClass.c_str());
   if (!dir) return displays;
   while (const dirent* entry = ::readdir(dir)) {
     DisplayConnector d;
     if (!SplitConnectorName(entry->d_name, d.card, d.connector)) continue;
     d.card = Printable(d.card);
     d.connector = Printable(d.connector);
-    const std::string base = std::string(kDrmClass) + "/" + entry->d_name + "/";
+    const std::string base = drmClass + "/" + entry->d_name + "/";
     // Every connector has a status; a name like a connector's without one
     // is something else.
     if (::access((base + "status").c_str(), F_OK) != 0) continue;

@@ -325,8 +325,19 @@ AfxWindow* CreateControl(AfxWindow* pDlg, const AfxDlgItem& it) {
   if (combo) QObject::connect(combo, &QComboBox::activated, win, [win] { win->SendNotify(CBN_SELCHANGE); });
   if (combo) static_cast<AfxComboBox*>(combo)->onDropDown = [win] { win->SendNotify(CBN_DROPDOWN); };
   if (combo && combo->isEditable())
-    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, win,
-                     [win] { win->SendNotify(CBN_EDITCHANGE); });
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, win, [win, combo] {
+      // Text the user edits is no item of the list, as on Windows: the
+      // selection goes and the text stays as typed.
+      if (combo->currentIndex() >= 0) {
+        QLineEdit* edit = combo->lineEdit();
+        const QString text = edit->text();
+        const int nCaret = edit->cursorPosition();
+        combo->setCurrentIndex(-1);
+        edit->setText(text);
+        edit->setCursorPosition(nCaret);
+      }
+      win->SendNotify(CBN_EDITCHANGE);
+    });
   if (it.kind == AfxCtl::Edit)
     QObject::connect(static_cast<QLineEdit*>(w), &QLineEdit::textChanged, win,
                      [win] { win->SendNotify(EN_CHANGE); });

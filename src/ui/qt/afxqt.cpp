@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -87,7 +88,8 @@ int ShowQtMessageBox(const AfxMessageBoxRequest& r) {
       add(QMessageBox::Ok, IDOK);
       break;
   }
-  box.setDefaultButton(static_cast<QPushButton*>(answers.front().first));
+  const std::size_t nDefault = std::min<std::size_t>((r.type & MB_DEFMASK) >> 8, answers.size() - 1);
+  box.setDefaultButton(static_cast<QPushButton*>(answers[nDefault].first));
   box.exec();
   for (auto& [button, id] : answers)
     if (box.clickedButton() == button) return id;

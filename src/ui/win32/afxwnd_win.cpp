@@ -121,14 +121,19 @@ LRESULT AfxCallWndProc(CWnd* pWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
 namespace {
 // Enter, Escape and Tab in a child page stay in the page, as they do on
 // the layer's other back end: the dialog manager would hand Enter and Escape
-// to the top dialog and Tab to its controls.
+// to the top dialog and Tab to its controls. Enter on a focused push button
+// presses that button in every dialog: the dialog manager would press the
+// default button instead when the focus came by SetFocus rather than by Tab.
 bool PreTranslate(const MSG& msg) {
   if (msg.message != WM_KEYDOWN) return false;
   const WPARAM key = msg.wParam;
   if (key != VK_RETURN && key != VK_ESCAPE && key != VK_TAB) return false;
   if ((::GetKeyState(VK_CONTROL) & 0x8000) || (::GetKeyState(VK_MENU) & 0x8000)) return false;
   AfxWinRecord* c = AfxWinRecord::Containing(msg.hwnd);
-  if (!c || c->bDialog || !c->pWnd || !c->pOwner || !(AfxRecordStyle(c->pOwner) & WS_CHILD)) return false;
+  if (!c || c->bDialog || !c->pWnd || !c->pOwner) return false;
+  const bool bPushButton = c->kind == AfxCtl::Button &&
+                           (AfxRecordStyle(c) & BS_TYPEMASK) <= BS_DEFPUSHBUTTON && c->hWnd == msg.hwnd;
+  if (!(AfxRecordStyle(c->pOwner) & WS_CHILD) && !(key == VK_RETURN && bPushButton)) return false;
   if (c->kind == AfxCtl::ComboBox && ::SendMessageW(c->hWnd, CB_GETDROPPEDSTATE, 0, 0)) return false;
   const AfxDlgKey k = key == VK_RETURN                     ? AfxDlgKey::Enter
                       : key == VK_ESCAPE                   ? AfxDlgKey::Escape
