@@ -970,29 +970,20 @@ TEST(EdidDecodeContract, EveryVicOfTheTableAgrees) {
   }
 }
 
-// DisplayID timings of every type edid-decode decodes (II, III, IV, VIII as
-// DMT IDs, VICs and HDMI VICs, IX) in two crafted sections: each block's
-// modes, rates and clocks read as edid-decode reads them.
-TEST(EdidDecodeContract, DisplayIdTimingsOfEveryTypeAgree) {
-  using Raw = std::vector<std::uint8_t>;
-  const std::vector<std::pair<int, std::vector<Raw>>> sections = {
-      {0x13,
-       {{0x04, 0, 11, 0x01, 0x3A, 0x00, 0x88, 0xEF, 0x44, 0xA5, 0x37, 0x04, 0x2C, 0x34},
-        {0x05, 0, 12, 0x84, 0xEF, 0x3B, 0x15, 0x9F, 0x4A, 0x02, 0x7F, 0x3B, 0x22, 0x59, 0x31},
-        {0x06, 0, 5, 0x52, 0x04, 0x55, 0x23, 0x1C}}},
-      {0x20,
-       {{0x23, 0x00, 3, 0x52, 0x10, 0x3A},
-        {0x23, 0x40, 4, 16, 97, 63, 5},
-        {0x23, 0x80, 4, 1, 2, 3, 4},
-        {0x24, 0,    18,   0x00, 0x7F, 0x07, 0x37, 0x04, 0x3B, 0x01, 0xFF,
-         0x0E, 0x6F, 0x08, 0x3B, 0x12, 0xFF, 0x0E, 0x6F, 0x08, 0x3B}}},
-  };
-  Bytes image(3 * kBlockSize, 0);
+namespace {
+
+using Raw = std::vector<std::uint8_t>;
+using Sections = std::vector<std::pair<int, std::vector<Raw>>>;  // (version, data blocks) per block
+
+// An image of the u2412m base block and one DisplayID block per section,
+// both checksums of each right, written to a file of its own.
+fs::path WriteDisplayIdImage(const Sections& sections, const std::string& name) {
+  Bytes image((1 + sections.size()) * kBlockSize, 0);
   {
     std::ifstream in(SamplePath("dell-u2412m.bin"), std::ios::binary);
     in.read(reinterpret_cast<char*>(image.data()), kBlockSize);
   }
-  image[126] = 2;
+  image[126] = static_cast<std::uint8_t>(sections.size());
   for (std::size_t n = 1; n <= sections.size(); ++n) {
     std::uint8_t* b = image.data() + n * kBlockSize;
     Raw data;
@@ -1004,12 +995,36 @@ TEST(EdidDecodeContract, DisplayIdTimingsOfEveryTypeAgree) {
     for (std::size_t i = 1; i < 5 + data.size(); ++i) sum = static_cast<std::uint8_t>(sum + b[i]);
     b[5 + data.size()] = static_cast<std::uint8_t>(-sum);
   }
-  FixChecksums(image.data(), 3);
-  const fs::path file = fs::temp_directory_path() / ("vexmora-did-" + std::to_string(::getpid()) + ".bin");
-  {
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  }
+  FixChecksums(image.data(), static_cast<int>(1 + sections.size()));
+  const fs::path file =
+      fs::temp_directory_path() / ("vexmora-" + name + "-" + std::to_string(::getpid()) + ".bin");
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  return file;
+}
+
+// Timings of types II, III, IV (1.3) and VIII as DMT IDs, VICs and HDMI
+// VICs and IX (2.0).
+const Sections kTimingSections = {
+    {0x13,
+     {{0x04, 0, 11, 0x01, 0x3A, 0x00, 0x88, 0xEF, 0x44, 0xA5, 0x37, 0x04, 0x2C, 0x34},
+      {0x05, 0, 12, 0x84, 0xEF, 0x3B, 0x15, 0x9F, 0x4A, 0x02, 0x7F, 0x3B, 0x22, 0x59, 0x31},
+      {0x06, 0, 5, 0x52, 0x04, 0x55, 0x23, 0x1C}}},
+    {0x20,
+     {{0x23, 0x00, 3, 0x52, 0x10, 0x3A},
+      {0x23, 0x40, 4, 16, 97, 63, 5},
+      {0x23, 0x80, 4, 1, 2, 3, 4},
+      {0x24, 0,    18,   0x00, 0x7F, 0x07, 0x37, 0x04, 0x3B, 0x01, 0xFF,
+       0x0E, 0x6F, 0x08, 0x3B, 0x12, 0xFF, 0x0E, 0x6F, 0x08, 0x3B}}},
+};
+
+}  // namespace
+
+// DisplayID timings of every type edid-decode decodes (II, III, IV, VIII as
+// DMT IDs, VICs and HDMI VICs, IX) in two crafted sections: each block's
+// modes, rates and clocks read as edid-decode reads them.
+TEST(EdidDecodeContract, DisplayIdTimingsOfEveryTypeAgree) {
+  const fs::path file = WriteDisplayIdImage(kTimingSections, "did");
   const CliResult ours = RunCli(edidcli::CmdShow, {"--json", file.string()});
   const std::string theirs = RunEdidDecode("'" + file.string() + "'");
   fs::remove(file);
@@ -1051,8 +1066,7 @@ TEST(EdidDecodeContract, DisplayIdTimingsOfEveryTypeAgree) {
 // JSON gives is a line edid-decode prints, and the carried blocks are the
 // ones it lists.
 TEST(EdidDecodeContract, DisplayIdBlocksOtherThanTimingsAgree) {
-  using Raw = std::vector<std::uint8_t>;
-  const std::vector<std::pair<int, std::vector<Raw>>> sections = {
+  const Sections sections = {
       {0x13, {{0x09, 0, 15, 0x3F, 0x9C, 0x00, 0xA7, 0x20, 0x01, 30, 135, 80, 0, 48, 75, 37, 0, 0xA0}}},
       {0x20,
        {{0x25, 1, 9, 0x2F, 0x5B, 0x02, 0xA7, 0x20, 0x01, 48, 0x90, 0x81},
@@ -1061,29 +1075,7 @@ TEST(EdidDecodeContract, DisplayIdBlocksOtherThanTimingsAgree) {
       {0x20, {{0x81, 0,    21,   0x44, 16,   4,    97,   96,   0xE3, 0x06, 0x05, 0x01,
                0xE3, 0x05, 0xC0, 0x00, 0x67, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x00, 0x78}}},
   };
-  Bytes image((1 + sections.size()) * kBlockSize, 0);
-  {
-    std::ifstream in(SamplePath("dell-u2412m.bin"), std::ios::binary);
-    in.read(reinterpret_cast<char*>(image.data()), kBlockSize);
-  }
-  image[126] = static_cast<std::uint8_t>(sections.size());
-  for (std::size_t n = 1; n <= sections.size(); ++n) {
-    std::uint8_t* b = image.data() + n * kBlockSize;
-    Raw data;
-    for (const Raw& db : sections[n - 1].second) data.insert(data.end(), db.begin(), db.end());
-    b[0] = 0x70, b[1] = static_cast<std::uint8_t>(sections[n - 1].first);
-    b[2] = static_cast<std::uint8_t>(data.size());
-    std::copy(data.begin(), data.end(), b + 5);
-    std::uint8_t sum = 0;
-    for (std::size_t i = 1; i < 5 + data.size(); ++i) sum = static_cast<std::uint8_t>(sum + b[i]);
-    b[5 + data.size()] = static_cast<std::uint8_t>(-sum);
-  }
-  FixChecksums(image.data(), static_cast<int>(1 + sections.size()));
-  const fs::path file = fs::temp_directory_path() / ("vexmora-didb-" + std::to_string(::getpid()) + ".bin");
-  {
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  }
+  const fs::path file = WriteDisplayIdImage(sections, "didb");
   const CliResult ours = RunCli(edidcli::CmdShow, {"--json", file.string()});
   const std::string theirs = RunEdidDecode("'" + file.string() + "'");
   fs::remove(file);
@@ -1184,4 +1176,39 @@ TEST(EdidDecodeContract, DisplayIdBlocksOtherThanTimingsAgree) {
   EXPECT_GT(checked, 30);
   EXPECT_EQ(carriedOurs[3].size(), 4u);
   EXPECT_EQ(carriedOurs, carriedTheirs);
+}
+
+// --max-mode trims the DisplayID timings of every type: what edid-decode
+// then lists of them is what our mode list keeps, none above the mode (a
+// "60 Hz" mode may run at 60.02), with both checksums right.
+TEST(EdidDecodeContract, MaxModeTrimsDisplayIdTimingsOfEveryType) {
+  const fs::path in = WriteDisplayIdImage(kTimingSections, "didmax");
+  const fs::path out = fs::path(in).replace_extension(".out.bin");
+  const CliResult edit = RunCli(edidcli::CmdEdit, {in.string(), out.string(), "--max-mode", "1920x1080@60"});
+  fs::remove(in);
+  ASSERT_EQ(edit.code, 0) << edit.err;
+  const CliResult ours = RunCli(edidcli::CmdShow, {"--json", out.string()});
+  const std::string theirs = RunEdidDecode("-c '" + out.string() + "'");
+  fs::remove(out);
+  ASSERT_EQ(ours.code, 0) << ours.err;
+  EXPECT_EQ(theirs.find("should be"), std::string::npos) << theirs;
+
+  std::multiset<std::string> kept, listed;
+  const Json json = Json::Parse(ours.out);
+  for (const Json& m : json["modes"].items) {
+    if (m["source"].text != "displayId") continue;
+    EXPECT_LE(m["hActive"].number * m["vActive"].number, 1920.0 * 1080) << m["where"].text;
+    EXPECT_LT(m["refreshHz"].number, 60.5) << m["where"].text;
+    kept.insert(Fixed(m["hActive"].number, 0) + "x" + Fixed(m["vActive"].number, 0));
+  }
+  static const std::regex kLine(R"(^    (?:DTD|CVT|DMT 0x[0-9a-f]+|VIC\s+\d+|HDMI VIC \d+):\s+(\d+)x(\d+))");
+  std::istringstream text(theirs);
+  int block = -1;
+  std::smatch m;
+  for (std::string line; std::getline(text, line);) {
+    if (std::regex_search(line, m, std::regex(R"(^Block (\d+), )"))) block = std::stoi(m[1]);
+    if (block >= 1 && std::regex_search(line, m, kLine)) listed.insert(m[1].str() + "x" + m[2].str());
+  }
+  EXPECT_GE(kept.size(), 10u);
+  EXPECT_EQ(kept, listed);
 }

@@ -47,9 +47,13 @@ void ResetImage() {
   new (&g_edidData) CEdidData();
 }
 
-// A two-block monitor EDID with a wrong checksum in its base block: it must
-// travel unmended.
+// A two-block monitor EDID with a wrong checksum in its extension: it goes
+// to the box only when the user says so, and then unmended.
 constexpr const char* kSample = "dell-u2414h-badck.bin";
+constexpr const char* kWrongChecksumQuestion =
+    "In the image, block 1 has checksum 0x37, should be 0x69: a display refuses such a block (Fix Checksums "
+    "in "
+    "the summary window mends it).\n\nWrite the image as it is?";
 
 class Gui : public ::testing::Test {
  protected:
@@ -80,6 +84,19 @@ class Gui : public ::testing::Test {
     return s;
   }
 
+  // Write EDID of the sample, saying Yes to the question its checksum raises.
+  void WriteSample(CVexmoraDlg& dlg) {
+    script.AnswerBox(IDYES);
+    script.AnswerBox(IDOK);
+    afxdrive::Click(dlg, IDC_WRITE_EDID);
+    ASSERT_EQ(script.m_boxes.size(), 2u);
+    EXPECT_EQ(script.m_boxes[0].text, kWrongChecksumQuestion);
+    EXPECT_EQ(script.m_boxes[0].caption, DC::kCaptionWarning);
+    EXPECT_EQ(script.m_boxes[0].type, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2);
+    script.m_boxes.erase(script.m_boxes.begin());
+    ExpectOnlyBox(DC::kWriteFinished, DC::kCaptionTransmission, MB_OK);
+  }
+
   void ExpectOnlyBox(const char* text, const char* caption, UINT type) {
     ASSERT_EQ(script.m_boxes.size(), 1u);
     EXPECT_EQ(script.m_boxes[0].text, text);
@@ -103,9 +120,7 @@ TEST_F(Gui, WriteThenReadCarriesTheLoadedImageThroughTheBoxByteForByte) {
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), SamplePath(kSample));
     ASSERT_EQ(Image(256), sample);
 
-    script.AnswerBox(IDOK);
-    afxdrive::Click(dlg, IDC_WRITE_EDID);
-    ExpectOnlyBox(DC::kWriteFinished, DC::kCaptionTransmission, MB_OK);
+    WriteSample(dlg);
     EXPECT_FALSE(dlg.m_ctlProgress.IsWindowVisible());
 
     std::memset(g_edidData.m_byData, 0, sizeof g_edidData.m_byData);
@@ -144,9 +159,7 @@ TEST_F(Gui, WriteAndVerifyReadsTheBoxBackAndSaysItHoldsTheImage) {
 TEST_F(Gui, CompareWithBoxListsHowTheBoxsImageDiffersAndKeepsTheImage) {
   Run([&](CVexmoraDlg& dlg) {
     Load(dlg, SamplePath(kSample));
-    script.AnswerBox(IDOK);
-    afxdrive::Click(dlg, IDC_WRITE_EDID);
-    ExpectOnlyBox(DC::kWriteFinished, DC::kCaptionTransmission, MB_OK);
+    WriteSample(dlg);
     g_edidData.m_byData[10] ^= 0x01;  // product code, low byte
     const Bytes edited = Image(512);
 
