@@ -1,8 +1,10 @@
 # The EDID library and the base, the same on every system, on the
 # vexmora_platform that the including file has made for its system.
-file(GLOB EDID_SOURCES CONFIGURE_DEPENDS src/edid/*.cpp src/edid/*.h)
+file(GLOB EDID_SOURCES CONFIGURE_DEPENDS src/edid/*.cpp src/edid/*.h src/edid/private/*.h)
 add_library(vexmora_edid STATIC ${EDID_SOURCES})
-target_include_directories(vexmora_edid PUBLIC src/edid)
+# The headers the tools, the window and the tests use; those under private/
+# are the library's own.
+target_include_directories(vexmora_edid PUBLIC src/edid PRIVATE src/edid/private)
 target_link_libraries(vexmora_edid PUBLIC vexmora_platform)
 target_compile_options(vexmora_edid PRIVATE ${VEXMORA_WARNINGS})
 

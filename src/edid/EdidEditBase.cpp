@@ -1,0 +1,317 @@
+// The edits of the base block's lists: established, standard and detailed
+// timings, CVT codes and the display range limits.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include "EdidCea.h"
+#include "EdidEditParts.h"
+#include "EdidLayout.h"
+#include "EdidListEdit.h"
+#include "EdidModeList.h"
+#include "EdidModes.h"
+
+namespace edid {
+
+namespace {
+
+// What range limits bound: the vertical and horizontal rates and the clock.
+struct Rates {
+  double vHz = 0, hKHz = 0;
+  std::uint32_t clockKHz = 0;
+};
+
+double HRateKHz(const Timing& t) {
+  return t.HTotal() > 0 ? t.pixelClockKHz / static_cast<double>(t.HTotal()) : 0;
+}
+
+Rates RatesOf(const Timing& t) { return {t.RefreshHz(), HRateKHz(t), t.pixelClockKHz}; }
+
+Rates RatesOf(const VideoMode& m) { return {m.RefreshHz(), m.HorizontalKHz(), m.pixelClockKHz}; }
+
+// Every mode of the image's one list, with its rates.
+void ForEachTiming(const Bytes& image, const std::function<void(const Rates&)>& fn) {
+  for (const ListedMode& m : ListModes(image))
+    if (m.mode.pixelClockKHz) fn(m.timing ? RatesOf(*m.timing) : RatesOf(m.mode));
+}
+
+int ClockCeil10(std::uint32_t kHz) { return static_cast<int>((kHz + 9999) / 10000 * 10); }
+
+// Rates a hair past a whole number (59.9999996 from rounding) stay on it.
+int Floor(double v) { return static_cast<int>(std::floor(v + 1e-6)); }
+
+int Ceil(double v) { return static_cast<int>(std::ceil(v - 1e-6)); }
+
+RangeLimits Widened(const RangeLimits& limits, const Rates& t) {
+  RangeLimits r = limits;
+  r.minVHz = std::min(r.minVHz, Floor(t.vHz));
+  r.maxVHz = std::max(r.maxVHz, Ceil(t.vHz));
+  r.minHKHz = std::min(r.minHKHz, Floor(t.hKHz));
+  r.maxHKHz = std::max(r.maxHKHz, Ceil(t.hKHz));
+  r.maxPixelClockMHz = std::max(r.maxPixelClockMHz, static_cast<double>(ClockCeil10(t.clockKHz)));
+  return r;
+}
+
+int RangeLimitsSlot(const Bytes& image) {
+  for (int slot = 0; slot < kDescriptors; ++slot) {
+    const std::uint8_t* d = DescriptorAt(image, slot);
+    if (IsDisplayDescriptor(d) && d[3] == kTagRangeLimits) return slot;
+  }
+  return -1;
+}
+
+}  // namespace
+
+// A CVT 3-byte code without the rates dropped, the removals counted.
+std::optional<CvtCode> TrimCvtCodeCounted(const CvtCode& code, const ModePredicate& drop, Tally& tally) {
+  return TrimCvtCode(code, [&](const StandardTiming& st) {
+    const bool dropped = drop(ModeOfVideo(st.mode));
+    if (dropped) ++tally.removed;
+    return dropped;
+  });
+}
+
+// Established timings I and II, and the established timings III
+// descriptors.
+void FilterEstablished(Bytes& image, const ModePredicate& drop, Tally& tally) {
+  const auto filter = [&](std::uint8_t& byte, const EstablishedMode& e) {
+    if (!(byte >> e.bit & 1)) return;
+    if (drop(ModeOfVideo(e.mode))) {
+      byte = static_cast<std::uint8_t>(byte & ~(1 << e.bit));
+      ++tally.removed;
+    } else {
+      ++tally.left;
+    }
+  };
+  for (const EstablishedMode& e : EstablishedTimings()) filter(image[static_cast<std::size_t>(e.byte)], e);
+  for (int slot = 0; slot < kDescriptors; ++slot) {
+    std::uint8_t* d = DescriptorAt(image, slot);
+    if (!IsDisplayDescriptor(d) || d[3] != kTagEstablished3) continue;
+    for (const EstablishedMode& e : EstablishedTimingsIII()) filter(d[e.byte], e);
+  }
+}
+
+// The eight standard timings and the standard timing identifier
+// descriptors; a removed one becomes the unused code 01 01.
+void FilterStandard(Bytes& image, const ModePredicate& drop, Tally& tally) {
+  const auto filter = [&](std::uint8_t* code) {
+    const std::optional<StandardTiming> st = DecodeStandardTiming(code, image[18], image[19]);
+    if (!st) return;
+    if (drop(ModeOfVideo(st->mode))) {
+      code[0] = code[1] = 0x01;
+      ++tally.removed;
+    } else {
+      ++tally.left;
+    }
+  };
+  for (std::size_t at = 38; at < 54; at += 2) filter(&image[at]);
+  for (int slot = 0; slot < kDescriptors; ++slot) {
+    std::uint8_t* d = DescriptorAt(image, slot);
+    if (!IsDisplayDescriptor(d) || d[3] != kTagStandardIds) continue;
+    for (int at = 5; at < 17; at += 2) filter(d + at);
+  }
+}
+
+// The CVT 3-byte codes of the 0xF8 descriptors: a code loses the rates
+// dropped, a code with none left goes and the later ones move up, and a
+// descriptor with no code left becomes a dummy.
+void FilterCvtCodes(Bytes& image, const ModePredicate& drop, Tally& tally) {
+  for (int slot = 0; slot < kDescriptors; ++slot) {
+    std::uint8_t* d = DescriptorAt(image, slot);
+    if (!IsDisplayDescriptor(d) || d[3] != kTagCvtCodes) continue;
+    std::vector<CvtCode> kept;
+    for (int k = 0; k < 4; ++k) {
+      const CvtCode code = {d[6 + 3 * k], d[7 + 3 * k], d[8 + 3 * k]};
+      if (const std::optional<CvtCode> trimmed = TrimCvtCodeCounted(code, drop, tally))
+        kept.push_back(*trimmed);
+    }
+    if (kept.empty()) {
+      WriteDummyDescriptor(d);
+      continue;
+    }
+    std::fill(d + 6, d + kDescriptorSize, 0);
+    for (std::size_t k = 0; k < kept.size(); ++k) std::copy(kept[k].begin(), kept[k].end(), d + 6 + 3 * k);
+  }
+}
+
+// Detailed timings of the base block: slots 2 to 4 become dummies; slot 1
+// is reported, its fate decided by the caller.
+void FilterBaseDetailed(Bytes& image, const ModePredicate& drop, Tally& tally) {
+  for (int slot = 0; slot < kDescriptors; ++slot) {
+    std::uint8_t* d = DescriptorAt(image, slot);
+    const std::optional<Timing> t = DecodeDescriptor(d);
+    if (!t) continue;
+    if (!drop(Mode(*t))) {
+      ++tally.left;
+      continue;
+    }
+    ++tally.removed;
+    if (slot == 0)
+      tally.removedFirstDtd = true;
+    else
+      WriteDummyDescriptor(d);
+  }
+}
+
+std::optional<RangeLimits> ParseRangeLimits(const std::string& text, std::string& error) {
+  RangeLimits r;
+  int clock = 0;
+  // Digits only, read to the end: a number too long for any limit is out of
+  // range, never wrapped into one.
+  std::size_t at = 0;
+  auto number = [&](int& value, char after) {
+    const std::size_t first = at;
+    long long v = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+      v = std::min(v * 10 + (text[at] - '0'), 1000000LL);
+      ++at;
+    }
+    if (at == first || (after ? at >= text.size() || text[at] != after : at != text.size())) return false;
+    ++at;
+    value = static_cast<int>(v);
+    return true;
+  };
+  if (!number(r.minVHz, '-') || !number(r.maxVHz, ',') || !number(r.minHKHz, '-') ||
+      !number(r.maxHKHz, ',') || !number(clock, 0)) {
+    error = "'" + text + "': range limits are VMIN-VMAX,HMIN-HMAX,CLOCK (Hz, kHz, MHz) or auto";
+    return std::nullopt;
+  }
+  if (r.minVHz < 1 || r.minVHz > r.maxVHz || r.maxVHz > 510 || r.minHKHz < 1 || r.minHKHz > r.maxHKHz ||
+      r.maxHKHz > 510) {
+    error = "'" + text + "': each rate range runs from 1 up to at most 510, the smaller first";
+    return std::nullopt;
+  }
+  if (clock < 10 || clock > 2550 || clock % 10) {
+    error = "'" + text + "': the maximum clock is a multiple of 10 MHz from 10 to 2550";
+    return std::nullopt;
+  }
+  r.maxPixelClockMHz = clock;
+  return r;
+}
+
+std::string FormatRangeLimits(const RangeLimits& r) {
+  char clock[32];
+  std::snprintf(clock, sizeof clock, "%g", r.maxPixelClockMHz);
+  return std::to_string(r.minVHz) + "-" + std::to_string(r.maxVHz) + "," + std::to_string(r.minHKHz) + "-" +
+         std::to_string(r.maxHKHz) + "," + clock;
+}
+
+std::optional<RangeLimits> ReadRangeLimits(const Bytes& image) {
+  if (image.size() < kBlockSize) return std::nullopt;
+  const int slot = RangeLimitsSlot(image);
+  if (slot < 0) return std::nullopt;
+  return DecodeRangeLimits(DescriptorAt(image, slot), image[19]);
+}
+
+std::optional<RangeLimits> ComputeRangeLimits(const Bytes& image, std::string& error) {
+  std::optional<RangeLimits> r;
+  ForEachTiming(image, [&](const Rates& t) {
+    r = r ? Widened(*r, t)
+          : RangeLimits{.minVHz = Floor(t.vHz),
+                        .maxVHz = Ceil(t.vHz),
+                        .minHKHz = Floor(t.hKHz),
+                        .maxHKHz = Ceil(t.hKHz),
+                        .maxPixelClockMHz = static_cast<double>(ClockCeil10(t.clockKHz)),
+                        .kind = {}};
+  });
+  if (!r) error = "range limits: the image lists no timing to compute them from";
+  return r;
+}
+
+RangeLimits WidenedFor(const RangeLimits& limits, const Timing& t) { return Widened(limits, RatesOf(t)); }
+
+RangeLimits WidenedFor(const RangeLimits& limits, const VideoMode& m) { return Widened(limits, RatesOf(m)); }
+
+bool SetRangeLimits(Bytes& image, const RangeLimits& r, std::string& error) {
+  const bool offsets = image[18] == 1 && image[19] >= 4;
+  const int top = offsets ? 510 : 255;
+  if (r.minVHz < 1 || r.minVHz > r.maxVHz || r.maxVHz > top || r.minHKHz < 1 || r.minHKHz > r.maxHKHz ||
+      r.maxHKHz > top || r.maxPixelClockMHz < 1 || r.maxPixelClockMHz > 2550) {
+    error = "range limits " + FormatRangeLimits(r) + " do not fit the descriptor (rates 1 to " +
+            std::to_string(top) + (offsets ? "" : " before EDID 1.4") + ", clock 10 to 2550 MHz)";
+    return false;
+  }
+  int slot = RangeLimitsSlot(image);
+  std::uint8_t* d = nullptr;
+  if (slot >= 0) {
+    d = DescriptorAt(image, slot);
+  } else {
+    slot = FindFreeSlot(image);
+    if (slot < 0) {
+      error = "range limits: no descriptor slot is free (descriptors 2 to 4 are in use)";
+      return false;
+    }
+    d = DescriptorAt(image, slot);
+    std::fill(d, d + kDescriptorSize, 0);
+    d[3] = kTagRangeLimits;
+    // Bare limits in EDID 1.4; default GTF before it, where no other kind
+    // exists.
+    d[10] = offsets ? 0x01 : 0x00;
+    d[11] = 0x0A;
+    std::fill(d + 12, d + kDescriptorSize, 0x20);
+  }
+  const auto put = [&](int at, int flag, int value) {
+    const bool over = value > 255;
+    d[at] = static_cast<std::uint8_t>(over ? value - 255 : value);
+    d[4] = static_cast<std::uint8_t>(over ? d[4] | 1 << flag : d[4] & ~(1 << flag));
+  };
+  // A minimum above 255 has a maximum above it too, as the offsets require.
+  put(5, 0, r.minVHz);
+  put(6, 1, r.maxVHz);
+  put(7, 2, r.minHKHz);
+  put(8, 3, r.maxHKHz);
+  d[9] = static_cast<std::uint8_t>(std::ceil(r.maxPixelClockMHz / 10 - 1e-9));
+  // CVT data trims the clock in quarter megahertz; the new clock is whole.
+  if (d[10] == 0x04) d[12] = static_cast<std::uint8_t>(d[12] & 0x03);
+  return true;
+}
+
+bool SetAutoRangeLimits(Bytes& image, std::string& error) {
+  const std::optional<RangeLimits> r = ComputeRangeLimits(image, error);
+  return r && SetRangeLimits(image, *r, error);
+}
+
+std::string TimingPreview(const Timing& t, const std::optional<RangeLimits>& limits) {
+  char line[200];
+  std::string text;
+  const double h = HRateKHz(t), v = t.RefreshHz();
+  std::snprintf(line, sizeof line, "%dx%d%s: pixel clock %.3f MHz, %.3f kHz horizontal, %.3f Hz vertical%s\n",
+                t.hActive, t.FrameHeight(), t.interlaced ? "i" : "", t.pixelClockKHz / 1000.0, h, v,
+                t.interlaced ? " (per field)" : "");
+  text += line;
+  std::snprintf(line, sizeof line,
+                "  horizontal: %5d active  front %4d  sync %4d  back %4d  total %5d  sync %c\n", t.hActive,
+                t.hFront, t.hSync, t.hBack, t.HTotal(), t.hSyncPositive ? '+' : '-');
+  text += line;
+  std::snprintf(line, sizeof line,
+                "  vertical:   %5d active  front %4d  sync %4d  back %4d  total %5g  sync %c\n", t.vActive,
+                t.vFront, t.vSync, t.vBack, t.VTotal(), t.vSyncPositive ? '+' : '-');
+  text += line;
+  if (!limits) {
+    text += "  range limits: the image has none\n";
+    return text;
+  }
+  std::vector<std::string> crossed;
+  const auto cross = [&](const char* what, double value, const char* unit, double low, double high) {
+    char c[120];
+    if (value < low)
+      std::snprintf(c, sizeof c, "%s %.3f %s is below the minimum %g %s", what, value, unit, low, unit);
+    else if (value > high)
+      std::snprintf(c, sizeof c, "%s %.3f %s is above the maximum %g %s", what, value, unit, high, unit);
+    else
+      return;
+    crossed.push_back(c);
+  };
+  cross("vertical rate", v, "Hz", limits->minVHz, limits->maxVHz);
+  cross("horizontal rate", h, "kHz", limits->minHKHz, limits->maxHKHz);
+  cross("pixel clock", t.pixelClockKHz / 1000.0, "MHz", 0, limits->maxPixelClockMHz);
+  text +=
+      "  range limits " + FormatRangeLimits(*limits) + (crossed.empty() ? ": within them\n" : ": crossed\n");
+  for (const std::string& c : crossed) text += "    " + c + "\n";
+  return text;
+}
+
+}  // namespace edid

@@ -1,0 +1,65 @@
+// What the edit sources share: the mode a listed timing shows, the counts of
+// a removal, a CEA block read out to be laid out again, and each block
+// kind's part of a removal. Private to the edits.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "EdidBase.h"
+#include "EdidFrame.h"
+#include "EdidLayout.h"
+#include "Timings.h"
+
+namespace edid {
+
+struct ShownMode {
+  int width = 0, height = 0;
+  bool interlaced = false;
+  double refreshHz = 0;
+};
+
+inline ShownMode Mode(const Timing& t) { return {t.hActive, t.FrameHeight(), t.interlaced, t.RefreshHz()}; }
+inline ShownMode ModeOfVideo(const VideoMode& m) {
+  return {m.hActive, m.vActive, m.interlaced, m.RefreshHz()};
+}
+
+using ModePredicate = std::function<bool(const ShownMode&)>;
+
+// Counts of what a removal took out and left.
+struct Tally {
+  int removed = 0, left = 0;
+  bool removedFirstDtd = false;
+};
+
+struct CeaEdit {
+  std::size_t at = 0;
+  CeaLayout layout;
+  bool changed = false;
+};
+
+inline std::string BlockName(std::size_t at) { return "CEA-861 block " + std::to_string(at / kBlockSize); }
+
+// ---- The base block (EdidEditBase.cpp) ----
+
+// A CVT 3-byte code without the rates dropped, the removals counted.
+std::optional<CvtCode> TrimCvtCodeCounted(const CvtCode& code, const ModePredicate& drop, Tally& tally);
+void FilterEstablished(Bytes& image, const ModePredicate& drop, Tally& tally);
+void FilterStandard(Bytes& image, const ModePredicate& drop, Tally& tally);
+void FilterCvtCodes(Bytes& image, const ModePredicate& drop, Tally& tally);
+void FilterBaseDetailed(Bytes& image, const ModePredicate& drop, Tally& tally);
+
+// ---- The CEA-861 blocks (EdidEditCea.cpp) ----
+
+// Every CEA block of this revision or later; refused when one cannot be laid
+// out.
+bool ReadCeaBlocks(const Bytes& image, std::vector<CeaEdit>& blocks, const char* what, std::string& error,
+                   int minRevision = 3);
+bool WriteCeaBlocks(Bytes& image, const std::vector<CeaEdit>& blocks, const char* what, std::string& error);
+void FilterCeaDetailed(std::vector<CeaEdit>& blocks, const ModePredicate& drop, Tally& tally);
+bool FilterVics(std::vector<CeaEdit>& blocks, const ModePredicate& drop, Tally& tally, const char* what,
+                std::string& error);
+
+}  // namespace edid
