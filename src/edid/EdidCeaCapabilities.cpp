@@ -10,7 +10,8 @@ namespace edid {
 
 namespace {
 
-constexpr int kExtHdrDynamic = 0x07, kExtSinkCapability = 0x79;
+constexpr int kExtHdrDynamic = 0x07, kExtVideoFormatPreference = 0x0D, kExtInfoFrame = 0x20,
+              kExtSinkCapability = 0x79;
 
 const char* const kColorimetry[16] = {"xvYCC601",  "xvYCC709",  "sYCC601", "opYCC601", "opRGB", "BT2020cYCC",
                                       "BT2020YCC", "BT2020RGB", nullptr,   nullptr,    nullptr, nullptr,
@@ -101,6 +102,50 @@ std::string SlicesText(int code) {
   return code < 8 ? kSlices[code] : "Unknown (" + std::to_string(code) + ")";
 }
 
+// Codes 1 to 127 and 193 to 253 are VICs; 129 on count detailed timings,
+// 145 on type VII timing blocks; 161 on are resolution IDs.
+std::optional<VideoFormatPreference> PreferenceOf(int code, int offset) {
+  if ((code >= 1 && code <= 127) || (code >= 193 && code <= 253))
+    return VideoFormatPreference{offset, "VIC", code};
+  if (code >= 129 && code <= 144) return VideoFormatPreference{offset, "DTD", code - 128};
+  if (code >= 145 && code <= 160) return VideoFormatPreference{offset, "VTDB", code - 144};
+  if (code >= 161 && code <= 175) return VideoFormatPreference{offset, "RID", code};
+  if (code == 254) return VideoFormatPreference{offset, "T8VTDB", 0};
+  return std::nullopt;
+}
+
+std::vector<HdrDynamicMetadata> ReadHdrDynamic(const std::uint8_t* b, int first, int end) {
+  // Each entry: a length, a 16-bit type, then that type's bytes.
+  std::vector<HdrDynamicMetadata> out;
+  for (int at = first; at + 3 <= end;) {
+    const int length = b[at];
+    if (length < 2 || at + 1 + length > end) break;
+    out.push_back({at, b[at + 1] | (b[at + 2] << 8), length > 2 ? b[at + 3] & 0x0F : -1});
+    at += 1 + length;
+  }
+  return out;
+}
+
+std::optional<InfoFrameBlock> ReadInfoFrame(const std::uint8_t* b, int offset, int first, int end) {
+  if (end - first < 2) return std::nullopt;
+  InfoFrameBlock f;
+  f.offset = offset;
+  f.vsifs = b[first + 1];
+  // The header may grow: its extra bytes are skipped. A vendor-specific
+  // entry's OUI comes before the bytes its length counts.
+  for (int at = first + 2 + (b[first] >> 5); at < end;) {
+    const int type = b[at] & 0x1F;
+    InfoFrameBlock::Entry e{at, 1 + (b[at] >> 5) + (type == 1 ? 3 : 0), type, {}};
+    if (type == 1) {
+      if (at + 4 > end) break;
+      e.oui = Format("%02X-%02X-%02X", b[at + 3], b[at + 2], b[at + 1]);
+    }
+    f.types.push_back(e);
+    at += e.length;
+  }
+  return f;
+}
+
 void Add(DecodedSection& section, std::string name, std::string value, int offset, int length) {
   section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
 }
@@ -156,6 +201,15 @@ CeaCapabilities DecodeCeaCapabilities(const std::uint8_t* b, const CeaInfo& cea)
                 (db.tag == kDbExtended && db.extTag == kExtSinkCapability)) &&
                db.length >= 4) {
       caps.hdmiForum = ReadHdmiForum(b, db);
+    } else if (db.tag == kDbExtended && db.extTag == kExtVideoFormatPreference &&
+               !caps.hasVideoFormatPreference) {
+      caps.hasVideoFormatPreference = true;
+      for (int at = p.first; at < p.end; ++at)
+        if (const auto pref = PreferenceOf(b[at], at)) caps.videoFormatPreferences.push_back(*pref);
+    } else if (db.tag == kDbExtended && db.extTag == kExtHdrDynamic && caps.hdrDynamicMetadata.empty()) {
+      caps.hdrDynamicMetadata = ReadHdrDynamic(b, p.first, p.end);
+    } else if (db.tag == kDbExtended && db.extTag == kExtInfoFrame && !caps.infoFrame) {
+      caps.infoFrame = ReadInfoFrame(b, db.offset, p.first, p.end);
     } else if (db.tag == kDbExtended && db.extTag == kExtY420Map) {
       caps.hasY420Map = true;
       // No bitmap at all marks every VIC; each bit otherwise names a VIC of
@@ -275,16 +329,35 @@ bool AddCapabilityFields(const std::uint8_t* b, const CeaDataBlock& db, const Ce
     return true;
   }
   if (db.tag == kDbExtended && db.extTag == kExtHdrDynamic && p.Size() >= 3) {
-    // Each entry: a length, a 16-bit type, then that type's bytes.
-    for (int at = p.first; at + 3 <= p.end;) {
-      const int length = b[at];
-      if (length < 2 || at + 1 + length > p.end) break;
-      const int type = b[at + 1] | (b[at + 2] << 8);
+    for (const HdrDynamicMetadata& h : ReadHdrDynamic(b, p.first, p.end))
       Add(section, "HDR Dynamic Metadata Type",
-          std::to_string(type) + (length > 2 ? Format(", version %d", b[at + 3] & 0x0F) : ""), at,
-          1 + length);
-      at += 1 + length;
+          std::to_string(h.type) + (h.version >= 0 ? Format(", version %d", h.version) : ""), h.offset,
+          1 + b[h.offset]);
+    return true;
+  }
+  if (db.tag == kDbExtended && db.extTag == kExtVideoFormatPreference) {
+    int n = 0;
+    for (int at = p.first; at < p.end; ++at) {
+      const auto pref = PreferenceOf(b[at], at);
+      if (!pref) continue;
+      std::string text = pref->kind;
+      if (pref->kind != "T8VTDB") text += " " + std::to_string(pref->index);
+      if (pref->kind == "VIC")
+        if (const VideoMode* m = FindVic(pref->index))
+          text +=
+              Format(": %dx%d%s @ %.3f Hz", m->hActive, m->vActive, m->interlaced ? "i" : "", m->RefreshHz());
+      Add(section, Format("Preference %d", ++n), text, at, 1);
     }
+    if (n == 0) Add(section, "Preferences", "none", p.first, p.Size());
+    return true;
+  }
+  if (db.tag == kDbExtended && db.extTag == kExtInfoFrame) {
+    const std::optional<InfoFrameBlock> f = ReadInfoFrame(b, db.offset, p.first, p.end);
+    if (!f) return false;
+    Add(section, "VSIFs", std::to_string(f->vsifs), p.first + 1, 1);
+    for (const InfoFrameBlock::Entry& e : f->types)
+      Add(section, "InfoFrame Type Code", std::to_string(e.type) + (e.oui.empty() ? "" : ", OUI " + e.oui),
+          e.offset, std::min(e.length, p.end - e.offset));
     return true;
   }
   return false;

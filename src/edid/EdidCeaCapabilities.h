@@ -47,6 +47,36 @@ struct HdmiForumInfo {
   int dscMaxFrlRate = 0, dscMaxSlices = 0, dscTotalChunkBytes = 0;  // 0: not given
 };
 
+// One short video reference of a video format preference block, most
+// preferred first: a VIC, the n-th detailed timing (DTD), the n-th DisplayID
+// type VII timing block (VTDB), the type VIII block (T8VTDB) or a resolution
+// ID (RID, not decoded further). Reserved codes are left out, as edid-decode
+// leaves them.
+struct VideoFormatPreference {
+  int offset = 0;
+  std::string kind;  // "VIC", "DTD", "VTDB", "T8VTDB", "RID"
+  int index = 0;     // the VIC, the 1-based place, the code of a RID; 0 for T8VTDB
+};
+
+struct HdrDynamicMetadata {
+  int offset = 0;
+  int type = 0;
+  int version = -1;  // -1: the entry holds no version byte
+};
+
+// The InfoFrame block: how many vendor-specific InfoFrames the sink takes
+// at once, and the InfoFrame types it lists (type 1 with its OUI).
+struct InfoFrameBlock {
+  int offset = 0;
+  int vsifs = 0;
+  struct Entry {
+    int offset = 0, length = 0;  // its header byte on
+    int type = 0;
+    std::string oui;  // "00-0C-03" for type 1, else empty
+  };
+  std::vector<Entry> types;
+};
+
 struct CeaCapabilities {
   std::vector<std::string> colorimetry;  // "xvYCC601", ..., "BT2020RGB", "ST2113RGB", "ICtCp"
   std::optional<HdrStaticMetadata> hdrStatic;
@@ -54,6 +84,10 @@ struct CeaCapabilities {
   std::optional<HdmiForumInfo> hdmiForum;
   bool hasY420Map = false;
   std::vector<int> y420CapabilityMap;  // the VICs of the video blocks the map marks
+  bool hasVideoFormatPreference = false;
+  std::vector<VideoFormatPreference> videoFormatPreferences;
+  std::vector<HdrDynamicMetadata> hdrDynamicMetadata;
+  std::optional<InfoFrameBlock> infoFrame;
 };
 
 // The first block of each kind counts; edid-decode warns of a second.

@@ -11,9 +11,9 @@ namespace edid {
 
 namespace {
 
-std::string Number(double value) {
+std::string Number(double value, int decimals = 3) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.3f", value);
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
   return text;
 }
 
@@ -147,6 +147,28 @@ std::string CapabilitiesJson(const std::uint8_t* b, const CeaInfo& cea) {
         << ", \"dscTotalChunkBytes\": " << PositiveOrNull(f->dscTotalChunkBytes) << "}";
   else
     out << "null";
+  out << ", \"videoFormatPreferences\": ";
+  if (caps.hasVideoFormatPreference)
+    out << List(caps.videoFormatPreferences, [](const VideoFormatPreference& v) {
+      return "{\"kind\": " + JsonString(v.kind) + ", \"index\": " + std::to_string(v.index) + "}";
+    });
+  else
+    out << "null";
+  out << ", \"hdrDynamicMetadata\": " << List(caps.hdrDynamicMetadata, [](const HdrDynamicMetadata& h) {
+    return "{\"type\": " + std::to_string(h.type) +
+           ", \"version\": " + (h.version >= 0 ? std::to_string(h.version) : "null") + "}";
+  });
+  out << ", \"infoFrame\": ";
+  if (const auto& f = caps.infoFrame)
+    out << "{\"vsifs\": " << f->vsifs << ", \"types\": "
+        << List(f->types,
+                [](const InfoFrameBlock::Entry& e) {
+                  return "{\"type\": " + std::to_string(e.type) +
+                         ", \"oui\": " + (e.oui.empty() ? "null" : JsonString(e.oui)) + "}";
+                })
+        << "}";
+  else
+    out << "null";
   out << ", \"videoCapability\": ";
   if (const auto& v = caps.videoCapability)
     out << "{\"ycbcrQuantization\": " << JsonString(v->ycbcrQuantization)
@@ -246,6 +268,15 @@ std::string DisplayIdJson(const std::uint8_t* b) {
   } else {
     out << "null";
   }
+  out << ", \"vesaVendorBlock\": ";
+  if (const std::optional<VesaVendorBlock> v = DecodeVesaVendorBlock(b, info))
+    out << "{\"dataStructureType\": " << JsonString(v->dataStructureType)
+        << ", \"colorspaceEotf\": " << JsonString(v->colorspaceEotf)
+        << ", \"pixelOverlap\": " << v->pixelOverlap << ", \"multiSst\": " << JsonString(v->multiSst)
+        << ", \"dscPassThroughBpp\": " << (v->dscPassThroughBpp ? Number(*v->dscPassThroughBpp, 4) : "null")
+        << "}";
+  else
+    out << "null";
   out << ", \"adaptiveSync\": " << List(DecodeAdaptiveSync(b, info), [](const AdaptiveSyncRange& r) {
     return "{\"nativeRange\": " + Bool(r.nativeRange) + ", \"vTotal\": " + JsonString(r.vTotal) +
            ", \"seamlessTransition\": " + Bool(r.seamlessTransition) +

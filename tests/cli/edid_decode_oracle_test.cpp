@@ -1212,3 +1212,139 @@ TEST(EdidDecodeContract, MaxModeTrimsDisplayIdTimingsOfEveryType) {
   EXPECT_GE(kept.size(), 10u);
   EXPECT_EQ(kept, listed);
 }
+
+// The VESA vendor-specific block of eDP and DP panels, on the real panels
+// that carry one and on crafted sections that reach the values they do not
+// (DP, native colour handling, four streams, the DSC pass-through form, the
+// reserved codes): every value our JSON gives is the line edid-decode prints.
+TEST(EdidDecodeContract, DisplayIdVesaVendorBlockAgrees) {
+  const Sections sections = {
+      {0x20, {{0x7E, 0, 7, 0x3A, 0x02, 0x92, 0x81, 0x4B, 0x13, 0x05}}},
+      {0x20, {{0x7E, 0, 5, 0x3A, 0x02, 0x92, 0x06, 0x60}}},
+  };
+  const fs::path crafted = WriteDisplayIdImage(sections, "vesa");
+  int decoded = 0;
+  for (const fs::path& file :
+       {SamplePath("auo-b135qan01-displayid2.bin"), SamplePath("apple-xdr-6k-tile0.bin"), crafted}) {
+    SCOPED_TRACE(file.filename().string());
+    const CliResult ours = RunCli(edidcli::CmdShow, {"--json", file.string()});
+    ASSERT_EQ(ours.code, 0) << ours.err;
+    std::map<int, std::set<std::string>> printed;
+    std::istringstream text(RunEdidDecode("'" + file.string() + "'"));
+    int block = -1;
+    std::smatch m;
+    for (std::string line; std::getline(text, line);) {
+      if (std::regex_search(line, m, std::regex(R"(^Block (\d+), )"))) block = std::stoi(m[1]);
+      if (const std::size_t indent = line.find_first_not_of(' '); block > 0 && indent != std::string::npos)
+        printed[block].insert(line.substr(indent));
+    }
+    const Json json = Json::Parse(ours.out);
+    for (const Json& b : json["blocks"].items) {
+      if (b["type"].text != "DisplayID" || b["vesaVendorBlock"].IsNull()) continue;
+      const Json& v = b["vesaVendorBlock"];
+      ++decoded;
+      const std::set<std::string>& lines = printed[static_cast<int>(b["index"].number)];
+      for (const std::string& line : {"Data Structure Type: " + v["dataStructureType"].text,
+                                      "Default Colorspace and EOTF Handling: " + v["colorspaceEotf"].text,
+                                      "Number of Pixels in Hor Pix Cnt Overlapping an Adjacent Panel: " +
+                                          Fixed(v["pixelOverlap"].number, 0),
+                                      "Multi-SST Operation: " + v["multiSst"].text})
+        EXPECT_TRUE(lines.count(line)) << "edid-decode prints no \"" << line << "\"";
+      const bool bpp = lines.count("Pass through timing's target DSC bits per pixel: 19.3125") > 0;
+      EXPECT_EQ(v["dscPassThroughBpp"].IsNull(), !bpp);
+      if (bpp) {
+        EXPECT_DOUBLE_EQ(v["dscPassThroughBpp"].number, 19.3125);
+      }
+    }
+  }
+  fs::remove(crafted);
+  EXPECT_EQ(decoded, 4);
+}
+
+// The video format preference, HDR dynamic metadata and InfoFrame blocks, on
+// the real TVs that carry them and on a crafted block that reaches the
+// references, types and OUIs they do not: our JSON lists, in order, what
+// edid-decode lists under each block.
+TEST(EdidDecodeContract, PreferenceDynamicHdrAndInfoFrameBlocksAgree) {
+  Bytes image(2 * kBlockSize, 0);
+  {
+    std::ifstream in(SamplePath("dell-u2412m.bin"), std::ios::binary);
+    in.read(reinterpret_cast<char*>(image.data()), kBlockSize);
+  }
+  image[126] = 1;
+  const Raw blocks = {
+      0x42, 16,   97,                                                                       // video
+      0xEB, 0x0D, 97,   0x00, 0x81, 0x90, 0x91, 0x80, 0xC1, 0xFE, 0xFF, 0xA1,               // preferences
+      0xEC, 0x07, 0x03, 0x04, 0x00, 0x04, 0x02, 0x03, 0x00, 0x03, 0x01, 0x00, 0x05,         // HDR dynamic
+      0xED, 0x20, 0x20, 0x02, 0xAA, 0x41, 0x03, 0x0C, 0x00, 0x01, 0x02, 0x22, 0x05, 0x06};  // InfoFrame
+  std::uint8_t* b = image.data() + kBlockSize;
+  b[0] = 0x02, b[1] = 0x03, b[2] = static_cast<std::uint8_t>(4 + blocks.size());
+  std::copy(blocks.begin(), blocks.end(), b + 4);
+  FixChecksums(image.data(), 2);
+  const fs::path crafted =
+      fs::temp_directory_path() / ("vexmora-ceablocks-" + std::to_string(::getpid()) + ".bin");
+  {
+    std::ofstream out(crafted, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  // block -> what edid-decode lists under each of the three headers
+  using Listed = std::map<int, std::map<std::string, std::vector<std::string>>>;
+  const std::map<std::string, std::string> headers = {{"  Video Format Preference Data Block:", "vfp"},
+                                                      {"  HDR Dynamic Metadata Data Block:", "dyn"},
+                                                      {"  InfoFrame Data Block:", "info"}};
+  std::map<std::string, int> carried;
+  for (const fs::path& file : {SamplePath("philips-ftv-2017.bin"), SamplePath("philips-ftv-2018.bin"),
+                               SamplePath("roku-65r6ax.bin"), crafted}) {
+    SCOPED_TRACE(file.filename().string());
+    Listed theirs, ours;
+    {
+      std::istringstream text(RunEdidDecode("'" + file.string() + "'"));
+      int block = -1;
+      std::string in;
+      std::smatch m;
+      for (std::string line; std::getline(text, line);) {
+        if (std::regex_search(line, m, std::regex(R"(^Block (\d+), )"))) block = std::stoi(m[1]);
+        if (line.rfind("    ", 0) != 0) in = headers.count(line) ? headers.at(line) : "";
+        if (in.empty() || line.rfind("    ", 0) != 0) continue;
+        std::string item = line.substr(4);
+        if (in == "vfp") {
+          // "VIC  97:  3840x2160 ...", "DTD   1", "RID 0@24p: Invalid"
+          std::regex_search(item, m, std::regex(R"(^(VIC|DTD|VTDB|RID|T8VTDB)\s*(\d*))"));
+          item = m[1].str() == "RID" ? "RID" : m[1].str() + (m[2].length() ? " " + m[2].str() : "");
+        } else if (in == "dyn" && item.rfind("  Version: ", 0) != 0 && item.rfind("HDR Dynamic", 0) != 0) {
+          continue;  // the SL-HDR flags of type 2 are not ours to list
+        }
+        theirs[block][in].push_back(item);
+      }
+    }
+    const Json json = Json::Parse(RunCli(edidcli::CmdShow, {"--json", file.string()}).out);
+    for (const Json& blk : json["blocks"].items) {
+      if (blk["type"].text != "CEA-861") continue;
+      const int n = static_cast<int>(blk["index"].number);
+      if (!blk["videoFormatPreferences"].IsNull()) {
+        ++carried["vfp"];
+        auto& list = ours[n]["vfp"];
+        for (const Json& v : blk["videoFormatPreferences"].items)
+          list.push_back(v["kind"].text == "T8VTDB" || v["kind"].text == "RID"
+                             ? v["kind"].text
+                             : v["kind"].text + " " + Fixed(v["index"].number, 0));
+      }
+      for (const Json& h : blk["hdrDynamicMetadata"].items) {
+        ++carried["dyn"];
+        ours[n]["dyn"].push_back("HDR Dynamic Metadata Type " + Fixed(h["type"].number, 0));
+        if (!h["version"].IsNull()) ours[n]["dyn"].push_back("  Version: " + Fixed(h["version"].number, 0));
+      }
+      if (const Json& f = blk["infoFrame"]; !f.IsNull()) {
+        ++carried["info"];
+        ours[n]["info"].push_back("VSIFs: " + Fixed(f["vsifs"].number, 0));
+        for (const Json& t : f["types"].items)
+          ours[n]["info"].push_back("InfoFrame Type Code " + Fixed(t["type"].number, 0) +
+                                    (t["oui"].IsNull() ? "" : ", OUI " + t["oui"].text));
+      }
+    }
+    EXPECT_FALSE(theirs.empty());
+    EXPECT_EQ(ours, theirs);
+  }
+  fs::remove(crafted);
+  EXPECT_EQ(carried, (std::map<std::string, int>{{"vfp", 2}, {"dyn", 4}, {"info", 2}}));
+}
