@@ -146,6 +146,78 @@ std::optional<InfoFrameBlock> ReadInfoFrame(const std::uint8_t* b, int offset, i
   return f;
 }
 
+// Room sizes and positions are in 64ths of the room's extent.
+double Sixtyfourths(std::uint8_t v) { return v / 64.0; }
+
+std::optional<RoomConfiguration> ReadRoomConfiguration(const std::uint8_t* b, int offset, int first,
+                                                       int end) {
+  if (end - first < 4) return std::nullopt;
+  RoomConfiguration r;
+  r.offset = offset;
+  const int flags = b[first];
+  if (flags & 0x40) r.speakerCount = (flags & 0x1F) + 1;
+  r.speakerLocation = flags & 0x20;
+  const int mask = b[first + 1] | (b[first + 2] << 8) | (b[first + 3] << 16);
+  for (int bit = 0; bit < 24; ++bit)
+    if ((mask & (1 << bit)) && SpeakerName(bit)) r.speakers.push_back(SpeakerName(bit));
+  if ((flags & 0x80) && end - first >= 7)
+    r.maxDm = std::array<int, 3>{b[first + 4], b[first + 5], b[first + 6]};
+  if ((flags & 0x80) && end - first >= 10)
+    r.display = std::array<double, 3>{Sixtyfourths(b[first + 7]), Sixtyfourths(b[first + 8]),
+                                      Sixtyfourths(b[first + 9])};
+  return r;
+}
+
+std::vector<SpeakerLocation> ReadSpeakerLocations(const std::uint8_t* b, int first, int end) {
+  static const char* const kIds[28] = {"FL - Front Left",
+                                       "FR - Front Right",
+                                       "FC - Front Center",
+                                       "LFE1 - Low Frequency Effects 1",
+                                       "BL - Back Left",
+                                       "BR - Back Right",
+                                       "FLC - Front Left of Center",
+                                       "FRC - Front Right of Center",
+                                       "BC - Back Center",
+                                       "LFE2 - Low Frequency Effects 2",
+                                       "SiL - Side Left",
+                                       "SiR - Side Right",
+                                       "TpFL - Top Front Left",
+                                       "TpFR - Top Front Right",
+                                       "TpFC - Top Front Center",
+                                       "TpC - Top Center",
+                                       "TpBL - Top Back Left",
+                                       "TpBR - Top Back Right",
+                                       "TpSiL - Top Side Left",
+                                       "TpSiR - Top Side Right",
+                                       "TpBC - Top Back Center",
+                                       "BtFC - Bottom Front Center",
+                                       "BtFL - Bottom Front Left",
+                                       "BtFR - Bottom Front Right",
+                                       "FLW - Front Left Wide",
+                                       "FRW - Front Right Wide",
+                                       "LS - Left Surround",
+                                       "RS - Right Surround"};
+  std::vector<SpeakerLocation> out;
+  // Each speaker: channel and flags, its ID, then X, Y and Z when COORD is set.
+  for (int at = first; at + 2 <= end;) {
+    SpeakerLocation s;
+    s.offset = at;
+    s.channel = b[at] & 0x1F;
+    s.active = b[at] & 0x20;
+    const int id = b[at + 1] & 0x1F;
+    if (id < 28) s.speaker = kIds[id];
+    // A position cut short by the block's end is left out; the speaker stays.
+    if ((b[at] & 0x40) && at + 5 <= end) {
+      s.position =
+          std::array<double, 3>{Sixtyfourths(b[at + 2]), Sixtyfourths(b[at + 3]), Sixtyfourths(b[at + 4])};
+      s.length = 5;
+    }
+    out.push_back(s);
+    at += s.length;
+  }
+  return out;
+}
+
 void Add(DecodedSection& section, std::string name, std::string value, int offset, int length) {
   section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
 }
@@ -210,6 +282,10 @@ CeaCapabilities DecodeCeaCapabilities(const std::uint8_t* b, const CeaInfo& cea)
       caps.hdrDynamicMetadata = ReadHdrDynamic(b, p.first, p.end);
     } else if (db.tag == kDbExtended && db.extTag == kExtInfoFrame && !caps.infoFrame) {
       caps.infoFrame = ReadInfoFrame(b, db.offset, p.first, p.end);
+    } else if (db.tag == kDbExtended && db.extTag == kExtRoomConfiguration && !caps.roomConfiguration) {
+      caps.roomConfiguration = ReadRoomConfiguration(b, db.offset, p.first, p.end);
+    } else if (db.tag == kDbExtended && db.extTag == kExtSpeakerLocation && caps.speakerLocations.empty()) {
+      caps.speakerLocations = ReadSpeakerLocations(b, p.first, p.end);
     } else if (db.tag == kDbExtended && db.extTag == kExtY420Map) {
       caps.hasY420Map = true;
       // No bitmap at all marks every VIC; each bit otherwise names a VIC of
@@ -359,6 +435,32 @@ bool AddCapabilityFields(const std::uint8_t* b, const CeaDataBlock& db, const Ce
       Add(section, "InfoFrame Type Code", std::to_string(e.type) + (e.oui.empty() ? "" : ", OUI " + e.oui),
           e.offset, std::min(e.length, p.end - e.offset));
     return true;
+  }
+  if (db.tag == kDbExtended && db.extTag == kExtRoomConfiguration) {
+    const std::optional<RoomConfiguration> r = ReadRoomConfiguration(b, db.offset, p.first, p.end);
+    if (!r) return false;
+    if (r->speakerCount) Add(section, "Speaker count", std::to_string(*r->speakerCount), p.first, 1);
+    std::string speakers;
+    for (const std::string& name : r->speakers) speakers += (speakers.empty() ? "" : ", ") + name;
+    Add(section, "Speaker Presence Mask", speakers.empty() ? "none" : speakers, p.first + 1, 3);
+    static const char* const kAxes[] = {"X", "Y", "Z"};
+    for (int k = 0; k < 3 && r->maxDm; ++k)
+      Add(section, Format("%smax", kAxes[k]), Format("%d dm", (*r->maxDm)[k]), p.first + 4 + k, 1);
+    for (int k = 0; k < 3 && r->display; ++k)
+      Add(section, Format("Display%s", kAxes[k]), Format("%.3f * %smax", (*r->display)[k], kAxes[k]),
+          p.first + 7 + k, 1);
+    return true;
+  }
+  if (db.tag == kDbExtended && db.extTag == kExtSpeakerLocation) {
+    const std::vector<SpeakerLocation> locations = ReadSpeakerLocations(b, p.first, p.end);
+    for (const SpeakerLocation& s : locations) {
+      Add(section, "Channel", Format("%d (%s)", s.channel, s.active ? "active" : "not active"), s.offset, 1);
+      if (!s.speaker.empty()) Add(section, "Speaker", s.speaker, s.offset + 1, 1);
+      static const char* const kAxes[] = {"X", "Y", "Z"};
+      for (int k = 0; k < 3 && s.position; ++k)
+        Add(section, kAxes[k], Format("%.3f * %smax", (*s.position)[k], kAxes[k]), s.offset + 2 + k, 1);
+    }
+    return !locations.empty();
   }
   return false;
 }

@@ -5,6 +5,7 @@
 // can be set side by side.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -77,6 +78,26 @@ struct InfoFrameBlock {
   std::vector<Entry> types;
 };
 
+// The room configuration block: the speakers of the room and, when the
+// Display flag is set, the room's size and where the display stands in it.
+struct RoomConfiguration {
+  int offset = 0;
+  std::optional<int> speakerCount;               // only with the Speaker flag
+  std::vector<std::string> speakers;             // "FL/FR", "BC", ... as in speaker allocation
+  bool speakerLocation = false;                  // the SLD flag: a speaker location block applies
+  std::optional<std::array<int, 3>> maxDm;       // Xmax, Ymax, Zmax in dm
+  std::optional<std::array<double, 3>> display;  // multiples of Xmax, Ymax, Zmax
+};
+
+// One speaker of the speaker location block.
+struct SpeakerLocation {
+  int offset = 0, length = 2;
+  int channel = 0;
+  bool active = false;
+  std::string speaker;                            // "BR - Back Right"; empty for an unknown ID
+  std::optional<std::array<double, 3>> position;  // multiples of Xmax, Ymax, Zmax; none when cut short
+};
+
 struct CeaCapabilities {
   std::vector<std::string> colorimetry;  // "xvYCC601", ..., "BT2020RGB", "ST2113RGB", "ICtCp"
   std::optional<HdrStaticMetadata> hdrStatic;
@@ -88,6 +109,8 @@ struct CeaCapabilities {
   std::vector<VideoFormatPreference> videoFormatPreferences;
   std::vector<HdrDynamicMetadata> hdrDynamicMetadata;
   std::optional<InfoFrameBlock> infoFrame;
+  std::optional<RoomConfiguration> roomConfiguration;
+  std::vector<SpeakerLocation> speakerLocations;
 };
 
 // The first block of each kind counts; edid-decode warns of a second.

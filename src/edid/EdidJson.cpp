@@ -169,6 +169,28 @@ std::string CapabilitiesJson(const std::uint8_t* b, const CeaInfo& cea) {
         << "}";
   else
     out << "null";
+  const auto triple = [](const auto& v) {
+    return v ? "{\"x\": " + Number((*v)[0]) + ", \"y\": " + Number((*v)[1]) + ", \"z\": " + Number((*v)[2]) +
+                   "}"
+             : std::string("null");
+  };
+  out << ", \"roomConfiguration\": ";
+  if (const auto& r = caps.roomConfiguration)
+    out << "{\"speakerCount\": " << (r->speakerCount ? std::to_string(*r->speakerCount) : "null")
+        << ", \"speakers\": " << strings(r->speakers) << ", \"speakerLocation\": " << Bool(r->speakerLocation)
+        << ", \"maxDm\": "
+        << (r->maxDm ? "{\"x\": " + std::to_string((*r->maxDm)[0]) + ", \"y\": " +
+                           std::to_string((*r->maxDm)[1]) + ", \"z\": " + std::to_string((*r->maxDm)[2]) + "}"
+                     : "null")
+        << ", \"display\": " << triple(r->display) << "}";
+  else
+    out << "null";
+  out << ", \"speakerLocations\": " << List(caps.speakerLocations, [&](const SpeakerLocation& s) {
+    return "{\"channel\": " + std::to_string(s.channel) + ", \"active\": " + Bool(s.active) +
+           ", \"speaker\": " +
+           (s.speaker.empty() ? "null" : JsonString(s.speaker.substr(0, s.speaker.find(" - ")))) +
+           ", \"position\": " + triple(s.position) + "}";
+  });
   out << ", \"videoCapability\": ";
   if (const auto& v = caps.videoCapability)
     out << "{\"ycbcrQuantization\": " << JsonString(v->ycbcrQuantization)

@@ -1261,11 +1261,16 @@ TEST(EdidDecodeContract, DisplayIdVesaVendorBlockAgrees) {
   EXPECT_EQ(decoded, 4);
 }
 
-// The video format preference, HDR dynamic metadata and InfoFrame blocks, on
-// the real TVs that carry them and on a crafted block that reaches the
-// references, types and OUIs they do not: our JSON lists, in order, what
+namespace {
+std::string Upper(const char* axis) { return std::string(1, static_cast<char>(std::toupper(axis[0]))); }
+}  // namespace
+
+// The video format preference, HDR dynamic metadata, InfoFrame, room
+// configuration and speaker location blocks, on the real TVs that carry the
+// first three and on crafted blocks that reach the references, types, OUIs,
+// speakers and positions they do not: our JSON lists, in order, what
 // edid-decode lists under each block.
-TEST(EdidDecodeContract, PreferenceDynamicHdrAndInfoFrameBlocksAgree) {
+TEST(EdidDecodeContract, PreferenceHdrDynamicInfoFrameAndRoomBlocksAgree) {
   Bytes image(2 * kBlockSize, 0);
   {
     std::ifstream in(SamplePath("dell-u2412m.bin"), std::ios::binary);
@@ -1273,10 +1278,12 @@ TEST(EdidDecodeContract, PreferenceDynamicHdrAndInfoFrameBlocksAgree) {
   }
   image[126] = 1;
   const Raw blocks = {
-      0x42, 16,   97,                                                                       // video
-      0xEB, 0x0D, 97,   0x00, 0x81, 0x90, 0x91, 0x80, 0xC1, 0xFE, 0xFF, 0xA1,               // preferences
-      0xEC, 0x07, 0x03, 0x04, 0x00, 0x04, 0x02, 0x03, 0x00, 0x03, 0x01, 0x00, 0x05,         // HDR dynamic
-      0xED, 0x20, 0x20, 0x02, 0xAA, 0x41, 0x03, 0x0C, 0x00, 0x01, 0x02, 0x22, 0x05, 0x06};  // InfoFrame
+      0x42, 16,   97,                                                                      // video
+      0xEB, 0x0D, 97,   0x00, 0x81, 0x90, 0x91, 0x80, 0xC1, 0xFE, 0xFF, 0xA1,              // preferences
+      0xEC, 0x07, 0x03, 0x04, 0x00, 0x04, 0x02, 0x03, 0x00, 0x03, 0x01, 0x00, 0x05,        // HDR dynamic
+      0xED, 0x20, 0x20, 0x02, 0xAA, 0x41, 0x03, 0x0C, 0x00, 0x01, 0x02, 0x22, 0x05, 0x06,  // InfoFrame
+      0xEB, 0x13, 0xEB, 0x31, 0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70,              // room
+      0xEA, 0x14, 0x63, 0x05, 0x40, 0x20, 0x60, 0x41, 0x02, 0x21, 0x1F};                   // speakers
   std::uint8_t* b = image.data() + kBlockSize;
   b[0] = 0x02, b[1] = 0x03, b[2] = static_cast<std::uint8_t>(4 + blocks.size());
   std::copy(blocks.begin(), blocks.end(), b + 4);
@@ -1291,7 +1298,9 @@ TEST(EdidDecodeContract, PreferenceDynamicHdrAndInfoFrameBlocksAgree) {
   using Listed = std::map<int, std::map<std::string, std::vector<std::string>>>;
   const std::map<std::string, std::string> headers = {{"  Video Format Preference Data Block:", "vfp"},
                                                       {"  HDR Dynamic Metadata Data Block:", "dyn"},
-                                                      {"  InfoFrame Data Block:", "info"}};
+                                                      {"  InfoFrame Data Block:", "info"},
+                                                      {"  Room Configuration Data Block:", "room"},
+                                                      {"  Speaker Location Data Block:", "sld"}};
   std::map<std::string, int> carried;
   for (const fs::path& file : {SamplePath("philips-ftv-2017.bin"), SamplePath("philips-ftv-2018.bin"),
                                SamplePath("roku-65r6ax.bin"), crafted}) {
@@ -1311,6 +1320,8 @@ TEST(EdidDecodeContract, PreferenceDynamicHdrAndInfoFrameBlocksAgree) {
           // "VIC  97:  3840x2160 ...", "DTD   1", "RID 0@24p: Invalid"
           std::regex_search(item, m, std::regex(R"(^(VIC|DTD|VTDB|RID|T8VTDB)\s*(\d*))"));
           item = m[1].str() == "RID" ? "RID" : m[1].str() + (m[2].length() ? " " + m[2].str() : "");
+        } else if ((in == "room" && item.rfind("  ", 0) == 0) || item.rfind("  Speaker: ", 0) == 0) {
+          item = item.substr(0, item.find(" - "));  // speakers by their abbreviations
         } else if (in == "dyn" && item.rfind("  Version: ", 0) != 0 && item.rfind("HDR Dynamic", 0) != 0) {
           continue;  // the SL-HDR flags of type 2 are not ours to list
         }
@@ -1341,10 +1352,109 @@ TEST(EdidDecodeContract, PreferenceDynamicHdrAndInfoFrameBlocksAgree) {
           ours[n]["info"].push_back("InfoFrame Type Code " + Fixed(t["type"].number, 0) +
                                     (t["oui"].IsNull() ? "" : ", OUI " + t["oui"].text));
       }
+      if (const Json& r = blk["roomConfiguration"]; !r.IsNull()) {
+        ++carried["room"];
+        auto& list = ours[n]["room"];
+        if (!r["speakerCount"].IsNull())
+          list.push_back("Speaker count: " + Fixed(r["speakerCount"].number, 0));
+        list.push_back("Speaker Presence Mask:");
+        for (const Json& s : r["speakers"].items) list.push_back("  " + s.text);
+        for (const char* axis : {"x", "y", "z"})
+          if (!r["maxDm"].IsNull())
+            list.push_back(Upper(axis) + "max: " + Fixed(r["maxDm"][axis].number, 0) + " dm");
+        for (const char* axis : {"x", "y", "z"})
+          if (!r["display"].IsNull())
+            list.push_back("Display" + Upper(axis) + ": " + Fixed(r["display"][axis].number, 3) + " * " +
+                           Upper(axis) + "max");
+      }
+      for (const Json& s : blk["speakerLocations"].items) {
+        ++carried["sld"];
+        auto& list = ours[n]["sld"];
+        list.push_back("Channel: " + Fixed(s["channel"].number, 0) +
+                       (s["active"].boolean ? " (active)" : " (not active)"));
+        if (!s["speaker"].IsNull()) list.push_back("  Speaker: " + s["speaker"].text);
+        for (const char* axis : {"x", "y", "z"})
+          if (!s["position"].IsNull())
+            list.push_back("  " + Upper(axis) + ": " + Fixed(s["position"][axis].number, 3) + " * " +
+                           Upper(axis) + "max");
+      }
     }
     EXPECT_FALSE(theirs.empty());
     EXPECT_EQ(ours, theirs);
   }
   fs::remove(crafted);
-  EXPECT_EQ(carried, (std::map<std::string, int>{{"vfp", 2}, {"dyn", 4}, {"info", 2}}));
+  EXPECT_EQ(carried,
+            (std::map<std::string, int>{{"vfp", 2}, {"dyn", 4}, {"info", 2}, {"room", 1}, {"sld", 3}}));
+}
+
+// The HDMI block's 3D fields in `show`, on the receivers that carry them and
+// on crafted blocks reaching every structure and detail, the mask, an index
+// past the video blocks and each image size: the lines edid-decode prints
+// under the block's extended video details, in order.
+TEST(EdidDecodeContract, HdmiThreeDFieldsAgree) {
+  const std::vector<Raw> crafted = {
+      {0x6C, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x00, 0x2D, 0x20, 0xA8, 0x02, 0xFF, 0xFF},
+      {0x6E, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x00, 0x2D, 0x20, 0xD0, 0x04, 0x01, 0x41, 0x00, 0x15},
+      {0x74, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x00, 0x2D, 0x20, 0x98, 0x0A,
+       0x00, 0x11, 0x22, 0x33, 0x04, 0x15, 0x26, 0x37, 0x09, 0x00},
+      {0x7A, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x00, 0x2D, 0x20, 0x80, 0x10, 0x08, 0x00, 0x18,
+       0x10, 0x08, 0x60, 0x08, 0x70, 0x08, 0x80, 0x08, 0x90, 0x08, 0xA0, 0x08, 0xB0},
+  };
+  std::vector<fs::path> files = {SamplePath("onkyo-tx-nr515.bin"), SamplePath("acer-h6517st-badck.bin")};
+  for (std::size_t k = 0; k < crafted.size(); ++k) {
+    Bytes image(2 * kBlockSize, 0);
+    std::ifstream in(SamplePath("dell-u2412m.bin"), std::ios::binary);
+    in.read(reinterpret_cast<char*>(image.data()), kBlockSize);
+    image[126] = 1;
+    std::uint8_t* b = image.data() + kBlockSize;
+    const Raw video = {0x44, 16, 97, 4, 5};
+    b[0] = 0x02, b[1] = 0x03, b[2] = static_cast<std::uint8_t>(4 + video.size() + crafted[k].size());
+    std::copy(video.begin(), video.end(), b + 4);
+    std::copy(crafted[k].begin(), crafted[k].end(), b + 4 + video.size());
+    FixChecksums(image.data(), 2);
+    files.push_back(fs::temp_directory_path() /
+                    ("vexmora-3d" + std::to_string(k) + "-" + std::to_string(::getpid()) + ".bin"));
+    std::ofstream out(files.back(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  const std::regex vicLine(R"(^(?:VIC\s+(\d+):.*?|(SVD Index \d+ is out of range))( \(.*\))?$)");
+  int compared = 0;
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    std::vector<std::string> theirs, ours;
+    std::istringstream text(RunEdidDecode("'" + file.string() + "'"));
+    bool in = false;
+    std::smatch m;
+    for (std::string line; std::getline(text, line);) {
+      if (line.rfind("    Extended HDMI video details:", 0) == 0) {
+        in = true;
+        continue;
+      }
+      if (line.rfind("      ", 0) != 0) in = false;
+      const std::string item = in ? line.substr(line.find_first_not_of(' ')) : "";
+      if (item.empty() || item.rfind("HDMI VIC", 0) == 0 || item.rfind("3D VIC indices", 0) == 0 ||
+          item.rfind("Recalculated", 0) == 0)
+        continue;
+      theirs.push_back(std::regex_match(item, m, vicLine)
+                           ? (m[1].matched ? "VIC " + m[1].str() : m[2].str()) + m[3].str()
+                           : item);
+    }
+    const CliResult show = RunCli(edidcli::CmdShow, {file.string()});
+    ASSERT_EQ(show.code, 0) << show.err;
+    std::istringstream lines(show.out);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      const std::string name = line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' '));
+      const std::string value = line.substr(line.find_first_not_of(' ', colon + 1));
+      if (name == "3D" || name == "Image size" || name == "3D-capable VIC" || name == "3D VIC capability")
+        ours.push_back(value);
+      else if (name == "3D structure")
+        ours.push_back("3D: " + value);
+    }
+    compared += static_cast<int>(theirs.size());
+    EXPECT_EQ(ours, theirs);
+  }
+  for (std::size_t k = 2; k < files.size(); ++k) fs::remove(files[k]);
+  EXPECT_GT(compared, 40);
 }
