@@ -10,6 +10,7 @@ namespace edid {
 
 namespace {
 
+constexpr int kOuiAmd = 0x00001A, kOuiHdr10Plus = 0x90848B;
 constexpr int kExtHdrDynamic = 0x07, kExtVideoFormatPreference = 0x0D, kExtInfoFrame = 0x20,
               kExtSinkCapability = 0x79;
 
@@ -218,6 +219,32 @@ std::vector<SpeakerLocation> ReadSpeakerLocations(const std::uint8_t* b, int fir
   return out;
 }
 
+std::optional<AmdFreeSync> ReadAmdFreeSync(const std::uint8_t* b, int offset, int first, int end) {
+  // After the OUI: version, refresh range and the 1.x flags, then in the
+  // longer form the 2.x flags and four luminance codes.
+  if (end - first < 8) return std::nullopt;
+  const std::uint8_t* p = b + first + 3;
+  AmdFreeSync a;
+  a.offset = offset;
+  a.versionMajor = p[0], a.versionMinor = p[1];
+  a.minRefreshHz = p[2], a.maxRefreshHz = p[3];
+  a.flags1 = p[4];
+  if (a.versionMajor >= 2 && end - first >= 13) {
+    a.flags2 = p[5];
+    const auto min = [](int maxCode, int code) {
+      const double cv = code / 255.0;
+      return MaxLuminance(maxCode) * cv * cv / 100.0;
+    };
+    a.maxLuminance = std::pair{int(p[6]), MaxLuminance(p[6])};
+    a.minLuminance = std::pair{int(p[7]), min(p[6], p[7])};
+    if (p[5] & 0x04) {
+      a.maxLuminanceNoLocalDimming = std::pair{int(p[8]), MaxLuminance(p[8])};
+      a.minLuminanceNoLocalDimming = std::pair{int(p[9]), min(p[8], p[9])};
+    }
+  }
+  return a;
+}
+
 void Add(DecodedSection& section, std::string name, std::string value, int offset, int length) {
   section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
 }
@@ -286,6 +313,11 @@ CeaCapabilities DecodeCeaCapabilities(const std::uint8_t* b, const CeaInfo& cea)
       caps.roomConfiguration = ReadRoomConfiguration(b, db.offset, p.first, p.end);
     } else if (db.tag == kDbExtended && db.extTag == kExtSpeakerLocation && caps.speakerLocations.empty()) {
       caps.speakerLocations = ReadSpeakerLocations(b, p.first, p.end);
+    } else if (db.tag == kDbVendor && db.oui == kOuiAmd && !caps.amdFreeSync && !db.overruns) {
+      caps.amdFreeSync = ReadAmdFreeSync(b, db.offset, p.first, p.end);
+    } else if (db.tag == kDbExtended && db.extTag == kExtVendorVideo && db.oui == kOuiHdr10Plus &&
+               !caps.hdr10PlusApplicationVersion && p.Size() >= 4) {
+      caps.hdr10PlusApplicationVersion = b[p.first + 3];
     } else if (db.tag == kDbExtended && db.extTag == kExtY420Map) {
       caps.hasY420Map = true;
       // No bitmap at all marks every VIC; each bit otherwise names a VIC of
@@ -461,6 +493,28 @@ bool AddCapabilityFields(const std::uint8_t* b, const CeaDataBlock& db, const Ce
         Add(section, kAxes[k], Format("%.3f * %smax", (*s.position)[k], kAxes[k]), s.offset + 2 + k, 1);
     }
     return !locations.empty();
+  }
+  if (db.tag == kDbVendor && db.oui == kOuiAmd) {
+    const std::optional<AmdFreeSync> a = ReadAmdFreeSync(b, db.offset, p.first, p.end);
+    if (!a) return false;
+    const int at = p.first + 3;
+    Add(section, "Version", Format("%d.%d", a->versionMajor, a->versionMinor), at, 2);
+    Add(section, "Minimum Refresh Rate", Format("%d Hz", a->minRefreshHz), at + 2, 1);
+    Add(section, "Maximum Refresh Rate", Format("%d Hz", a->maxRefreshHz), at + 3, 1);
+    Add(section, "Flags 1.x", Format("0x%02x%s", a->flags1, a->flags1 & 0xE6 ? " (MCCS)" : ""), at + 4, 1);
+    if (a->flags2) Add(section, "Flags 2.x", Format("0x%02x", *a->flags2), at + 5, 1);
+    const auto luminance = [&](const char* name, const auto& v, int byte) {
+      if (v) Add(section, name, Format("%d (%.3f cd/m^2)", v->first, v->second), at + byte, 1);
+    };
+    luminance("Maximum luminance", a->maxLuminance, 6);
+    luminance("Minimum luminance", a->minLuminance, 7);
+    luminance("Maximum luminance (without local dimming)", a->maxLuminanceNoLocalDimming, 8);
+    luminance("Minimum luminance (without local dimming)", a->minLuminanceNoLocalDimming, 9);
+    return true;
+  }
+  if (db.tag == kDbExtended && db.extTag == kExtVendorVideo && db.oui == kOuiHdr10Plus && p.Size() >= 4) {
+    Add(section, "Application Version", std::to_string(b[p.first + 3]), p.first + 3, 1);
+    return true;
   }
   return false;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EdidCea.h"
@@ -98,6 +99,19 @@ struct SpeakerLocation {
   std::optional<std::array<double, 3>> position;  // multiples of Xmax, Ymax, Zmax; none when cut short
 };
 
+// AMD's FreeSync block (OUI 00-00-1A): the refresh range and, from version
+// 2 on, the luminances (codes as in HDR static metadata, values in cd/m²).
+struct AmdFreeSync {
+  int offset = 0;
+  int versionMajor = 0, versionMinor = 0;
+  int minRefreshHz = 0, maxRefreshHz = 0;
+  int flags1 = 0;
+  std::optional<int> flags2;
+  // Code and cd/m²; the values without local dimming only with flag 2.x bit 2.
+  std::optional<std::pair<int, double>> maxLuminance, minLuminance, maxLuminanceNoLocalDimming,
+      minLuminanceNoLocalDimming;
+};
+
 struct CeaCapabilities {
   std::vector<std::string> colorimetry;  // "xvYCC601", ..., "BT2020RGB", "ST2113RGB", "ICtCp"
   std::optional<HdrStaticMetadata> hdrStatic;
@@ -111,6 +125,8 @@ struct CeaCapabilities {
   std::optional<InfoFrameBlock> infoFrame;
   std::optional<RoomConfiguration> roomConfiguration;
   std::vector<SpeakerLocation> speakerLocations;
+  std::optional<AmdFreeSync> amdFreeSync;
+  std::optional<int> hdr10PlusApplicationVersion;  // the HDR10+ video block (OUI 90-84-8B)
 };
 
 // The first block of each kind counts; edid-decode warns of a second.

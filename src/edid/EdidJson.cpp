@@ -191,6 +191,28 @@ std::string CapabilitiesJson(const std::uint8_t* b, const CeaInfo& cea) {
            (s.speaker.empty() ? "null" : JsonString(s.speaker.substr(0, s.speaker.find(" - ")))) +
            ", \"position\": " + triple(s.position) + "}";
   });
+  out << ", \"amdFreeSync\": ";
+  if (const auto& a = caps.amdFreeSync) {
+    const auto luminance = [](const std::optional<std::pair<int, double>>& v) {
+      return v ? Number(v->second) : std::string("null");
+    };
+    out << "{\"version\": "
+        << JsonString(std::to_string(a->versionMajor) + "." + std::to_string(a->versionMinor))
+        << ", \"minRefreshHz\": " << a->minRefreshHz << ", \"maxRefreshHz\": " << a->maxRefreshHz
+        << ", \"flags1\": " << a->flags1
+        << ", \"flags2\": " << (a->flags2 ? std::to_string(*a->flags2) : "null")
+        << ", \"maxLuminance\": " << luminance(a->maxLuminance)
+        << ", \"minLuminance\": " << luminance(a->minLuminance)
+        << ", \"maxLuminanceNoLocalDimming\": " << luminance(a->maxLuminanceNoLocalDimming)
+        << ", \"minLuminanceNoLocalDimming\": " << luminance(a->minLuminanceNoLocalDimming) << "}";
+  } else {
+    out << "null";
+  }
+  out << ", \"hdr10Plus\": ";
+  if (caps.hdr10PlusApplicationVersion)
+    out << "{\"applicationVersion\": " << *caps.hdr10PlusApplicationVersion << "}";
+  else
+    out << "null";
   out << ", \"videoCapability\": ";
   if (const auto& v = caps.videoCapability)
     out << "{\"ycbcrQuantization\": " << JsonString(v->ycbcrQuantization)

@@ -1458,3 +1458,77 @@ TEST(EdidDecodeContract, HdmiThreeDFieldsAgree) {
   for (std::size_t k = 2; k < files.size(); ++k) fs::remove(files[k]);
   EXPECT_GT(compared, 40);
 }
+
+// AMD's FreeSync block and the HDR10+ video block on the monitors and TVs
+// that carry them, versions 1.7 to 2.7, with and without the luminances of
+// no local dimming: `show` prints the lines edid-decode prints, and the
+// JSON holds the same range and luminances.
+TEST(EdidDecodeContract, AmdFreeSyncAndHdr10PlusBlocksAgree) {
+  const std::map<std::string, std::pair<std::string, std::string>> kinds = {
+      {"amd",
+       {"  Vendor-Specific Data Block (AMD), OUI 00-00-1A:", "  Vendor-Specific OUI 00-00-1A data block"}},
+      {"hdr10+",
+       {"  Vendor-Specific Video Data Block (HDR10+), OUI 90-84-8B:",
+        "  Ext:Vendor-Specific Video OUI 90-84-8B data block"}}};
+  // The lines under a heading, "Name: value" with the padding taken out.
+  const auto under = [](const std::string& text, const std::string& heading) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("  ", 0) == 0 && line.rfind("    ", 0) != 0) inside = line == heading;
+      if (!inside || line.rfind("    ", 0) != 0) continue;
+      const std::size_t colon = line.find(':');
+      const std::size_t from = line.find_first_not_of(' ');
+      out.push_back(colon == std::string::npos ? line.substr(from)
+                                               : line.substr(from, colon - from) + ": " +
+                                                     line.substr(line.find_first_not_of(' ', colon + 1)));
+    }
+    return out;
+  };
+  std::map<std::string, int> carried;
+  for (const char* name : {"corsair-27qhd240-eeodb.bin", "dell-s3422dwg.bin", "denver-xq315.bin",
+                           "samsung-odyssey-g85sb.bin", "hisense-h9g-hdmi.bin", "samsung-lc49g95t.bin"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = SamplePath(name);
+    const std::string theirs = RunEdidDecode("'" + file.string() + "'");
+    const CliResult show = RunCli(edidcli::CmdShow, {file.string()});
+    ASSERT_EQ(show.code, 0) << show.err;
+    for (const auto& [kind, headings] : kinds) {
+      const std::vector<std::string> expected = under(theirs, headings.first);
+      EXPECT_EQ(under(show.out, headings.second), expected) << kind;
+      if (!expected.empty()) ++carried[kind];
+    }
+    const Json json = Json::Parse(RunCli(edidcli::CmdShow, {"--json", file.string()}).out);
+    for (const Json& b : json["blocks"].items) {
+      if (b["type"].text != "CEA-861") continue;
+      if (const Json& a = b["amdFreeSync"]; !a.IsNull()) {
+        const std::vector<std::string> lines = under(theirs, kinds.at("amd").first);
+        const auto has = [&](const std::string& line) {
+          return std::find(lines.begin(), lines.end(), line) != lines.end();
+        };
+        EXPECT_TRUE(has("Version: " + a["version"].text));
+        EXPECT_TRUE(has("Minimum Refresh Rate: " + Fixed(a["minRefreshHz"].number, 0) + " Hz"));
+        EXPECT_TRUE(has("Maximum Refresh Rate: " + Fixed(a["maxRefreshHz"].number, 0) + " Hz"));
+        for (const auto& [key, text] : std::map<std::string, std::string>{
+                 {"maxLuminance", "Maximum luminance: "},
+                 {"minLuminance", "Minimum luminance: "},
+                 {"maxLuminanceNoLocalDimming", "Maximum luminance (without local dimming): "},
+                 {"minLuminanceNoLocalDimming", "Minimum luminance (without local dimming): "}}) {
+          const std::string value = a[key].IsNull() ? "" : "(" + Fixed(a[key].number, 3) + " cd/m^2)";
+          bool found = false;
+          for (const std::string& line : lines)
+            found = found || (line.rfind(text, 0) == 0 && !value.empty() && line.size() > value.size() &&
+                              line.substr(line.size() - value.size()) == value);
+          EXPECT_EQ(found, !a[key].IsNull()) << key;
+        }
+      }
+      if (const Json& h = b["hdr10Plus"]; !h.IsNull()) {
+        EXPECT_EQ(
+            under(theirs, kinds.at("hdr10+").first),
+            std::vector<std::string>{"Application Version: " + Fixed(h["applicationVersion"].number, 0)});
+      }
+    }
+  }
+  EXPECT_EQ(carried, (std::map<std::string, int>{{"amd", 4}, {"hdr10+", 3}}));
+}

@@ -460,3 +460,37 @@ TEST(ModernBlocks, PreferenceDynamicAndInfoFrameListsStayInTheirBlock) {
   EXPECT_TRUE(caps.hasVideoFormatPreference);
   EXPECT_TRUE(caps.videoFormatPreferences.empty());
 }
+
+// What an AMD block gives depends on its version, its length and flag 2.x
+// bit 2: a short version 2 block has only the range, and the luminances
+// without local dimming need the flag.
+TEST(ModernBlocks, AmdFreeSyncFieldsFollowVersionLengthAndFlag) {
+  struct Case {
+    Raw block;
+    bool flags2, luminance, noLocalDimming;
+  } const cases[] = {
+      {{0x68, 0x1A, 0x00, 0x00, 0x01, 0x07, 0x30, 0xA5, 0x00}, false, false, false},
+      {{0x6A, 0x1A, 0x00, 0x00, 0x02, 0x07, 0x30, 0xA5, 0x00, 0x04, 0x60}, false, false, false},
+      {{0x6D, 0x1A, 0x00, 0x00, 0x02, 0x07, 0x30, 0xA5, 0x00, 0x03, 0x60, 0x02, 0x4B, 0x10},
+       true,
+       true,
+       false},
+      {{0x6D, 0x1A, 0x00, 0x00, 0x02, 0x07, 0x30, 0xA5, 0x00, 0x04, 0x60, 0x02, 0x4B, 0x10},
+       true,
+       true,
+       true},
+  };
+  for (const Case& c : cases) {
+    const Raw b = Cea({c.block});
+    const CeaCapabilities caps = DecodeCeaCapabilities(b.data(), DecodeCea(b.data()));
+    ASSERT_TRUE(caps.amdFreeSync);
+    EXPECT_EQ(caps.amdFreeSync->minRefreshHz, 48);
+    EXPECT_EQ(caps.amdFreeSync->maxRefreshHz, 165);
+    EXPECT_EQ(caps.amdFreeSync->flags2.has_value(), c.flags2);
+    EXPECT_EQ(caps.amdFreeSync->maxLuminance.has_value(), c.luminance);
+    EXPECT_EQ(caps.amdFreeSync->minLuminanceNoLocalDimming.has_value(), c.noLocalDimming);
+    if (c.noLocalDimming) {
+      EXPECT_NEAR(caps.amdFreeSync->minLuminanceNoLocalDimming->second, 0.00999, 1e-4);
+    }
+  }
+}
