@@ -251,6 +251,69 @@ std::string VicText(const CeaVic& v) {
                 m.RefreshHz(), m.aspect, m.pixelClockKHz / 1000.0, v.native ? ", native" : "");
 }
 
+// The HDMI block's 3D fields: the flags, the structures every listed VIC
+// (or those of the mask) supports, and the VICs named by place with a
+// structure of their own.
+void AddHdmi3d(const std::uint8_t* b, const CeaDataBlock& db, int end, const CeaInfo& cea,
+               DecodedSection& section) {
+  HdmiVideo v;
+  if (!ReadHdmiVideo(DataBlockBytes(b + db.offset, b + end), v)) return;
+  const int at = db.offset + static_cast<int>(v.flagsAt), flags = b[at];
+  if (flags & 0x80) Add(section, "3D", "3D present", at, 1);
+  if (v.multi == 1) Add(section, "3D", "All advertised VICs are 3D-capable", at, 1);
+  if (v.multi == 2) Add(section, "3D", "3D-capable-VIC mask present", at, 1);
+  static const char* const kSize[] = {nullptr, "aspect ratio", "in units of 1 cm", "in units of 5 cm"};
+  if (const char* size = kSize[(flags >> 3) & 3])
+    Add(section, "Image size", std::string("Base EDID image size is ") + size, at, 1);
+  int p = db.offset + static_cast<int>(v.lengthsAt + 1 + v.hdmiVics.size());
+  const auto vicAt = [&](int index) {
+    return index < static_cast<int>(cea.vics.size()) ? Format("VIC %d", cea.vics[index].vic)
+                                                     : Format("SVD Index %d is out of range", index + 1);
+  };
+  if (v.multi == 1 || v.multi == 2) {
+    static const std::pair<int, const char*> kAll[] = {{15, "Side-by-side (half, quincunx)"},
+                                                       {8, "Side-by-side (half, horizontal)"},
+                                                       {6, "Top-and-bottom"},
+                                                       {5, "L + depth + gfx + gfx-depth"},
+                                                       {4, "L + depth"},
+                                                       {3, "Side-by-side (full)"},
+                                                       {2, "Line-alternative"},
+                                                       {1, "Field-alternative"},
+                                                       {0, "Frame-packing"}};
+    for (const auto& [bit, name] : kAll)
+      if (v.structureAll & (1 << bit)) Add(section, "3D structure", name, p, 2);
+    p += 2;
+  }
+  if (v.multi == 2) {
+    for (int k = 0; k < 16; ++k)
+      if (v.mask & (1 << k)) Add(section, "3D-capable VIC", vicAt(k), p, 2);
+    p += 2;
+  }
+  static const char* const kStructure[] = {
+      "frame packing", "field alternative",           "line alternative", "side-by-side (full)",
+      "L + depth",     "L + depth + gfx + gfx-depth", "top-and-bottom"};
+  static const char* const kDetail[] = {"any subsampling",
+                                        "horizontal",
+                                        "not in use",
+                                        "not in use",
+                                        "not in use",
+                                        "not in use",
+                                        "all quincunx combinations",
+                                        "quincunx odd/left, odd/right",
+                                        "quincunx odd/left, even/right",
+                                        "quincunx even/left, odd/right",
+                                        "quincunx even/left, even/right"};
+  for (const std::vector<std::uint8_t>& o : v.orders) {
+    const int structure = o[0] & 0x0F;
+    std::string text = structure < 7    ? kStructure[structure]
+                       : structure == 8 ? std::string("side-by-side, ") +
+                                              ((o[1] >> 4) < 11 ? kDetail[o[1] >> 4] : "reserved")
+                                        : Format("unknown (0x%02x)", structure);
+    Add(section, "3D VIC capability", vicAt(o[0] >> 4) + " (" + text + ")", p, static_cast<int>(o.size()));
+    p += static_cast<int>(o.size());
+  }
+}
+
 std::string AudioText(const ShortAudio& a) {
   std::string text = Format("%s, %d channels, rates", a.name.c_str(), a.channels);
   for (double r : a.ratesKHz) text += Format(" %g", r);
@@ -323,6 +386,7 @@ void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& 
     for (const CeaVic& v : cea.hdmiVics)
       if (v.offset > db.offset && v.offset < end)
         Add(section, Format("HDMI VIC %d", v.vic), VicText(v), v.offset, 1);
+    AddHdmi3d(b, db, end, cea, section);
   } else if (db.tag == 7 && db.extTag == kExtY420Video) {
     for (const CeaVic& v : cea.y420Vics)
       if (v.offset >= first && v.offset < end) Add(section, Format("VIC %d", v.vic), VicText(v), v.offset, 1);

@@ -10,7 +10,9 @@ namespace edid {
 
 namespace {
 
-constexpr int kExtHdrDynamic = 0x07, kExtSinkCapability = 0x79;
+constexpr int kOuiAmd = 0x00001A, kOuiHdr10Plus = 0x90848B;
+constexpr int kExtHdrDynamic = 0x07, kExtVideoFormatPreference = 0x0D, kExtInfoFrame = 0x20,
+              kExtSinkCapability = 0x79;
 
 const char* const kColorimetry[16] = {"xvYCC601",  "xvYCC709",  "sYCC601", "opYCC601", "opRGB", "BT2020cYCC",
                                       "BT2020YCC", "BT2020RGB", nullptr,   nullptr,    nullptr, nullptr,
@@ -101,6 +103,148 @@ std::string SlicesText(int code) {
   return code < 8 ? kSlices[code] : "Unknown (" + std::to_string(code) + ")";
 }
 
+// Codes 1 to 127 and 193 to 253 are VICs; 129 on count detailed timings,
+// 145 on type VII timing blocks; 161 on are resolution IDs.
+std::optional<VideoFormatPreference> PreferenceOf(int code, int offset) {
+  if ((code >= 1 && code <= 127) || (code >= 193 && code <= 253))
+    return VideoFormatPreference{offset, "VIC", code};
+  if (code >= 129 && code <= 144) return VideoFormatPreference{offset, "DTD", code - 128};
+  if (code >= 145 && code <= 160) return VideoFormatPreference{offset, "VTDB", code - 144};
+  if (code >= 161 && code <= 175) return VideoFormatPreference{offset, "RID", code};
+  if (code == 254) return VideoFormatPreference{offset, "T8VTDB", 0};
+  return std::nullopt;
+}
+
+std::vector<HdrDynamicMetadata> ReadHdrDynamic(const std::uint8_t* b, int first, int end) {
+  // Each entry: a length, a 16-bit type, then that type's bytes.
+  std::vector<HdrDynamicMetadata> out;
+  for (int at = first; at + 3 <= end;) {
+    const int length = b[at];
+    if (length < 2 || at + 1 + length > end) break;
+    out.push_back({at, b[at + 1] | (b[at + 2] << 8), length > 2 ? b[at + 3] & 0x0F : -1});
+    at += 1 + length;
+  }
+  return out;
+}
+
+std::optional<InfoFrameBlock> ReadInfoFrame(const std::uint8_t* b, int offset, int first, int end) {
+  if (end - first < 2) return std::nullopt;
+  InfoFrameBlock f;
+  f.offset = offset;
+  f.vsifs = b[first + 1];
+  // The header may grow: its extra bytes are skipped. A vendor-specific
+  // entry's OUI comes before the bytes its length counts.
+  for (int at = first + 2 + (b[first] >> 5); at < end;) {
+    const int type = b[at] & 0x1F;
+    InfoFrameBlock::Entry e{at, 1 + (b[at] >> 5) + (type == 1 ? 3 : 0), type, {}};
+    if (type == 1) {
+      if (at + 4 > end) break;
+      e.oui = Format("%02X-%02X-%02X", b[at + 3], b[at + 2], b[at + 1]);
+    }
+    f.types.push_back(e);
+    at += e.length;
+  }
+  return f;
+}
+
+// Room sizes and positions are in 64ths of the room's extent.
+double Sixtyfourths(std::uint8_t v) { return v / 64.0; }
+
+std::optional<RoomConfiguration> ReadRoomConfiguration(const std::uint8_t* b, int offset, int first,
+                                                       int end) {
+  if (end - first < 4) return std::nullopt;
+  RoomConfiguration r;
+  r.offset = offset;
+  const int flags = b[first];
+  if (flags & 0x40) r.speakerCount = (flags & 0x1F) + 1;
+  r.speakerLocation = flags & 0x20;
+  const int mask = b[first + 1] | (b[first + 2] << 8) | (b[first + 3] << 16);
+  for (int bit = 0; bit < 24; ++bit)
+    if ((mask & (1 << bit)) && SpeakerName(bit)) r.speakers.push_back(SpeakerName(bit));
+  if ((flags & 0x80) && end - first >= 7)
+    r.maxDm = std::array<int, 3>{b[first + 4], b[first + 5], b[first + 6]};
+  if ((flags & 0x80) && end - first >= 10)
+    r.display = std::array<double, 3>{Sixtyfourths(b[first + 7]), Sixtyfourths(b[first + 8]),
+                                      Sixtyfourths(b[first + 9])};
+  return r;
+}
+
+std::vector<SpeakerLocation> ReadSpeakerLocations(const std::uint8_t* b, int first, int end) {
+  static const char* const kIds[28] = {"FL - Front Left",
+                                       "FR - Front Right",
+                                       "FC - Front Center",
+                                       "LFE1 - Low Frequency Effects 1",
+                                       "BL - Back Left",
+                                       "BR - Back Right",
+                                       "FLC - Front Left of Center",
+                                       "FRC - Front Right of Center",
+                                       "BC - Back Center",
+                                       "LFE2 - Low Frequency Effects 2",
+                                       "SiL - Side Left",
+                                       "SiR - Side Right",
+                                       "TpFL - Top Front Left",
+                                       "TpFR - Top Front Right",
+                                       "TpFC - Top Front Center",
+                                       "TpC - Top Center",
+                                       "TpBL - Top Back Left",
+                                       "TpBR - Top Back Right",
+                                       "TpSiL - Top Side Left",
+                                       "TpSiR - Top Side Right",
+                                       "TpBC - Top Back Center",
+                                       "BtFC - Bottom Front Center",
+                                       "BtFL - Bottom Front Left",
+                                       "BtFR - Bottom Front Right",
+                                       "FLW - Front Left Wide",
+                                       "FRW - Front Right Wide",
+                                       "LS - Left Surround",
+                                       "RS - Right Surround"};
+  std::vector<SpeakerLocation> out;
+  // Each speaker: channel and flags, its ID, then X, Y and Z when COORD is set.
+  for (int at = first; at + 2 <= end;) {
+    SpeakerLocation s;
+    s.offset = at;
+    s.channel = b[at] & 0x1F;
+    s.active = b[at] & 0x20;
+    const int id = b[at + 1] & 0x1F;
+    if (id < 28) s.speaker = kIds[id];
+    // A position cut short by the block's end is left out; the speaker stays.
+    if ((b[at] & 0x40) && at + 5 <= end) {
+      s.position =
+          std::array<double, 3>{Sixtyfourths(b[at + 2]), Sixtyfourths(b[at + 3]), Sixtyfourths(b[at + 4])};
+      s.length = 5;
+    }
+    out.push_back(s);
+    at += s.length;
+  }
+  return out;
+}
+
+std::optional<AmdFreeSync> ReadAmdFreeSync(const std::uint8_t* b, int offset, int first, int end) {
+  // After the OUI: version, refresh range and the 1.x flags, then in the
+  // longer form the 2.x flags and four luminance codes.
+  if (end - first < 8) return std::nullopt;
+  const std::uint8_t* p = b + first + 3;
+  AmdFreeSync a;
+  a.offset = offset;
+  a.versionMajor = p[0], a.versionMinor = p[1];
+  a.minRefreshHz = p[2], a.maxRefreshHz = p[3];
+  a.flags1 = p[4];
+  if (a.versionMajor >= 2 && end - first >= 13) {
+    a.flags2 = p[5];
+    const auto min = [](int maxCode, int code) {
+      const double cv = code / 255.0;
+      return MaxLuminance(maxCode) * cv * cv / 100.0;
+    };
+    a.maxLuminance = std::pair{int(p[6]), MaxLuminance(p[6])};
+    a.minLuminance = std::pair{int(p[7]), min(p[6], p[7])};
+    if (p[5] & 0x04) {
+      a.maxLuminanceNoLocalDimming = std::pair{int(p[8]), MaxLuminance(p[8])};
+      a.minLuminanceNoLocalDimming = std::pair{int(p[9]), min(p[8], p[9])};
+    }
+  }
+  return a;
+}
+
 void Add(DecodedSection& section, std::string name, std::string value, int offset, int length) {
   section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
 }
@@ -156,6 +300,24 @@ CeaCapabilities DecodeCeaCapabilities(const std::uint8_t* b, const CeaInfo& cea)
                 (db.tag == kDbExtended && db.extTag == kExtSinkCapability)) &&
                db.length >= 4) {
       caps.hdmiForum = ReadHdmiForum(b, db);
+    } else if (db.tag == kDbExtended && db.extTag == kExtVideoFormatPreference &&
+               !caps.hasVideoFormatPreference) {
+      caps.hasVideoFormatPreference = true;
+      for (int at = p.first; at < p.end; ++at)
+        if (const auto pref = PreferenceOf(b[at], at)) caps.videoFormatPreferences.push_back(*pref);
+    } else if (db.tag == kDbExtended && db.extTag == kExtHdrDynamic && caps.hdrDynamicMetadata.empty()) {
+      caps.hdrDynamicMetadata = ReadHdrDynamic(b, p.first, p.end);
+    } else if (db.tag == kDbExtended && db.extTag == kExtInfoFrame && !caps.infoFrame) {
+      caps.infoFrame = ReadInfoFrame(b, db.offset, p.first, p.end);
+    } else if (db.tag == kDbExtended && db.extTag == kExtRoomConfiguration && !caps.roomConfiguration) {
+      caps.roomConfiguration = ReadRoomConfiguration(b, db.offset, p.first, p.end);
+    } else if (db.tag == kDbExtended && db.extTag == kExtSpeakerLocation && caps.speakerLocations.empty()) {
+      caps.speakerLocations = ReadSpeakerLocations(b, p.first, p.end);
+    } else if (db.tag == kDbVendor && db.oui == kOuiAmd && !caps.amdFreeSync && !db.overruns) {
+      caps.amdFreeSync = ReadAmdFreeSync(b, db.offset, p.first, p.end);
+    } else if (db.tag == kDbExtended && db.extTag == kExtVendorVideo && db.oui == kOuiHdr10Plus &&
+               !caps.hdr10PlusApplicationVersion && p.Size() >= 4) {
+      caps.hdr10PlusApplicationVersion = b[p.first + 3];
     } else if (db.tag == kDbExtended && db.extTag == kExtY420Map) {
       caps.hasY420Map = true;
       // No bitmap at all marks every VIC; each bit otherwise names a VIC of
@@ -275,16 +437,83 @@ bool AddCapabilityFields(const std::uint8_t* b, const CeaDataBlock& db, const Ce
     return true;
   }
   if (db.tag == kDbExtended && db.extTag == kExtHdrDynamic && p.Size() >= 3) {
-    // Each entry: a length, a 16-bit type, then that type's bytes.
-    for (int at = p.first; at + 3 <= p.end;) {
-      const int length = b[at];
-      if (length < 2 || at + 1 + length > p.end) break;
-      const int type = b[at + 1] | (b[at + 2] << 8);
+    for (const HdrDynamicMetadata& h : ReadHdrDynamic(b, p.first, p.end))
       Add(section, "HDR Dynamic Metadata Type",
-          std::to_string(type) + (length > 2 ? Format(", version %d", b[at + 3] & 0x0F) : ""), at,
-          1 + length);
-      at += 1 + length;
+          std::to_string(h.type) + (h.version >= 0 ? Format(", version %d", h.version) : ""), h.offset,
+          1 + b[h.offset]);
+    return true;
+  }
+  if (db.tag == kDbExtended && db.extTag == kExtVideoFormatPreference) {
+    int n = 0;
+    for (int at = p.first; at < p.end; ++at) {
+      const auto pref = PreferenceOf(b[at], at);
+      if (!pref) continue;
+      std::string text = pref->kind;
+      if (pref->kind != "T8VTDB") text += " " + std::to_string(pref->index);
+      if (pref->kind == "VIC")
+        if (const VideoMode* m = FindVic(pref->index))
+          text +=
+              Format(": %dx%d%s @ %.3f Hz", m->hActive, m->vActive, m->interlaced ? "i" : "", m->RefreshHz());
+      Add(section, Format("Preference %d", ++n), text, at, 1);
     }
+    if (n == 0) Add(section, "Preferences", "none", p.first, p.Size());
+    return true;
+  }
+  if (db.tag == kDbExtended && db.extTag == kExtInfoFrame) {
+    const std::optional<InfoFrameBlock> f = ReadInfoFrame(b, db.offset, p.first, p.end);
+    if (!f) return false;
+    Add(section, "VSIFs", std::to_string(f->vsifs), p.first + 1, 1);
+    for (const InfoFrameBlock::Entry& e : f->types)
+      Add(section, "InfoFrame Type Code", std::to_string(e.type) + (e.oui.empty() ? "" : ", OUI " + e.oui),
+          e.offset, std::min(e.length, p.end - e.offset));
+    return true;
+  }
+  if (db.tag == kDbExtended && db.extTag == kExtRoomConfiguration) {
+    const std::optional<RoomConfiguration> r = ReadRoomConfiguration(b, db.offset, p.first, p.end);
+    if (!r) return false;
+    if (r->speakerCount) Add(section, "Speaker count", std::to_string(*r->speakerCount), p.first, 1);
+    std::string speakers;
+    for (const std::string& name : r->speakers) speakers += (speakers.empty() ? "" : ", ") + name;
+    Add(section, "Speaker Presence Mask", speakers.empty() ? "none" : speakers, p.first + 1, 3);
+    static const char* const kAxes[] = {"X", "Y", "Z"};
+    for (int k = 0; k < 3 && r->maxDm; ++k)
+      Add(section, Format("%smax", kAxes[k]), Format("%d dm", (*r->maxDm)[k]), p.first + 4 + k, 1);
+    for (int k = 0; k < 3 && r->display; ++k)
+      Add(section, Format("Display%s", kAxes[k]), Format("%.3f * %smax", (*r->display)[k], kAxes[k]),
+          p.first + 7 + k, 1);
+    return true;
+  }
+  if (db.tag == kDbExtended && db.extTag == kExtSpeakerLocation) {
+    const std::vector<SpeakerLocation> locations = ReadSpeakerLocations(b, p.first, p.end);
+    for (const SpeakerLocation& s : locations) {
+      Add(section, "Channel", Format("%d (%s)", s.channel, s.active ? "active" : "not active"), s.offset, 1);
+      if (!s.speaker.empty()) Add(section, "Speaker", s.speaker, s.offset + 1, 1);
+      static const char* const kAxes[] = {"X", "Y", "Z"};
+      for (int k = 0; k < 3 && s.position; ++k)
+        Add(section, kAxes[k], Format("%.3f * %smax", (*s.position)[k], kAxes[k]), s.offset + 2 + k, 1);
+    }
+    return !locations.empty();
+  }
+  if (db.tag == kDbVendor && db.oui == kOuiAmd) {
+    const std::optional<AmdFreeSync> a = ReadAmdFreeSync(b, db.offset, p.first, p.end);
+    if (!a) return false;
+    const int at = p.first + 3;
+    Add(section, "Version", Format("%d.%d", a->versionMajor, a->versionMinor), at, 2);
+    Add(section, "Minimum Refresh Rate", Format("%d Hz", a->minRefreshHz), at + 2, 1);
+    Add(section, "Maximum Refresh Rate", Format("%d Hz", a->maxRefreshHz), at + 3, 1);
+    Add(section, "Flags 1.x", Format("0x%02x%s", a->flags1, a->flags1 & 0xE6 ? " (MCCS)" : ""), at + 4, 1);
+    if (a->flags2) Add(section, "Flags 2.x", Format("0x%02x", *a->flags2), at + 5, 1);
+    const auto luminance = [&](const char* name, const auto& v, int byte) {
+      if (v) Add(section, name, Format("%d (%.3f cd/m^2)", v->first, v->second), at + byte, 1);
+    };
+    luminance("Maximum luminance", a->maxLuminance, 6);
+    luminance("Minimum luminance", a->minLuminance, 7);
+    luminance("Maximum luminance (without local dimming)", a->maxLuminanceNoLocalDimming, 8);
+    luminance("Minimum luminance (without local dimming)", a->minLuminanceNoLocalDimming, 9);
+    return true;
+  }
+  if (db.tag == kDbExtended && db.extTag == kExtVendorVideo && db.oui == kOuiHdr10Plus && p.Size() >= 4) {
+    Add(section, "Application Version", std::to_string(b[p.first + 3]), p.first + 3, 1);
     return true;
   }
   return false;

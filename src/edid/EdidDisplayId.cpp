@@ -482,6 +482,18 @@ bool AddDisplayIdPartFields(const std::uint8_t* b, const DisplayIdInfo& info, co
         std::min(db.length, 9 + (b[at + 8] & 7)) - 6);
     return true;
   }
+  if (const std::optional<VesaVendorBlock> v = DecodeVesaVendorBlock(b, info); v && v->offset == db.offset) {
+    Add(section, "OUI", "3A-02-92 (VESA)", at, 3);
+    Add(section, "Data Structure Type", v->dataStructureType, at + 3, 1);
+    Add(section, "Default Colorspace and EOTF Handling", v->colorspaceEotf, at + 3, 1);
+    Add(section, "Number of Pixels in Hor Pix Cnt Overlapping an Adjacent Panel",
+        std::to_string(v->pixelOverlap), at + 4, 1);
+    Add(section, "Multi-SST Operation", v->multiSst, at + 4, 1);
+    if (v->dscPassThroughBpp)
+      Add(section, "Pass through timing's target DSC bits per pixel", Format("%.4f", *v->dscPassThroughBpp),
+          at + 5, 2);
+    return true;
+  }
   if (db.tag == 0x2B) {
     int n = 0;
     for (const AdaptiveSyncRange& r : DecodeAdaptiveSync(b, info)) {

@@ -11,7 +11,8 @@ namespace {
 
 constexpr int kTiled1 = 0x12, kTiled2 = 0x28, kProduct1 = 0x00, kProduct2 = 0x20;
 constexpr int kTiledSize = 22, kProductSize = 12;
-constexpr int kRange1 = 0x09, kRange2 = 0x25, kFeatures = 0x26, kAdaptiveSync = 0x2B, kCta = 0x81;
+constexpr int kRange1 = 0x09, kRange2 = 0x25, kFeatures = 0x26, kAdaptiveSync = 0x2B, kCta = 0x81,
+              kVesaVendor = 0x7E;
 constexpr int kRange1Size = 15, kRange2Size = 9, kFeaturesSize = 9;
 
 const DisplayIdDataBlock* FirstOf(const DisplayIdInfo& info, int tag1, int tag2, int minLength) {
@@ -286,6 +287,29 @@ std::vector<AdaptiveSyncRange> DecodeAdaptiveSync(const std::uint8_t* b, const D
     }
   }
   return out;
+}
+
+std::optional<VesaVendorBlock> DecodeVesaVendorBlock(const std::uint8_t* b, const DisplayIdInfo& info) {
+  for (const DisplayIdDataBlock& db : info.dataBlocks) {
+    const std::uint8_t* p = b + db.offset + 3;
+    // Other lengths are a later or broken layout: shown as bytes instead.
+    if (db.tag != kVesaVendor || db.length < 5 || db.length > 7 || p[0] != 0x3A || p[1] != 0x02 ||
+        p[2] != 0x92)
+      continue;
+    static const char* const kMultiSst[] = {"Not Supported", "Two Streams (number of links shall be 2 or 4)",
+                                            "Four Streams (number of links shall be 4)", "Reserved"};
+    VesaVendorBlock v;
+    v.offset = db.offset;
+    const int type = p[3] & 7;
+    v.dataStructureType = type == 0 ? "eDP" : type == 1 ? "DP" : "Reserved (" + std::to_string(type) + ")";
+    v.colorspaceEotf = p[3] & 0x80 ? "Native as specified in the Display Parameters DB" : "sRGB";
+    v.pixelOverlap = p[4] & 0x0F;
+    v.multiSst = kMultiSst[(p[4] >> 5) & 3];
+    // Whole bits per pixel, then sixteenths.
+    if (db.length == 7) v.dscPassThroughBpp = (p[5] & 0x3F) + (p[6] & 0x0F) / 16.0;
+    return v;
+  }
+  return std::nullopt;
 }
 
 std::vector<CarriedCeaBlock> CarriedCeaBlocks(const std::uint8_t* b, const DisplayIdDataBlock& db) {

@@ -91,6 +91,18 @@ struct AdaptiveSyncRange {
 };
 std::vector<AdaptiveSyncRange> DecodeAdaptiveSync(const std::uint8_t* block, const DisplayIdInfo& info);
 
+// The VESA vendor-specific block (tag 0x7E, OUI 3A-02-92) of an eDP or DP
+// panel: the first one that holds its 5 to 7 payload bytes.
+struct VesaVendorBlock {
+  int offset = 0;
+  std::string dataStructureType;            // "eDP", "DP", "Reserved (n)"
+  std::string colorspaceEotf;               // "sRGB" or "Native as specified in the Display Parameters DB"
+  int pixelOverlap = 0;                     // pixels shared with an adjacent panel
+  std::string multiSst;                     // "Not Supported", "Two Streams (...)", ...
+  std::optional<double> dscPassThroughBpp;  // the 7-byte form only
+};
+std::optional<VesaVendorBlock> DecodeVesaVendorBlock(const std::uint8_t* block, const DisplayIdInfo& info);
+
 // The CTA-861 data blocks a CTA-861 DisplayID data block (tag 0x81)
 // carries, as a CEA-861 block would list them: offsets within the block.
 struct CarriedCeaBlock {

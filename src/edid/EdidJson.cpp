@@ -11,9 +11,9 @@ namespace edid {
 
 namespace {
 
-std::string Number(double value) {
+std::string Number(double value, int decimals = 3) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.3f", value);
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
   return text;
 }
 
@@ -147,6 +147,72 @@ std::string CapabilitiesJson(const std::uint8_t* b, const CeaInfo& cea) {
         << ", \"dscTotalChunkBytes\": " << PositiveOrNull(f->dscTotalChunkBytes) << "}";
   else
     out << "null";
+  out << ", \"videoFormatPreferences\": ";
+  if (caps.hasVideoFormatPreference)
+    out << List(caps.videoFormatPreferences, [](const VideoFormatPreference& v) {
+      return "{\"kind\": " + JsonString(v.kind) + ", \"index\": " + std::to_string(v.index) + "}";
+    });
+  else
+    out << "null";
+  out << ", \"hdrDynamicMetadata\": " << List(caps.hdrDynamicMetadata, [](const HdrDynamicMetadata& h) {
+    return "{\"type\": " + std::to_string(h.type) +
+           ", \"version\": " + (h.version >= 0 ? std::to_string(h.version) : "null") + "}";
+  });
+  out << ", \"infoFrame\": ";
+  if (const auto& f = caps.infoFrame)
+    out << "{\"vsifs\": " << f->vsifs << ", \"types\": "
+        << List(f->types,
+                [](const InfoFrameBlock::Entry& e) {
+                  return "{\"type\": " + std::to_string(e.type) +
+                         ", \"oui\": " + (e.oui.empty() ? "null" : JsonString(e.oui)) + "}";
+                })
+        << "}";
+  else
+    out << "null";
+  const auto triple = [](const auto& v) {
+    return v ? "{\"x\": " + Number((*v)[0]) + ", \"y\": " + Number((*v)[1]) + ", \"z\": " + Number((*v)[2]) +
+                   "}"
+             : std::string("null");
+  };
+  out << ", \"roomConfiguration\": ";
+  if (const auto& r = caps.roomConfiguration)
+    out << "{\"speakerCount\": " << (r->speakerCount ? std::to_string(*r->speakerCount) : "null")
+        << ", \"speakers\": " << strings(r->speakers) << ", \"speakerLocation\": " << Bool(r->speakerLocation)
+        << ", \"maxDm\": "
+        << (r->maxDm ? "{\"x\": " + std::to_string((*r->maxDm)[0]) + ", \"y\": " +
+                           std::to_string((*r->maxDm)[1]) + ", \"z\": " + std::to_string((*r->maxDm)[2]) + "}"
+                     : "null")
+        << ", \"display\": " << triple(r->display) << "}";
+  else
+    out << "null";
+  out << ", \"speakerLocations\": " << List(caps.speakerLocations, [&](const SpeakerLocation& s) {
+    return "{\"channel\": " + std::to_string(s.channel) + ", \"active\": " + Bool(s.active) +
+           ", \"speaker\": " +
+           (s.speaker.empty() ? "null" : JsonString(s.speaker.substr(0, s.speaker.find(" - ")))) +
+           ", \"position\": " + triple(s.position) + "}";
+  });
+  out << ", \"amdFreeSync\": ";
+  if (const auto& a = caps.amdFreeSync) {
+    const auto luminance = [](const std::optional<std::pair<int, double>>& v) {
+      return v ? Number(v->second) : std::string("null");
+    };
+    out << "{\"version\": "
+        << JsonString(std::to_string(a->versionMajor) + "." + std::to_string(a->versionMinor))
+        << ", \"minRefreshHz\": " << a->minRefreshHz << ", \"maxRefreshHz\": " << a->maxRefreshHz
+        << ", \"flags1\": " << a->flags1
+        << ", \"flags2\": " << (a->flags2 ? std::to_string(*a->flags2) : "null")
+        << ", \"maxLuminance\": " << luminance(a->maxLuminance)
+        << ", \"minLuminance\": " << luminance(a->minLuminance)
+        << ", \"maxLuminanceNoLocalDimming\": " << luminance(a->maxLuminanceNoLocalDimming)
+        << ", \"minLuminanceNoLocalDimming\": " << luminance(a->minLuminanceNoLocalDimming) << "}";
+  } else {
+    out << "null";
+  }
+  out << ", \"hdr10Plus\": ";
+  if (caps.hdr10PlusApplicationVersion)
+    out << "{\"applicationVersion\": " << *caps.hdr10PlusApplicationVersion << "}";
+  else
+    out << "null";
   out << ", \"videoCapability\": ";
   if (const auto& v = caps.videoCapability)
     out << "{\"ycbcrQuantization\": " << JsonString(v->ycbcrQuantization)
@@ -246,6 +312,15 @@ std::string DisplayIdJson(const std::uint8_t* b) {
   } else {
     out << "null";
   }
+  out << ", \"vesaVendorBlock\": ";
+  if (const std::optional<VesaVendorBlock> v = DecodeVesaVendorBlock(b, info))
+    out << "{\"dataStructureType\": " << JsonString(v->dataStructureType)
+        << ", \"colorspaceEotf\": " << JsonString(v->colorspaceEotf)
+        << ", \"pixelOverlap\": " << v->pixelOverlap << ", \"multiSst\": " << JsonString(v->multiSst)
+        << ", \"dscPassThroughBpp\": " << (v->dscPassThroughBpp ? Number(*v->dscPassThroughBpp, 4) : "null")
+        << "}";
+  else
+    out << "null";
   out << ", \"adaptiveSync\": " << List(DecodeAdaptiveSync(b, info), [](const AdaptiveSyncRange& r) {
     return "{\"nativeRange\": " + Bool(r.nativeRange) + ", \"vTotal\": " + JsonString(r.vTotal) +
            ", \"seamlessTransition\": " + Bool(r.seamlessTransition) +

@@ -1213,3 +1213,323 @@ TEST(EdidDecodeContract, MaxModeTrimsDisplayIdTimingsOfEveryType) {
   EXPECT_GE(kept.size(), 10u);
   EXPECT_EQ(kept, listed);
 }
+
+// The VESA vendor-specific block of eDP and DP panels, on the real panels
+// that carry one and on crafted sections that reach the values they do not
+// (DP, native colour handling, four streams, the DSC pass-through form, the
+// reserved codes): every value our JSON gives is the line edid-decode prints.
+TEST(EdidDecodeContract, DisplayIdVesaVendorBlockAgrees) {
+  const Sections sections = {
+      {0x20, {{0x7E, 0, 7, 0x3A, 0x02, 0x92, 0x81, 0x4B, 0x13, 0x05}}},
+      {0x20, {{0x7E, 0, 5, 0x3A, 0x02, 0x92, 0x06, 0x60}}},
+  };
+  const fs::path crafted = WriteDisplayIdImage(sections, "vesa");
+  int decoded = 0;
+  for (const fs::path& file :
+       {SamplePath("auo-b135qan01-displayid2.bin"), SamplePath("apple-xdr-6k-tile0.bin"), crafted}) {
+    SCOPED_TRACE(file.filename().string());
+    const CliResult ours = RunCli(edidcli::CmdShow, {"--json", file.string()});
+    ASSERT_EQ(ours.code, 0) << ours.err;
+    std::map<int, std::set<std::string>> printed;
+    std::istringstream text(RunEdidDecode("'" + file.string() + "'"));
+    int block = -1;
+    std::smatch m;
+    for (std::string line; std::getline(text, line);) {
+      if (std::regex_search(line, m, std::regex(R"(^Block (\d+), )"))) block = std::stoi(m[1]);
+      if (const std::size_t indent = line.find_first_not_of(' '); block > 0 && indent != std::string::npos)
+        printed[block].insert(line.substr(indent));
+    }
+    const Json json = Json::Parse(ours.out);
+    for (const Json& b : json["blocks"].items) {
+      if (b["type"].text != "DisplayID" || b["vesaVendorBlock"].IsNull()) continue;
+      const Json& v = b["vesaVendorBlock"];
+      ++decoded;
+      const std::set<std::string>& lines = printed[static_cast<int>(b["index"].number)];
+      for (const std::string& line : {"Data Structure Type: " + v["dataStructureType"].text,
+                                      "Default Colorspace and EOTF Handling: " + v["colorspaceEotf"].text,
+                                      "Number of Pixels in Hor Pix Cnt Overlapping an Adjacent Panel: " +
+                                          Fixed(v["pixelOverlap"].number, 0),
+                                      "Multi-SST Operation: " + v["multiSst"].text})
+        EXPECT_TRUE(lines.count(line)) << "edid-decode prints no \"" << line << "\"";
+      const bool bpp = lines.count("Pass through timing's target DSC bits per pixel: 19.3125") > 0;
+      EXPECT_EQ(v["dscPassThroughBpp"].IsNull(), !bpp);
+      if (bpp) {
+        EXPECT_DOUBLE_EQ(v["dscPassThroughBpp"].number, 19.3125);
+      }
+    }
+  }
+  fs::remove(crafted);
+  EXPECT_EQ(decoded, 4);
+}
+
+namespace {
+std::string Upper(const char* axis) { return std::string(1, static_cast<char>(std::toupper(axis[0]))); }
+}  // namespace
+
+// The video format preference, HDR dynamic metadata, InfoFrame, room
+// configuration and speaker location blocks, on the real TVs that carry the
+// first three and on crafted blocks that reach the references, types, OUIs,
+// speakers and positions they do not: our JSON lists, in order, what
+// edid-decode lists under each block.
+TEST(EdidDecodeContract, PreferenceHdrDynamicInfoFrameAndRoomBlocksAgree) {
+  Bytes image(2 * kBlockSize, 0);
+  {
+    std::ifstream in(SamplePath("dell-u2412m.bin"), std::ios::binary);
+    in.read(reinterpret_cast<char*>(image.data()), kBlockSize);
+  }
+  image[126] = 1;
+  const Raw blocks = {
+      0x42, 16,   97,                                                                      // video
+      0xEB, 0x0D, 97,   0x00, 0x81, 0x90, 0x91, 0x80, 0xC1, 0xFE, 0xFF, 0xA1,              // preferences
+      0xEC, 0x07, 0x03, 0x04, 0x00, 0x04, 0x02, 0x03, 0x00, 0x03, 0x01, 0x00, 0x05,        // HDR dynamic
+      0xED, 0x20, 0x20, 0x02, 0xAA, 0x41, 0x03, 0x0C, 0x00, 0x01, 0x02, 0x22, 0x05, 0x06,  // InfoFrame
+      0xEB, 0x13, 0xEB, 0x31, 0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70,              // room
+      0xEA, 0x14, 0x63, 0x05, 0x40, 0x20, 0x60, 0x41, 0x02, 0x21, 0x1F};                   // speakers
+  std::uint8_t* b = image.data() + kBlockSize;
+  b[0] = 0x02, b[1] = 0x03, b[2] = static_cast<std::uint8_t>(4 + blocks.size());
+  std::copy(blocks.begin(), blocks.end(), b + 4);
+  FixChecksums(image.data(), 2);
+  const fs::path crafted =
+      fs::temp_directory_path() / ("vexmora-ceablocks-" + std::to_string(::getpid()) + ".bin");
+  {
+    std::ofstream out(crafted, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  // block -> what edid-decode lists under each of the three headers
+  using Listed = std::map<int, std::map<std::string, std::vector<std::string>>>;
+  const std::map<std::string, std::string> headers = {{"  Video Format Preference Data Block:", "vfp"},
+                                                      {"  HDR Dynamic Metadata Data Block:", "dyn"},
+                                                      {"  InfoFrame Data Block:", "info"},
+                                                      {"  Room Configuration Data Block:", "room"},
+                                                      {"  Speaker Location Data Block:", "sld"}};
+  std::map<std::string, int> carried;
+  for (const fs::path& file : {SamplePath("philips-ftv-2017.bin"), SamplePath("philips-ftv-2018.bin"),
+                               SamplePath("roku-65r6ax.bin"), crafted}) {
+    SCOPED_TRACE(file.filename().string());
+    Listed theirs, ours;
+    {
+      std::istringstream text(RunEdidDecode("'" + file.string() + "'"));
+      int block = -1;
+      std::string in;
+      std::smatch m;
+      for (std::string line; std::getline(text, line);) {
+        if (std::regex_search(line, m, std::regex(R"(^Block (\d+), )"))) block = std::stoi(m[1]);
+        if (line.rfind("    ", 0) != 0) in = headers.count(line) ? headers.at(line) : "";
+        if (in.empty() || line.rfind("    ", 0) != 0) continue;
+        std::string item = line.substr(4);
+        if (in == "vfp") {
+          // "VIC  97:  3840x2160 ...", "DTD   1", "RID 0@24p: Invalid"
+          std::regex_search(item, m, std::regex(R"(^(VIC|DTD|VTDB|RID|T8VTDB)\s*(\d*))"));
+          item = m[1].str() == "RID" ? "RID" : m[1].str() + (m[2].length() ? " " + m[2].str() : "");
+        } else if ((in == "room" && item.rfind("  ", 0) == 0) || item.rfind("  Speaker: ", 0) == 0) {
+          item = item.substr(0, item.find(" - "));  // speakers by their abbreviations
+        } else if (in == "dyn" && item.rfind("  Version: ", 0) != 0 && item.rfind("HDR Dynamic", 0) != 0) {
+          continue;  // the SL-HDR flags of type 2 are not ours to list
+        }
+        theirs[block][in].push_back(item);
+      }
+    }
+    const Json json = Json::Parse(RunCli(edidcli::CmdShow, {"--json", file.string()}).out);
+    for (const Json& blk : json["blocks"].items) {
+      if (blk["type"].text != "CEA-861") continue;
+      const int n = static_cast<int>(blk["index"].number);
+      if (!blk["videoFormatPreferences"].IsNull()) {
+        ++carried["vfp"];
+        auto& list = ours[n]["vfp"];
+        for (const Json& v : blk["videoFormatPreferences"].items)
+          list.push_back(v["kind"].text == "T8VTDB" || v["kind"].text == "RID"
+                             ? v["kind"].text
+                             : v["kind"].text + " " + Fixed(v["index"].number, 0));
+      }
+      for (const Json& h : blk["hdrDynamicMetadata"].items) {
+        ++carried["dyn"];
+        ours[n]["dyn"].push_back("HDR Dynamic Metadata Type " + Fixed(h["type"].number, 0));
+        if (!h["version"].IsNull()) ours[n]["dyn"].push_back("  Version: " + Fixed(h["version"].number, 0));
+      }
+      if (const Json& f = blk["infoFrame"]; !f.IsNull()) {
+        ++carried["info"];
+        ours[n]["info"].push_back("VSIFs: " + Fixed(f["vsifs"].number, 0));
+        for (const Json& t : f["types"].items)
+          ours[n]["info"].push_back("InfoFrame Type Code " + Fixed(t["type"].number, 0) +
+                                    (t["oui"].IsNull() ? "" : ", OUI " + t["oui"].text));
+      }
+      if (const Json& r = blk["roomConfiguration"]; !r.IsNull()) {
+        ++carried["room"];
+        auto& list = ours[n]["room"];
+        if (!r["speakerCount"].IsNull())
+          list.push_back("Speaker count: " + Fixed(r["speakerCount"].number, 0));
+        list.push_back("Speaker Presence Mask:");
+        for (const Json& s : r["speakers"].items) list.push_back("  " + s.text);
+        for (const char* axis : {"x", "y", "z"})
+          if (!r["maxDm"].IsNull())
+            list.push_back(Upper(axis) + "max: " + Fixed(r["maxDm"][axis].number, 0) + " dm");
+        for (const char* axis : {"x", "y", "z"})
+          if (!r["display"].IsNull())
+            list.push_back("Display" + Upper(axis) + ": " + Fixed(r["display"][axis].number, 3) + " * " +
+                           Upper(axis) + "max");
+      }
+      for (const Json& s : blk["speakerLocations"].items) {
+        ++carried["sld"];
+        auto& list = ours[n]["sld"];
+        list.push_back("Channel: " + Fixed(s["channel"].number, 0) +
+                       (s["active"].boolean ? " (active)" : " (not active)"));
+        if (!s["speaker"].IsNull()) list.push_back("  Speaker: " + s["speaker"].text);
+        for (const char* axis : {"x", "y", "z"})
+          if (!s["position"].IsNull())
+            list.push_back("  " + Upper(axis) + ": " + Fixed(s["position"][axis].number, 3) + " * " +
+                           Upper(axis) + "max");
+      }
+    }
+    EXPECT_FALSE(theirs.empty());
+    EXPECT_EQ(ours, theirs);
+  }
+  fs::remove(crafted);
+  EXPECT_EQ(carried,
+            (std::map<std::string, int>{{"vfp", 2}, {"dyn", 4}, {"info", 2}, {"room", 1}, {"sld", 3}}));
+}
+
+// The HDMI block's 3D fields in `show`, on the receivers that carry them and
+// on crafted blocks reaching every structure and detail, the mask, an index
+// past the video blocks and each image size: the lines edid-decode prints
+// under the block's extended video details, in order.
+TEST(EdidDecodeContract, HdmiThreeDFieldsAgree) {
+  const std::vector<Raw> crafted = {
+      {0x6C, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x00, 0x2D, 0x20, 0xA8, 0x02, 0xFF, 0xFF},
+      {0x6E, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x00, 0x2D, 0x20, 0xD0, 0x04, 0x01, 0x41, 0x00, 0x15},
+      {0x74, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x00, 0x2D, 0x20, 0x98, 0x0A,
+       0x00, 0x11, 0x22, 0x33, 0x04, 0x15, 0x26, 0x37, 0x09, 0x00},
+      {0x7A, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x00, 0x2D, 0x20, 0x80, 0x10, 0x08, 0x00, 0x18,
+       0x10, 0x08, 0x60, 0x08, 0x70, 0x08, 0x80, 0x08, 0x90, 0x08, 0xA0, 0x08, 0xB0},
+  };
+  std::vector<fs::path> files = {SamplePath("onkyo-tx-nr515.bin"), SamplePath("acer-h6517st-badck.bin")};
+  for (std::size_t k = 0; k < crafted.size(); ++k) {
+    Bytes image(2 * kBlockSize, 0);
+    std::ifstream in(SamplePath("dell-u2412m.bin"), std::ios::binary);
+    in.read(reinterpret_cast<char*>(image.data()), kBlockSize);
+    image[126] = 1;
+    std::uint8_t* b = image.data() + kBlockSize;
+    const Raw video = {0x44, 16, 97, 4, 5};
+    b[0] = 0x02, b[1] = 0x03, b[2] = static_cast<std::uint8_t>(4 + video.size() + crafted[k].size());
+    std::copy(video.begin(), video.end(), b + 4);
+    std::copy(crafted[k].begin(), crafted[k].end(), b + 4 + video.size());
+    FixChecksums(image.data(), 2);
+    files.push_back(fs::temp_directory_path() /
+                    ("vexmora-3d" + std::to_string(k) + "-" + std::to_string(::getpid()) + ".bin"));
+    std::ofstream out(files.back(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  const std::regex vicLine(R"(^(?:VIC\s+(\d+):.*?|(SVD Index \d+ is out of range))( \(.*\))?$)");
+  int compared = 0;
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    std::vector<std::string> theirs, ours;
+    std::istringstream text(RunEdidDecode("'" + file.string() + "'"));
+    bool in = false;
+    std::smatch m;
+    for (std::string line; std::getline(text, line);) {
+      if (line.rfind("    Extended HDMI video details:", 0) == 0) {
+        in = true;
+        continue;
+      }
+      if (line.rfind("      ", 0) != 0) in = false;
+      const std::string item = in ? line.substr(line.find_first_not_of(' ')) : "";
+      if (item.empty() || item.rfind("HDMI VIC", 0) == 0 || item.rfind("3D VIC indices", 0) == 0 ||
+          item.rfind("Recalculated", 0) == 0)
+        continue;
+      theirs.push_back(std::regex_match(item, m, vicLine)
+                           ? (m[1].matched ? "VIC " + m[1].str() : m[2].str()) + m[3].str()
+                           : item);
+    }
+    const CliResult show = RunCli(edidcli::CmdShow, {file.string()});
+    ASSERT_EQ(show.code, 0) << show.err;
+    std::istringstream lines(show.out);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      const std::string name = line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' '));
+      const std::string value = line.substr(line.find_first_not_of(' ', colon + 1));
+      if (name == "3D" || name == "Image size" || name == "3D-capable VIC" || name == "3D VIC capability")
+        ours.push_back(value);
+      else if (name == "3D structure")
+        ours.push_back("3D: " + value);
+    }
+    compared += static_cast<int>(theirs.size());
+    EXPECT_EQ(ours, theirs);
+  }
+  for (std::size_t k = 2; k < files.size(); ++k) fs::remove(files[k]);
+  EXPECT_GT(compared, 40);
+}
+
+// AMD's FreeSync block and the HDR10+ video block on the monitors and TVs
+// that carry them, versions 1.7 to 2.7, with and without the luminances of
+// no local dimming: `show` prints the lines edid-decode prints, and the
+// JSON holds the same range and luminances.
+TEST(EdidDecodeContract, AmdFreeSyncAndHdr10PlusBlocksAgree) {
+  const std::map<std::string, std::pair<std::string, std::string>> kinds = {
+      {"amd",
+       {"  Vendor-Specific Data Block (AMD), OUI 00-00-1A:", "  Vendor-Specific OUI 00-00-1A data block"}},
+      {"hdr10+",
+       {"  Vendor-Specific Video Data Block (HDR10+), OUI 90-84-8B:",
+        "  Ext:Vendor-Specific Video OUI 90-84-8B data block"}}};
+  // The lines under a heading, "Name: value" with the padding taken out.
+  const auto under = [](const std::string& text, const std::string& heading) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("  ", 0) == 0 && line.rfind("    ", 0) != 0) inside = line == heading;
+      if (!inside || line.rfind("    ", 0) != 0) continue;
+      const std::size_t colon = line.find(':');
+      const std::size_t from = line.find_first_not_of(' ');
+      out.push_back(colon == std::string::npos ? line.substr(from)
+                                               : line.substr(from, colon - from) + ": " +
+                                                     line.substr(line.find_first_not_of(' ', colon + 1)));
+    }
+    return out;
+  };
+  std::map<std::string, int> carried;
+  for (const char* name : {"corsair-27qhd240-eeodb.bin", "dell-s3422dwg.bin", "denver-xq315.bin",
+                           "samsung-odyssey-g85sb.bin", "hisense-h9g-hdmi.bin", "samsung-lc49g95t.bin"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = SamplePath(name);
+    const std::string theirs = RunEdidDecode("'" + file.string() + "'");
+    const CliResult show = RunCli(edidcli::CmdShow, {file.string()});
+    ASSERT_EQ(show.code, 0) << show.err;
+    for (const auto& [kind, headings] : kinds) {
+      const std::vector<std::string> expected = under(theirs, headings.first);
+      EXPECT_EQ(under(show.out, headings.second), expected) << kind;
+      if (!expected.empty()) ++carried[kind];
+    }
+    const Json json = Json::Parse(RunCli(edidcli::CmdShow, {"--json", file.string()}).out);
+    for (const Json& b : json["blocks"].items) {
+      if (b["type"].text != "CEA-861") continue;
+      if (const Json& a = b["amdFreeSync"]; !a.IsNull()) {
+        const std::vector<std::string> lines = under(theirs, kinds.at("amd").first);
+        const auto has = [&](const std::string& line) {
+          return std::find(lines.begin(), lines.end(), line) != lines.end();
+        };
+        EXPECT_TRUE(has("Version: " + a["version"].text));
+        EXPECT_TRUE(has("Minimum Refresh Rate: " + Fixed(a["minRefreshHz"].number, 0) + " Hz"));
+        EXPECT_TRUE(has("Maximum Refresh Rate: " + Fixed(a["maxRefreshHz"].number, 0) + " Hz"));
+        for (const auto& [key, text] : std::map<std::string, std::string>{
+                 {"maxLuminance", "Maximum luminance: "},
+                 {"minLuminance", "Minimum luminance: "},
+                 {"maxLuminanceNoLocalDimming", "Maximum luminance (without local dimming): "},
+                 {"minLuminanceNoLocalDimming", "Minimum luminance (without local dimming): "}}) {
+          const std::string value = a[key].IsNull() ? "" : "(" + Fixed(a[key].number, 3) + " cd/m^2)";
+          bool found = false;
+          for (const std::string& line : lines)
+            found = found || (line.rfind(text, 0) == 0 && !value.empty() && line.size() > value.size() &&
+                              line.substr(line.size() - value.size()) == value);
+          EXPECT_EQ(found, !a[key].IsNull()) << key;
+        }
+      }
+      if (const Json& h = b["hdr10Plus"]; !h.IsNull()) {
+        EXPECT_EQ(
+            under(theirs, kinds.at("hdr10+").first),
+            std::vector<std::string>{"Application Version: " + Fixed(h["applicationVersion"].number, 0)});
+      }
+    }
+  }
+  EXPECT_EQ(carried, (std::map<std::string, int>{{"amd", 4}, {"hdr10+", 3}}));
+}

@@ -402,3 +402,95 @@ TEST(ModernBlocks, DisplayIdLimitsFeaturesAndCarriedBlocksStayWithinTheirBytes) 
   }
   EXPECT_EQ(sections, 2);
 }
+
+// The VESA vendor block is read only in the lengths that define it, and
+// only under its own OUI.
+TEST(ModernBlocks, VesaVendorBlockLengthsAndOui) {
+  struct Case {
+    Raw block;
+    const char* expected;  // type|colour|overlap|streams|bpp, or "none"
+  } const cases[] = {
+      {{0x7E, 0, 5, 0x3A, 0x02, 0x92, 0x01, 0x2F},
+       "DP|sRGB|15|Two Streams (number of links shall be 2 or 4)|-"},
+      {{0x7E, 0, 7, 0x3A, 0x02, 0x92, 0x80, 0x40, 0x0C, 0x08},
+       "eDP|Native as specified in the Display Parameters DB|0|Four Streams (number of links shall be "
+       "4)|12.5000"},
+      {{0x7E, 0, 6, 0x3A, 0x02, 0x92, 0x05, 0x60, 0x0C}, "Reserved (5)|sRGB|0|Reserved|-"},
+      {{0x7E, 0, 4, 0x3A, 0x02, 0x92, 0x00}, "none"},
+      {{0x7E, 0, 8, 0x3A, 0x02, 0x92, 0x00, 0x00, 0x00, 0x00, 0x00}, "none"},
+      {{0x7E, 0, 5, 0x00, 0x10, 0xFA, 0x00, 0x00}, "none"},
+  };
+  for (const Case& c : cases) {
+    const Raw b = Section(0x20, {c.block});
+    const std::optional<VesaVendorBlock> v = DecodeVesaVendorBlock(b.data(), DecodeDisplayId(b.data()));
+    char bpp[16] = "-";
+    if (v && v->dscPassThroughBpp) std::snprintf(bpp, sizeof bpp, "%.4f", *v->dscPassThroughBpp);
+    EXPECT_EQ(v ? v->dataStructureType + "|" + v->colorspaceEotf + "|" + std::to_string(v->pixelOverlap) +
+                      "|" + v->multiSst + "|" + bpp
+                : "none",
+              c.expected);
+  }
+}
+
+// The lists of the preference, HDR dynamic metadata and InfoFrame blocks
+// end where their block ends, even when an entry claims more.
+TEST(ModernBlocks, PreferenceDynamicAndInfoFrameListsStayInTheirBlock) {
+  // An InfoFrame block whose vendor entry is cut short by the block's end,
+  // followed by a video capability block whose bytes would read as one.
+  Raw b = Cea({{0xE5, 0x20, 0x00, 0x01, 0x02, 0x01, 0x03}, {0xE2, 0x00, 0x0C}});
+  CeaCapabilities caps = DecodeCeaCapabilities(b.data(), DecodeCea(b.data()));
+  ASSERT_TRUE(caps.infoFrame);
+  EXPECT_EQ(caps.infoFrame->vsifs, 1);
+  ASSERT_EQ(caps.infoFrame->types.size(), 1u);
+  EXPECT_EQ(caps.infoFrame->types[0].type, 2);
+  // One byte is no InfoFrame block.
+  b = Cea({{0xE2, 0x20, 0x00}});
+  EXPECT_FALSE(DecodeCeaCapabilities(b.data(), DecodeCea(b.data())).infoFrame);
+
+  // The second dynamic entry claims four bytes where three are left.
+  b = Cea({{0xE9, 0x07, 0x03, 0x04, 0x00, 0x04, 0x04, 0x02, 0x00, 0x01}, {0xE2, 0x00, 0x0C}});
+  caps = DecodeCeaCapabilities(b.data(), DecodeCea(b.data()));
+  ASSERT_EQ(caps.hdrDynamicMetadata.size(), 1u);
+  EXPECT_EQ(caps.hdrDynamicMetadata[0].type, 4);
+  EXPECT_EQ(caps.hdrDynamicMetadata[0].version, 4);
+
+  // An empty preference block is there, with nothing preferred.
+  b = Cea({{0xE1, 0x0D}, {0xE3, 0x0D, 0x81, 0x10}});
+  caps = DecodeCeaCapabilities(b.data(), DecodeCea(b.data()));
+  EXPECT_TRUE(caps.hasVideoFormatPreference);
+  EXPECT_TRUE(caps.videoFormatPreferences.empty());
+}
+
+// What an AMD block gives depends on its version, its length and flag 2.x
+// bit 2: a short version 2 block has only the range, and the luminances
+// without local dimming need the flag.
+TEST(ModernBlocks, AmdFreeSyncFieldsFollowVersionLengthAndFlag) {
+  struct Case {
+    Raw block;
+    bool flags2, luminance, noLocalDimming;
+  } const cases[] = {
+      {{0x68, 0x1A, 0x00, 0x00, 0x01, 0x07, 0x30, 0xA5, 0x00}, false, false, false},
+      {{0x6A, 0x1A, 0x00, 0x00, 0x02, 0x07, 0x30, 0xA5, 0x00, 0x04, 0x60}, false, false, false},
+      {{0x6D, 0x1A, 0x00, 0x00, 0x02, 0x07, 0x30, 0xA5, 0x00, 0x03, 0x60, 0x02, 0x4B, 0x10},
+       true,
+       true,
+       false},
+      {{0x6D, 0x1A, 0x00, 0x00, 0x02, 0x07, 0x30, 0xA5, 0x00, 0x04, 0x60, 0x02, 0x4B, 0x10},
+       true,
+       true,
+       true},
+  };
+  for (const Case& c : cases) {
+    const Raw b = Cea({c.block});
+    const CeaCapabilities caps = DecodeCeaCapabilities(b.data(), DecodeCea(b.data()));
+    ASSERT_TRUE(caps.amdFreeSync);
+    EXPECT_EQ(caps.amdFreeSync->minRefreshHz, 48);
+    EXPECT_EQ(caps.amdFreeSync->maxRefreshHz, 165);
+    EXPECT_EQ(caps.amdFreeSync->flags2.has_value(), c.flags2);
+    EXPECT_EQ(caps.amdFreeSync->maxLuminance.has_value(), c.luminance);
+    EXPECT_EQ(caps.amdFreeSync->minLuminanceNoLocalDimming.has_value(), c.noLocalDimming);
+    if (c.noLocalDimming) {
+      EXPECT_NEAR(caps.amdFreeSync->minLuminanceNoLocalDimming->second, 0.00999, 1e-4);
+    }
+  }
+}
