@@ -632,8 +632,7 @@ void DecodeBaseFields(const std::uint8_t* b, DecodedBlock& out) {
 
   DecodedSection tail{"Extensions and checksum", 126, 2, {}};
   Add(tail, "Extension count", std::to_string(base.extensionCount), 126, 1);
-  Add(tail, "Checksum",
-      Hex2(b[127]) + (ChecksumOk(b) ? " ok" : " wrong, should be " + Hex2(CorrectChecksum(b))), 127, 1);
+  Add(tail, "Checksum", ChecksumVerdict(b), 127, 1);
   out.sections.push_back(std::move(tail));
 }
 

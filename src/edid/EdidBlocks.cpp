@@ -38,12 +38,7 @@ void OpaqueDecode(const std::uint8_t* block, DecodedBlock& out) {
   }
   out.sections.push_back(std::move(data));
   DecodedSection tail{"Checksum", 127, 1, {}};
-  tail.fields.push_back(
-      {"Checksum",
-       Hex2(block[127]) + (ChecksumOk(block) ? " ok" : " wrong, should be " + Hex2(CorrectChecksum(block))),
-       127,
-       1,
-       {}});
+  tail.fields.push_back({"Checksum", ChecksumVerdict(block), 127, 1, {}});
   out.sections.push_back(std::move(tail));
 }
 
@@ -66,12 +61,7 @@ void BlockMapDecode(const std::uint8_t* block, DecodedBlock& out) {
   if (map.fields.empty()) map.fields.push_back({"Blocks", "none named", 1, 126, {}});
   out.sections.push_back(std::move(map));
   DecodedSection tail{"Checksum", 127, 1, {}};
-  tail.fields.push_back(
-      {"Checksum",
-       Hex2(block[127]) + (ChecksumOk(block) ? " ok" : " wrong, should be " + Hex2(CorrectChecksum(block))),
-       127,
-       1,
-       {}});
+  tail.fields.push_back({"Checksum", ChecksumVerdict(block), 127, 1, {}});
   out.sections.push_back(std::move(tail));
 }
 

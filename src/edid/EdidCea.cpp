@@ -466,8 +466,7 @@ void DecodeCeaFields(const std::uint8_t* b, DecodedBlock& out) {
     out.sections.push_back(std::move(dtds));
   }
   DecodedSection tail{"Checksum", 127, 1, {}};
-  Add(tail, "Checksum",
-      Hex2(b[127]) + (ChecksumOk(b) ? " ok" : " wrong, should be " + Hex2(CorrectChecksum(b))), 127, 1);
+  Add(tail, "Checksum", ChecksumVerdict(b), 127, 1);
   out.sections.push_back(std::move(tail));
 }
 

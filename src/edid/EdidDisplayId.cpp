@@ -567,8 +567,7 @@ void DecodeDisplayIdFields(const std::uint8_t* b, DecodedBlock& out) {
   DecodedSection tail{"Checksum", 127, 1, {}};
   if (const int at = DisplayIdSectionChecksumAt(b); at >= 0)
     Add(tail, "Section checksum", Hex2(b[at]) + (DisplayIdSectionChecksumOk(b) ? " ok" : " wrong"), at, 1);
-  Add(tail, "Checksum",
-      Hex2(b[127]) + (ChecksumOk(b) ? " ok" : " wrong, should be " + Hex2(CorrectChecksum(b))), 127, 1);
+  Add(tail, "Checksum", ChecksumVerdict(b), 127, 1);
   out.sections.push_back(std::move(tail));
 }
 

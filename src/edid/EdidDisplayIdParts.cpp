@@ -25,6 +25,18 @@ std::uint32_t Le32(const std::uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+// 1.x names a vendor by three letters, 2.x by its IEEE OUI.
+std::string VendorId(const std::uint8_t* p, bool bOui) {
+  if (bOui) {
+    char oui[16];
+    std::snprintf(oui, sizeof oui, "%02X-%02X-%02X", p[0], p[1], p[2]);
+    return oui;
+  }
+  std::string letters;
+  for (int k = 0; k < 3; ++k) letters += p[k] >= 0x20 && p[k] < 0x7F ? static_cast<char>(p[k]) : '?';
+  return letters;
+}
+
 }  // namespace
 
 std::string DisplayIdProductTypeName(int version, int type) {
@@ -148,14 +160,7 @@ std::optional<TiledDisplay> DecodeTiledDisplay(const std::uint8_t* b, const Disp
   t.vLocation = (p[2] & 0x0F) | ((p[3] << 4) & 0x30);
   t.tileWidth = (p[4] | (p[5] << 8)) + 1;
   t.tileHeight = (p[6] | (p[7] << 8)) + 1;
-  // 1.x names the vendor by three letters, 2.x by its IEEE OUI.
-  if (db->tag == kTiled2) {
-    char oui[16];
-    std::snprintf(oui, sizeof oui, "%02X-%02X-%02X", p[13], p[14], p[15]);
-    t.vendor = oui;
-  } else {
-    for (int k = 13; k < 16; ++k) t.vendor += p[k] >= 0x20 && p[k] < 0x7F ? static_cast<char>(p[k]) : '?';
-  }
+  t.vendor = VendorId(p + 13, db->tag == kTiled2);
   t.productCode = p[16] | (p[17] << 8);
   t.serialNumber = Le32(p + 18);
   return t;
@@ -167,13 +172,7 @@ std::optional<DisplayIdProduct> DecodeDisplayIdProduct(const std::uint8_t* b, co
   const std::uint8_t* p = b + db->offset + 3;
   DisplayIdProduct d;
   d.offset = db->offset;
-  char oui[16];
-  if (db->tag == kProduct2) {
-    std::snprintf(oui, sizeof oui, "%02X-%02X-%02X", p[0], p[1], p[2]);
-    d.oui = oui;
-  } else {
-    for (int k = 0; k < 3; ++k) d.oui += p[k] >= 0x20 && p[k] < 0x7F ? static_cast<char>(p[k]) : '?';
-  }
+  d.oui = VendorId(p, db->tag == kProduct2);
   d.productCode = p[3] | (p[4] << 8);
   d.serialNumber = Le32(p + 5);
   d.week = p[9];

@@ -44,6 +44,10 @@ std::uint8_t CorrectChecksum(const std::uint8_t* block) {
   return static_cast<std::uint8_t>(block[127] - BlockSum(block));
 }
 
+std::string ChecksumVerdict(const std::uint8_t* block) {
+  return Hex2(block[127]) + (ChecksumOk(block) ? " ok" : " wrong, should be " + Hex2(CorrectChecksum(block)));
+}
+
 int FixChecksums(std::uint8_t* image, std::size_t blocks) {
   int changed = 0;
   for (std::size_t n = 0; n < blocks; ++n) {
@@ -86,9 +90,8 @@ void CheckChecksum(const std::uint8_t* b, int index, std::vector<CheckFinding>& 
   if (ChecksumOk(b))
     findings.push_back(Passed(index, "checksum " + Hex2(b[127]) + " right", "checksum", 127, 1));
   else
-    findings.push_back(Fault(index, Severity::NotConformant,
-                             "checksum " + Hex2(b[127]) + " wrong, should be " + Hex2(CorrectChecksum(b)),
-                             "checksum", 127, 1));
+    findings.push_back(
+        Fault(index, Severity::NotConformant, "checksum " + ChecksumVerdict(b), "checksum", 127, 1));
 }
 
 int HexDigitValue(char c) {
