@@ -66,35 +66,36 @@ CeaVic ReadVic(std::uint8_t value, int at) {
 }
 
 ShortAudio ReadAudio(const std::uint8_t* d, int at) {
+  const ShortAudioDescriptor sad = ReadShortAudio(d);
   ShortAudio a;
   a.offset = at;
-  a.format = (d[0] >> 3) & 0x0F;
-  a.channels = (d[0] & 7) + 1;
+  a.format = sad.format;
+  a.channels = sad.channels;
   a.name = kAudioFormats[a.format];
   if (a.format == 15) {
-    a.extension = d[2] >> 3;
+    a.extension = sad.detail >> 3;
     const char* name = ExtendedAudioName(a.extension);
     a.name = name ? name : "extended audio type " + std::to_string(a.extension);
   }
   static const double kRates[] = {32, 44.1, 48, 88.2, 96, 176.4, 192};
   for (int k = 0; k < 7; ++k)
-    if (d[1] & (1 << k)) a.ratesKHz.push_back(kRates[k]);
+    if (sad.rates & (1 << k)) a.ratesKHz.push_back(kRates[k]);
   if (a.format == 1) {
     static const int kDepths[] = {16, 20, 24};
     for (int k = 0; k < 3; ++k)
-      if (d[2] & (1 << k)) a.bitDepths.push_back(kDepths[k]);
+      if (sad.detail & (1 << k)) a.bitDepths.push_back(kDepths[k]);
   }
-  if (a.format >= 2 && a.format <= 8) a.maxBitrateKbps = d[2] * 8;
+  if (a.format >= 2 && a.format <= 8) a.maxBitrateKbps = sad.detail * 8;
   return a;
 }
 
 // The payload of an HDMI vendor-specific block runs from `first` (the OUI) to
 // `end`.
-HdmiInfo ReadHdmi(const std::uint8_t* b, int first, int end) {
+HdmiInfo ReadHdmi(const std::uint8_t* b, int first, int end, std::uint16_t address) {
   HdmiInfo h;
   h.offset = first - 1;
   h.physicalAddress =
-      Format("%d.%d.%d.%d", b[first + 3] >> 4, b[first + 3] & 15, b[first + 4] >> 4, b[first + 4] & 15);
+      Format("%d.%d.%d.%d", address >> 12, address >> 8 & 15, address >> 4 & 15, address & 15);
   int at = first + 5;
   if (at < end) {
     const int f = b[at];
@@ -179,12 +180,15 @@ CeaInfo DecodeCea(const std::uint8_t* b) {
     } else if (db.tag == 1) {
       for (int at = first; at + 3 <= end; at += 3) info.audio.push_back(ReadAudio(b + at, at));
     } else if (db.tag == 4 && first + 3 <= end) {
+      const SpeakerMask mask = ReadSpeakerBlock(DataBlockBytes(b + db.offset, b + end));
       for (int k = 0; k < 24; ++k)
-        if (b[first + k / 8] & (1 << (k % 8)) && kSpeakers[k]) info.speakers.push_back(kSpeakers[k]);
+        if (mask >> k & 1 && kSpeakers[k]) info.speakers.push_back(kSpeakers[k]);
     } else if (db.tag == 3 && db.oui == kOuiHdmi && first + 5 <= end && !info.hdmi) {
-      info.hdmi = ReadHdmi(b, first, end);
-      HdmiVideo video;
-      if (!db.overruns && ReadHdmiVideo(DataBlockBytes(b + db.offset, b + end), video)) {
+      const std::optional<HdmiBlock> hdmi = ReadHdmiBlock(DataBlockBytes(b + db.offset, b + end));
+      if (!hdmi) continue;
+      info.hdmi = ReadHdmi(b, first, end, hdmi->address);
+      if (!db.overruns && hdmi->video) {
+        const HdmiVideo& video = *hdmi->video;
         const int at = db.offset + static_cast<int>(video.lengthsAt) + 1;
         for (std::size_t k = 0; k < video.hdmiVics.size(); ++k)
           info.hdmiVics.push_back(
@@ -256,8 +260,9 @@ std::string VicText(const CeaVic& v) {
 // structure of their own.
 void AddHdmi3d(const std::uint8_t* b, const CeaDataBlock& db, int end, const CeaInfo& cea,
                DecodedSection& section) {
-  HdmiVideo v;
-  if (!ReadHdmiVideo(DataBlockBytes(b + db.offset, b + end), v)) return;
+  const std::optional<HdmiBlock> hdmi = ReadHdmiBlock(DataBlockBytes(b + db.offset, b + end));
+  if (!hdmi || !hdmi->video) return;
+  const HdmiVideo& v = *hdmi->video;
   const int at = db.offset + static_cast<int>(v.flagsAt), flags = b[at];
   if (flags & 0x80) Add(section, "3D", "3D present", at, 1);
   if (v.multi == 1) Add(section, "3D", "All advertised VICs are 3D-capable", at, 1);

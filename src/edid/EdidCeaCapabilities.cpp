@@ -320,13 +320,11 @@ CeaCapabilities DecodeCeaCapabilities(const std::uint8_t* b, const CeaInfo& cea)
       caps.hdr10PlusApplicationVersion = b[p.first + 3];
     } else if (db.tag == kDbExtended && db.extTag == kExtY420Map) {
       caps.hasY420Map = true;
-      // No bitmap at all marks every VIC; each bit otherwise names a VIC of
-      // the video blocks by its place in them.
-      for (std::size_t k = 0; k < cea.vics.size(); ++k) {
-        const int at = p.first + static_cast<int>(k / 8);
-        if (p.Size() == 0 || (at < p.end && (b[at] & (1 << (k % 8)))))
+      // Each place names a VIC of the video blocks by its place in them.
+      const Y420Map map = ReadY420Map(DataBlockBytes(b + db.offset, b + p.end));
+      for (std::size_t k = 0; k < cea.vics.size(); ++k)
+        if (map.all || std::binary_search(map.places.begin(), map.places.end(), k))
           caps.y420CapabilityMap.push_back(cea.vics[k].vic);
-      }
     }
   }
   return caps;

@@ -1,5 +1,7 @@
 #include "EdidDataBlocks.h"
 
+#include <algorithm>
+
 namespace edid {
 
 namespace {
@@ -80,9 +82,41 @@ bool IsHdmiVsdb(const DataBlockBytes& db) {
 
 std::uint8_t TagByte(int tag, std::size_t payload) { return static_cast<std::uint8_t>((tag << 5) | payload); }
 
+bool IsVideoBlock(const DataBlockBytes& db) { return TagOf(db) == kDbVideo; }
+bool IsY420VideoBlock(const DataBlockBytes& db) { return ExtTagOf(db) == kExtY420Video; }
+bool IsY420MapBlock(const DataBlockBytes& db) { return ExtTagOf(db) == kExtY420Map; }
+bool IsAudioBlock(const DataBlockBytes& db) { return TagOf(db) == kDbAudio; }
+bool IsSpeakerBlock(const DataBlockBytes& db) { return TagOf(db) == kDbSpeakers; }
+
+namespace {
+
+constexpr std::size_t kMaxPayload = 31;
+
+// A list of codes from `first`, and blocks of it with `head` before each.
+std::vector<VicEntry> ReadCodes(const DataBlockBytes& db, std::size_t first) {
+  std::vector<VicEntry> vics;
+  for (std::size_t i = first; i < db.size(); ++i) vics.push_back(VicFromCode(db[i]));
+  return vics;
+}
+
+template <typename T, typename Put>
+std::vector<DataBlockBytes> Chunked(const std::vector<T>& items, const DataBlockBytes& head, std::size_t each,
+                                    Put put) {
+  std::vector<DataBlockBytes> blocks;
+  for (std::size_t i = 0; i < items.size(); i += each) {
+    DataBlockBytes db = head;
+    for (std::size_t k = i; k < std::min(items.size(), i + each); ++k) put(db, items[k]);
+    db[0] = TagByte(db[0] >> 5, db.size() - 1);
+    blocks.push_back(std::move(db));
+  }
+  return blocks;
+}
+
+void PutVic(DataBlockBytes& db, const VicEntry& e) { db.push_back(CodeFromVic(e)); }
+
+// HDMI_Video_present and the fields after it; false when they do not add up.
 bool ReadHdmiVideo(const DataBlockBytes& db, HdmiVideo& v) {
   std::size_t p = 8;  // the latency and HDMI_Video_present flags
-  if (db.size() <= p || !(db[p] & 0x20)) return false;
   const bool latency = db[p] & 0x80, interlacedLatency = db[p] & 0x40;
   p += 1 + (latency ? 2 : 0) + (latency && interlacedLatency ? 2 : 0);
   if (p + 2 > db.size()) return false;
@@ -115,7 +149,92 @@ bool ReadHdmiVideo(const DataBlockBytes& db, HdmiVideo& v) {
   return true;
 }
 
-void WriteHdmiVideo(DataBlockBytes& db, const HdmiVideo& v) {
+}  // namespace
+
+std::vector<VicEntry> ReadVideoBlock(const DataBlockBytes& db) { return ReadCodes(db, 1); }
+
+std::vector<DataBlockBytes> EncodeVideoBlocks(const std::vector<VicEntry>& vics) {
+  return Chunked(vics, {TagByte(kDbVideo, 0)}, kMaxPayload, PutVic);
+}
+
+std::vector<VicEntry> ReadY420VideoBlock(const DataBlockBytes& db) { return ReadCodes(db, 2); }
+
+std::vector<DataBlockBytes> EncodeY420VideoBlocks(const std::vector<VicEntry>& vics) {
+  const DataBlockBytes head{TagByte(kDbExtended, 0), static_cast<std::uint8_t>(kExtY420Video)};
+  return Chunked(vics, head, kMaxPayload - 1, PutVic);
+}
+
+Y420Map ReadY420Map(const DataBlockBytes& db) {
+  Y420Map map;
+  map.all = db.size() <= 2;
+  for (std::size_t i = 0; 2 + i / 8 < db.size(); ++i)
+    if (db[2 + i / 8] >> (i % 8) & 1) map.places.push_back(i);
+  return map;
+}
+
+std::optional<DataBlockBytes> EncodeY420Map(const Y420Map& map) {
+  DataBlockBytes db{TagByte(kDbExtended, 1), static_cast<std::uint8_t>(kExtY420Map)};
+  if (!map.all && map.places.empty()) return std::nullopt;
+  if (!map.all) {
+    db.resize(2 + map.places.back() / 8 + 1, 0);
+    for (std::size_t place : map.places)
+      db[2 + place / 8] = static_cast<std::uint8_t>(db[2 + place / 8] | 1 << (place % 8));
+  }
+  db[0] = TagByte(kDbExtended, db.size() - 1);
+  return db;
+}
+
+SpeakerMask ReadSpeakerBlock(const DataBlockBytes& db) {
+  SpeakerMask mask = 0;
+  for (std::size_t i = 1; i < db.size() && i <= 3; ++i) mask |= SpeakerMask{db[i]} << (8 * (i - 1));
+  return mask;
+}
+
+DataBlockBytes EncodeSpeakerBlock(SpeakerMask speakers) {
+  return {TagByte(kDbSpeakers, 3), static_cast<std::uint8_t>(speakers),
+          static_cast<std::uint8_t>(speakers >> 8), static_cast<std::uint8_t>(speakers >> 16)};
+}
+
+ShortAudioDescriptor ReadShortAudio(const std::uint8_t* d) {
+  return {(d[0] >> 3) & 0x0F, (d[0] & 7) + 1, static_cast<std::uint8_t>(d[1] & 0x7F), d[2]};
+}
+
+std::vector<ShortAudioDescriptor> ReadAudioBlock(const DataBlockBytes& db) {
+  std::vector<ShortAudioDescriptor> sads;
+  for (std::size_t at = 1; at + 3 <= db.size(); at += 3) sads.push_back(ReadShortAudio(db.data() + at));
+  return sads;
+}
+
+std::vector<DataBlockBytes> EncodeAudioBlocks(const std::vector<ShortAudioDescriptor>& sads) {
+  return Chunked(sads, {TagByte(kDbAudio, 0)}, kMaxPayload / 3, [](DataBlockBytes& db, const auto& a) {
+    db.push_back(static_cast<std::uint8_t>((a.format & 0x0F) << 3 | ((a.channels - 1) & 7)));
+    db.push_back(static_cast<std::uint8_t>(a.rates & 0x7F));
+    db.push_back(a.detail);
+  });
+}
+
+std::optional<HdmiBlock> ReadHdmiBlock(const DataBlockBytes& db) {
+  if (!IsHdmiVsdb(db)) return std::nullopt;
+  HdmiBlock h;
+  h.bytes = db;
+  h.address = static_cast<std::uint16_t>(db[4] << 8 | db[5]);
+  if (db.size() > 8 && (db[8] & 0x20)) {
+    HdmiVideo v;
+    if (ReadHdmiVideo(db, v))
+      h.video = std::move(v);
+    else
+      h.videoFault = true;
+  }
+  return h;
+}
+
+DataBlockBytes EncodeHdmiBlock(const HdmiBlock& h) {
+  DataBlockBytes out = h.bytes;
+  out[4] = static_cast<std::uint8_t>(h.address >> 8);
+  out[5] = static_cast<std::uint8_t>(h.address);
+  if (!h.video) return out;
+  // The video fields in place of those read, what follows them kept.
+  const HdmiVideo& v = *h.video;
   std::vector<std::uint8_t> fields(v.hdmiVics);
   if (v.multi == 1 || v.multi == 2) {
     fields.push_back(static_cast<std::uint8_t>(v.structureAll >> 8));
@@ -127,13 +246,13 @@ void WriteHdmiVideo(DataBlockBytes& db, const HdmiVideo& v) {
   }
   for (const auto& o : v.orders) fields.insert(fields.end(), o.begin(), o.end());
   const std::size_t length3d = fields.size() - v.hdmiVics.size();
-  DataBlockBytes out(db.begin(), db.begin() + static_cast<long>(v.lengthsAt));
+  out.resize(v.lengthsAt);
   out[v.flagsAt] = static_cast<std::uint8_t>((out[v.flagsAt] & 0x9F) | (v.multi << 5));
   out.push_back(static_cast<std::uint8_t>(v.hdmiVics.size() << 5 | length3d));
   out.insert(out.end(), fields.begin(), fields.end());
-  out.insert(out.end(), db.begin() + static_cast<long>(v.end), db.end());
+  out.insert(out.end(), h.bytes.begin() + static_cast<long>(v.end), h.bytes.end());
   out[0] = TagByte(kDbVendor, out.size() - 1);
-  db = std::move(out);
+  return out;
 }
 
 }  // namespace edid

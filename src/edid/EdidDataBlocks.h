@@ -1,11 +1,13 @@
 // The CTA-861 data blocks in one table keyed by tag, extended tag and OUI:
 // each kind's name and length rule side by side, and the readers of the
-// fields that name modes (the VIC codes of a video or 4:2:0 block, the HDMI
-// block's HDMI VICs and the 3D fields that name VICs by place). Decoding,
-// checks, the mode list and the edits all read a data block through here.
+// fields that name modes, and the kinds edits rewrite with their typed
+// values, readers and encoders (VIC lists, the 4:2:0 map, speakers, audio,
+// the HDMI block). Decoding, checks, the mode list and the edits all read a
+// data block through here.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -68,8 +70,59 @@ int OuiOf(const DataBlockBytes& db);     // -1 when the block names none
 bool IsHdmiVsdb(const DataBlockBytes& db);
 std::uint8_t TagByte(int tag, std::size_t payload);
 
+// ---- The kinds edits rewrite: a typed value, its reader and its encoder ----
+// Each reader takes a whole block of its kind (tag byte first); each encoder
+// lays the tag byte and length itself, so an edit changes the value and
+// never a byte. Blocks of other kinds are carried as their bytes.
+
+bool IsVideoBlock(const DataBlockBytes& db);
+bool IsY420VideoBlock(const DataBlockBytes& db);
+bool IsY420MapBlock(const DataBlockBytes& db);
+bool IsAudioBlock(const DataBlockBytes& db);
+bool IsSpeakerBlock(const DataBlockBytes& db);
+
+// A video data block's or a YCbCr 4:2:0 video block's VIC list. A list
+// longer than one block holds encodes as several; an empty one as none.
+std::vector<VicEntry> ReadVideoBlock(const DataBlockBytes& db);
+std::vector<DataBlockBytes> EncodeVideoBlocks(const std::vector<VicEntry>& vics);
+std::vector<VicEntry> ReadY420VideoBlock(const DataBlockBytes& db);
+std::vector<DataBlockBytes> EncodeY420VideoBlocks(const std::vector<VicEntry>& vics);
+
+// The YCbCr 4:2:0 capability map: the places in the VIC list (from 0) whose
+// VICs take 4:2:0 too. A map without bitmap bytes claims every VIC.
+struct Y420Map {
+  bool all = false;
+  std::vector<std::size_t> places;  // ascending
+  bool operator==(const Y420Map&) const = default;
+};
+Y420Map ReadY420Map(const DataBlockBytes& db);
+// Nothing for a map with no place set, which as a block would claim them all.
+std::optional<DataBlockBytes> EncodeY420Map(const Y420Map& map);
+
+// The three payload bytes of a speaker allocation data block, the first in
+// bits 0 to 7.
+using SpeakerMask = std::uint32_t;
+SpeakerMask ReadSpeakerBlock(const DataBlockBytes& db);
+DataBlockBytes EncodeSpeakerBlock(SpeakerMask speakers);
+
+// A short audio descriptor. `detail` is its third byte: the bit depths of
+// LPCM, the maximum bit rate in 8 kb/s of formats 2 to 8, else the format's
+// own (the extended type code of format 15 in bits 7 to 3).
+struct ShortAudioDescriptor {
+  int format = 1;  // 1 = LPCM, 15 = extended
+  int channels = 2;
+  std::uint8_t rates = 0;  // bit 0 = 32 kHz ... bit 6 = 192 kHz
+  std::uint8_t detail = 0;
+  bool operator==(const ShortAudioDescriptor&) const = default;
+};
+ShortAudioDescriptor ReadShortAudio(const std::uint8_t* d);
+// Whole descriptors only; a byte or two left at the end is not one.
+std::vector<ShortAudioDescriptor> ReadAudioBlock(const DataBlockBytes& db);
+std::vector<DataBlockBytes> EncodeAudioBlocks(const std::vector<ShortAudioDescriptor>& sads);
+
 // The HDMI vendor-specific block's extended video fields: the HDMI VICs and
-// the 3D fields that name VICs by place.
+// the 3D fields that name VICs by place. The offsets say where the reader
+// found them in the block.
 struct HdmiVideo {
   std::size_t flagsAt = 0;  // 3D_present, 3D_Multi_present, image size
   std::size_t lengthsAt = 0;
@@ -81,9 +134,17 @@ struct HdmiVideo {
   std::size_t end = 0;                            // first byte after the 3D fields
 };
 
-// False when the block has no extended video fields or they do not add up.
-bool ReadHdmiVideo(const DataBlockBytes& db, HdmiVideo& video);
-// Writes the fields back, the block's length with them.
-void WriteHdmiVideo(DataBlockBytes& db, const HdmiVideo& video);
+// The HDMI vendor-specific block: the physical address and the extended
+// video fields typed, the rest (deep colour, TMDS clock, latencies, what
+// follows the 3D fields) carried as the bytes read.
+struct HdmiBlock {
+  std::uint16_t address = 0;
+  std::optional<HdmiVideo> video;  // none without HDMI_Video_present
+  bool videoFault = false;         // HDMI_Video_present, but the fields do not add up
+  DataBlockBytes bytes;
+};
+// Nothing unless the block is an HDMI vendor-specific block.
+std::optional<HdmiBlock> ReadHdmiBlock(const DataBlockBytes& db);
+DataBlockBytes EncodeHdmiBlock(const HdmiBlock& hdmi);
 
 }  // namespace edid

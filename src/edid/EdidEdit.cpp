@@ -9,15 +9,12 @@
 #include <functional>
 
 #include "EdidCea.h"
+#include "EdidEditParts.h"
 #include "EdidLayout.h"
 
 namespace edid {
 
 namespace {
-
-// Two-channel LPCM at 32, 44.1 and 48 kHz, 16, 20 and 24 bits: the basic
-// audio every sink with audio must take.
-const std::vector<std::uint8_t> kBasicAudioBlock = {0x23, 0x09, 0x07, 0x07};
 
 std::uint8_t* Slot(Bytes& image, int slot) { return DescriptorAt(image, slot); }
 bool IsFree(const std::uint8_t* d) { return IsFreeDescriptor(d); }
@@ -76,8 +73,6 @@ bool CheckRange(const char* what, long long value, long long low, long long high
           " to " + std::to_string(high) + ")";
   return false;
 }
-
-bool IsAudioBlock(const std::vector<std::uint8_t>& db) { return TagOf(db) == kDbAudio; }
 
 // Audio data, speaker allocation, and the extended audio blocks (vendor
 // audio, HDMI audio, room configuration, speaker location): with audio off,
@@ -199,14 +194,14 @@ bool SetAudio(Bytes& image, bool on, std::string& error) {
     }
     if (on) {
       // After the video data block, where it is usually found.
-      auto pos = std::find_if(layout.dataBlocks.begin(), layout.dataBlocks.end(),
-                              [](const auto& db) { return TagOf(db) == kDbVideo; });
+      const DataBlockBytes audio = EncodeAudioBlocks({BasicLpcm(2)}).front();
+      auto pos = std::find_if(layout.dataBlocks.begin(), layout.dataBlocks.end(), IsVideoBlock);
       pos = pos == layout.dataBlocks.end() ? layout.dataBlocks.begin() : pos + 1;
-      layout.dataBlocks.insert(pos, kBasicAudioBlock);
+      layout.dataBlocks.insert(pos, audio);
       if (CeaLayoutSize(layout) > 127) {
         error = "audio: CEA-861 block " + std::to_string(block) + " has no room for an audio data block (" +
-                std::to_string(127 + kBasicAudioBlock.size() - CeaLayoutSize(layout)) + " bytes free, " +
-                std::to_string(kBasicAudioBlock.size()) + " needed)";
+                std::to_string(127 + audio.size() - CeaLayoutSize(layout)) + " bytes free, " +
+                std::to_string(audio.size()) + " needed)";
         return false;
       }
     } else {

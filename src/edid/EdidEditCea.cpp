@@ -19,8 +19,6 @@ namespace edid {
 
 namespace {
 
-constexpr std::size_t kMaxPayload = 31;
-
 bool CheckVic(const VicEntry& e, std::string& error) {
   if (!FindVic(e.vic)) {
     error = "VIC " + std::to_string(e.vic) + " is not in the CTA-861 VIC table";
@@ -33,13 +31,46 @@ bool CheckVic(const VicEntry& e, std::string& error) {
   return true;
 }
 
-// Where a new data block of this tag goes: after the last of the tags it
-// usually follows, else first.
-std::size_t InsertPosition(const CeaLayout& layout, std::initializer_list<int> after) {
+using IsKind = bool (*)(const DataBlockBytes&);
+
+// Where a new data block goes: after the last of the kind it usually
+// follows, else first.
+std::size_t InsertPosition(const CeaLayout& layout, IsKind after) {
   std::size_t pos = 0;
   for (std::size_t i = 0; i < layout.dataBlocks.size(); ++i)
-    if (std::find(after.begin(), after.end(), TagOf(layout.dataBlocks[i])) != after.end()) pos = i + 1;
+    if (after(layout.dataBlocks[i])) pos = i + 1;
   return pos;
+}
+
+// The blocks of a kind give way to `blocks`, where the first of them was,
+// else at `fallback`. True when a byte changed.
+bool ReplaceBlocks(CeaLayout& l, IsKind kind, const std::vector<DataBlockBytes>& blocks,
+                   std::size_t fallback) {
+  const std::vector<DataBlockBytes> before = l.dataBlocks;
+  const auto first = std::find_if(l.dataBlocks.begin(), l.dataBlocks.end(), kind);
+  const std::size_t at = first == l.dataBlocks.end() ? fallback : first - l.dataBlocks.begin();
+  std::erase_if(l.dataBlocks, kind);
+  l.dataBlocks.insert(l.dataBlocks.begin() + static_cast<long>(std::min(at, l.dataBlocks.size())),
+                      blocks.begin(), blocks.end());
+  return l.dataBlocks != before;
+}
+
+// Each block of a kind becomes what `change` makes of it (nothing: it goes).
+// True when a byte changed.
+template <typename Change>
+bool RewriteBlocks(CeaLayout& l, IsKind kind, Change change) {
+  std::vector<DataBlockBytes> out;
+  for (const DataBlockBytes& db : l.dataBlocks) {
+    if (!kind(db)) {
+      out.push_back(db);
+      continue;
+    }
+    const std::vector<DataBlockBytes> next = change(db);
+    out.insert(out.end(), next.begin(), next.end());
+  }
+  if (out == l.dataBlocks) return false;
+  l.dataBlocks = std::move(out);
+  return true;
 }
 
 // An entry and where it was in the list before the edit (-1 for a new one).
@@ -51,9 +82,29 @@ struct VicSlot {
 std::vector<VicEntry> ReadVics(const CeaLayout& layout) {
   std::vector<VicEntry> vics;
   for (const auto& db : layout.dataBlocks)
-    if (TagOf(db) == kDbVideo)
-      for (std::size_t i = 1; i < db.size(); ++i) vics.push_back(VicFromCode(db[i]));
+    if (IsVideoBlock(db)) std::ranges::copy(ReadVideoBlock(db), std::back_inserter(vics));
   return vics;
+}
+
+// The 3D fields name the first 16 VICs by place; a list of all 16 becomes a
+// mask so that VICs moving up do not gain 3D.
+void MoveHdmi3d(HdmiVideo& v, const std::vector<int>& newPlace) {
+  std::uint16_t covered = 0;
+  for (std::size_t i = 0; i < 16 && i < newPlace.size(); ++i) {
+    const bool had = v.multi == 1 || (v.multi == 2 && (v.mask >> i & 1));
+    if (had && newPlace[i] >= 0 && newPlace[i] < 16)
+      covered = static_cast<std::uint16_t>(covered | 1 << newPlace[i]);
+  }
+  if (v.multi != 0) {
+    v.multi = 2;
+    v.mask = covered;
+  }
+  std::erase_if(v.orders, [&](std::vector<std::uint8_t>& o) {
+    const std::size_t i = o[0] >> 4;
+    if (i >= newPlace.size() || newPlace[i] < 0 || newPlace[i] >= 16) return true;
+    o[0] = static_cast<std::uint8_t>(newPlace[i] << 4 | (o[0] & 0x0F));
+    return false;
+  });
 }
 
 // Writes a new VIC list into one CEA block: its video data blocks become
@@ -71,71 +122,69 @@ bool WriteVics(CeaEdit& b, const std::vector<VicSlot>& vics, const char* what, s
   for (std::size_t i = 0; i < vics.size() && !moved; ++i) moved = vics[i].entry.vic != old[i].vic;
   std::vector<VicEntry> entries;
   for (const VicSlot& s : vics) entries.push_back(s.entry);
-  std::vector<VicEntry> oldEntries = old;
-  if (!moved && entries == oldEntries) return true;
+  if (!moved && entries == old) return true;
   b.changed = true;
 
   if (moved) {
-    for (auto& db : l.dataBlocks) {
-      if (ExtTagOf(db) == kExtY420Map && db.size() > 2) {
-        std::vector<std::uint8_t> map;
-        for (std::size_t i = 0; i < old.size() && (i / 8 + 2) < db.size(); ++i) {
-          if (!(db[2 + i / 8] >> (i % 8) & 1) || newPlace[i] < 0) continue;
-          const std::size_t to = static_cast<std::size_t>(newPlace[i]);
-          if (map.size() <= to / 8) map.resize(to / 8 + 1, 0);
-          map[to / 8] = static_cast<std::uint8_t>(map[to / 8] | 1 << (to % 8));
-        }
-        // A map without bytes would claim every VIC, so with no bit left
-        // the block goes.
-        db.resize(2);
-        db.insert(db.end(), map.begin(), map.end());
-        db[0] = TagByte(kDbExtended, db.size() - 1);
-        if (map.empty()) db.clear();
-      }
-      HdmiVideo v;
-      if (db.empty()) continue;
-      if (IsHdmiVsdb(db) && ReadHdmiVideo(db, v) && (v.multi != 0 || !v.orders.empty())) {
-        // The 3D fields name the first 16 VICs by place; a list of all 16
-        // becomes a mask so that VICs moving up do not gain 3D.
-        std::uint16_t covered = 0;
-        for (std::size_t i = 0; i < 16 && i < old.size(); ++i) {
-          const bool had = v.multi == 1 || (v.multi == 2 && (v.mask >> i & 1));
-          if (had && newPlace[i] >= 0 && newPlace[i] < 16)
-            covered = static_cast<std::uint16_t>(covered | 1 << newPlace[i]);
-        }
-        if (v.multi != 0) {
-          v.multi = 2;
-          v.mask = covered;
-        }
-        std::erase_if(v.orders, [&](std::vector<std::uint8_t>& o) {
-          const std::size_t i = o[0] >> 4;
-          if (i >= old.size() || newPlace[i] < 0 || newPlace[i] >= 16) return true;
-          o[0] = static_cast<std::uint8_t>(newPlace[i] << 4 | (o[0] & 0x0F));
-          return false;
-        });
-        WriteHdmiVideo(db, v);
-      } else if (IsHdmiVsdb(db) && !ReadHdmiVideo(db, v) && db.size() > 8 && (db[8] & 0x20)) {
-        error = std::string(what) + ": the HDMI block of " + BlockName(b.at) +
-                " names VICs by place in fields that do not add up";
-        return false;
-      }
+    bool fault = false;
+    RewriteBlocks(l, IsY420MapBlock, [&](const DataBlockBytes& db) -> std::vector<DataBlockBytes> {
+      const Y420Map map = ReadY420Map(db);
+      if (map.all) return {db};
+      Y420Map next;
+      for (std::size_t i : map.places)
+        if (i < old.size() && newPlace[i] >= 0) next.places.push_back(static_cast<std::size_t>(newPlace[i]));
+      std::ranges::sort(next.places);
+      const std::optional<DataBlockBytes> out = EncodeY420Map(next);
+      return out ? std::vector<DataBlockBytes>{*out} : std::vector<DataBlockBytes>{};
+    });
+    RewriteBlocks(l, IsHdmiVsdb, [&](const DataBlockBytes& db) -> std::vector<DataBlockBytes> {
+      std::optional<HdmiBlock> hdmi = ReadHdmiBlock(db);
+      fault = fault || hdmi->videoFault;
+      if (!hdmi->video || (hdmi->video->multi == 0 && hdmi->video->orders.empty())) return {db};
+      MoveHdmi3d(*hdmi->video, newPlace);
+      return {EncodeHdmiBlock(*hdmi)};
+    });
+    if (fault) {
+      error = std::string(what) + ": the HDMI block of " + BlockName(b.at) +
+              " names VICs by place in fields that do not add up";
+      return false;
     }
-    std::erase_if(l.dataBlocks, [](const auto& db) { return db.empty(); });
   }
+  ReplaceBlocks(l, IsVideoBlock, EncodeVideoBlocks(entries), 0);
+  return true;
+}
 
-  const std::size_t at = std::find_if(l.dataBlocks.begin(), l.dataBlocks.end(),
-                                      [](const auto& db) { return TagOf(db) == kDbVideo; }) -
-                         l.dataBlocks.begin();
-  std::vector<std::vector<std::uint8_t>> video;
-  for (std::size_t i = 0; i < entries.size(); i += kMaxPayload) {
-    const std::size_t n = std::min(kMaxPayload, entries.size() - i);
-    std::vector<std::uint8_t> db{TagByte(kDbVideo, n)};
-    for (std::size_t k = i; k < i + n; ++k) db.push_back(CodeFromVic(entries[k]));
-    video.push_back(std::move(db));
-  }
-  std::erase_if(l.dataBlocks, [](const auto& db) { return TagOf(db) == kDbVideo; });
-  const std::size_t pos = std::min(at, l.dataBlocks.size());
-  l.dataBlocks.insert(l.dataBlocks.begin() + static_cast<long>(pos), video.begin(), video.end());
+// Takes the VICs `drop` names out of one CEA block's lists: the video data
+// blocks (with what names their VICs by place), the YCbCr 4:2:0 video
+// blocks, and with `dropHdmi` the HDMI block's HDMI VICs.
+bool DropVics(CeaEdit& b, const std::function<bool(int)>& drop, const std::function<bool(int)>& dropHdmi,
+              Tally& tally, const char* what, std::string& error) {
+  std::vector<VicSlot> kept;
+  const std::vector<VicEntry> old = ReadVics(b.layout);
+  for (std::size_t i = 0; i < old.size(); ++i)
+    if (!drop(old[i].vic)) kept.push_back({old[i], static_cast<int>(i)});
+  tally.removed += static_cast<int>(old.size() - kept.size());
+  tally.left += static_cast<int>(kept.size());
+  if (!WriteVics(b, kept, what, error)) return false;
+  const auto trim = [&](auto& list, const auto& gone) {
+    const std::size_t before = list.size();
+    std::erase_if(list, gone);
+    tally.removed += static_cast<int>(before - list.size());
+    tally.left += static_cast<int>(list.size());
+    return list.size() != before;
+  };
+  b.changed |= RewriteBlocks(b.layout, IsY420VideoBlock, [&](const DataBlockBytes& db) {
+    std::vector<VicEntry> vics = ReadY420VideoBlock(db);
+    return trim(vics, [&](const VicEntry& e) { return drop(e.vic); }) ? EncodeY420VideoBlocks(vics)
+                                                                      : std::vector<DataBlockBytes>{db};
+  });
+  if (!dropHdmi) return true;
+  b.changed |= RewriteBlocks(b.layout, IsHdmiVsdb, [&](const DataBlockBytes& db) {
+    std::optional<HdmiBlock> hdmi = ReadHdmiBlock(db);
+    return hdmi->video && trim(hdmi->video->hdmiVics, [&](std::uint8_t v) { return dropHdmi(v); })
+               ? std::vector<DataBlockBytes>{EncodeHdmiBlock(*hdmi)}
+               : std::vector<DataBlockBytes>{db};
+  });
   return true;
 }
 
@@ -157,11 +206,6 @@ int FindSpeaker(const std::string& name) {
 }
 
 constexpr SpeakerMask kFlFr = 1 << 0, kLfe1 = 1 << 1, kFc = 1 << 2, kBlBr = 1 << 3, kBlcBrc = 1 << 6;
-
-std::vector<std::uint8_t> SpeakerBlock(SpeakerMask speakers) {
-  return {TagByte(kDbSpeakers, 3), static_cast<std::uint8_t>(speakers),
-          static_cast<std::uint8_t>(speakers >> 8), static_cast<std::uint8_t>(speakers >> 16)};
-}
 
 }  // namespace
 
@@ -197,51 +241,13 @@ bool WriteCeaBlocks(Bytes& image, const std::vector<CeaEdit>& blocks, const char
 // block's HDMI VICs.
 bool FilterVics(std::vector<CeaEdit>& blocks, const ModePredicate& drop, Tally& tally, const char* what,
                 std::string& error) {
-  for (CeaEdit& b : blocks) {
-    std::vector<VicSlot> kept;
-    const std::vector<VicEntry> old = ReadVics(b.layout);
-    for (std::size_t i = 0; i < old.size(); ++i) {
-      if (VicDropped(old[i].vic, drop))
-        ++tally.removed;
-      else
-        kept.push_back({old[i], static_cast<int>(i)});
-    }
-    tally.left += static_cast<int>(kept.size());
-    if (!WriteVics(b, kept, what, error)) return false;
-    for (auto& db : b.layout.dataBlocks) {
-      if (ExtTagOf(db) == kExtY420Video) {
-        const std::size_t before = db.size();
-        db.erase(std::remove_if(db.begin() + 2, db.end(),
-                                [&](std::uint8_t code) { return VicDropped(VicFromCode(code).vic, drop); }),
-                 db.end());
-        tally.removed += static_cast<int>(before - db.size());
-        tally.left += static_cast<int>(db.size() - 2);
-        if (db.size() != before) {
-          db[0] = TagByte(kDbExtended, db.size() - 1);
-          b.changed = true;
-        }
-      }
-      HdmiVideo v;
-      if (IsHdmiVsdb(db) && ReadHdmiVideo(db, v)) {
-        const std::size_t before = v.hdmiVics.size();
-        std::erase_if(v.hdmiVics, [&](std::uint8_t hdmiVic) {
-          const VideoMode* m = FindHdmiVic(hdmiVic);
-          return m && drop(ModeOfVideo(*m));
-        });
-        tally.removed += static_cast<int>(before - v.hdmiVics.size());
-        tally.left += static_cast<int>(v.hdmiVics.size());
-        if (v.hdmiVics.size() != before) {
-          WriteHdmiVideo(db, v);
-          b.changed = true;
-        }
-      }
-    }
-    const std::size_t before = b.layout.dataBlocks.size();
-    std::erase_if(b.layout.dataBlocks, [](const auto& db) {
-      return (ExtTagOf(db) == kExtY420Video && db.size() == 2) || (TagOf(db) == kDbVideo && db.size() == 1);
-    });
-    if (b.layout.dataBlocks.size() != before) b.changed = true;
-  }
+  const auto dropVic = [&](int vic) { return VicDropped(vic, drop); };
+  const auto dropHdmiVic = [&](int hdmiVic) {
+    const VideoMode* m = FindHdmiVic(hdmiVic);
+    return m && drop(ModeOfVideo(*m));
+  };
+  for (CeaEdit& b : blocks)
+    if (!DropVics(b, dropVic, dropHdmiVic, tally, what, error)) return false;
   return true;
 }
 
@@ -419,13 +425,7 @@ bool SetVics(Bytes& image, const std::vector<VicEntry>& vics, std::string& error
         std::find_if(old.begin(), old.end(), [&](const VicEntry& o) { return o.vic == e.vic; });
     slots.push_back({e, found == old.end() ? -1 : static_cast<int>(found - old.begin())});
   }
-  if (old.empty() && !vics.empty()) {
-    b.layout.dataBlocks.insert(b.layout.dataBlocks.begin(), {TagByte(kDbVideo, 0)});
-    b.changed = true;
-  }
-  if (!WriteVics(b, slots, "VICs", error)) return false;
-  std::erase_if(b.layout.dataBlocks, [](const auto& db) { return TagOf(db) == kDbVideo && db.size() == 1; });
-  return WriteCeaBlocks(image, blocks, "VICs", error);
+  return WriteVics(b, slots, "VICs", error) && WriteCeaBlocks(image, blocks, "VICs", error);
 }
 
 bool AddVic(Bytes& image, VicEntry vic, std::string& error) {
@@ -448,39 +448,17 @@ bool AddVic(Bytes& image, VicEntry vic, std::string& error) {
 
 bool RemoveVic(Bytes& image, int vic, std::string& error) {
   Tally tally;
-  Bytes work = image;
   std::vector<CeaEdit> blocks;
-  if (!ReadCeaBlocks(work, blocks, "VICs", error)) return false;
-  for (CeaEdit& b : blocks) {
-    std::vector<VicSlot> kept;
-    const std::vector<VicEntry> old = ReadVics(b.layout);
-    for (std::size_t i = 0; i < old.size(); ++i)
-      if (old[i].vic != vic) kept.push_back({old[i], static_cast<int>(i)});
-    tally.removed += static_cast<int>(old.size() - kept.size());
-    if (!WriteVics(b, kept, "VICs", error)) return false;
-    for (auto& db : b.layout.dataBlocks) {
-      if (ExtTagOf(db) != kExtY420Video) continue;
-      const std::size_t before = db.size();
-      db.erase(
-          std::remove_if(db.begin() + 2, db.end(), [&](std::uint8_t c) { return VicFromCode(c).vic == vic; }),
-          db.end());
-      if (db.size() != before) {
-        tally.removed += static_cast<int>(before - db.size());
-        db[0] = TagByte(kDbExtended, db.size() - 1);
-        b.changed = true;
-      }
-    }
-    std::erase_if(b.layout.dataBlocks, [](const auto& db) {
-      return (ExtTagOf(db) == kExtY420Video && db.size() == 2) || (TagOf(db) == kDbVideo && db.size() == 1);
-    });
-  }
+  if (!ReadCeaBlocks(image, blocks, "VICs", error)) return false;
+  for (CeaEdit& b : blocks)
+    if (!DropVics(
+            b, [&](int v) { return v == vic; }, {}, tally, "VICs", error))
+      return false;
   if (tally.removed == 0) {
     error = "VIC " + std::to_string(vic) + " is not in the image";
     return false;
   }
-  if (!WriteCeaBlocks(work, blocks, "VICs", error)) return false;
-  image = std::move(work);
-  return true;
+  return WriteCeaBlocks(image, blocks, "VICs", error);
 }
 
 bool SetSpeakers(Bytes& image, SpeakerMask speakers, std::string& error) {
@@ -491,26 +469,17 @@ bool SetSpeakers(Bytes& image, SpeakerMask speakers, std::string& error) {
     return false;
   }
   CeaLayout& l = blocks.front().layout;
-  const bool audio = std::any_of(l.dataBlocks.begin(), l.dataBlocks.end(),
-                                 [](const auto& db) { return TagOf(db) == kDbAudio; });
-  if (speakers && !audio) {
+  if (speakers && std::ranges::none_of(l.dataBlocks, IsAudioBlock)) {
     error = "speakers: " + BlockName(blocks.front().at) + " offers no audio (see --audio)";
     return false;
   }
-  const auto old = std::find_if(l.dataBlocks.begin(), l.dataBlocks.end(),
-                                [](const auto& db) { return TagOf(db) == kDbSpeakers; });
-  if (!speakers) {
-    if (old == l.dataBlocks.end()) return true;
-    l.dataBlocks.erase(old);
-  } else if (old != l.dataBlocks.end()) {
-    *old = SpeakerBlock(speakers);
-  } else {
-    l.dataBlocks.insert(l.dataBlocks.begin() + static_cast<long>(InsertPosition(l, {kDbAudio})),
-                        SpeakerBlock(speakers));
-  }
-  blocks.front().changed = true;
+  std::vector<DataBlockBytes> next;
+  if (speakers) next.push_back(EncodeSpeakerBlock(speakers));
+  blocks.front().changed = ReplaceBlocks(l, IsSpeakerBlock, next, InsertPosition(l, IsAudioBlock));
   return WriteCeaBlocks(image, blocks, "speakers", error);
 }
+
+ShortAudioDescriptor BasicLpcm(int channels) { return {1, channels, 0x07, 0x07}; }
 
 bool SetAudioPreset(Bytes& image, AudioPreset preset, std::string& error) {
   std::vector<CeaEdit> blocks;
@@ -520,30 +489,16 @@ bool SetAudioPreset(Bytes& image, AudioPreset preset, std::string& error) {
     return false;
   }
   const int channels = preset == AudioPreset::Stereo ? 2 : preset == AudioPreset::Surround51 ? 6 : 8;
-  // LPCM, 32, 44.1 and 48 kHz, 16, 20 and 24 bits.
-  const std::vector<std::uint8_t> audioBlock = {
-      TagByte(kDbAudio, 3), static_cast<std::uint8_t>(1 << 3 | (channels - 1)), 0x07, 0x07};
+  std::vector<DataBlockBytes> audio = EncodeAudioBlocks({BasicLpcm(channels)});
+  audio.push_back(EncodeSpeakerBlock(PresetSpeakers(preset)));
+  const IsKind isAudio = [](const DataBlockBytes& db) { return IsAudioBlock(db) || IsSpeakerBlock(db); };
   for (CeaEdit& b : blocks) {
-    CeaLayout& l = b.layout;
     const bool first = &b == &blocks.front();
-    std::size_t at = l.dataBlocks.size();
-    for (std::size_t i = 0; i < l.dataBlocks.size(); ++i)
-      if (TagOf(l.dataBlocks[i]) == kDbAudio || TagOf(l.dataBlocks[i]) == kDbSpeakers) at = std::min(at, i);
-    const std::size_t before = l.dataBlocks.size();
-    std::erase_if(l.dataBlocks,
-                  [](const auto& db) { return TagOf(db) == kDbAudio || TagOf(db) == kDbSpeakers; });
-    if (first) {
-      if (at > l.dataBlocks.size()) at = InsertPosition(l, {kDbVideo});
-      l.dataBlocks.insert(l.dataBlocks.begin() + static_cast<long>(at),
-                          {audioBlock, SpeakerBlock(PresetSpeakers(preset))});
-      b.changed = true;
-    } else {
-      b.changed = l.dataBlocks.size() != before;
-    }
+    b.changed = ReplaceBlocks(b.layout, isAudio, first ? audio : std::vector<DataBlockBytes>{},
+                              InsertPosition(b.layout, IsVideoBlock));
   }
   if (!WriteCeaBlocks(image, blocks, "audio", error)) return false;
-  for (std::size_t at = kBlockSize; at + kBlockSize <= image.size(); at += kBlockSize)
-    if (IsCeaBlock(image.data() + at) && image[at + 1] >= 2) image[at + 3] |= kCeaBasicAudio;
+  for (std::size_t at : CeaBlocks(image, 2)) image[at + 3] |= kCeaBasicAudio;
   return true;
 }
 
@@ -551,14 +506,13 @@ bool SetHdmiAddress(Bytes& image, std::uint16_t address, std::string& error) {
   for (std::size_t at : CeaBlocks(image)) {
     CeaLayout l;
     if (!ReadCeaLayout(image.data() + at, l)) continue;
-    std::size_t offset = 4;
-    for (const auto& db : l.dataBlocks) {
-      if (IsHdmiVsdb(db)) {
-        image[at + offset + 4] = static_cast<std::uint8_t>(address >> 8);
-        image[at + offset + 5] = static_cast<std::uint8_t>(address);
-        return true;
-      }
-      offset += db.size();
+    for (DataBlockBytes& db : l.dataBlocks) {
+      std::optional<HdmiBlock> hdmi = ReadHdmiBlock(db);
+      if (!hdmi) continue;
+      hdmi->address = address;
+      db = EncodeHdmiBlock(*hdmi);
+      WriteCeaLayout(image.data() + at, l);
+      return true;
     }
   }
   error = "HDMI address: the image has no HDMI vendor-specific data block";

@@ -50,9 +50,7 @@ enum class AudioPreset { Stereo, Surround51, Surround71 };
 std::optional<AudioPreset> ParseAudioPreset(const std::string& text);
 const char* AudioPresetName(AudioPreset preset);
 
-// The three payload bytes of a speaker allocation data block, the first in
-// bits 0 to 7.
-using SpeakerMask = std::uint32_t;
+// Speakers are a SpeakerMask (EdidDataBlocks.h).
 
 // "FL/FR,LFE1,FC": the abbreviations `show` prints. An empty text is no
 // speaker at all.

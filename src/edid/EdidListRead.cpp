@@ -15,8 +15,10 @@ const std::uint8_t* FirstCea(const Bytes& image) {
   return blocks.empty() ? nullptr : image.data() + blocks.front();
 }
 
-// A data block's payload bytes that lie before the checksum.
-int PayloadEnd(const CeaDataBlock& db) { return std::min(db.offset + 1 + db.length, 127); }
+// A data block's bytes that lie before the checksum.
+DataBlockBytes BytesOf(const std::uint8_t* b, const CeaDataBlock& db) {
+  return DataBlockBytes(b + db.offset, b + std::min(db.offset + 1 + db.length, 127));
+}
 
 }  // namespace
 
@@ -32,13 +34,8 @@ std::optional<std::vector<VicEntry>> ReadVics(const Bytes& image) {
 std::optional<SpeakerMask> ReadSpeakers(const Bytes& image) {
   const std::uint8_t* b = FirstCea(image);
   if (!b) return std::nullopt;
-  for (const CeaDataBlock& db : DecodeCea(b).dataBlocks) {
-    if (db.tag != kDbSpeakers || db.length < 1) continue;
-    SpeakerMask mask = 0;
-    for (int i = db.offset + 1, shift = 0; i < PayloadEnd(db) && shift < 24; ++i, shift += 8)
-      mask |= SpeakerMask{b[i]} << shift;
-    return mask;
-  }
+  for (const CeaDataBlock& db : DecodeCea(b).dataBlocks)
+    if (db.tag == kDbSpeakers && db.length >= 1) return ReadSpeakerBlock(BytesOf(b, db));
   return SpeakerMask{0};
 }
 
@@ -46,8 +43,7 @@ std::optional<std::uint16_t> ReadHdmiAddress(const Bytes& image) {
   const std::uint8_t* b = FirstCea(image);
   if (!b) return std::nullopt;
   for (const CeaDataBlock& db : DecodeCea(b).dataBlocks)
-    if (db.tag == kDbVendor && db.oui == kOuiHdmi && db.length >= 5 && db.offset + 5 < 127)
-      return static_cast<std::uint16_t>(b[db.offset + 4] << 8 | b[db.offset + 5]);
+    if (const std::optional<HdmiBlock> hdmi = ReadHdmiBlock(BytesOf(b, db))) return hdmi->address;
   return std::nullopt;
 }
 

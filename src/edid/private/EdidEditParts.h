@@ -61,5 +61,8 @@ bool WriteCeaBlocks(Bytes& image, const std::vector<CeaEdit>& blocks, const char
 void FilterCeaDetailed(std::vector<CeaEdit>& blocks, const ModePredicate& drop, Tally& tally);
 bool FilterVics(std::vector<CeaEdit>& blocks, const ModePredicate& drop, Tally& tally, const char* what,
                 std::string& error);
+// LPCM at 32, 44.1 and 48 kHz, 16, 20 and 24 bits: with two channels the
+// basic audio every sink with audio must take.
+ShortAudioDescriptor BasicLpcm(int channels);
 
 }  // namespace edid
