@@ -127,12 +127,15 @@ bool WriteVics(CeaEdit& b, const std::vector<VicSlot>& vics, const char* what, s
 
   if (moved) {
     bool fault = false;
+    // A map of every VIC stays one unless VICs join, which it would claim too.
+    const bool joined = std::ranges::any_of(vics, [](const VicSlot& s) { return s.from < 0; });
     RewriteBlocks(l, IsY420MapBlock, [&](const DataBlockBytes& db) -> std::vector<DataBlockBytes> {
       const Y420Map map = ReadY420Map(db);
-      if (map.all) return {db};
+      if (map.all && !joined) return {db};
       Y420Map next;
-      for (std::size_t i : map.places)
-        if (i < old.size() && newPlace[i] >= 0) next.places.push_back(static_cast<std::size_t>(newPlace[i]));
+      for (std::size_t i = 0; i < old.size(); ++i)
+        if ((map.all || std::ranges::binary_search(map.places, i)) && newPlace[i] >= 0)
+          next.places.push_back(static_cast<std::size_t>(newPlace[i]));
       std::ranges::sort(next.places);
       const std::optional<DataBlockBytes> out = EncodeY420Map(next);
       return out ? std::vector<DataBlockBytes>{*out} : std::vector<DataBlockBytes>{};
