@@ -254,6 +254,23 @@ bool FilterVics(std::vector<CeaEdit>& blocks, const ModePredicate& drop, Tally& 
   return true;
 }
 
+void UnmarkNativeVics(Bytes& image, const std::function<bool(const VideoMode&)>& unmark) {
+  for (std::size_t at : CeaBlocks(image)) {
+    CeaLayout l;
+    if (!ReadCeaLayout(image.data() + at, l)) continue;
+    const bool changed = RewriteBlocks(l, IsVideoBlock, [&](const DataBlockBytes& db) {
+      std::vector<VicEntry> vics = ReadVideoBlock(db);
+      bool any = false;
+      for (VicEntry& e : vics) {
+        const VideoMode* m = FindVic(e.vic);
+        if (e.native && m && unmark(*m)) e.native = false, any = true;
+      }
+      return any ? EncodeVideoBlocks(vics) : std::vector<DataBlockBytes>{db};
+    });
+    if (changed) WriteCeaLayout(image.data() + at, l);
+  }
+}
+
 // Detailed timings of the CEA blocks.
 void FilterCeaDetailed(std::vector<CeaEdit>& blocks, const ModePredicate& drop, Tally& tally) {
   for (CeaEdit& b : blocks) {

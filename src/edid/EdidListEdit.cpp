@@ -399,10 +399,8 @@ void FollowPreferred(const Bytes& before, Bytes& image) {
   for (std::size_t at : CeaBlocks(image)) {
     std::uint8_t* b = image.data() + at;
     if (b[3] & 0x0F) b[3] = static_cast<std::uint8_t>((b[3] & 0xF0) | 1);
-    for (const CeaVic& v : DecodeCea(b).vics)
-      if (v.native && v.mode && !sameSize(v.mode->hActive, v.mode->vActive, v.mode->interlaced))
-        b[v.offset] = static_cast<std::uint8_t>(v.vic);
   }
+  UnmarkNativeVics(image, [&](const VideoMode& m) { return !sameSize(m.hActive, m.vActive, m.interlaced); });
 }
 
 bool RemoveDetailedTiming(Bytes& image, int dtd, std::string& error) {

@@ -61,6 +61,9 @@ bool WriteCeaBlocks(Bytes& image, const std::vector<CeaEdit>& blocks, const char
 void FilterCeaDetailed(std::vector<CeaEdit>& blocks, const ModePredicate& drop, Tally& tally);
 bool FilterVics(std::vector<CeaEdit>& blocks, const ModePredicate& drop, Tally& tally, const char* what,
                 std::string& error);
+// VICs `unmark` names lose their native mark, each video data block
+// keeping its place; a CEA block that cannot be laid out is left as it is.
+void UnmarkNativeVics(Bytes& image, const std::function<bool(const VideoMode&)>& unmark);
 // LPCM at 32, 44.1 and 48 kHz, 16, 20 and 24 bits: with two channels the
 // basic audio every sink with audio must take.
 ShortAudioDescriptor BasicLpcm(int channels);
