@@ -58,10 +58,12 @@ std::uint8_t CodeFromVic(const VicEntry& e) {
   return static_cast<std::uint8_t>(e.native && e.vic <= 64 ? e.vic | 0x80 : e.vic);
 }
 
-const VideoMode* FindHdmiVic(int hdmiVic) {
+int VicOfHdmiVic(int hdmiVic) {
   constexpr int kCta[] = {0, 95, 94, 93, 98};
-  return hdmiVic >= 1 && hdmiVic <= 4 ? FindVic(kCta[hdmiVic]) : nullptr;
+  return hdmiVic >= 1 && hdmiVic <= 4 ? kCta[hdmiVic] : 0;
 }
+
+const VideoMode* FindHdmiVic(int hdmiVic) { return FindVic(VicOfHdmiVic(hdmiVic)); }
 
 int TagOf(const DataBlockBytes& db) { return db.empty() ? -1 : db[0] >> 5; }
 int ExtTagOf(const DataBlockBytes& db) { return TagOf(db) == kDbExtended && db.size() > 1 ? db[1] : -1; }

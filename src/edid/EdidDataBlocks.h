@@ -57,8 +57,9 @@ struct VicEntry {
 VicEntry VicFromCode(std::uint8_t code);
 std::uint8_t CodeFromVic(const VicEntry& entry);
 
-// The HDMI VICs 1 to 4 are four CTA-861 modes by other numbers; null for
-// any other.
+// The HDMI VICs 1 to 4 are four CTA-861 VICs by other numbers; 0 and null
+// for any other.
+int VicOfHdmiVic(int hdmiVic);
 const VideoMode* FindHdmiVic(int hdmiVic);
 
 // A data block as its bytes: the tag byte, then the payload.

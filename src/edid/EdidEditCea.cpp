@@ -140,11 +140,21 @@ bool WriteVics(CeaEdit& b, const std::vector<VicSlot>& vics, const char* what, s
       const std::optional<DataBlockBytes> out = EncodeY420Map(next);
       return out ? std::vector<DataBlockBytes>{*out} : std::vector<DataBlockBytes>{};
     });
+    // An HDMI VIC must have its VIC in the list: a VIC that leaves takes
+    // its HDMI VIC along.
+    const auto left = [&](int vic) {
+      return std::ranges::any_of(old, [&](const VicEntry& e) { return e.vic == vic; }) &&
+             std::ranges::none_of(entries, [&](const VicEntry& e) { return e.vic == vic; });
+    };
     RewriteBlocks(l, IsHdmiVsdb, [&](const DataBlockBytes& db) -> std::vector<DataBlockBytes> {
       std::optional<HdmiBlock> hdmi = ReadHdmiBlock(db);
       fault = fault || hdmi->videoFault;
-      if (!hdmi->video || (hdmi->video->multi == 0 && hdmi->video->orders.empty())) return {db};
-      MoveHdmi3d(*hdmi->video, newPlace);
+      if (!hdmi->video) return {db};
+      HdmiVideo& v = *hdmi->video;
+      const bool twins =
+          std::erase_if(v.hdmiVics, [&](std::uint8_t hdmiVic) { return left(VicOfHdmiVic(hdmiVic)); }) > 0;
+      if (!twins && v.multi == 0 && v.orders.empty()) return {db};
+      MoveHdmi3d(v, newPlace);
       return {EncodeHdmiBlock(*hdmi)};
     });
     if (fault) {

@@ -94,7 +94,8 @@ bool SetVics(Bytes& image, const std::vector<VicEntry>& vics, std::string& error
 // Appends to the first CEA block's list; a VIC already there only takes the
 // native mark given.
 bool AddVic(Bytes& image, VicEntry vic, std::string& error);
-// Every occurrence, in every CEA block's video and YCbCr 4:2:0 lists.
+// Every occurrence, in every CEA block's video and YCbCr 4:2:0 lists. In
+// these VIC edits a VIC that leaves a video list takes its HDMI VIC along.
 bool RemoveVic(Bytes& image, int vic, std::string& error);
 
 // A detailed timing in the base block, after its detailed timings and

@@ -59,6 +59,10 @@ std::vector<NamedEdit> Edits() {
   add("--add-vic 31", [](EdidEdits& e) { e.addVics = {{31, false}}; });
   add("--remove-timing 1920x1080@60", [](EdidEdits& e) { e.removeModes = {Name("1920x1080@60")}; });
   add("--remove-vic 3", [](EdidEdits& e) { e.removeVics = {3}; });
+  // VIC 95 has HDMI VIC 1 for a twin.
+  add("--remove-vic 95", [](EdidEdits& e) { e.removeVics = {95}; });
+  add("--speakers FL/FR,LFE1,FC", [](EdidEdits& e) { e.speakers = 0x07; });
+  add("--hdmi-address 2.1.0.0", [](EdidEdits& e) { e.hdmiAddress = 0x2100; });
   add("--name X --serial-text Y", [](EdidEdits& e) {
     e.monitorName = "PROPERTY";
     e.serialText = "42";

@@ -258,4 +258,55 @@ TEST(DataBlockCodec, MapOfEveryVicClaimsNoVicAnEditBrings) {
   }
 }
 
+// HDMI VICs 1 and 2 are VICs 95 and 94, which a sink lists too: a VIC an
+// edit takes out of the list takes its HDMI VIC along.
+TEST(DataBlockCodec, AVicThatLeavesTakesItsHdmiVic) {
+  Bytes base = ReadSample(SamplePath("dell-u2412m.bin"));
+  base.resize(256, 0);
+  base[126] = 1;
+  const std::uint8_t cea[] = {0x02, 0x03, 0x15, 0x00, 0x43, 0x5F, 0x10, 0x5E, 0x6C, 0x03, 0x0C,
+                              0x00, 0x10, 0x00, 0x00, 0x3C, 0x20, 0x00, 0x40, 0x01, 0x02};
+  std::copy(std::begin(cea), std::end(cea), base.begin() + 128);
+  const auto list = [](std::initializer_list<int> vics) {
+    std::vector<VicEntry> out;
+    for (int v : vics) out.push_back({v, false});
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(EdidEdits&)> fill;
+    std::vector<int> hdmiVics;
+  } cases[] = {
+      {"remove VIC 95", [](EdidEdits& e) { e.removeVics = {95}; }, {2}},
+      {"a list without VIC 95",
+       [&](EdidEdits& e) {
+         e.vics = list({16, 94});
+       },
+       {2}},
+      {"a list without either", [&](EdidEdits& e) { e.vics = list({16}); }, {}},
+      {"a list reordered",
+       [&](EdidEdits& e) {
+         e.vics = list({94, 95, 16});
+       },
+       {1, 2}},
+      {"add VIC 4",
+       [](EdidEdits& e) {
+         e.addVics = {{4, false}};
+       },
+       {1, 2}},
+      {"remove VIC 16", [](EdidEdits& e) { e.removeVics = {16}; }, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes image = base;
+    EdidEdits edits;
+    c.fill(edits);
+    std::string error;
+    ASSERT_TRUE(ApplyEdits(image, edits, error)) << error;
+    std::vector<int> hdmiVics;
+    for (const CeaVic& v : DecodeCea(&image[128]).hdmiVics) hdmiVics.push_back(v.vic);
+    EXPECT_EQ(hdmiVics, c.hdmiVics);
+  }
+}
+
 }  // namespace
