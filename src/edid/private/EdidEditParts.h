@@ -51,6 +51,10 @@ void FilterStandard(Bytes& image, const ModePredicate& drop, Tally& tally);
 void FilterCvtCodes(Bytes& image, const ModePredicate& drop, Tally& tally);
 void FilterBaseDetailed(Bytes& image, const ModePredicate& drop, Tally& tally);
 
+// A VIC an edit brings: one of the table, marked native only from 1 to 64
+// (EdidListText.cpp).
+bool CheckVic(const VicEntry& e, std::string& error);
+
 // ---- The CEA-861 blocks (EdidEditCea.cpp) ----
 
 // Every CEA block of this revision or later; refused when one cannot be laid
