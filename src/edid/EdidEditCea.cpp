@@ -93,6 +93,48 @@ void MoveHdmi3d(HdmiVideo& v, const std::vector<int>& newPlace) {
   });
 }
 
+// The 4:2:0 capability map follows its VICs to their new places. A VIC that
+// joins from a 4:2:0-only list leaves that list (a VIC in both is a fault)
+// and keeps its 4:2:0 in the map. A map of every VIC stays one unless VICs
+// join, which it would claim too.
+void MoveY420(CeaLayout& l, std::size_t oldSize, const std::vector<VicSlot>& vics,
+              const std::vector<int>& newPlace) {
+  std::vector<VicEntry> only;
+  for (const auto& db : l.dataBlocks)
+    if (IsY420VideoBlock(db)) std::ranges::copy(ReadY420VideoBlock(db), std::back_inserter(only));
+  const auto isOnly = [&](int vic) {
+    return std::ranges::any_of(only, [&](auto& e) { return e.vic == vic; });
+  };
+  std::vector<std::size_t> fromOnly;
+  for (std::size_t i = 0; i < vics.size(); ++i)
+    if (vics[i].from < 0 && isOnly(vics[i].entry.vic)) fromOnly.push_back(i);
+  const bool joined = std::ranges::any_of(vics, [](const VicSlot& s) { return s.from < 0; });
+  bool hadMap = false;
+  RewriteBlocks(l, IsY420MapBlock, [&](const DataBlockBytes& db) -> std::vector<DataBlockBytes> {
+    hadMap = true;
+    const Y420Map map = ReadY420Map(db);
+    if (map.all && !joined) return {db};
+    Y420Map next{false, fromOnly};
+    for (std::size_t i = 0; i < oldSize; ++i)
+      if ((map.all || std::ranges::binary_search(map.places, i)) && newPlace[i] >= 0)
+        next.places.push_back(static_cast<std::size_t>(newPlace[i]));
+    std::ranges::sort(next.places);
+    const std::optional<DataBlockBytes> out = EncodeY420Map(next);
+    return out ? std::vector<DataBlockBytes>{*out} : std::vector<DataBlockBytes>{};
+  });
+  if (fromOnly.empty()) return;
+  if (!hadMap)
+    l.dataBlocks.insert(l.dataBlocks.begin() + static_cast<long>(InsertPosition(l, IsY420VideoBlock)),
+                        *EncodeY420Map({false, fromOnly}));
+  RewriteBlocks(l, IsY420VideoBlock, [&](const DataBlockBytes& db) {
+    std::vector<VicEntry> left = ReadY420VideoBlock(db);
+    std::erase_if(left, [&](const VicEntry& e) {
+      return std::ranges::any_of(fromOnly, [&](std::size_t i) { return vics[i].entry.vic == e.vic; });
+    });
+    return EncodeY420VideoBlocks(left);
+  });
+}
+
 // Writes a new VIC list into one CEA block: its video data blocks become
 // one (or several of 31 when longer), and the blocks that name VICs by
 // their place in the list follow them there: the YCbCr 4:2:0 capability
@@ -113,19 +155,7 @@ bool WriteVics(CeaEdit& b, const std::vector<VicSlot>& vics, const char* what, s
 
   if (moved) {
     bool fault = false;
-    // A map of every VIC stays one unless VICs join, which it would claim too.
-    const bool joined = std::ranges::any_of(vics, [](const VicSlot& s) { return s.from < 0; });
-    RewriteBlocks(l, IsY420MapBlock, [&](const DataBlockBytes& db) -> std::vector<DataBlockBytes> {
-      const Y420Map map = ReadY420Map(db);
-      if (map.all && !joined) return {db};
-      Y420Map next;
-      for (std::size_t i = 0; i < old.size(); ++i)
-        if ((map.all || std::ranges::binary_search(map.places, i)) && newPlace[i] >= 0)
-          next.places.push_back(static_cast<std::size_t>(newPlace[i]));
-      std::ranges::sort(next.places);
-      const std::optional<DataBlockBytes> out = EncodeY420Map(next);
-      return out ? std::vector<DataBlockBytes>{*out} : std::vector<DataBlockBytes>{};
-    });
+    MoveY420(l, old.size(), vics, newPlace);
     // An HDMI VIC must have its VIC in the list: a VIC that leaves takes
     // its HDMI VIC along.
     const auto left = [&](int vic) {

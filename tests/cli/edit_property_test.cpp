@@ -57,6 +57,8 @@ std::vector<NamedEdit> Edits() {
   add("--range-limits auto", [](EdidEdits& e) { e.autoRangeLimits = true; });
   add("--add-vic 16", [](EdidEdits& e) { e.addVics = {{16, false}}; });
   add("--add-vic 31", [](EdidEdits& e) { e.addVics = {{31, false}}; });
+  // Listed 4:2:0-only by some samples.
+  add("--add-vic 97", [](EdidEdits& e) { e.addVics = {{97, false}}; });
   add("--remove-timing 1920x1080@60", [](EdidEdits& e) { e.removeModes = {Name("1920x1080@60")}; });
   add("--remove-vic 3", [](EdidEdits& e) { e.removeVics = {3}; });
   // VIC 95 has HDMI VIC 1 for a twin.

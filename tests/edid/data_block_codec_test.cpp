@@ -164,12 +164,12 @@ TEST(DataBlockCodec, EditsLeaveOtherBlocksAsTheyWere) {
        edit([](EdidEdits& e) {
          e.addVics = {{63, false}};
        }),
-       {IsVideoBlock, IsY420MapBlock, IsHdmiVsdb}},
+       {IsVideoBlock, IsY420VideoBlock, IsY420MapBlock, IsHdmiVsdb}},
       {"VICs reversed",
        edit([](EdidEdits& e) {
          e.vics = std::vector<VicEntry>{{97, false}, {16, true}};
        }),
-       {IsVideoBlock, IsY420MapBlock, IsHdmiVsdb}},
+       {IsVideoBlock, IsY420VideoBlock, IsY420MapBlock, IsHdmiVsdb}},
       {"remove VIC 16",
        edit([](EdidEdits& e) { e.removeVics = {16}; }),
        {IsVideoBlock, IsY420VideoBlock, IsY420MapBlock, IsHdmiVsdb}},
@@ -306,6 +306,43 @@ TEST(DataBlockCodec, AVicThatLeavesTakesItsHdmiVic) {
     std::vector<int> hdmiVics;
     for (const CeaVic& v : DecodeCea(&image[128]).hdmiVics) hdmiVics.push_back(v.vic);
     EXPECT_EQ(hdmiVics, c.hdmiVics);
+  }
+}
+
+// VIC 97 listed 4:2:0-only: added to the list it leaves that list (a VIC in
+// both is a fault) and keeps its 4:2:0 in the capability map, which the
+// edit makes when there is none.
+TEST(DataBlockCodec, AVicThatJoinsLeavesTheFourTwoZeroOnlyList) {
+  Bytes base = ReadSample(SamplePath("dell-u2412m.bin"));
+  base.resize(256, 0);
+  base[126] = 1;
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> map;
+    std::vector<int> y420Capable;
+  } cases[] = {
+      {"no map", {}, {97}},
+      {"a map of VIC 16", {0xE2, 0x0F, 0x01}, {16, 97}},
+      {"a map of every VIC", {0xE1, 0x0F}, {16, 97}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes image = base;
+    std::vector<std::uint8_t> cea = {0x02, 0x03, 0x00, 0x00, 0x41, 0x10, 0xE3, 0x0E, 0x61, 0x60};
+    cea.insert(cea.end(), c.map.begin(), c.map.end());
+    cea[2] = static_cast<std::uint8_t>(cea.size());
+    std::copy(cea.begin(), cea.end(), image.begin() + 128);
+    EdidEdits edits;
+    edits.addVics = {{97, false}};
+    std::string error;
+    ASSERT_TRUE(ApplyEdits(image, edits, error)) << error;
+    const CeaInfo info = DecodeCea(&image[128]);
+    std::vector<int> vics, y420Only;
+    for (const CeaVic& v : info.vics) vics.push_back(v.vic);
+    for (const CeaVic& v : info.y420Vics) y420Only.push_back(v.vic);
+    EXPECT_EQ(vics, (std::vector<int>{16, 97}));
+    EXPECT_EQ(y420Only, std::vector<int>{96});
+    EXPECT_EQ(DecodeCeaCapabilities(&image[128], info).y420CapabilityMap, c.y420Capable);
   }
 }
 
