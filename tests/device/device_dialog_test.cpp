@@ -43,19 +43,7 @@ struct Seen {
 
 class DeviceDialog : public DeviceTest {
  protected:
-  void Run(std::function<void(CVexmoraDlg&)> body) {
-    CVexmoraDlg dlg;
-    afxdrive::Later([&] {
-      EXPECT_TRUE(afxdrive::Shown(dlg));
-      // The bar's paints and showings.
-      afxdrive::WindowEvents events(*dlg.GetDlgItem(IDC_PROGRESS));
-      bar = &events;
-      body(dlg);
-      bar = nullptr;
-      if (dlg.m_hWnd) dlg.EndDialog(IDCANCEL);
-    });
-    dlg.DoModal();
-  }
+  void Run(const std::function<void(CVexmoraDlg&)>& body) { RunMainWindow(bar, body); }
   void Click(CVexmoraDlg& dlg, int id) { afxdrive::Click(dlg, id); }
   // Records the bar and the port while the next box is up.
   void WatchNextBox(CVexmoraDlg& dlg, Seen& seen) {
@@ -71,12 +59,6 @@ class DeviceDialog : public DeviceTest {
     EXPECT_EQ(script.m_boxes[i].text, text);
     EXPECT_EQ(script.m_boxes[i].caption, caption);
     EXPECT_EQ(script.m_boxes[i].type, type);
-  }
-  // Every command that ran to its end leaves this behind.
-  void ExpectReleased(CVexmoraDlg& dlg) {
-    EXPECT_FALSE(g_serialPort.IsOpen());
-    EXPECT_FALSE(g_serialPort.m_bQuietOpen);
-    EXPECT_FALSE(dlg.m_ctlProgress.IsWindowVisible());
   }
 
   CAfxTestScript script;

@@ -14,26 +14,13 @@
 #include "EdidData.h"
 #include "Vexmora.h"
 #include "VexmoraSim.h"
+#include "main_window_fixture.h"
 #include "serialport.h"
 #include "test_data.h"
 
 inline VexmoraSim::Bytes Sample(const std::string& name) {
   std::ifstream in(SamplePath(name), std::ios::binary);
   return VexmoraSim::Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void ResetImage() {
-  g_edidData.~CEdidData();
-  new (&g_edidData) CEdidData();
-}
-
-// The image as a load leaves it: blocks, padding, valid.
-inline void LoadImage(const VexmoraSim::Bytes& edid) {
-  ResetImage();
-  std::memset(g_edidData.m_byData, 0xFF, sizeof g_edidData.m_byData);
-  std::memcpy(g_edidData.m_byData, edid.data(), edid.size());
-  g_edidData.SetExtensionCount(static_cast<int>(edid.size() / 128) - 1);
-  g_edidData.m_bValid = 1;
 }
 
 // Pinned numbers kept in a folder of the test's own for as long as it lives.

@@ -17,6 +17,7 @@
 #include "VexmoraDlg.h"
 #include "afxdrive.h"
 #include "afxtest.h"
+#include "main_window_fixture.h"
 #include "resource.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -27,20 +28,6 @@
 namespace {
 
 using DC = CDeviceCommands;
-
-void ResetImage() {
-  g_edidData.~CEdidData();
-  new (&g_edidData) CEdidData();
-}
-
-// The image as a load leaves it: blocks, padding, valid.
-void LoadImage(const std::string& edid) {
-  ResetImage();
-  std::memset(g_edidData.m_byData, 0xFF, sizeof g_edidData.m_byData);
-  std::memcpy(g_edidData.m_byData, edid.data(), edid.size());
-  g_edidData.SetExtensionCount(static_cast<int>(edid.size() / 128) - 1);
-  g_edidData.m_bValid = 1;
-}
 
 // Two blocks whose checksums hold, so Write EDID sends them as they are.
 constexpr const char* kSample = "asus-vp247.bin";
@@ -65,24 +52,7 @@ class DeviceWindow : public ::testing::Test {
 #endif
   }
 
-  void Run(std::function<void(CVexmoraDlg&)> body) {
-    CVexmoraDlg dlg;
-    afxdrive::Later([&] {
-      EXPECT_TRUE(afxdrive::Shown(dlg));
-      afxdrive::WindowEvents events(*dlg.GetDlgItem(IDC_PROGRESS));
-      bar = &events;
-      body(dlg);
-      bar = nullptr;
-      if (dlg.m_hWnd) dlg.EndDialog(IDCANCEL);
-    });
-    dlg.DoModal();
-  }
-  // Every command that ran to its end leaves this behind.
-  static void ExpectReleased(CVexmoraDlg& dlg) {
-    EXPECT_FALSE(g_serialPort.IsOpen());
-    EXPECT_FALSE(g_serialPort.m_bQuietOpen);
-    EXPECT_FALSE(dlg.m_ctlProgress.IsWindowVisible());
-  }
+  void Run(const std::function<void(CVexmoraDlg&)>& body) { RunMainWindow(bar, body); }
 
   CAfxTestScript script;
   afxdrive::WindowEvents* bar = nullptr;
