@@ -222,7 +222,10 @@ std::vector<Timing> DetailedTimings(const Bytes& image) {
 }
 
 bool SetMaxMode(Bytes& image, const ModeName& max, bool preferredGiven, std::string& error) {
+  // 640x480 at 60 Hz stays: every CTA-861 sink must list it, and a source
+  // that takes the max mode takes its 25 MHz too.
   const ModePredicate above = [&](const ShownMode& m) {
+    if (IsMode({640, 480, 60, false, {}}, m.width, m.height, m.interlaced, m.refreshHz)) return false;
     return m.width > max.width || m.height > max.height || m.refreshHz > max.refreshHz + 0.5;
   };
   // When no detailed timing is left for DTD 1, the asked mode is the one the

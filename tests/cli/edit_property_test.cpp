@@ -54,6 +54,8 @@ std::vector<NamedEdit> Edits() {
   add("--add-timing 1280x720@50", [](EdidEdits& e) { e.addTimings = {Mode("1280x720@50")}; });
   add("--max-mode 1920x1080@60", [](EdidEdits& e) { e.maxMode = Name("1920x1080@60"); });
   add("--max-mode 1280x720@60", [](EdidEdits& e) { e.maxMode = Name("1280x720@60"); });
+  // Below 60 Hz: 640x480 at 60 Hz, which every CTA-861 sink lists, stays.
+  add("--max-mode 3840x2160@30", [](EdidEdits& e) { e.maxMode = Name("3840x2160@30"); });
   add("--range-limits auto", [](EdidEdits& e) { e.autoRangeLimits = true; });
   add("--add-vic 16", [](EdidEdits& e) { e.addVics = {{16, false}}; });
   add("--add-vic 31", [](EdidEdits& e) { e.addVics = {{31, false}}; });
@@ -200,8 +202,10 @@ constexpr Known kKnown[] = {
     {"lg-hdr-5k.bin", "--remove-timing 1920x1080@60", "Mismatch between CTA-861 and DisplayID native"},
     {"lg-hdr-5k.bin", "--add-vic 16", "Mismatch between CTA-861 and DisplayID native"},
     // edid-decode reads descriptors 3 and 4 as SPWG data only while
-    // descriptor 2 holds a timing; the 1280x800 panel keeps none at 720p.
+    // descriptor 2 holds a timing; the 1280x800 panel keeps none at 720p or
+    // at 30 Hz.
     {"lg-display-lgd4601-v1-19.bin", "--max-mode 1280x720@60", "Alphanumeric Data String: Non-printable"},
+    {"lg-display-lgd4601-v1-19.bin", "--max-mode 3840x2160@30", "Alphanumeric Data String: Non-printable"},
 };
 
 bool IsKnown(const std::string& sample, const std::string& edit, const std::string& failure) {
