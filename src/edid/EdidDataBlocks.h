@@ -1,8 +1,8 @@
-// The CTA-861 data blocks in one table keyed by tag, extended tag and OUI:
-// each kind's name and length rule side by side, and the readers of the
-// fields that name modes, and the kinds edits rewrite with their typed
-// values, readers and encoders (VIC lists, the 4:2:0 map, speakers, audio,
-// the HDMI block). Decoding, checks, the mode list and the edits all read a
+// The CTA-861 data blocks in one table keyed by tag, extended tag and OUI
+// (each kind's name and length rule side by side), the readers of the
+// fields that name modes, and for the kinds edits rewrite a typed value with
+// its reader and encoder (VIC lists, the 4:2:0 map, speakers, audio, the
+// HDMI block). Decoding, checks, the mode list and the edits all read a
 // data block through here.
 #pragma once
 
