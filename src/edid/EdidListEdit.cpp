@@ -213,6 +213,50 @@ bool RemoveTimings(Bytes& image, const ModePredicate& drop, bool firstMayEmpty, 
   return true;
 }
 
+// Lays descriptors `first` to 4 out again as timings, `dtd`, the display
+// descriptors, then what is free; false when none is free.
+bool PlaceInBase(Bytes& image, const BaseInfo& base, const Descriptor& dtd, int first) {
+  std::vector<Descriptor> timings, displays, free;
+  for (const DescriptorSlot& slot : base.descriptors) {
+    if (slot.slot < first) continue;
+    Descriptor bytes;
+    std::copy_n(image.data() + slot.offset, kDescriptorSize, bytes.begin());
+    (slot.Free() ? free : slot.tag < 0 ? timings : displays).push_back(bytes);
+  }
+  if (free.empty()) return false;
+  free.erase(free.begin());
+  timings.push_back(dtd);
+  std::uint8_t* at = image.data() + kFirstDescriptor + kDescriptorSize * (first - 1);
+  for (const auto* group : {&timings, &displays, &free})
+    for (const Descriptor& d : *group) at = std::copy(d.begin(), d.end(), at);
+  return true;
+}
+
+// After the leading timings of the first CEA block (revisions 1 and 2 carry
+// timings too): never behind a display descriptor or an all-zero slot, where
+// decoders stop listing timings.
+bool PlaceInCea(Bytes& image, const Descriptor& dtd, std::string& error) {
+  const std::vector<std::size_t> ceas = CeaBlocks(image, 1);
+  CeaLayout l;
+  if (ceas.empty() || !ReadCeaLayout(image.data() + ceas.front(), l)) {
+    error =
+        "add timing: no descriptor slot of the base block is free and there is no CEA-861 block to take it";
+    return false;
+  }
+  const std::vector<TimingSlot> leading = DecodeCea(image.data() + ceas.front()).detailedTimings;
+  std::size_t at = 0;
+  while (at < leading.size() && leading[at].slot == static_cast<int>(at) + 1) ++at;
+  l.timings.insert(l.timings.begin() + static_cast<long>(at), dtd);
+  if (CeaLayoutSize(l) > 127) {
+    error = "add timing: no descriptor slot of the base block is free and " + BlockName(ceas.front()) +
+            " has no room for another 18 bytes (" + std::to_string(127 + kDescriptorSize - CeaLayoutSize(l)) +
+            " free)";
+    return false;
+  }
+  WriteCeaLayout(image.data() + ceas.front(), l);
+  return true;
+}
+
 }  // namespace
 
 bool IsMode(const ModeName& mode, int width, int height, bool interlaced, double refreshHz) {
@@ -249,45 +293,12 @@ bool AddDetailedTiming(Bytes& image, const Timing& timing, std::string& error) {
   const std::optional<Descriptor> dtd = EncodeDescriptor(t, error);
   if (!dtd) return false;
   // Detailed timings come before display descriptors: descriptors 2 to 4
-  // are laid out again as timings, the new one, the display descriptors,
-  // then what is free.
-  std::vector<Descriptor> timings, displays, free;
-  for (const DescriptorSlot& slot : DecodeBase(image.data()).descriptors) {
-    if (slot.slot == 1) continue;
-    Descriptor bytes;
-    std::copy_n(image.data() + slot.offset, kDescriptorSize, bytes.begin());
-    (slot.Free() ? free : slot.tag < 0 ? timings : displays).push_back(bytes);
-  }
-  if (!free.empty()) {
-    free.erase(free.begin());
-    timings.push_back(*dtd);
-    std::uint8_t* at = image.data() + kFirstDescriptor + kDescriptorSize;
-    for (const auto* group : {&timings, &displays, &free})
-      for (const Descriptor& d : *group) at = std::copy(d.begin(), d.end(), at);
-    return true;
-  }
-  // Revisions 1 and 2 carry detailed timings too.
-  const std::vector<std::size_t> ceas = CeaBlocks(image, 1);
-  CeaLayout l;
-  if (ceas.empty() || !ReadCeaLayout(image.data() + ceas.front(), l)) {
-    error =
-        "add timing: no descriptor slot of the base block is free and there is no CEA-861 block to take it";
-    return false;
-  }
-  // After the leading timings: never behind a display descriptor or an
-  // all-zero slot, where decoders stop listing timings.
-  const std::vector<TimingSlot> leading = DecodeCea(image.data() + ceas.front()).detailedTimings;
-  std::size_t at = 0;
-  while (at < leading.size() && leading[at].slot == static_cast<int>(at) + 1) ++at;
-  l.timings.insert(l.timings.begin() + static_cast<long>(at), *dtd);
-  if (CeaLayoutSize(l) > 127) {
-    error = "add timing: no descriptor slot of the base block is free and " + BlockName(ceas.front()) +
-            " has no room for another 18 bytes (" + std::to_string(127 + kDescriptorSize - CeaLayoutSize(l)) +
-            " free)";
-    return false;
-  }
-  WriteCeaLayout(image.data() + ceas.front(), l);
-  return true;
+  // take the new one after their timings. While descriptor 1 holds none,
+  // the new one would follow a display descriptor there, so it takes
+  // descriptor 1, the preferred timing's place, and the rest move down.
+  const BaseInfo base = DecodeBase(image.data());
+  return PlaceInBase(image, base, *dtd, base.descriptors.front().tag < 0 ? 2 : 1) ||
+         PlaceInCea(image, *dtd, error);
 }
 
 bool RemoveMode(Bytes& image, const ModeName& mode, std::string& error, bool preferredGiven) {

@@ -151,6 +151,18 @@ Bytes RandomImage(std::mt19937& rng) {
   return b;
 }
 
+// DELL U2312HM with its name in descriptor 1 and no detailed timing: a
+// timing added after a display descriptor is out of order.
+Bytes NameFirst() {
+  const std::string raw = ReadAll(SamplePath("dell-u2312hm.bin"));
+  Bytes b(raw.begin(), raw.begin() + kBlockSize);
+  std::copy(b.begin() + 90, b.begin() + 108, b.begin() + 54);
+  std::fill(b.begin() + 90, b.begin() + 108, 0);
+  b[93] = 0x10;
+  FixChecksums(b.data(), 1);
+  return b;
+}
+
 // The lines of edid-decode's "Failures:" list, without the block headings,
 // and its warnings about native timings.
 std::set<std::string> OracleFailures(const fs::path& file) {
@@ -219,6 +231,7 @@ TEST(EditProperty, EveryEditDecodesWithNoNewFailure) {
     if (b.size() > 4 * kBlockSize) continue;
     inputs.emplace_back(p.filename().string(), b);
   }
+  inputs.emplace_back("name in descriptor 1", NameFirst());
   std::mt19937 rng(28);
   for (int k = 0; k < 12; ++k) inputs.emplace_back("random " + std::to_string(k), RandomImage(rng));
 
