@@ -119,6 +119,42 @@ void FilterBaseDetailed(Bytes& image, const ModePredicate& drop, Tally& tally) {
   }
 }
 
+namespace {
+
+// Descriptors `first` to 4 laid out again: the timings, `added` when given
+// (in place of the first free slot), then the rest, free slots last when
+// one was taken.
+bool LayOut(Bytes& image, int first, const Descriptor* added) {
+  std::vector<Descriptor> timings, displays, free;
+  for (const DescriptorSlot& slot : DecodeBase(image.data()).descriptors) {
+    if (slot.slot < first) continue;
+    Descriptor bytes;
+    std::copy_n(image.data() + slot.offset, kDescriptorSize, bytes.begin());
+    (slot.tag < 0 ? timings : added && slot.Free() ? free : displays).push_back(bytes);
+  }
+  if (added) {
+    if (free.empty()) return false;
+    free.erase(free.begin());
+    timings.push_back(*added);
+  }
+  std::uint8_t* at = image.data() + kFirstDescriptor + kDescriptorSize * (first - 1);
+  for (const auto* group : {&timings, &displays, &free})
+    for (const Descriptor& d : *group) at = std::copy(d.begin(), d.end(), at);
+  return true;
+}
+
+}  // namespace
+
+// A timing behind a display descriptor is out of order: descriptors 2 to 4
+// take the new one after their timings. While descriptor 1 holds no timing
+// it takes descriptor 1, the preferred timing's place, and the rest move
+// down.
+bool PlaceInBase(Bytes& image, const Descriptor& dtd) {
+  return LayOut(image, DecodeBase(image.data()).descriptors.front().tag < 0 ? 2 : 1, &dtd);
+}
+
+void TimingsFirst(Bytes& image) { LayOut(image, 2, nullptr); }
+
 std::optional<RangeLimits> ParseRangeLimits(const std::string& text, std::string& error) {
   RangeLimits r;
   int clock = 0;

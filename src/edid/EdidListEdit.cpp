@@ -207,28 +207,10 @@ bool RemoveTimings(Bytes& image, const ModePredicate& drop, bool firstMayEmpty, 
             "place; give a new preferred timing with it";
     return false;
   }
+  TimingsFirst(work);
   if (!WriteCeaBlocks(work, blocks, what, error)) return false;
   RecountNative(image, work);
   image = std::move(work);
-  return true;
-}
-
-// Lays descriptors `first` to 4 out again as timings, `dtd`, the display
-// descriptors, then what is free; false when none is free.
-bool PlaceInBase(Bytes& image, const BaseInfo& base, const Descriptor& dtd, int first) {
-  std::vector<Descriptor> timings, displays, free;
-  for (const DescriptorSlot& slot : base.descriptors) {
-    if (slot.slot < first) continue;
-    Descriptor bytes;
-    std::copy_n(image.data() + slot.offset, kDescriptorSize, bytes.begin());
-    (slot.Free() ? free : slot.tag < 0 ? timings : displays).push_back(bytes);
-  }
-  if (free.empty()) return false;
-  free.erase(free.begin());
-  timings.push_back(dtd);
-  std::uint8_t* at = image.data() + kFirstDescriptor + kDescriptorSize * (first - 1);
-  for (const auto* group : {&timings, &displays, &free})
-    for (const Descriptor& d : *group) at = std::copy(d.begin(), d.end(), at);
   return true;
 }
 
@@ -292,13 +274,7 @@ bool AddDetailedTiming(Bytes& image, const Timing& timing, std::string& error) {
   }
   const std::optional<Descriptor> dtd = EncodeDescriptor(t, error);
   if (!dtd) return false;
-  // Detailed timings come before display descriptors: descriptors 2 to 4
-  // take the new one after their timings. While descriptor 1 holds none,
-  // the new one would follow a display descriptor there, so it takes
-  // descriptor 1, the preferred timing's place, and the rest move down.
-  const BaseInfo base = DecodeBase(image.data());
-  return PlaceInBase(image, base, *dtd, base.descriptors.front().tag < 0 ? 2 : 1) ||
-         PlaceInCea(image, *dtd, error);
+  return PlaceInBase(image, *dtd) || PlaceInCea(image, *dtd, error);
 }
 
 bool RemoveMode(Bytes& image, const ModeName& mode, std::string& error, bool preferredGiven) {
@@ -338,12 +314,14 @@ bool RemoveDtd(Bytes& image, int dtd, std::string& error) {
       error = "DTD 1 (the preferred timing) cannot go: no other detailed timing is left to take its place";
       return false;
     }
+    TimingsFirst(work);
     if (!WriteCeaBlocks(work, blocks, "remove DTD 1", error)) return false;
     image = std::move(work);
     return true;
   }
   if (place->block == 0) {
     WriteDummyDescriptor(image.data() + place->offset);
+    TimingsFirst(image);
     return true;
   }
   const std::size_t at = static_cast<std::size_t>(place->block) * kBlockSize;
