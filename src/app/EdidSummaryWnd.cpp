@@ -213,10 +213,7 @@ struct CEdidSummaryWnd::Parts {
 
   Parts(CEdidSummaryWnd& w, CEdidData& img) : wnd(w), image(img) {}
 
-  edid::Bytes Bytes() const {
-    const int count = std::min<int>(image.m_byBlockCount, CEdidData::kMaxBlocks);
-    return edid::Bytes(image.m_byData, image.m_byData + count * CEdidData::kBlockSize);
-  }
+  edid::Bytes Bytes() const { return image.GetImage().bytes(); }
   CWnd& PageOf(CEdidSummaryWnd::Page p) { return *pages[static_cast<std::size_t>(p)]; }
   std::string Text(int nID) {
     CString s;
@@ -805,7 +802,9 @@ void CEdidSummaryWnd::Refresh() {
 
 void CEdidSummaryWnd::FixChecksums() {
   CEdidData& image = m_p->image;
-  edid::FixChecksums(image.m_byData, std::min<int>(image.m_byBlockCount, CEdidData::kMaxBlocks));
+  // Padding behind a one-block image is no block: a checksum there would
+  // make it one.
+  edid::FixChecksums(image.m_byData, image.GetImage().Blocks());
   Refresh();
   if (m_onImageChanged) m_onImageChanged();
 }
@@ -864,14 +863,13 @@ void CEdidSummaryWnd::Apply() {
     return;
   }
   if (edits.Empty()) return;
-  const std::size_t blocks = edid::BlockCount(bytes);
-  std::copy(bytes.begin(), bytes.end(), image.m_byData);
-  if (static_cast<int>(blocks) != image.m_byBlockCount) {
-    // As a one-block file loads: the second block's bytes 0xFF, the rest 0.
-    std::fill(image.m_byData + blocks * CEdidData::kBlockSize, std::end(image.m_byData), 0);
-    if (blocks == 1) std::fill_n(image.m_byData + CEdidData::kBlockSize, CEdidData::kBlockSize, 0xFF);
-    image.SetExtensionCount(static_cast<int>(blocks) - 1);
+  std::string why;
+  const std::optional<edid::Image> edited = edid::Image::FromBytes(std::move(bytes), &why);
+  if (!edited) {
+    AfxMessageBox(("The edited image cannot be kept: " + why).c_str(), MB_ICONWARNING);
+    return;
   }
+  image.SetImage(*edited);
   for (const std::string& note : notes) m_p->notes += (m_p->notes.empty() ? "" : "\n") + note;
   Refresh();
   if (m_onImageChanged) m_onImageChanged();

@@ -31,11 +31,7 @@ void ShowProductionDialog(const CEdidData& image, int nPort, int nBaud, CWnd* pP
 }
 
 CProductionDlg::CProductionDlg(const CEdidData& image, int nPort, int nBaud, CWnd* pParent)
-    : CDialog(IDD_PRODUCTION, pParent),
-      m_image(image.m_byData, image.m_byData + std::min<int>(image.m_byBlockCount, CEdidData::kMaxBlocks) *
-                                                   CEdidData::kBlockSize),
-      m_nPort(nPort),
-      m_nBaud(nBaud) {
+    : CDialog(IDD_PRODUCTION, pParent), m_image(image.GetImage().bytes()), m_nPort(nPort), m_nBaud(nBaud) {
   m_strMade = "auto";
   m_strLedger = DefaultLedgerPath().c_str();
   char host[256] = "";

@@ -45,12 +45,6 @@ std::vector<BYTE> ImageContent(const CEdidData& image) {
   return v;
 }
 
-// The blocks an image counts, as a command sends them.
-edid::Bytes BlocksOf(const CEdidData& image, int nBlocks) {
-  const int n = std::clamp(nBlocks, 0, static_cast<int>(CEdidData::kMaxBlocks));
-  return edid::Bytes(image.m_byData, image.m_byData + n * CEdidData::kBlockSize);
-}
-
 // A read of the box for a comparison: the window's port, speed, progress bar
 // and error boxes, but neither its image nor its path, and no "finished" box,
 // since the comparison has the last word.
@@ -362,7 +356,7 @@ bool CVexmoraDlg::ReadBoxImage(edid::Bytes& bytes) {
   CReadBackHost host(*this);
   CDeviceCommands reader(host, g_serialPort, readBack);
   if (reader.ReadEdid() != CDeviceCommands::Done) return false;
-  bytes = BlocksOf(readBack, reader.AnnouncedBlocks());
+  bytes = readBack.GetImage().bytes();
   return true;
 }
 
@@ -370,7 +364,8 @@ bool CVexmoraDlg::ReadBoxImage(edid::Bytes& bytes) {
 // as vexmora-cli write --verify does.
 void CVexmoraDlg::OnWriteVerify() {
   if (!ConfirmChecksums()) return;
-  const edid::Bytes written = BlocksOf(g_edidData, g_edidData.m_byBlockCount);
+  // What the write sends: the padding behind a one-block image stays home.
+  const edid::Bytes written = g_edidData.GetImage().bytes();
   if (m_device.WriteEdid() != CDeviceCommands::Done) return;
   MarkClean();
   edid::Bytes readBack;

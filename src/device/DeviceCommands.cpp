@@ -104,8 +104,7 @@ void CDeviceCommands::DrainLine(int nBaud) {
 }
 
 int CDeviceCommands::BlocksToSend(const CEdidData& image) {
-  const int nBlocks = std::min<int>(image.m_byBlockCount, CEdidData::kMaxBlocks);
-  return static_cast<int>(edid::CountedBlocks(image.m_byData, static_cast<std::size_t>(nBlocks)));
+  return static_cast<int>(image.GetImage().Blocks());
 }
 
 CDeviceCommands::Result CDeviceCommands::ReadEdid() {
@@ -127,13 +126,15 @@ CDeviceCommands::Result CDeviceCommands::ReadEdid() {
       m_host.ShowProgress(FALSE);
       return BadCount;
     }
+    // Read aside: a read cut short leaves the image as it was.
+    edid::Bytes read;
     if (bReady) {
-      m_image.SetExtensionCount(byCount);
       Delay(100);
-      const int nBytes = (m_image.GetExtensionCount() + 1) * CEdidData::kBlockSize;
+      read.resize((byCount + 1u) * CEdidData::kBlockSize);
+      const int nBytes = static_cast<int>(read.size());
       m_host.SetProgressRange(0, static_cast<short>(nBytes));
       for (int i = 0; i < nBytes && bReady; ++i) {
-        if (m_port.Read(&m_image.m_byData[i], 1) != 1) {
+        if (m_port.Read(&read[static_cast<std::size_t>(i)], 1) != 1) {
           bReady = false;
         } else {
           Delay(1);
@@ -149,10 +150,7 @@ CDeviceCommands::Result CDeviceCommands::ReadEdid() {
     }
 
     m_nAnnouncedBlocks = byCount + 1;
-    if (byCount == 0) {
-      std::memset(m_image.m_byData + CEdidData::kBlockSize, 0xFF, CEdidData::kBlockSize);
-      m_image.SetExtensionCount(1);
-    }
+    m_image.SetImage(edid::Image::FromBytes(std::move(read))->AsRead());
     m_host.ShowMessage(kReadFinished, kCaptionTransmission, MB_OK);
     m_image.ClearLengthOverrides();
     ClosePort();

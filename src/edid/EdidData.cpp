@@ -43,6 +43,14 @@ int CEdidData::GetExtensionCount() { return m_byBlockCount - 1; }
 
 BOOL CEdidData::IsValid() { return m_bValid; }
 
+edid::Image CEdidData::GetImage() const { return edid::Image::FromStore(m_byData, m_byBlockCount); }
+
+void CEdidData::SetImage(const edid::Image& image) {
+  image.ToStore(m_byData);
+  SetExtensionCount(static_cast<int>(image.Blocks()) - 1);
+  m_bValid = 1;
+}
+
 BOOL CEdidData::FormatByte(int nIndex, CString& str) {
   ASSERT(nIndex >= 0 && nIndex < kMaxBlocks * kBlockSize);
   char szText[2];
@@ -181,7 +189,7 @@ BOOL CEdidData::LoadFrom(ReadFn read) {
     if (read(&m_szPair[1], 1) == 0) break;
     m_byData[i++] = static_cast<BYTE>(TextToValue(2, m_szPair, 16));
   }
-  if (m_byBlockCount == 1) std::memset(m_byData + kBlockSize, 0xFF, kBlockSize);
+  edid::PadStore(m_byData, m_byBlockCount);
   m_bValid = i == nBytes ? 1 : 0;
   return m_bValid;
 }

@@ -2,12 +2,17 @@
 // which every byte is shown and typed, and the .edd reader and writer.
 #pragma once
 
+#include "Image.h"
 #include "afxbase.h"
 #include "afxfile.h"
 
 class CEdidData : public CFile {
  public:
-  enum { kBlockSize = 128, kMaxBlocks = 4, kHeaderSize = 16 };
+  enum {
+    kBlockSize = static_cast<int>(edid::kBlockSize),
+    kMaxBlocks = static_cast<int>(edid::Image::kMaxBlocks),
+    kHeaderSize = 16
+  };
 
   CEdidData();
   ~CEdidData() override;
@@ -16,6 +21,13 @@ class CEdidData : public CFile {
   BOOL SetExtensionCount(int n);
   int GetExtensionCount();
   BOOL IsValid();
+
+  // The blocks that count, padding left out: what is checked, sent and
+  // compared.
+  edid::Image GetImage() const;
+  // Puts a whole image in, its block count with it, the store behind it
+  // padded; the .edd header's length settings stay.
+  void SetImage(const edid::Image& image);
 
   BOOL FormatByte(int nIndex, CString& str);
   BOOL SetByteFromText(int nIndex, const CString& str);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "EdidFrame.h"
+#include "Image.h"
 
 namespace edid {
 
@@ -15,7 +16,7 @@ enum class EdidFormat { Edd, Binary, Hex, CArray, Xxd, EdidDecode };
 const char* FormatName(EdidFormat format);
 
 // The image holds four blocks; the analysis commands read longer dumps too.
-constexpr std::size_t kImageBlocks = 4;
+constexpr std::size_t kImageBlocks = Image::kMaxBlocks;
 constexpr std::size_t kMaxReadBlocks = 256;
 // No EDID in any form comes near this; a longer input (or one that never
 // ends, like /dev/zero) is refused once this much is read.

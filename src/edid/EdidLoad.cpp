@@ -14,7 +14,7 @@ enum class RawCheck { NotRaw, Taken, Refused };
 
 // Raw EDID: a binary or hexadecimal text whose bytes start with the header
 // pattern. It is never an .edd header, so it never reaches that reader.
-RawCheck CheckRaw(const std::string& path, const std::string& content, Bytes& bytes, std::string& error) {
+RawCheck CheckRaw(const std::string& path, const std::string& content, Image& taken, std::string& error) {
   EdidImage image;
   std::string why;
   if (content.empty() || LooksLikeEdd(content) || !ParseEdidContent(content, image, why))
@@ -23,18 +23,12 @@ RawCheck CheckRaw(const std::string& path, const std::string& content, Bytes& by
       image.format != EdidFormat::EdidDecode)
     return RawCheck::NotRaw;
   if (image.bytes.size() < 8 || !HasHeaderPattern(image.bytes.data())) return RawCheck::NotRaw;
-  const std::string what = std::string(" (") + FormatName(image.format) + ")";
-  if (image.bytes.size() % kBlockSize != 0) {
-    error = path + ": " + std::to_string(image.bytes.size()) +
-            " bytes is not a whole number of 128-byte blocks" + what + "; the image is unchanged";
+  std::optional<Image> whole = Image::FromBytes(std::move(image.bytes), &why);
+  if (!whole) {
+    error = path + ": " + why + " (" + FormatName(image.format) + "); the image is unchanged";
     return RawCheck::Refused;
   }
-  if (BlockCount(image.bytes) > CEdidData::kMaxBlocks) {
-    error = path + ": " + std::to_string(BlockCount(image.bytes)) + " blocks, more than the image holds (" +
-            std::to_string(CEdidData::kMaxBlocks) + ")" + what + "; the image is unchanged";
-    return RawCheck::Refused;
-  }
-  bytes = std::move(image.bytes);
+  taken = std::move(*whole);
   return RawCheck::Taken;
 }
 
@@ -69,23 +63,19 @@ struct ImageState {
 
 }  // namespace
 
-void SetImageBytes(CEdidData& image, const Bytes& bytes) {
-  const std::size_t size = std::min<std::size_t>(bytes.size(), sizeof image.m_byData);
-  std::fill(std::begin(image.m_byData), std::end(image.m_byData), 0xFF);
-  std::copy_n(bytes.begin(), size, image.m_byData);
-  std::memset(image.m_byHeader, 0, sizeof image.m_byHeader);
-  image.ClearLengthOverrides();
-  image.m_nVideoLen = 0;
-  image.m_nAudioLen = 0;
-  image.SetExtensionCount(static_cast<int>(size / kBlockSize) - 1);
-  image.m_bValid = 1;
+void SetImageBytes(CEdidData& data, const Image& image) {
+  std::memset(data.m_byHeader, 0, sizeof data.m_byHeader);
+  data.ClearLengthOverrides();
+  data.m_nVideoLen = 0;
+  data.m_nAudioLen = 0;
+  data.SetImage(image);
 }
 
 bool ImportImageContent(const std::string& content, CEdidData& image) {
-  Bytes bytes;
+  Image taken;
   std::string error;
-  if (CheckRaw("", content, bytes, error) != RawCheck::Taken) return false;
-  SetImageBytes(image, bytes);
+  if (CheckRaw("", content, taken, error) != RawCheck::Taken) return false;
+  SetImageBytes(image, taken);
   return true;
 }
 
@@ -108,10 +98,10 @@ LoadKind LoadImageFile(const std::string& path, CEdidData& image, std::string& e
             " bytes; no EDID file is that long; the image is unchanged";
     return LoadKind::Refused;
   }
-  Bytes bytes;
-  switch (CheckRaw(path, content, bytes, error)) {
+  Image taken;
+  switch (CheckRaw(path, content, taken, error)) {
     case RawCheck::Taken:
-      SetImageBytes(image, bytes);
+      SetImageBytes(image, taken);
       return LoadKind::Imported;
     case RawCheck::Refused:
       return LoadKind::Refused;
@@ -136,8 +126,8 @@ LoadKind LoadImageFile(const std::string& path, CEdidData& image, std::string& e
     if (!edd)
       error = path + ": no EDID in it (neither .edd, raw EDID nor its hexadecimal text)";
     else if (blocks > CEdidData::kMaxBlocks)
-      error = path + ": .edd header asks for " + std::to_string(blocks) + " blocks, more than the image holds (" +
-              std::to_string(CEdidData::kMaxBlocks) + ")";
+      error = path + ": .edd header asks for " + std::to_string(blocks) +
+              " blocks, more than the image holds (" + std::to_string(CEdidData::kMaxBlocks) + ")";
     else
       error = path + ": .edd data ends before its " + std::to_string(blocks) + " block(s) do";
     error += "; the image is unchanged";

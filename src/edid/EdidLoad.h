@@ -9,9 +9,9 @@
 
 namespace edid {
 
-// Whole blocks (at most four) into the image: valid, block count from the
-// size, a fresh .edd header, no length overrides; the bytes past them 0xFF.
-void SetImageBytes(CEdidData& image, const Bytes& bytes);
+// An image taken in whole, as an import or a production unit is: a fresh
+// .edd header and no length overrides.
+void SetImageBytes(CEdidData& data, const Image& image);
 
 // Imports content as Load File imports a raw EDID binary or hexadecimal
 // text: 1 to 4 whole blocks starting with the header pattern. False, with

@@ -309,8 +309,11 @@ UnitResult CProductionRun::Program(const std::optional<ScannedLabel>& label) {
   CRunHost host(m_job, m_observer);
   CSerialPort port;
   try {
+    std::string why;
+    const std::optional<edid::Image> whole = edid::Image::FromBytes(image, &why);
+    if (!whole) return record(UnitResult::Failed, "edit: " + why);
     CEdidData sent;
-    edid::SetImageBytes(sent, image);
+    edid::SetImageBytes(sent, *whole);
     CDeviceCommands commands(host, port, sent);
     host.m_stage = "sending";
     const CDeviceCommands::Result result =

@@ -31,7 +31,7 @@ TEST(ProductionDialog, EnterProgramsTheNextUnitVerifiedAndRecorded) {
 
   const std::string raw = ReadAll(SamplePath("asus-vp247.bin"));
   CEdidData image;
-  edid::SetImageBytes(image, edid::Bytes(raw.begin(), raw.end()));
+  edid::SetImageBytes(image, *edid::Image::FromBytes(edid::Bytes(raw.begin(), raw.end())));
   CAfxTestScript script;  // no message box is expected
   CProductionDlg dlg(image, 1, 9600);
   auto text = [&](int nID) {

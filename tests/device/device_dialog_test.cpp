@@ -127,22 +127,20 @@ TEST_F(DeviceDialog, ReadTakesTheBoxImageAndPadsOneBlockToTwo) {
 }
 
 // No answer, silence mid-image and a count the image cannot hold: the box
-// says not ready; the image keeps what arrived, nothing else changes.
+// says not ready and the image stays as it was, not half replaced.
 TEST_F(DeviceDialog, ReadThatIsNotAnsweredInFullSaysNotReady) {
   struct Case {
     const char* name;
     std::function<void(VexmoraSim&)> misbehave;
-    int blockCount;       // after the command
-    int received;         // image bytes stored
     const char* message;  // none: the not-ready message
   };
   const Case cases[] = {
-      {"no answer", [](VexmoraSim& s) { s.SetNeverAnswer(true); }, 4, 0, nullptr},
-      {"silent after 100 bytes", [](VexmoraSim& s) { s.SetSilentAfter(100); }, 2, 100, nullptr},
+      {"no answer", [](VexmoraSim& s) { s.SetNeverAnswer(true); }, nullptr},
+      {"silent after 100 bytes", [](VexmoraSim& s) { s.SetSilentAfter(100); }, nullptr},
       // The box answered: what it said is named, not the connector.
-      {"extension count 4", [](VexmoraSim& s) { s.SetExtensionCount(4); }, 4, 0,
+      {"extension count 4", [](VexmoraSim& s) { s.SetExtensionCount(4); },
        "The Vexmora announced 4 extension blocks; an image holds at most 3."},
-      {"extension count 255", [](VexmoraSim& s) { s.SetExtensionCount(255); }, 4, 0,
+      {"extension count 255", [](VexmoraSim& s) { s.SetExtensionCount(255); },
        "The Vexmora announced 255 extension blocks; an image holds at most 3."},
   };
   const Bytes edid = Sample("dell-u2414h-badck.bin");
@@ -166,8 +164,8 @@ TEST_F(DeviceDialog, ReadThatIsNotAnsweredInFullSaysNotReady) {
       ExpectBox(0, c.message ? c.message : NotReady(DC::kReadNotReady), DC::kCaptionError, MB_ICONWARNING);
       EXPECT_EQ(script.m_boxes.size(), 1u);
       ExpectReleased(dlg);
-      EXPECT_EQ(g_edidData.m_byBlockCount, c.blockCount);
-      for (int i = 0; i < 512; ++i) ASSERT_EQ(g_edidData.m_byData[i], i < c.received ? edid[i] : 0x5A) << i;
+      EXPECT_EQ(g_edidData.m_byBlockCount, 4);
+      for (int i = 0; i < 512; ++i) ASSERT_EQ(g_edidData.m_byData[i], 0x5A) << i;
       EXPECT_TRUE(g_edidData.m_bValid);
       EXPECT_EQ(Text(dlg, IDC_CODE_PATH), "/data/old.edd");
     });

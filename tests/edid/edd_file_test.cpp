@@ -144,7 +144,7 @@ TEST_F(EddFile, OneBlockFilePadsTheSecondBlock) {
   EXPECT_EQ(image.m_byBlockCount, 1);
   EXPECT_EQ(0, std::memcmp(image.m_byData, source.m_byData, 128));
   for (int i = 128; i < 256; ++i) ASSERT_EQ(image.m_byData[i], 0xFF) << i;
-  EXPECT_EQ(image.m_byData[256], 0);
+  EXPECT_EQ(image.m_byData[511], 0xFF);  // behind the image the store reads as erased
 }
 
 TEST_F(EddFile, ShortFileLeavesThePartialState) {

@@ -150,6 +150,19 @@ TEST_F(Gui, WriteAndVerifyReadsTheBoxBackAndSaysItHoldsTheImage) {
     EXPECT_EQ(Image(512), loaded);
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), SamplePath("dell-u2412m.bin"));
     EXPECT_FALSE(g_serialPort.IsOpen());
+
+    // Read back into the window, the one block is followed by its padding;
+    // the write sends the block alone and the comparison weighs it alone.
+    script.m_boxes.clear();
+    script.AnswerBox(IDOK);
+    afxdrive::Click(dlg, IDC_READ_EDID);
+    ASSERT_EQ(g_edidData.m_byBlockCount, 2);
+    script.m_boxes.clear();
+    script.AnswerBox(IDOK);
+    script.AnswerBox(IDOK);
+    ASSERT_TRUE(afxdrive::ChooseMenu(dlg, ID_DEVICE_WRITE_VERIFY));
+    ASSERT_EQ(script.m_boxes.size(), 2u);
+    EXPECT_EQ(script.m_boxes[1].text, "Verified: the Vexmora holds the image written (128 bytes).");
   });
 }
 

@@ -333,8 +333,10 @@ TEST_F(SummaryWindow, FixChecksumsSetsByte127OfEachBlockPresentOnly) {
     std::string fixed;  // the whole 512-byte image after the fix
   };
   const Case cases[] = {
-      {"acer.edd", acer, acerFixed + std::string(256, '\0')},
-      {"one.edd", one, oneFixed + std::string(128, '\xFF') + std::string(256, '\0')},
+      {"acer.edd", acer, acerFixed + std::string(256, '\xFF')},
+      {"one.edd", one, oneFixed + std::string(384, '\xFF')},
+      // Saved after a read of the box: the padding is in the file.
+      {"read.edd", one + std::string(128, '\xFF'), oneFixed + std::string(384, '\xFF')},
   };
   Run([&](CVexmoraDlg& dlg) {
     CEdidSummaryWnd* w = Open(dlg);
@@ -539,8 +541,7 @@ TEST_F(SummaryWindow, ApplyWritesTheEditedFieldsIntoTheImage) {
     Click(w, IDC_DROP_EXTENSIONS);
     Click(w, IDC_APPLY);
     EXPECT_EQ(g_edidData.m_byBlockCount, 1);
-    EXPECT_EQ(Image(), applied.substr(0, 126) + '\0' + char(applied[127] + 1) + std::string(128, '\xFF') +
-                           std::string(256, '\0'));
+    EXPECT_EQ(Image(), applied.substr(0, 126) + '\0' + char(applied[127] + 1) + std::string(384, '\xFF'));
     EXPECT_EQ(Text(w, Field(kExtensions)), "0, 0 present");
     EXPECT_FALSE(Enabled(w, IDC_DROP_EXTENSIONS));
 

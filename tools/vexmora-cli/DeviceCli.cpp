@@ -204,9 +204,7 @@ int RunCommand(Transfer transfer, const BoxOptions* box, std::ostream& err, F&& 
 
 // The blocks of the image that count: padding behind a one-block image is
 // neither checked, sent nor compared.
-Bytes ImageBytes(const CEdidData& image) {
-  return Bytes(image.m_byData, image.m_byData + CDeviceCommands::BlocksToSend(image) * CEdidData::kBlockSize);
-}
+Bytes ImageBytes(const CEdidData& image) { return image.GetImage().bytes(); }
 
 // One command's own port and image: nothing is shared between commands.
 struct Box {
@@ -260,14 +258,6 @@ bool Parse(const Common& common, const char* usage, bool bOutput, bool bYes, boo
   return true;
 }
 
-// What the box's image holds after a read: a one-block image padded to two
-// blocks with 0xFF.
-Bytes PaddedAsRead(const Bytes& announced) {
-  Bytes padded = announced;
-  if (padded.size() == CEdidData::kBlockSize) padded.resize(2 * CEdidData::kBlockSize, 0xFF);
-  return padded;
-}
-
 // Saves an image read from the box; the format follows the name, .edd when
 // it says none, and hexadecimal on standard output. An .edd holds the image
 // as the window would save it, padding and all; raw and hex output the blocks
@@ -277,7 +267,9 @@ bool SaveImage(const std::string& path, const Bytes& bytes, std::ostream& err,
   const EdidFormat format =
       path == "-" ? EdidFormat::Hex : OutputFormatFor(path, "").value_or(EdidFormat::Edd);
   EdidImage image;
-  image.bytes = format == EdidFormat::Edd ? PaddedAsRead(bytes) : bytes;
+  image.bytes = bytes;
+  if (const std::optional<Image> read = Image::FromBytes(bytes); read && format == EdidFormat::Edd)
+    image.bytes = read->AsRead().bytes();
   if (blocks) *blocks = BlockCount(image.bytes);
   std::string error;
   if (WriteEdidFile(path, image, format, error)) return true;
@@ -301,7 +293,12 @@ bool LoadInput(const std::string& path, const std::string& content, CEdidData& d
     err << error << "\n";
     return false;
   }
-  SetImageBytes(data, image.bytes);
+  const std::optional<Image> whole = Image::FromBytes(std::move(image.bytes), &error);
+  if (!whole) {
+    err << path << ": " << error << "\n";
+    return false;
+  }
+  SetImageBytes(data, *whole);
   return true;
 }
 
