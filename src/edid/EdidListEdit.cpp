@@ -369,9 +369,10 @@ void FollowPreferred(const Bytes& before, Bytes& image) {
   // The native timing is the preferred one: a count that named any names DTD
   // 1 alone (more than one native timing is a warning of its own), and VICs
   // of another resolution lose their native mark.
-  for (std::size_t at : CeaBlocks(image)) {
+  for (std::size_t at : CeaBlocks(image, 2)) {
     std::uint8_t* b = image.data() + at;
     if (b[3] & 0x0F) b[3] = static_cast<std::uint8_t>((b[3] & 0xF0) | 1);
+    if (b[1] < 3) continue;  // data blocks come with revision 3
     for (const CeaVic& v : DecodeCea(b).vics)
       if (v.native && v.mode && !sameSize(v.mode->hActive, v.mode->vActive, v.mode->interlaced))
         b[v.offset] = static_cast<std::uint8_t>(v.vic);

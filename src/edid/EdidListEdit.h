@@ -115,8 +115,8 @@ bool RemoveDetailedTiming(Bytes& image, int dtd, std::string& error);
 // DTD `dtd` and DTD 1 change places.
 bool MakePreferred(Bytes& image, int dtd, std::string& error);
 
-// After DTD 1 became another timing than in `before`: the CEA blocks'
-// native count names DTD 1 alone (a count of 0 stays 0), and native VICs of
+// After DTD 1 became another timing than in `before`: the native count of
+// the CEA blocks (revision 2 on) names DTD 1 alone (a count of 0 stays 0), and native VICs of
 // another resolution are no longer native.
 void FollowPreferred(const Bytes& before, Bytes& image);
 

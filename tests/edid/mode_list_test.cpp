@@ -234,3 +234,27 @@ TEST(ModeList, RemovingDtd1PromotesTheLargestListedTiming) {
     EXPECT_EQ(Bytes(image.begin() + 66, image.begin() + 69), Bytes(before.begin() + 66, before.begin() + 69));
   }
 }
+
+// A new preferred timing is the one native timing: a native count that named
+// DTD 1 and a 720p timing of the CEA block names DTD 1 alone, in a revision 2
+// block as in a revision 3 one.
+TEST(ModeList, NewPreferredTimingIsTheOneNativeTiming) {
+  const std::uint8_t hd[18] = {0x01, 0x1D, 0x00, 0x72, 0x51, 0xD0, 0x1E, 0x20, 0x6E,
+                               0x28, 0x55, 0x00, 0xFE, 0x1F, 0x11, 0x00, 0x00, 0x1E};
+  for (int revision : {2, 3}) {
+    SCOPED_TRACE(revision);
+    Bytes image = Image();
+    image[kCea + 1] = static_cast<std::uint8_t>(revision);
+    image[kCea + 3] = 2;
+    std::copy(hd, hd + 18, image.begin() + kCea + 4);
+    FixChecksums(image.data(), BlockCount(image));
+    EdidEdits edits;
+    std::string error;
+    edits.preferred = CalculateTiming(ModeRequest{2560, 1440, 60, false, TimingStandard::CvtRb}, error);
+    ASSERT_TRUE(ApplyEdits(image, edits, error)) << error;
+    std::vector<std::string> native;
+    for (const ListedMode& m : ListModes(image))
+      if (m.native) native.push_back(m.where);
+    EXPECT_EQ(native, std::vector<std::string>{"DTD 1 2560x1440 @ 60 Hz"});
+  }
+}
