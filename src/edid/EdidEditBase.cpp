@@ -1,13 +1,11 @@
 // The edits of the base block's lists: established, standard and detailed
-// timings, CVT codes and the display range limits.
+// timings, CVT codes and the display range limits, and where a detailed
+// timing goes among the descriptors.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 
-#include "EdidCea.h"
 #include "EdidEditParts.h"
 #include "EdidLayout.h"
 #include "EdidListEdit.h"

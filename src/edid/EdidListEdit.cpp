@@ -117,12 +117,9 @@ bool PromoteLargest(Bytes& image, std::vector<CeaEdit>& blocks) {
 // Their descriptors' bytes.
 std::vector<Descriptor> DtdBytes(const Bytes& image) {
   std::vector<Descriptor> dtds;
-  for (const ListedMode& m : NumberedDtds(image)) {
-    const std::uint8_t* d = Block(image, static_cast<std::size_t>(m.block)) + m.offset;
-    Descriptor bytes;
-    std::copy(d, d + kDescriptorSize, bytes.begin());
-    dtds.push_back(bytes);
-  }
+  for (const ListedMode& m : NumberedDtds(image))
+    std::copy_n(Block(image, static_cast<std::size_t>(m.block)) + m.offset, kDescriptorSize,
+                dtds.emplace_back().begin());
   return dtds;
 }
 
@@ -132,8 +129,7 @@ std::vector<Descriptor> DtdBytes(const Bytes& image) {
 // native.
 void RecountNative(const Bytes& before, Bytes& after) {
   const std::vector<Descriptor> old = DtdBytes(before), now = DtdBytes(after);
-  for (std::size_t at = kBlockSize; at + kBlockSize <= after.size(); at += kBlockSize) {
-    if (!IsCeaBlock(after.data() + at) || after[at + 1] < 2) continue;
+  for (std::size_t at : CeaBlocks(after, 2)) {
     const std::size_t n = std::min<std::size_t>(before[at + 3] & 0x0F, old.size());
     std::size_t lead = 0;
     while (lead < now.size() && lead < n &&
