@@ -1,6 +1,7 @@
 #include "SummaryLists.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "EdidCea.h"
 #include "EdidListRead.h"
@@ -130,13 +131,20 @@ bool ListChoices::AddEdits(edid::EdidEdits& edits, std::string& error) const {
   }
   if (range == RangeChoice::Auto) {
     edits.autoRangeLimits = true;
-  } else if (range == RangeChoice::Typed) {
+  } else if (range == RangeChoice::Typed &&
+             !(limitsBefore && rangeText == edid::FormatRangeLimits(*limitsBefore))) {
+    // The limits shown and left as they are are no edit: a CVT clock in
+    // quarter megahertz could not even be typed back.
     std::optional<edid::RangeLimits> typed = edid::ParseRangeLimits(rangeText, error);
     if (!typed) {
       error = "Range limits: " + error;
       return false;
     }
-    if (typed != limitsBefore) edits.rangeLimits = typed;
+    if (!limitsBefore ||
+        std::tie(typed->minVHz, typed->maxVHz, typed->minHKHz, typed->maxHKHz, typed->maxPixelClockMHz) !=
+            std::tie(limitsBefore->minVHz, limitsBefore->maxVHz, limitsBefore->minHKHz, limitsBefore->maxHKHz,
+                     limitsBefore->maxPixelClockMHz))
+      edits.rangeLimits = typed;
   }
   if (hdmiBefore && hdmiText != edid::FormatHdmiAddress(*hdmiBefore)) {
     std::optional<std::uint16_t> address = edid::ParseHdmiAddress(hdmiText, error);

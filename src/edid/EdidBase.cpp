@@ -159,11 +159,12 @@ BaseInfo DecodeBase(const std::uint8_t* b) {
       info.rangeLimits = DecodeRangeLimits(d, info.revision);
       info.rangeLimits->offset = at;
     }
-    if (d[3] == 0xF7 && info.establishedIII.empty()) {
-      info.establishedIIIAt = at;
-      for (const EstablishedMode& e : EstablishedTimingsIII())
-        if (d[e.byte] & (1 << e.bit)) info.establishedIII.push_back(e);
-    }
+    if (d[3] == 0xF7)
+      for (EstablishedMode e : EstablishedTimingsIII())
+        if (d[e.byte] & (1 << e.bit)) {
+          e.byte += at;
+          info.establishedIII.push_back(e);
+        }
     if (d[3] == 0xFA)
       for (int k = 0; k < 6; ++k)
         if (auto st = DecodeStandardTiming(d + 5 + 2 * k, info.version, info.revision)) {
@@ -176,6 +177,12 @@ BaseInfo DecodeBase(const std::uint8_t* b) {
           info.cvtCodes.push_back(m);
   }
   return info;
+}
+
+std::optional<int> BaseInfo::FreeDescriptor() const {
+  for (const DescriptorSlot& d : descriptors)
+    if (d.slot > 1 && d.Free()) return d.offset;
+  return std::nullopt;
 }
 
 std::string BaseFieldName(int i) {

@@ -45,6 +45,11 @@ struct DescriptorSlot {
   int offset = 0;    // within the block
   int tag = -1;      // byte 3 of a display descriptor; -1 for a detailed timing
   std::string kind;  // "detailedTiming", "rangeLimits", "productName", ...
+  // A display descriptor: not a timing, nor invalid data.
+  bool Display() const { return tag >= 0 && kind != "invalid"; }
+  bool Holds(int t) const { return Display() && tag == t; }
+  // Nothing in it: a dummy descriptor or eighteen zeros.
+  bool Free() const { return kind == "dummy" || kind == "empty"; }
 };
 
 struct TimingSlot {
@@ -94,10 +99,13 @@ struct BaseInfo {
   std::vector<DescriptorSlot> descriptors;      // the four slots
   std::vector<TimingSlot> detailedTimings;
   std::optional<RangeLimits> rangeLimits;
-  std::vector<EstablishedMode> establishedIII;    // of a 0xF7 descriptor
-  int establishedIIIAt = 0;                       // that descriptor's offset
+  std::vector<EstablishedMode> establishedIII;    // of every 0xF7 descriptor, bytes within the block
   std::vector<StandardTiming> standardTimingIds;  // of 0xFA descriptors, offsets within the block
   std::vector<StandardTiming> cvtCodes;           // each rate of each 0xF8 code, offsets of the 3 bytes
+
+  // The offset of the first of descriptors 2 to 4 that is free (the first
+  // belongs to the preferred timing).
+  std::optional<int> FreeDescriptor() const;
 };
 
 BaseInfo DecodeBase(const std::uint8_t* block);

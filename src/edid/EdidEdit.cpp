@@ -16,21 +16,6 @@ namespace edid {
 
 namespace {
 
-std::uint8_t* Slot(Bytes& image, int slot) { return DescriptorAt(image, slot); }
-bool IsFree(const std::uint8_t* d) { return IsFreeDescriptor(d); }
-void WriteDummy(std::uint8_t* d) { WriteDummyDescriptor(d); }
-
-// Text ends with a line feed when shorter than the field and is padded with
-// spaces.
-void WriteText(std::uint8_t* d, std::uint8_t tag, const std::string& text) {
-  std::fill(d, d + kDescriptorSize, 0);
-  d[3] = tag;
-  std::size_t i = 0;
-  for (; i < text.size(); ++i) d[5 + i] = static_cast<std::uint8_t>(text[i]);
-  if (i < kDescriptorTextMax) d[5 + i++] = 0x0A;
-  for (; i < kDescriptorTextMax; ++i) d[5 + i] = 0x20;
-}
-
 bool SetTextDescriptor(Bytes& image, std::uint8_t tag, const char* what, const std::string& text,
                        std::string& error) {
   if (text.size() > kDescriptorTextMax) {
@@ -46,24 +31,23 @@ bool SetTextDescriptor(Bytes& image, std::uint8_t tag, const char* what, const s
   }
   // Every descriptor of the kind: one left behind would still show the old
   // text.
+  const BaseInfo base = DecodeBase(image.data());
   bool found = false;
-  for (int slot = 0; slot < kDescriptors; ++slot) {
-    std::uint8_t* d = Slot(image, slot);
-    if (IsDisplayDescriptor(d) && d[3] == tag) {
-      if (text.empty())
-        WriteDummy(d);
-      else
-        WriteText(d, tag, text);
-      found = true;
-    }
+  for (const DescriptorSlot& slot : base.descriptors) {
+    if (!slot.Holds(tag)) continue;
+    if (text.empty())
+      WriteDummyDescriptor(image.data() + slot.offset);
+    else
+      WriteTextDescriptor(image.data() + slot.offset, tag, text);
+    found = true;
   }
   if (found || text.empty()) return true;
-  const int slot = FindFreeSlot(image);
-  if (slot < 0) {
+  const std::optional<int> free = base.FreeDescriptor();
+  if (!free) {
     error = std::string(what) + ": no descriptor slot is free (descriptors 2 to 4 are in use)";
     return false;
   }
-  WriteText(Slot(image, slot), tag, text);
+  WriteTextDescriptor(image.data() + *free, tag, text);
   return true;
 }
 
@@ -131,8 +115,10 @@ bool SetSerialText(Bytes& image, const std::string& text, std::string& error) {
 }
 
 bool SetPreferredTiming(Bytes& image, Timing timing, std::string& error) {
-  std::uint8_t* first = Slot(image, 0);
-  if (const std::optional<Timing> old = DecodeDescriptor(first); old && old->hImageMm && old->vImageMm) {
+  const BaseInfo base = DecodeBase(image.data());
+  const DescriptorSlot& first = base.descriptors.front();
+  const Timing* old = first.tag < 0 ? &base.detailedTimings.front().timing : nullptr;
+  if (old && old->hImageMm && old->vImageMm) {
     timing.hImageMm = old->hImageMm;
     timing.vImageMm = old->vImageMm;
   } else if (image[21] && image[22]) {
@@ -144,15 +130,15 @@ bool SetPreferredTiming(Bytes& image, Timing timing, std::string& error) {
   }
   const std::optional<Descriptor> dtd = EncodeDescriptor(timing, error);
   if (!dtd) return false;
-  if (IsDisplayDescriptor(first) && !IsFree(first)) {
-    const int slot = FindFreeSlot(image);
-    if (slot < 0) {
+  if (first.Display() && !first.Free()) {
+    const std::optional<int> free = base.FreeDescriptor();
+    if (!free) {
       error = "descriptor 1 holds a display descriptor and no other slot is free for it";
       return false;
     }
-    std::copy(first, first + kDescriptorSize, Slot(image, slot));
+    std::copy_n(image.data() + first.offset, kDescriptorSize, image.data() + *free);
   }
-  std::copy(dtd->begin(), dtd->end(), first);
+  std::copy(dtd->begin(), dtd->end(), image.data() + first.offset);
   return true;
 }
 
@@ -385,10 +371,11 @@ bool ApplyEdits(Bytes& image, const EdidEdits& e, std::string& error, std::vecto
     std::vector<VicEntry> vics = e.addVics;
     if (e.vics) vics.insert(vics.end(), e.vics->begin(), e.vics->end());
     // A timing that took DTD 1 in place of one removed counts as new too.
-    if (const std::optional<Timing> first = DecodeDescriptor(DescriptorAt(work, 0)))
-      if (!std::equal(work.begin() + kFirstDescriptor, work.begin() + kFirstDescriptor + kDescriptorSize,
-                      image.begin() + kFirstDescriptor))
-        added.push_back(*first);
+    const std::vector<TimingSlot> now = DecodeBase(work.data()).detailedTimings;
+    if (!now.empty() && now.front().slot == 1 &&
+        !std::equal(work.begin() + kFirstDescriptor, work.begin() + kFirstDescriptor + kDescriptorSize,
+                    image.begin() + kFirstDescriptor))
+      added.push_back(now.front().timing);
     ok = WidenLimits(work, added, vics, error, widened);
   }
   if (!ok) return false;

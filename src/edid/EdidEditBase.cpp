@@ -1,13 +1,11 @@
 // The edits of the base block's lists: established, standard and detailed
-// timings, CVT codes and the display range limits.
+// timings, CVT codes and the display range limits, and where a detailed
+// timing goes among the descriptors.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 
-#include "EdidCea.h"
 #include "EdidEditParts.h"
 #include "EdidLayout.h"
 #include "EdidListEdit.h"
@@ -55,14 +53,6 @@ RangeLimits Widened(const RangeLimits& limits, const Rates& t) {
   return r;
 }
 
-int RangeLimitsSlot(const Bytes& image) {
-  for (int slot = 0; slot < kDescriptors; ++slot) {
-    const std::uint8_t* d = DescriptorAt(image, slot);
-    if (IsDisplayDescriptor(d) && d[3] == kTagRangeLimits) return slot;
-  }
-  return -1;
-}
-
 }  // namespace
 
 // A CVT 3-byte code without the rates dropped, the removals counted.
@@ -74,87 +64,94 @@ std::optional<CvtCode> TrimCvtCodeCounted(const CvtCode& code, const ModePredica
   });
 }
 
-// Established timings I and II, and the established timings III
-// descriptors.
+// Established timings I, II and III.
 void FilterEstablished(Bytes& image, const ModePredicate& drop, Tally& tally) {
-  const auto filter = [&](std::uint8_t& byte, const EstablishedMode& e) {
-    if (!(byte >> e.bit & 1)) return;
-    if (drop(ModeOfVideo(e.mode))) {
-      byte = static_cast<std::uint8_t>(byte & ~(1 << e.bit));
-      ++tally.removed;
-    } else {
-      ++tally.left;
-    }
-  };
-  for (const EstablishedMode& e : EstablishedTimings()) filter(image[static_cast<std::size_t>(e.byte)], e);
-  for (int slot = 0; slot < kDescriptors; ++slot) {
-    std::uint8_t* d = DescriptorAt(image, slot);
-    if (!IsDisplayDescriptor(d) || d[3] != kTagEstablished3) continue;
-    for (const EstablishedMode& e : EstablishedTimingsIII()) filter(d[e.byte], e);
-  }
+  const BaseInfo base = DecodeBase(image.data());
+  for (const auto* list : {&base.established, &base.establishedIII})
+    for (const EstablishedMode& e : *list)
+      if (drop(ModeOfVideo(e.mode))) {
+        ClearEstablished(image.data(), e);
+        ++tally.removed;
+      }
 }
 
 // The eight standard timings and the standard timing identifier
 // descriptors; a removed one becomes the unused code 01 01.
 void FilterStandard(Bytes& image, const ModePredicate& drop, Tally& tally) {
-  const auto filter = [&](std::uint8_t* code) {
-    const std::optional<StandardTiming> st = DecodeStandardTiming(code, image[18], image[19]);
-    if (!st) return;
-    if (drop(ModeOfVideo(st->mode))) {
-      code[0] = code[1] = 0x01;
-      ++tally.removed;
-    } else {
-      ++tally.left;
-    }
-  };
-  for (std::size_t at = 38; at < 54; at += 2) filter(&image[at]);
-  for (int slot = 0; slot < kDescriptors; ++slot) {
-    std::uint8_t* d = DescriptorAt(image, slot);
-    if (!IsDisplayDescriptor(d) || d[3] != kTagStandardIds) continue;
-    for (int at = 5; at < 17; at += 2) filter(d + at);
-  }
+  const BaseInfo base = DecodeBase(image.data());
+  for (const auto* list : {&base.standardTimings, &base.standardTimingIds})
+    for (const StandardTiming& st : *list)
+      if (drop(ModeOfVideo(st.mode))) {
+        ClearStandardTiming(image.data() + st.offset);
+        ++tally.removed;
+      }
 }
 
 // The CVT 3-byte codes of the 0xF8 descriptors: a code loses the rates
 // dropped, a code with none left goes and the later ones move up, and a
 // descriptor with no code left becomes a dummy.
 void FilterCvtCodes(Bytes& image, const ModePredicate& drop, Tally& tally) {
-  for (int slot = 0; slot < kDescriptors; ++slot) {
-    std::uint8_t* d = DescriptorAt(image, slot);
-    if (!IsDisplayDescriptor(d) || d[3] != kTagCvtCodes) continue;
+  for (const DescriptorSlot& slot : DecodeBase(image.data()).descriptors) {
+    if (slot.kind != "cvtCodes") continue;
+    std::uint8_t* d = image.data() + slot.offset;
     std::vector<CvtCode> kept;
     for (int k = 0; k < 4; ++k) {
       const CvtCode code = {d[6 + 3 * k], d[7 + 3 * k], d[8 + 3 * k]};
       if (const std::optional<CvtCode> trimmed = TrimCvtCodeCounted(code, drop, tally))
         kept.push_back(*trimmed);
     }
-    if (kept.empty()) {
-      WriteDummyDescriptor(d);
-      continue;
-    }
-    std::fill(d + 6, d + kDescriptorSize, 0);
-    for (std::size_t k = 0; k < kept.size(); ++k) std::copy(kept[k].begin(), kept[k].end(), d + 6 + 3 * k);
+    WriteCvtCodes(d, kept);
   }
 }
 
-// Detailed timings of the base block: slots 2 to 4 become dummies; slot 1
-// is reported, its fate decided by the caller.
+// Detailed timings of the base block: descriptors 2 to 4 become dummies;
+// descriptor 1 is reported, its fate decided by the caller.
 void FilterBaseDetailed(Bytes& image, const ModePredicate& drop, Tally& tally) {
-  for (int slot = 0; slot < kDescriptors; ++slot) {
-    std::uint8_t* d = DescriptorAt(image, slot);
-    const std::optional<Timing> t = DecodeDescriptor(d);
-    if (!t) continue;
-    if (!drop(Mode(*t))) {
-      ++tally.left;
-      continue;
-    }
+  for (const TimingSlot& s : DecodeBase(image.data()).detailedTimings) {
+    if (!drop(Mode(s.timing))) continue;
     ++tally.removed;
-    if (slot == 0)
+    if (s.slot == 1)
       tally.removedFirstDtd = true;
     else
-      WriteDummyDescriptor(d);
+      WriteDummyDescriptor(image.data() + s.offset);
   }
 }
+
+namespace {
+
+// Descriptors `first` to 4 laid out again: the timings, `added` when given
+// (in place of the first free slot), then the rest, free slots last when
+// one was taken.
+bool LayOut(Bytes& image, int first, const Descriptor* added) {
+  std::vector<Descriptor> timings, displays, free;
+  for (const DescriptorSlot& slot : DecodeBase(image.data()).descriptors) {
+    if (slot.slot < first) continue;
+    Descriptor bytes;
+    std::copy_n(image.data() + slot.offset, kDescriptorSize, bytes.begin());
+    (slot.tag < 0 ? timings : added && slot.Free() ? free : displays).push_back(bytes);
+  }
+  if (added) {
+    if (free.empty()) return false;
+    free.erase(free.begin());
+    timings.push_back(*added);
+  }
+  std::uint8_t* at = image.data() + kFirstDescriptor + kDescriptorSize * (first - 1);
+  for (const auto* group : {&timings, &displays, &free})
+    for (const Descriptor& d : *group) at = std::copy(d.begin(), d.end(), at);
+  return true;
+}
+
+}  // namespace
+
+// A timing behind a display descriptor is out of order: descriptors 2 to 4
+// take the new one after their timings. While descriptor 1 holds no timing
+// it takes descriptor 1, the preferred timing's place, and the rest move
+// down.
+bool PlaceInBase(Bytes& image, const Descriptor& dtd) {
+  return LayOut(image, DecodeBase(image.data()).descriptors.front().tag < 0 ? 2 : 1, &dtd);
+}
+
+void TimingsFirst(Bytes& image) { LayOut(image, 2, nullptr); }
 
 std::optional<RangeLimits> ParseRangeLimits(const std::string& text, std::string& error) {
   RangeLimits r;
@@ -201,9 +198,7 @@ std::string FormatRangeLimits(const RangeLimits& r) {
 
 std::optional<RangeLimits> ReadRangeLimits(const Bytes& image) {
   if (image.size() < kBlockSize) return std::nullopt;
-  const int slot = RangeLimitsSlot(image);
-  if (slot < 0) return std::nullopt;
-  return DecodeRangeLimits(DescriptorAt(image, slot), image[19]);
+  return DecodeBase(image.data()).rangeLimits;
 }
 
 std::optional<RangeLimits> ComputeRangeLimits(const Bytes& image, std::string& error) {
@@ -234,38 +229,13 @@ bool SetRangeLimits(Bytes& image, const RangeLimits& r, std::string& error) {
             std::to_string(top) + (offsets ? "" : " before EDID 1.4") + ", clock 10 to 2550 MHz)";
     return false;
   }
-  int slot = RangeLimitsSlot(image);
-  std::uint8_t* d = nullptr;
-  if (slot >= 0) {
-    d = DescriptorAt(image, slot);
-  } else {
-    slot = FindFreeSlot(image);
-    if (slot < 0) {
-      error = "range limits: no descriptor slot is free (descriptors 2 to 4 are in use)";
-      return false;
-    }
-    d = DescriptorAt(image, slot);
-    std::fill(d, d + kDescriptorSize, 0);
-    d[3] = kTagRangeLimits;
-    // Bare limits in EDID 1.4; default GTF before it, where no other kind
-    // exists.
-    d[10] = offsets ? 0x01 : 0x00;
-    d[11] = 0x0A;
-    std::fill(d + 12, d + kDescriptorSize, 0x20);
+  const BaseInfo base = DecodeBase(image.data());
+  const std::optional<int> at = base.rangeLimits ? base.rangeLimits->offset : base.FreeDescriptor();
+  if (!at) {
+    error = "range limits: no descriptor slot is free (descriptors 2 to 4 are in use)";
+    return false;
   }
-  const auto put = [&](int at, int flag, int value) {
-    const bool over = value > 255;
-    d[at] = static_cast<std::uint8_t>(over ? value - 255 : value);
-    d[4] = static_cast<std::uint8_t>(over ? d[4] | 1 << flag : d[4] & ~(1 << flag));
-  };
-  // A minimum above 255 has a maximum above it too, as the offsets require.
-  put(5, 0, r.minVHz);
-  put(6, 1, r.maxVHz);
-  put(7, 2, r.minHKHz);
-  put(8, 3, r.maxHKHz);
-  d[9] = static_cast<std::uint8_t>(std::ceil(r.maxPixelClockMHz / 10 - 1e-9));
-  // CVT data trims the clock in quarter megahertz; the new clock is whole.
-  if (d[10] == 0x04) d[12] = static_cast<std::uint8_t>(d[12] & 0x03);
+  WriteRangeLimits(image.data() + *at, r, !base.rangeLimits, offsets);
   return true;
 }
 

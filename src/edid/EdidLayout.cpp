@@ -1,24 +1,24 @@
 #include "EdidLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "EdidCea.h"
+#include "EdidEdit.h"
 
 namespace edid {
 
-std::uint8_t* DescriptorAt(Bytes& image, int slot) {
-  return image.data() + kFirstDescriptor + kDescriptorSize * slot;
+void ClearEstablished(std::uint8_t* block, const EstablishedMode& mode) {
+  block[mode.byte] = static_cast<std::uint8_t>(block[mode.byte] & ~(1 << mode.bit));
 }
 
-const std::uint8_t* DescriptorAt(const Bytes& image, int slot) {
-  return image.data() + kFirstDescriptor + kDescriptorSize * slot;
-}
+void ClearStandardTiming(std::uint8_t* pair) { pair[0] = pair[1] = 0x01; }
 
-bool IsDisplayDescriptor(const std::uint8_t* d) { return d[0] == 0 && d[1] == 0; }
-
-bool IsFreeDescriptor(const std::uint8_t* d) {
-  return IsDisplayDescriptor(d) &&
-         (d[3] == kTagDummy || std::all_of(d, d + kDescriptorSize, [](auto b) { return b == 0; }));
+void WriteCvtCodes(std::uint8_t* d, const std::vector<CvtCode>& codes) {
+  if (codes.empty()) return WriteDummyDescriptor(d);
+  std::fill(d + 6, d + kDescriptorSize, 0);
+  for (std::size_t k = 0; k < codes.size() && k < 4; ++k)
+    std::copy(codes[k].begin(), codes[k].end(), d + 6 + 3 * k);
 }
 
 void WriteDummyDescriptor(std::uint8_t* d) {
@@ -26,10 +26,36 @@ void WriteDummyDescriptor(std::uint8_t* d) {
   d[3] = kTagDummy;
 }
 
-int FindFreeSlot(const Bytes& image) {
-  for (int slot = 1; slot < kDescriptors; ++slot)
-    if (IsFreeDescriptor(DescriptorAt(image, slot))) return slot;
-  return -1;
+void WriteTextDescriptor(std::uint8_t* d, std::uint8_t tag, const std::string& text) {
+  std::fill(d, d + kDescriptorSize, 0);
+  d[3] = tag;
+  std::size_t i = 0;
+  for (; i < text.size() && i < kDescriptorTextMax; ++i) d[5 + i] = static_cast<std::uint8_t>(text[i]);
+  if (i < kDescriptorTextMax) d[5 + i++] = 0x0A;
+  for (; i < kDescriptorTextMax; ++i) d[5 + i] = 0x20;
+}
+
+void WriteRangeLimits(std::uint8_t* d, const RangeLimits& r, bool fresh, bool edid14) {
+  if (fresh) {
+    std::fill(d, d + kDescriptorSize, 0);
+    d[3] = kTagRangeLimits;
+    d[10] = edid14 ? 0x01 : 0x00;
+    d[11] = 0x0A;
+    std::fill(d + 12, d + kDescriptorSize, 0x20);
+  }
+  const auto put = [&](int at, int flag, int value) {
+    const bool over = value > 255;
+    d[at] = static_cast<std::uint8_t>(over ? value - 255 : value);
+    d[4] = static_cast<std::uint8_t>(over ? d[4] | 1 << flag : d[4] & ~(1 << flag));
+  };
+  // A minimum above 255 has a maximum above it too, as the offsets require.
+  put(5, 0, r.minVHz);
+  put(6, 1, r.maxVHz);
+  put(7, 2, r.minHKHz);
+  put(8, 3, r.maxHKHz);
+  d[9] = static_cast<std::uint8_t>(std::ceil(r.maxPixelClockMHz / 10 - 1e-9));
+  // CVT data trims the clock in quarter megahertz; the new clock is whole.
+  if (d[10] == 0x04) d[12] = static_cast<std::uint8_t>(d[12] & 0x03);
 }
 
 bool ReadCeaLayout(const std::uint8_t* b, CeaLayout& layout) {

@@ -62,45 +62,6 @@ void FilterVtb(Bytes& image, const ModePredicate& drop, Tally& tally) {
   }
 }
 
-// Moves the largest detailed timing left into the empty first slot.
-bool PromoteLargest(Bytes& image, std::vector<CeaEdit>& blocks) {
-  std::optional<Timing> best;
-  std::function<void()> take;
-  for (int slot = 1; slot < kDescriptors; ++slot) {
-    std::uint8_t* d = DescriptorAt(image, slot);
-    const std::optional<Timing> t = DecodeDescriptor(d);
-    if (t && (!best || Larger(*t, *best))) {
-      best = t;
-      take = [&image, d] {
-        std::copy(d, d + kDescriptorSize, DescriptorAt(image, 0));
-        WriteDummyDescriptor(d);
-      };
-    }
-  }
-  for (CeaEdit& b : blocks) {
-    for (std::size_t i = 0; i < b.layout.timings.size(); ++i) {
-      const std::optional<Timing> t = DecodeDescriptor(b.layout.timings[i].data());
-      if (t && (!best || Larger(*t, *best))) {
-        best = t;
-        take = [&image, &b, i] {
-          std::copy(b.layout.timings[i].begin(), b.layout.timings[i].end(), DescriptorAt(image, 0));
-          b.layout.timings.erase(b.layout.timings.begin() + static_cast<long>(i));
-          b.changed = true;
-        };
-      }
-    }
-  }
-  if (!best) return false;
-  // The image size is the screen's, not the mode's: the timing taking the
-  // place keeps the one DTD 1 had.
-  std::uint8_t* first = DescriptorAt(image, 0);
-  const std::array<std::uint8_t, 3> size = {first[12], first[13], first[14]};
-  const bool sized = DecodeDescriptor(first) && (size[0] || size[1] || size[2]);
-  take();
-  if (sized) std::copy(size.begin(), size.end(), first + 12);
-  return true;
-}
-
 // The detailed timings the mode list numbers ("DTD 1" first): the base
 // block's, then each CEA block's.
 std::vector<ListedMode> NumberedDtds(const Bytes& image) {
@@ -110,15 +71,55 @@ std::vector<ListedMode> NumberedDtds(const Bytes& image) {
   return dtds;
 }
 
+// Moves the largest detailed timing left, of those the mode list numbers,
+// into the empty first slot: one of descriptors 2 to 4, or one of `blocks`'
+// timings as they will be written.
+bool PromoteLargest(Bytes& image, std::vector<CeaEdit>& blocks) {
+  Bytes shown = image;
+  for (const CeaEdit& b : blocks)
+    if (b.changed && CeaLayoutSize(b.layout) <= 127) WriteCeaLayout(shown.data() + b.at, b.layout);
+  // The image size is the screen's, not the mode's: the timing taking the
+  // place keeps the one DTD 1 had.
+  bool sized = false;
+  const std::vector<ListedMode> dtds = NumberedDtds(shown);
+  const ListedMode* best = nullptr;
+  CeaEdit* from = nullptr;
+  for (const ListedMode& m : dtds) {
+    if (m.block == 0 && m.offset == kFirstDescriptor) {
+      sized = m.timing->hImageMm || m.timing->vImageMm;
+      continue;
+    }
+    const auto in = std::find_if(blocks.begin(), blocks.end(), [&](const CeaEdit& b) {
+      return b.at == static_cast<std::size_t>(m.block) * kBlockSize;
+    });
+    const bool movable = m.block == 0 || (in != blocks.end() && CeaLayoutSize(in->layout) <= 127);
+    if (movable && (!best || Larger(*m.timing, *best->timing))) {
+      best = &m;
+      from = m.block == 0 ? nullptr : &*in;
+    }
+  }
+  if (!best) return false;
+  std::uint8_t* first = image.data() + kFirstDescriptor;
+  const std::array<std::uint8_t, 3> size = {first[12], first[13], first[14]};
+  if (!from) {
+    std::copy_n(image.data() + best->offset, kDescriptorSize, first);
+    WriteDummyDescriptor(image.data() + best->offset);
+  } else {
+    const auto i = from->layout.timings.begin() + (best->offset - shown[from->at + 2]) / kDescriptorSize;
+    std::copy(i->begin(), i->end(), first);
+    from->layout.timings.erase(i);
+    from->changed = true;
+  }
+  if (sized) std::copy(size.begin(), size.end(), first + 12);
+  return true;
+}
+
 // Their descriptors' bytes.
 std::vector<Descriptor> DtdBytes(const Bytes& image) {
   std::vector<Descriptor> dtds;
-  for (const ListedMode& m : NumberedDtds(image)) {
-    const std::uint8_t* d = Block(image, static_cast<std::size_t>(m.block)) + m.offset;
-    Descriptor bytes;
-    std::copy(d, d + kDescriptorSize, bytes.begin());
-    dtds.push_back(bytes);
-  }
+  for (const ListedMode& m : NumberedDtds(image))
+    std::copy_n(Block(image, static_cast<std::size_t>(m.block)) + m.offset, kDescriptorSize,
+                dtds.emplace_back().begin());
   return dtds;
 }
 
@@ -128,8 +129,7 @@ std::vector<Descriptor> DtdBytes(const Bytes& image) {
 // native.
 void RecountNative(const Bytes& before, Bytes& after) {
   const std::vector<Descriptor> old = DtdBytes(before), now = DtdBytes(after);
-  for (std::size_t at = kBlockSize; at + kBlockSize <= after.size(); at += kBlockSize) {
-    if (!IsCeaBlock(after.data() + at) || after[at + 1] < 2) continue;
+  for (std::size_t at : CeaBlocks(after, 2)) {
     const std::size_t n = std::min<std::size_t>(before[at + 3] & 0x0F, old.size());
     std::size_t lead = 0;
     while (lead < now.size() && lead < n &&
@@ -177,9 +177,10 @@ bool RemoveTimings(Bytes& image, const ModePredicate& drop, bool firstMayEmpty, 
   if (tally.removedFirstDtd && !firstMayEmpty && PromoteLargest(work, blocks)) filled = true;
   if (tally.removedFirstDtd && !firstMayEmpty && !filled && fallback) {
     Timing t = *fallback;
-    if (const std::optional<Timing> old = DecodeDescriptor(DescriptorAt(image, 0))) {
-      t.hImageMm = old->hImageMm;
-      t.vImageMm = old->vImageMm;
+    const std::vector<TimingSlot> old = DecodeBase(image.data()).detailedTimings;
+    if (!old.empty() && old.front().slot == 1) {
+      t.hImageMm = old.front().timing.hImageMm;
+      t.vImageMm = old.front().timing.vImageMm;
     }
     std::string why;
     const std::optional<Descriptor> dtd = EncodeDescriptor(t, why);
@@ -188,7 +189,7 @@ bool RemoveTimings(Bytes& image, const ModePredicate& drop, bool firstMayEmpty, 
               why + ")";
       return false;
     }
-    std::copy(dtd->begin(), dtd->end(), DescriptorAt(work, 0));
+    std::copy(dtd->begin(), dtd->end(), work.data() + kFirstDescriptor);
     filled = true;
     ++tally.left;
   }
@@ -202,9 +203,35 @@ bool RemoveTimings(Bytes& image, const ModePredicate& drop, bool firstMayEmpty, 
             "place; give a new preferred timing with it";
     return false;
   }
+  TimingsFirst(work);
   if (!WriteCeaBlocks(work, blocks, what, error)) return false;
   RecountNative(image, work);
   image = std::move(work);
+  return true;
+}
+
+// After the leading timings of the first CEA block (revisions 1 and 2 carry
+// timings too): never behind a display descriptor or an all-zero slot, where
+// decoders stop listing timings.
+bool PlaceInCea(Bytes& image, const Descriptor& dtd, std::string& error) {
+  const std::vector<std::size_t> ceas = CeaBlocks(image, 1);
+  CeaLayout l;
+  if (ceas.empty() || !ReadCeaLayout(image.data() + ceas.front(), l)) {
+    error =
+        "add timing: no descriptor slot of the base block is free and there is no CEA-861 block to take it";
+    return false;
+  }
+  const std::vector<TimingSlot> leading = DecodeCea(image.data() + ceas.front()).detailedTimings;
+  std::size_t at = 0;
+  while (at < leading.size() && leading[at].slot == static_cast<int>(at) + 1) ++at;
+  l.timings.insert(l.timings.begin() + static_cast<long>(at), dtd);
+  if (CeaLayoutSize(l) > 127) {
+    error = "add timing: no descriptor slot of the base block is free and " + BlockName(ceas.front()) +
+            " has no room for another 18 bytes (" + std::to_string(127 + kDescriptorSize - CeaLayoutSize(l)) +
+            " free)";
+    return false;
+  }
+  WriteCeaLayout(image.data() + ceas.front(), l);
   return true;
 }
 
@@ -246,49 +273,7 @@ bool AddDetailedTiming(Bytes& image, const Timing& timing, std::string& error) {
   }
   const std::optional<Descriptor> dtd = EncodeDescriptor(t, error);
   if (!dtd) return false;
-  // Detailed timings come before display descriptors: the slots after DTD 1
-  // are laid out again as timings, the new one, the display descriptors,
-  // then what is free.
-  std::vector<Descriptor> timings, displays, free;
-  for (int slot = 1; slot < kDescriptors; ++slot) {
-    const std::uint8_t* d = DescriptorAt(image, slot);
-    Descriptor bytes;
-    std::copy(d, d + kDescriptorSize, bytes.begin());
-    (IsFreeDescriptor(d) ? free : DecodeDescriptor(d) ? timings : displays).push_back(bytes);
-  }
-  if (!free.empty()) {
-    free.erase(free.begin());
-    timings.push_back(*dtd);
-    int slot = 1;
-    for (const auto* group : {&timings, &displays, &free})
-      for (const Descriptor& d : *group) std::copy(d.begin(), d.end(), DescriptorAt(image, slot++));
-    return true;
-  }
-  // Revisions 1 and 2 carry detailed timings too.
-  const std::vector<std::size_t> ceas = CeaBlocks(image, 1);
-  CeaLayout l;
-  if (ceas.empty() || !ReadCeaLayout(image.data() + ceas.front(), l)) {
-    error =
-        "add timing: no descriptor slot of the base block is free and there is no CEA-861 block to take it";
-    return false;
-  }
-  // After the leading timings: never behind a display descriptor or an
-  // all-zero slot, where decoders stop listing timings.
-  std::size_t at = 0;
-  while (at < l.timings.size() && DecodeDescriptor(l.timings[at].data())) ++at;
-  l.timings.insert(l.timings.begin() + static_cast<long>(at), *dtd);
-  // All-zero slots behind it were only padding.
-  while (!l.timings.empty() &&
-         std::all_of(l.timings.back().begin(), l.timings.back().end(), [](auto v) { return v == 0; }))
-    l.timings.pop_back();
-  if (CeaLayoutSize(l) > 127) {
-    error = "add timing: no descriptor slot of the base block is free and " + BlockName(ceas.front()) +
-            " has no room for another 18 bytes (" + std::to_string(127 + kDescriptorSize - CeaLayoutSize(l)) +
-            " free)";
-    return false;
-  }
-  WriteCeaLayout(image.data() + ceas.front(), l);
-  return true;
+  return PlaceInBase(image, *dtd) || PlaceInCea(image, *dtd, error);
 }
 
 bool RemoveMode(Bytes& image, const ModeName& mode, std::string& error, bool preferredGiven) {
@@ -309,75 +294,57 @@ bool RemoveMode(Bytes& image, const ModeName& mode, std::string& error, bool pre
 
 namespace {
 
-// Where DTD `dtd` (from 1) sits: in the base block's slots, or a CEA
-// block's timings.
-struct DtdPlace {
-  int slot = -1;
-  std::size_t ceaAt = 0;
-  std::size_t index = 0;
-};
-
-std::optional<DtdPlace> FindDtd(const Bytes& image, int dtd) {
-  for (const ListedMode& m : NumberedDtds(image)) {
-    if (m.number != dtd) continue;
-    if (m.block == 0) return DtdPlace{(m.offset - kFirstDescriptor) / kDescriptorSize, 0, 0};
-    const std::size_t at = static_cast<std::size_t>(m.block) * kBlockSize;
-    return DtdPlace{-1, at, static_cast<std::size_t>((m.offset - image[at + 2]) / kDescriptorSize)};
-  }
+// Where DTD `dtd` (from 1) sits: its block and offset.
+std::optional<ListedMode> FindDtd(const Bytes& image, int dtd, std::string& error) {
+  for (ListedMode& m : NumberedDtds(image))
+    if (m.number == dtd) return m;
+  error = "DTD " + std::to_string(dtd) + " is not in the image";
   return std::nullopt;
 }
 
-}  // namespace
-
-namespace {
-
 bool RemoveDtd(Bytes& image, int dtd, std::string& error) {
-  const std::optional<DtdPlace> place = FindDtd(image, dtd);
-  if (!place) {
-    error = "DTD " + std::to_string(dtd) + " is not in the image";
-    return false;
-  }
-  if (place->slot == 0) {
+  const std::optional<ListedMode> place = FindDtd(image, dtd, error);
+  if (!place) return false;
+  if (place->block == 0 && place->offset == kFirstDescriptor) {
     Bytes work = image;
     std::vector<CeaEdit> blocks;
-    if (!ReadCeaBlocks(work, blocks, "remove DTD 1", error)) return false;
+    if (!ReadCeaBlocks(work, blocks, "remove DTD 1", error, 1)) return false;
     if (!PromoteLargest(work, blocks)) {
       error = "DTD 1 (the preferred timing) cannot go: no other detailed timing is left to take its place";
       return false;
     }
+    TimingsFirst(work);
     if (!WriteCeaBlocks(work, blocks, "remove DTD 1", error)) return false;
     image = std::move(work);
     return true;
   }
-  if (place->slot > 0) {
-    WriteDummyDescriptor(DescriptorAt(image, place->slot));
+  if (place->block == 0) {
+    WriteDummyDescriptor(image.data() + place->offset);
+    TimingsFirst(image);
     return true;
   }
+  const std::size_t at = static_cast<std::size_t>(place->block) * kBlockSize;
   CeaLayout l;
-  if (!ReadCeaLayout(image.data() + place->ceaAt, l)) {
-    error = "the data blocks of " + BlockName(place->ceaAt) + " run past its descriptor offset";
+  if (!ReadCeaLayout(image.data() + at, l)) {
+    error = "the data blocks of " + BlockName(at) + " run past its descriptor offset";
     return false;
   }
-  l.timings.erase(l.timings.begin() + static_cast<long>(place->index));
-  WriteCeaLayout(image.data() + place->ceaAt, l);
+  l.timings.erase(l.timings.begin() + (place->offset - image[at + 2]) / kDescriptorSize);
+  WriteCeaLayout(image.data() + at, l);
   return true;
 }
 
 bool SwapWithFirst(Bytes& image, int dtd, std::string& error) {
-  const std::optional<DtdPlace> place = FindDtd(image, dtd);
-  if (!place) {
-    error = "DTD " + std::to_string(dtd) + " is not in the image";
-    return false;
-  }
-  std::uint8_t* first = DescriptorAt(image, 0);
-  if (!DecodeDescriptor(first)) {
+  const std::optional<ListedMode> place = FindDtd(image, dtd, error);
+  if (!place) return false;
+  const std::vector<TimingSlot> base = DecodeBase(image.data()).detailedTimings;
+  if (base.empty() || base.front().slot != 1) {
     error = "descriptor 1 holds no timing to trade places with DTD " + std::to_string(dtd);
     return false;
   }
-  if (place->slot == 0) return true;
-  std::uint8_t* other = place->slot > 0 ? DescriptorAt(image, place->slot)
-                                        : image.data() + place->ceaAt + image[place->ceaAt + 2] +
-                                              place->index * kDescriptorSize;
+  std::uint8_t* first = image.data() + kFirstDescriptor;
+  std::uint8_t* other = image.data() + static_cast<std::size_t>(place->block) * kBlockSize + place->offset;
+  if (other == first) return true;
   std::swap_ranges(first, first + kDescriptorSize, other);
   // The image sizes stay where they were: DTD 1's is the screen's.
   std::swap_ranges(first + 12, first + 15, other + 12);
@@ -388,18 +355,20 @@ bool SwapWithFirst(Bytes& image, int dtd, std::string& error) {
 
 void FollowPreferred(const Bytes& before, Bytes& image) {
   if (image.size() < kBlockSize || before.size() < kBlockSize) return;
-  const std::uint8_t* was = DescriptorAt(before, 0);
-  const std::uint8_t* now = DescriptorAt(image, 0);
-  const std::optional<Timing> preferred = DecodeDescriptor(now);
-  if (!preferred || std::equal(was, was + kDescriptorSize, now)) return;
+  const std::vector<TimingSlot> base = DecodeBase(image.data()).detailedTimings;
+  const std::uint8_t* was = before.data() + kFirstDescriptor;
+  if (base.empty() || base.front().slot != 1 ||
+      std::equal(was, was + kDescriptorSize, image.data() + kFirstDescriptor))
+    return;
+  const Timing& preferred = base.front().timing;
   const auto sameSize = [&](int width, int height, bool interlaced) {
-    return width == preferred->hActive && height == preferred->FrameHeight() &&
-           interlaced == preferred->interlaced;
+    return width == preferred.hActive && height == preferred.FrameHeight() &&
+           interlaced == preferred.interlaced;
   };
   // The native timing is the preferred one: a count that named any names DTD
   // 1 alone (more than one native timing is a warning of its own), and VICs
   // of another resolution lose their native mark.
-  for (std::size_t at : CeaBlocks(image)) {
+  for (std::size_t at : CeaBlocks(image, 2)) {
     std::uint8_t* b = image.data() + at;
     if (b[3] & 0x0F) b[3] = static_cast<std::uint8_t>((b[3] & 0xF0) | 1);
   }

@@ -101,7 +101,8 @@ bool RemoveVic(Bytes& image, int vic, std::string& error);
 // A detailed timing in the base block, after its detailed timings and
 // before its display descriptors (which move down into a free slot), else
 // after the timings of the first CEA block (of any revision) if it has room,
-// before any display descriptor or all-zero slot there.
+// before any display descriptor or all-zero slot there. When descriptor 1
+// holds no timing, the new timing takes it and becomes the preferred one.
 bool AddDetailedTiming(Bytes& image, const Timing& timing, std::string& error);
 // Every timing of that mode: detailed, standard, established and VIC.
 // Refused when the image lists none, or when it is DTD 1 and no other
@@ -113,8 +114,8 @@ bool RemoveDetailedTiming(Bytes& image, int dtd, std::string& error);
 // DTD `dtd` and DTD 1 change places.
 bool MakePreferred(Bytes& image, int dtd, std::string& error);
 
-// After DTD 1 became another timing than in `before`: the CEA blocks'
-// native count names DTD 1 alone (a count of 0 stays 0), and native VICs of
+// After DTD 1 became another timing than in `before`: the native count of
+// the CEA blocks (revision 2 on) names DTD 1 alone (a count of 0 stays 0), and native VICs of
 // another resolution are no longer native.
 void FollowPreferred(const Bytes& before, Bytes& image);
 

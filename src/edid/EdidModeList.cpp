@@ -51,7 +51,7 @@ std::vector<ListedMode> ListModes(const Bytes& image) {
     modes.push_back(Entry(ModeSource::StandardId, 0, st.offset, 2,
                           "standard timing identifier " + ModeText(st.mode), st.mode));
   for (const EstablishedMode& e : base.establishedIII)
-    modes.push_back(Entry(ModeSource::EstablishedIII, 0, base.establishedIIIAt + e.byte, 1,
+    modes.push_back(Entry(ModeSource::EstablishedIII, 0, e.byte, 1,
                           "established timing III " + ModeText(e.mode), e.mode));
   for (const StandardTiming& st : base.cvtCodes)
     modes.push_back(Entry(ModeSource::CvtCode, 0, st.offset, 3, "CVT code " + ModeText(st.mode), st.mode));

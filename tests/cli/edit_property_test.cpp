@@ -73,6 +73,8 @@ std::vector<NamedEdit> Edits() {
   });
   add("--audio 5.1", [](EdidEdits& e) { e.audioPreset = AudioPreset::Surround51; });
   add("--preferred-dtd 2", [](EdidEdits& e) { e.preferredDtd = 2; });
+  add("remove DTD 2", [](EdidEdits& e) { e.removeDtds = {2}; });
+  add("--remove-timing 1280x720@60", [](EdidEdits& e) { e.removeModes = {Name("1280x720@60")}; });
   return edits;
 }
 
@@ -159,6 +161,32 @@ Bytes RandomImage(std::mt19937& rng) {
   return b;
 }
 
+// DELL U2312HM with its name in descriptor 1 and no detailed timing: a
+// timing added after a display descriptor is out of order.
+Bytes NameFirst() {
+  const std::string raw = ReadAll(SamplePath("dell-u2312hm.bin"));
+  Bytes b(raw.begin(), raw.begin() + kBlockSize);
+  std::copy(b.begin() + 90, b.begin() + 108, b.begin() + 54);
+  std::fill(b.begin() + 90, b.begin() + 108, 0);
+  b[93] = 0x10;
+  FixChecksums(b.data(), 1);
+  return b;
+}
+
+// DELL U2312HM with 1280x720 and 1024x768 timings in descriptors 2 and 3:
+// a timing taken out of descriptor 2 leaves no gap before the other.
+Bytes ThreeTimings() {
+  const std::string raw = ReadAll(SamplePath("dell-u2312hm.bin"));
+  Bytes b(raw.begin(), raw.begin() + kBlockSize);
+  std::string error;
+  for (const auto& [at, mode] : {std::pair{72, "1280x720@60"}, std::pair{90, "1024x768@60"}}) {
+    const Descriptor dtd = *EncodeDescriptor(Mode(mode), error);
+    std::copy(dtd.begin(), dtd.end(), b.begin() + at);
+  }
+  FixChecksums(b.data(), 1);
+  return b;
+}
+
 // The lines of edid-decode's "Failures:" list, without the block headings,
 // and its warnings about native timings.
 std::set<std::string> OracleFailures(const fs::path& file) {
@@ -206,6 +234,13 @@ constexpr Known kKnown[] = {
     // at 30 Hz.
     {"lg-display-lgd4601-v1-19.bin", "--max-mode 1280x720@60", "Alphanumeric Data String: Non-printable"},
     {"lg-display-lgd4601-v1-19.bin", "--max-mode 3840x2160@30", "Alphanumeric Data String: Non-printable"},
+    {"lg-display-lgd4601-v1-19.bin", "remove DTD 2", "Alphanumeric Data String: Non-printable"},
+    // VIC 31 (1080p50) is native beside 1080p60 and a native 720p DTD: with
+    // the 720p timing gone, edid-decode names the natives left multiple
+    // rather than a mix of resolutions.
+    {"acer-h6517st-badck.bin", "remove DTD 2", "Multiple native progressive timings"},
+    {"acer-h6517st-badck.bin", "--remove-timing 1280x720@60", "Multiple native progressive timings"},
+    {"thomson-tcl-smart-tv.bin", "remove DTD 2", "Multiple native progressive timings"},
 };
 
 bool IsKnown(const std::string& sample, const std::string& edit, const std::string& failure) {
@@ -229,6 +264,8 @@ TEST(EditProperty, EveryEditDecodesWithNoNewFailure) {
     if (b.size() > 4 * kBlockSize) continue;
     inputs.emplace_back(p.filename().string(), b);
   }
+  inputs.emplace_back("name in descriptor 1", NameFirst());
+  inputs.emplace_back("three timings", ThreeTimings());
   std::mt19937 rng(28);
   for (int k = 0; k < 12; ++k) inputs.emplace_back("random " + std::to_string(k), RandomImage(rng));
 

@@ -76,6 +76,12 @@ TEST(ModeList, ShowJsonAndCheckNameTheSameModes) {
          PutDescriptor(b, 72, 0xF7, {0x0A, 0x80});
        },
        "DMT 0x01:  640x350 @ 85 Hz", "established timing III 640x350 @ 85 Hz"},
+      {"0xF7 established III in a second descriptor",
+       [](Bytes& b) {
+         PutDescriptor(b, 72, 0xF7, {0x0A, 0x40});
+         PutDescriptor(b, 90, 0xF7, {0x0A, 0x80});
+       },
+       "DMT 0x01:  640x350 @ 85 Hz", "established timing III 640x350 @ 85 Hz"},
       {"0xF8 CVT code",
        [](Bytes& b) {
          PutDescriptor(b, 72, 0xF8, {0x01, 0x1B, 0x24, 0x22});
@@ -197,4 +203,58 @@ TEST(ModeList, MaxModeTakesOutExactlyTheModesAboveIt) {
   ASSERT_TRUE(ApplyEdits(out, edits, error));
   EXPECT_EQ(Bytes(out.begin() + 72 + 6, out.begin() + 72 + 18),
             Bytes({0x1B, 0x24, 0x28, 0x1B, 0x28, 0x28, 0, 0, 0, 0, 0, 0}));
+}
+
+// Removing DTD 1 moves the largest detailed timing left into its place,
+// wherever the mode list numbers it (a revision 2 CEA block carries timings
+// too); the place keeps DTD 1's image size, the screen's.
+TEST(ModeList, RemovingDtd1PromotesTheLargestListedTiming) {
+  const std::uint8_t uhd[18] = {0x08, 0xE8, 0x00, 0x30, 0xF2, 0x70, 0x5A, 0x80, 0xB0,
+                                0x58, 0x8A, 0x00, 0x50, 0x1D, 0x74, 0x00, 0x00, 0x1E};
+  struct Row {
+    const char* where;
+    int at, revision;
+  };
+  const Row rows[] = {
+      {"descriptor 2", 72, 3}, {"CEA-861 revision 3", kCea + 4, 3}, {"CEA-861 revision 2", kCea + 4, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.where);
+    Bytes image = Image();
+    image[kCea + 1] = static_cast<std::uint8_t>(row.revision);
+    std::copy(uhd, uhd + 18, image.begin() + row.at);
+    FixChecksums(image.data(), BlockCount(image));
+    const Bytes before = image;
+    EdidEdits edits;
+    edits.removeDtds = {1};
+    std::string error;
+    ASSERT_TRUE(ApplyEdits(image, edits, error)) << error;
+    const std::vector<Timing> dtds = DetailedTimings(image);
+    ASSERT_EQ(dtds.size(), 1u);
+    EXPECT_EQ(dtds[0].hActive, 3840);
+    EXPECT_EQ(Bytes(image.begin() + 66, image.begin() + 69), Bytes(before.begin() + 66, before.begin() + 69));
+  }
+}
+
+// A new preferred timing is the one native timing: a native count that named
+// DTD 1 and a 720p timing of the CEA block names DTD 1 alone, in a revision 2
+// block as in a revision 3 one.
+TEST(ModeList, NewPreferredTimingIsTheOneNativeTiming) {
+  const std::uint8_t hd[18] = {0x01, 0x1D, 0x00, 0x72, 0x51, 0xD0, 0x1E, 0x20, 0x6E,
+                               0x28, 0x55, 0x00, 0xFE, 0x1F, 0x11, 0x00, 0x00, 0x1E};
+  for (int revision : {2, 3}) {
+    SCOPED_TRACE(revision);
+    Bytes image = Image();
+    image[kCea + 1] = static_cast<std::uint8_t>(revision);
+    image[kCea + 3] = 2;
+    std::copy(hd, hd + 18, image.begin() + kCea + 4);
+    FixChecksums(image.data(), BlockCount(image));
+    EdidEdits edits;
+    std::string error;
+    edits.preferred = CalculateTiming(ModeRequest{2560, 1440, 60, false, TimingStandard::CvtRb}, error);
+    ASSERT_TRUE(ApplyEdits(image, edits, error)) << error;
+    std::vector<std::string> native;
+    for (const ListedMode& m : ListModes(image))
+      if (m.native) native.push_back(m.where);
+    EXPECT_EQ(native, std::vector<std::string>{"DTD 1 2560x1440 @ 60 Hz"});
+  }
 }

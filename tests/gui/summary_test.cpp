@@ -15,10 +15,12 @@
 #include "EdidCheck.h"
 #include "EdidData.h"
 #include "EdidFields.h"
+#include "EdidFrame.h"
 #include "EdidModeList.h"
 #include "EdidModes.h"
 #include "EdidSummaryWnd.h"
 #include "LoadDisplayDlg.h"
+#include "SummaryLists.h"
 #include "TabFunPage1.h"
 #include "Timings.h"
 #include "Vexmora.h"
@@ -561,6 +563,34 @@ TEST_F(SummaryWindow, ApplyWritesTheEditedFieldsIntoTheImage) {
               "1920x1080 @ 60.00 Hz (148.50 MHz)");
     EXPECT_EQ(Text(w, Field(kProduct)), "0A0B (2571)");
   });
+}
+
+// Range limits typed as the list shows them are no edit, even when the
+// shown clock (CVT data trims it in quarter megahertz) could not be typed.
+TEST(SummaryLists, RangeLimitsLeftAsShownAreNoEdit) {
+  const std::string raw = Sample("dell-u2412m.bin");
+  edid::Bytes image(raw.begin(), raw.end());
+  const std::optional<edid::RangeLimits> limits = edid::DecodeBase(image.data()).rangeLimits;
+  ASSERT_TRUE(limits);
+  std::uint8_t* d = &image[static_cast<std::size_t>(limits->offset)];
+  d[10] = 0x04;  // CVT support information
+  d[11] = 0x11;
+  d[12] = 3 << 2;  // 0.75 MHz off the clock
+  edid::FixChecksums(image.data(), 1);
+
+  summary::ListChoices lists = summary::ListChoices::Read(image);
+  ASSERT_TRUE(lists.limitsBefore);
+  ASSERT_NE(lists.rangeText.find(".25"), std::string::npos) << lists.rangeText;
+  lists.range = summary::RangeChoice::Typed;
+  edid::EdidEdits edits;
+  std::string error;
+  ASSERT_TRUE(lists.AddEdits(edits, error)) << error;
+  EXPECT_FALSE(edits.rangeLimits);
+
+  lists.rangeText = "50-75,30-83,170";
+  ASSERT_TRUE(lists.AddEdits(edits, error)) << error;
+  ASSERT_TRUE(edits.rangeLimits);
+  EXPECT_EQ(edits.rangeLimits->maxPixelClockMHz, 170);
 }
 
 // The lists: a timing removed and another made preferred, a VIC dropped, one

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EdidBase.h"
+#include "EdidDataBlocks.h"
 #include "EdidFrame.h"
 #include "EdidLayout.h"
 #include "Timings.h"
@@ -50,6 +51,11 @@ void FilterEstablished(Bytes& image, const ModePredicate& drop, Tally& tally);
 void FilterStandard(Bytes& image, const ModePredicate& drop, Tally& tally);
 void FilterCvtCodes(Bytes& image, const ModePredicate& drop, Tally& tally);
 void FilterBaseDetailed(Bytes& image, const ModePredicate& drop, Tally& tally);
+// A new detailed timing in the base block, never behind a display
+// descriptor; false when no descriptor is free.
+bool PlaceInBase(Bytes& image, const Descriptor& dtd);
+// Descriptors 2 to 4 with their timings first, the rest in their order.
+void TimingsFirst(Bytes& image);
 
 // A VIC an edit brings: one of the table, marked native only from 1 to 64
 // (EdidListText.cpp).

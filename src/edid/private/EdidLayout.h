@@ -1,32 +1,37 @@
-// Where things sit in the blocks that edits rewrite: the base block's four
-// descriptor slots, and a CEA-861 block's data blocks and detailed timings,
-// read out to be laid out again after one is taken out or added.
+// How the edits write what they change: the base block's parts, one encoder
+// for each kind (where each sits comes from DecodeBase), and a CEA-861
+// block's data blocks and detailed timings, read out to be laid out again
+// after one is taken out or added.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "EdidBase.h"
 #include "EdidFrame.h"
 
 namespace edid {
 
-constexpr int kFirstDescriptor = 54, kDescriptorSize = 18, kDescriptors = 4;
+constexpr int kFirstDescriptor = 54, kDescriptorSize = 18;
 // Display descriptor tags (byte 3).
-constexpr std::uint8_t kTagSerialText = 0xFF, kTagText = 0xFE, kTagRangeLimits = 0xFD, kTagName = 0xFC,
-                       kTagWhitePoint = 0xFB, kTagStandardIds = 0xFA, kTagColorManagement = 0xF9,
-                       kTagCvtCodes = 0xF8, kTagEstablished3 = 0xF7, kTagDummy = 0x10;
+constexpr std::uint8_t kTagSerialText = 0xFF, kTagRangeLimits = 0xFD, kTagName = 0xFC, kTagDummy = 0x10;
 
-std::uint8_t* DescriptorAt(Bytes& image, int slot);
-const std::uint8_t* DescriptorAt(const Bytes& image, int slot);
-// A descriptor that holds no timing (its clock bytes are zero).
-bool IsDisplayDescriptor(const std::uint8_t* d);
-// A slot that carries nothing: a dummy descriptor or eighteen zeros.
-bool IsFreeDescriptor(const std::uint8_t* d);
-void WriteDummyDescriptor(std::uint8_t* d);
-// Slots 2 to 4 (1 to 3 counted from 0): the first belongs to the preferred
-// timing. -1 when none is free.
-int FindFreeSlot(const Bytes& image);
+// An established timing no longer offered (I, II or III: the mode's byte is
+// the block's).
+void ClearEstablished(std::uint8_t* block, const EstablishedMode& mode);
+// A standard timing pair marked unused (01 01).
+void ClearStandardTiming(std::uint8_t* pair);
+// A 0xF8 descriptor's codes, zeros after them; a dummy when none is left.
+void WriteCvtCodes(std::uint8_t* descriptor, const std::vector<CvtCode>& codes);
+void WriteDummyDescriptor(std::uint8_t* descriptor);
+// Text ends with a line feed when shorter than the field and is padded with
+// spaces.
+void WriteTextDescriptor(std::uint8_t* descriptor, std::uint8_t tag, const std::string& text);
+// The limits' rates and clock. A new descriptor (`fresh`) gets bare limits in
+// EDID 1.4 (`edid14`) and default GTF before it, where no other kind exists.
+void WriteRangeLimits(std::uint8_t* descriptor, const RangeLimits& limits, bool fresh, bool edid14);
 
 struct CeaLayout {
   std::vector<std::vector<std::uint8_t>> dataBlocks;  // tag byte and payload
