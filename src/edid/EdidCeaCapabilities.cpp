@@ -10,10 +10,6 @@ namespace edid {
 
 namespace {
 
-constexpr int kOuiAmd = 0x00001A, kOuiHdr10Plus = 0x90848B;
-constexpr int kExtHdrDynamic = 0x07, kExtVideoFormatPreference = 0x0D, kExtInfoFrame = 0x20,
-              kExtSinkCapability = 0x79;
-
 const char* const kColorimetry[16] = {"xvYCC601",  "xvYCC709",  "sYCC601", "opYCC601", "opRGB", "BT2020cYCC",
                                       "BT2020YCC", "BT2020RGB", nullptr,   nullptr,    nullptr, nullptr,
                                       nullptr,     nullptr,     "ICtCp",   "ST2113RGB"};

@@ -19,8 +19,6 @@ namespace edid {
 namespace {
 
 constexpr int kFeaturesAt = 24, kChromaticityAt = 25, kScreenSizeAt = 21;
-// Extended tags the data-block table has no name for yet.
-constexpr int kExtVesaDisplayDevice = 0x02, kExtVideoFormatPreference = 0x0D, kExtSinkCapability = 0x79;
 
 // The sRGB primaries and white point as the ten-bit values the base block
 // holds: red, green, blue, white, x before y.

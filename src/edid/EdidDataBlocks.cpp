@@ -19,13 +19,13 @@ constexpr DataBlockKind kKinds[] = {
     {kDbExtended, kExtVideoCapability, -1, "Video Capability", 2, false, 1,
      "video capability takes at least 1 byte after its extended tag"},
     {kDbExtended, kExtVendorVideo, -1, "Vendor-Specific Video", 1, false, 1, ""},
-    {kDbExtended, 0x02, -1, "VESA Video Display Device", 1, false, 1, ""},
+    {kDbExtended, kExtVesaDisplayDevice, -1, "VESA Video Display Device", 1, false, 1, ""},
     {kDbExtended, kExtColorimetry, -1, "Colorimetry", 3, false, 1,
      "colorimetry takes at least 2 bytes after its extended tag"},
     {kDbExtended, kExtHdrStatic, -1, "HDR Static Metadata", 3, false, 1,
      "HDR static metadata takes at least 2 bytes after its extended tag"},
-    {kDbExtended, 0x07, -1, "HDR Dynamic Metadata", 1, false, 1, ""},
-    {kDbExtended, 0x0D, -1, "Video Format Preference", 1, false, 1, ""},
+    {kDbExtended, kExtHdrDynamic, -1, "HDR Dynamic Metadata", 1, false, 1, ""},
+    {kDbExtended, kExtVideoFormatPreference, -1, "Video Format Preference", 1, false, 1, ""},
     {kDbExtended, kExtY420Video, -1, "YCbCr 4:2:0 Video", 2, false, 1,
      "a YCbCr 4:2:0 video block holds at least one VIC"},
     {kDbExtended, kExtY420Map, -1, "YCbCr 4:2:0 Capability Map", 1, false, 1, ""},
@@ -33,9 +33,9 @@ constexpr DataBlockKind kKinds[] = {
     {kDbExtended, kExtHdmiAudio, -1, "HDMI Audio", 1, false, 1, ""},
     {kDbExtended, kExtRoomConfiguration, -1, "Room Configuration", 1, false, 1, ""},
     {kDbExtended, kExtSpeakerLocation, -1, "Speaker Location", 1, false, 1, ""},
-    {kDbExtended, 0x20, -1, "InfoFrame", 1, false, 1, ""},
+    {kDbExtended, kExtInfoFrame, -1, "InfoFrame", 1, false, 1, ""},
     {kDbExtended, kExtTagEeodb, -1, "HF-EEODB", 2, false, 1, "HF-EEODB holds the extension count"},
-    {kDbExtended, 0x79, -1, "HF-SCDB", 1, false, 1, ""},
+    {kDbExtended, kExtSinkCapability, -1, "HF-SCDB", 1, false, 1, ""},
 };
 
 }  // namespace

@@ -19,11 +19,13 @@ namespace edid {
 // Tags of the data-block collection (bits 7 to 5 of the first byte).
 constexpr int kDbAudio = 1, kDbVideo = 2, kDbVendor = 3, kDbSpeakers = 4, kDbTransfer = 5, kDbExtended = 7;
 // Extended tags (the byte after the tag byte of a tag-7 block).
-constexpr int kExtVideoCapability = 0x00, kExtVendorVideo = 0x01, kExtColorimetry = 0x05,
-              kExtHdrStatic = 0x06, kExtY420Video = 0x0E, kExtY420Map = 0x0F, kExtVendorAudio = 0x11,
-              kExtHdmiAudio = 0x12, kExtRoomConfiguration = 0x13, kExtSpeakerLocation = 0x14,
-              kExtTagEeodb = 0x78;
-constexpr int kOuiHdmi = 0x000C03, kOuiHdmiForum = 0xC45DD8;
+constexpr int kExtVideoCapability = 0x00, kExtVendorVideo = 0x01, kExtVesaDisplayDevice = 0x02,
+              kExtColorimetry = 0x05, kExtHdrStatic = 0x06, kExtHdrDynamic = 0x07,
+              kExtVideoFormatPreference = 0x0D, kExtY420Video = 0x0E, kExtY420Map = 0x0F,
+              kExtVendorAudio = 0x11, kExtHdmiAudio = 0x12, kExtRoomConfiguration = 0x13,
+              kExtSpeakerLocation = 0x14, kExtInfoFrame = 0x20, kExtTagEeodb = 0x78,
+              kExtSinkCapability = 0x79;
+constexpr int kOuiHdmi = 0x000C03, kOuiHdmiForum = 0xC45DD8, kOuiAmd = 0x00001A, kOuiHdr10Plus = 0x90848B;
 
 // One kind of data block. A kind with an OUI is matched before the kind of
 // its tag alone.
