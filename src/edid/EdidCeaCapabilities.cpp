@@ -102,8 +102,7 @@ std::string SlicesText(int code) {
 // Codes 1 to 127 and 193 to 253 are VICs; 129 on count detailed timings,
 // 145 on type VII timing blocks; 161 on are resolution IDs.
 std::optional<VideoFormatPreference> PreferenceOf(int code, int offset) {
-  if ((code >= 1 && code <= 127) || (code >= 193 && code <= 253))
-    return VideoFormatPreference{offset, "VIC", code};
+  if (PreferredVic(static_cast<std::uint8_t>(code))) return VideoFormatPreference{offset, "VIC", code};
   if (code >= 129 && code <= 144) return VideoFormatPreference{offset, "DTD", code - 128};
   if (code >= 145 && code <= 160) return VideoFormatPreference{offset, "VTDB", code - 144};
   if (code >= 161 && code <= 175) return VideoFormatPreference{offset, "RID", code};

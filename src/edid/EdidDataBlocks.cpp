@@ -89,6 +89,23 @@ bool IsY420VideoBlock(const DataBlockBytes& db) { return ExtTagOf(db) == kExtY42
 bool IsY420MapBlock(const DataBlockBytes& db) { return ExtTagOf(db) == kExtY420Map; }
 bool IsAudioBlock(const DataBlockBytes& db) { return TagOf(db) == kDbAudio; }
 bool IsSpeakerBlock(const DataBlockBytes& db) { return TagOf(db) == kDbSpeakers; }
+bool IsPreferenceBlock(const DataBlockBytes& db) { return ExtTagOf(db) == kExtVideoFormatPreference; }
+
+std::vector<std::uint8_t> ReadPreferenceBlock(const DataBlockBytes& db) {
+  return db.size() > 2 ? std::vector<std::uint8_t>(db.begin() + 2, db.end()) : std::vector<std::uint8_t>{};
+}
+
+std::optional<DataBlockBytes> EncodePreferenceBlock(const std::vector<std::uint8_t>& codes) {
+  if (codes.empty()) return std::nullopt;
+  DataBlockBytes db{TagByte(kDbExtended, codes.size() + 1),
+                    static_cast<std::uint8_t>(kExtVideoFormatPreference)};
+  db.insert(db.end(), codes.begin(), codes.end());
+  return db;
+}
+
+int PreferredVic(std::uint8_t code) {
+  return (code >= 1 && code <= 127) || (code >= 193 && code <= 253) ? code : 0;
+}
 
 namespace {
 

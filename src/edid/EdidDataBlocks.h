@@ -102,6 +102,16 @@ Y420Map ReadY420Map(const DataBlockBytes& db);
 // Nothing for a map with no place set, which as a block would claim them all.
 std::optional<DataBlockBytes> EncodeY420Map(const Y420Map& map);
 
+// A video format preference block's short video references, as their codes
+// in order. Only some name a VIC (PreferredVic); the others name a detailed
+// timing by place or another block's timing and are carried as they are.
+bool IsPreferenceBlock(const DataBlockBytes& db);
+std::vector<std::uint8_t> ReadPreferenceBlock(const DataBlockBytes& db);
+// Nothing for no reference left: an empty block would prefer nothing.
+std::optional<DataBlockBytes> EncodePreferenceBlock(const std::vector<std::uint8_t>& codes);
+// The VIC a reference names (codes 1 to 127 and 193 to 253); 0 for others.
+int PreferredVic(std::uint8_t code);
+
 // The three payload bytes of a speaker allocation data block, the first in
 // bits 0 to 7.
 using SpeakerMask = std::uint32_t;

@@ -135,6 +135,19 @@ void MoveY420(CeaLayout& l, std::size_t oldSize, const std::vector<VicSlot>& vic
   });
 }
 
+// A video format preference block may not prefer a VIC the image no longer
+// lists: such references go, and the block with them when none is left.
+bool DropPreferredVics(CeaLayout& l, const std::function<bool(int)>& gone) {
+  return RewriteBlocks(l, IsPreferenceBlock, [&](const DataBlockBytes& db) {
+    std::vector<std::uint8_t> codes = ReadPreferenceBlock(db);
+    if (!std::erase_if(codes, [&](std::uint8_t c) { return PreferredVic(c) && gone(PreferredVic(c)); }))
+      return std::vector<DataBlockBytes>{db};
+    std::vector<DataBlockBytes> kept;
+    if (std::optional<DataBlockBytes> block = EncodePreferenceBlock(codes)) kept.push_back(std::move(*block));
+    return kept;
+  });
+}
+
 // Writes a new VIC list into one CEA block: its video data blocks become
 // one (or several of 31 when longer), and the blocks that name VICs by
 // their place in the list follow them there: the YCbCr 4:2:0 capability
@@ -173,6 +186,7 @@ bool WriteVics(CeaEdit& b, const std::vector<VicSlot>& vics, const char* what, s
       MoveHdmi3d(v, newPlace);
       return {EncodeHdmiBlock(*hdmi)};
     });
+    DropPreferredVics(l, left);
     if (fault) {
       error = std::string(what) + ": the HDMI block of " + BlockName(b.at) +
               " names VICs by place in fields that do not add up";
@@ -207,6 +221,7 @@ bool DropVics(CeaEdit& b, const std::function<bool(int)>& drop, const std::funct
     return trim(vics, [&](const VicEntry& e) { return drop(e.vic); }) ? EncodeY420VideoBlocks(vics)
                                                                       : std::vector<DataBlockBytes>{db};
   });
+  b.changed |= DropPreferredVics(b.layout, drop);
   if (!dropHdmi) return true;
   b.changed |= RewriteBlocks(b.layout, IsHdmiVsdb, [&](const DataBlockBytes& db) {
     std::optional<HdmiBlock> hdmi = ReadHdmiBlock(db);

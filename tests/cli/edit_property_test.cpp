@@ -57,6 +57,11 @@ std::vector<NamedEdit> Edits() {
   // Below 60 Hz: 640x480 at 60 Hz, which every CTA-861 sink lists, stays.
   add("--max-mode 3840x2160@30", [](EdidEdits& e) { e.maxMode = Name("3840x2160@30"); });
   add("--range-limits auto", [](EdidEdits& e) { e.autoRangeLimits = true; });
+  // A video format preference block names VICs the trim takes out.
+  add("--max-mode 1920x1080@60 --range-limits auto", [](EdidEdits& e) {
+    e.maxMode = Name("1920x1080@60");
+    e.autoRangeLimits = true;
+  });
   add("--add-vic 16", [](EdidEdits& e) { e.addVics = {{16, false}}; });
   add("--add-vic 31", [](EdidEdits& e) { e.addVics = {{31, false}}; });
   // Listed 4:2:0-only by some samples.
@@ -227,6 +232,8 @@ constexpr Known kKnown[] = {
     // was empty takes VIC 16 as its first, native, entry).
     {"lg-hdr-5k.bin", "--preferred 2560x1440@60,rb", "Mismatch between CTA-861 and DisplayID native"},
     {"lg-hdr-5k.bin", "--max-mode 1920x1080@60", "Mismatch between CTA-861 and DisplayID native"},
+    {"lg-hdr-5k.bin", "--max-mode 1920x1080@60 --range-limits auto",
+     "Mismatch between CTA-861 and DisplayID native"},
     {"lg-hdr-5k.bin", "--remove-timing 1920x1080@60", "Mismatch between CTA-861 and DisplayID native"},
     {"lg-hdr-5k.bin", "--add-vic 16", "Mismatch between CTA-861 and DisplayID native"},
     // edid-decode reads descriptors 3 and 4 as SPWG data only while

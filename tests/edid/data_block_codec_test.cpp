@@ -37,7 +37,7 @@ std::vector<std::vector<DataBlockBytes>> DataBlocks(const Bytes& image) {
 }
 
 TEST(DataBlockCodec, ReadersAndEncodersAgreeOnRealBlocks) {
-  int video = 0, y420 = 0, maps = 0, speakers = 0, audio = 0, hdmi = 0;
+  int video = 0, y420 = 0, maps = 0, speakers = 0, audio = 0, hdmi = 0, preferences = 0;
   for (const auto& path : SampleFiles()) {
     SCOPED_TRACE(path.filename().string());
     for (const auto& list : DataBlocks(ReadSample(path))) {
@@ -56,6 +56,9 @@ TEST(DataBlockCodec, ReadersAndEncodersAgreeOnRealBlocks) {
           if (out) {
             EXPECT_EQ(ReadY420Map(*out), map);
           }
+        } else if (IsPreferenceBlock(db) && db.size() > 2) {
+          ++preferences;
+          EXPECT_EQ(EncodePreferenceBlock(ReadPreferenceBlock(db)), db);
         } else if (IsSpeakerBlock(db) && db.size() == 4) {
           ++speakers;
           EXPECT_EQ(EncodeSpeakerBlock(ReadSpeakerBlock(db)), db);
@@ -80,6 +83,7 @@ TEST(DataBlockCodec, ReadersAndEncodersAgreeOnRealBlocks) {
   EXPECT_GT(speakers, 20);
   EXPECT_GT(audio, 20);
   EXPECT_GT(hdmi, 20);
+  EXPECT_GE(preferences, 1);
 }
 
 TEST(DataBlockCodec, EncodersLayTagsAndLengths) {
@@ -164,15 +168,15 @@ TEST(DataBlockCodec, EditsLeaveOtherBlocksAsTheyWere) {
        edit([](EdidEdits& e) {
          e.addVics = {{63, false}};
        }),
-       {IsVideoBlock, IsY420VideoBlock, IsY420MapBlock, IsHdmiVsdb}},
+       {IsVideoBlock, IsY420VideoBlock, IsY420MapBlock, IsHdmiVsdb, IsPreferenceBlock}},
       {"VICs reversed",
        edit([](EdidEdits& e) {
          e.vics = std::vector<VicEntry>{{97, false}, {16, true}};
        }),
-       {IsVideoBlock, IsY420VideoBlock, IsY420MapBlock, IsHdmiVsdb}},
+       {IsVideoBlock, IsY420VideoBlock, IsY420MapBlock, IsHdmiVsdb, IsPreferenceBlock}},
       {"remove VIC 16",
        edit([](EdidEdits& e) { e.removeVics = {16}; }),
-       {IsVideoBlock, IsY420VideoBlock, IsY420MapBlock, IsHdmiVsdb}},
+       {IsVideoBlock, IsY420VideoBlock, IsY420MapBlock, IsHdmiVsdb, IsPreferenceBlock}},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
