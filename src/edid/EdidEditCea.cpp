@@ -253,6 +253,20 @@ bool ReadCeaBlocks(const Bytes& image, std::vector<CeaEdit>& blocks, const char*
   return true;
 }
 
+namespace {
+
+// Every CEA block, as ReadCeaBlocks reads them, the first to carry what the
+// edit sets (`them` names it); refused when there is none.
+bool ReadCarrier(const Bytes& image, std::vector<CeaEdit>& blocks, const char* what, const char* them,
+                 std::string& error) {
+  if (!ReadCeaBlocks(image, blocks, what, error)) return false;
+  if (!blocks.empty()) return true;
+  error = std::string(what) + ": the image has no CEA-861 block of revision 3 or later to carry " + them;
+  return false;
+}
+
+}  // namespace
+
 bool WriteCeaBlocks(Bytes& image, const std::vector<CeaEdit>& blocks, const char* what, std::string& error) {
   for (const CeaEdit& b : blocks) {
     if (!b.changed) continue;
@@ -315,11 +329,7 @@ void FilterCeaDetailed(std::vector<CeaEdit>& blocks, const ModePredicate& drop, 
 
 bool SetVics(Bytes& image, const std::vector<VicEntry>& vics, std::string& error) {
   std::vector<CeaEdit> blocks;
-  if (!ReadCeaBlocks(image, blocks, "VICs", error)) return false;
-  if (blocks.empty()) {
-    error = "VICs: the image has no CEA-861 block of revision 3 or later to carry them";
-    return false;
-  }
+  if (!ReadCarrier(image, blocks, "VICs", "them", error)) return false;
   CeaEdit& b = blocks.front();
   const std::vector<VicEntry> old = ReadVics(b.layout);
   // Codes the list already holds (a reserved SVD 0 among them) stay as they
@@ -337,13 +347,9 @@ bool SetVics(Bytes& image, const std::vector<VicEntry>& vics, std::string& error
 
 bool AddVic(Bytes& image, VicEntry vic, std::string& error) {
   if (!CheckVic(vic, error)) return false;
-  const std::vector<std::size_t> ceas = CeaBlocks(image);
-  CeaLayout l;
-  if (!ceas.empty() && !ReadCeaLayout(image.data() + ceas.front(), l)) {
-    error = "VICs: the data blocks of " + BlockName(ceas.front()) + " run past its descriptor offset";
-    return false;
-  }
-  std::vector<VicEntry> vics = ReadVics(l);
+  std::vector<CeaEdit> blocks;
+  if (!ReadCeaBlocks(image, blocks, "VICs", error)) return false;
+  std::vector<VicEntry> vics = blocks.empty() ? std::vector<VicEntry>{} : ReadVics(blocks.front().layout);
   const auto found =
       std::find_if(vics.begin(), vics.end(), [&](const VicEntry& e) { return e.vic == vic.vic; });
   if (found != vics.end())
@@ -370,11 +376,7 @@ bool RemoveVic(Bytes& image, int vic, std::string& error) {
 
 bool SetSpeakers(Bytes& image, SpeakerMask speakers, std::string& error) {
   std::vector<CeaEdit> blocks;
-  if (!ReadCeaBlocks(image, blocks, "speakers", error)) return false;
-  if (blocks.empty()) {
-    error = "speakers: the image has no CEA-861 block of revision 3 or later to carry them";
-    return false;
-  }
+  if (!ReadCarrier(image, blocks, "speakers", "them", error)) return false;
   CeaLayout& l = blocks.front().layout;
   if (speakers && std::ranges::none_of(l.dataBlocks, IsAudioBlock)) {
     error = "speakers: " + BlockName(blocks.front().at) + " offers no audio (see --audio)";
@@ -390,11 +392,7 @@ ShortAudioDescriptor BasicLpcm(int channels) { return {1, channels, 0x07, 0x07};
 
 bool SetAudioPreset(Bytes& image, AudioPreset preset, std::string& error) {
   std::vector<CeaEdit> blocks;
-  if (!ReadCeaBlocks(image, blocks, "audio", error)) return false;
-  if (blocks.empty()) {
-    error = "audio: the image has no CEA-861 block of revision 3 or later to carry it";
-    return false;
-  }
+  if (!ReadCarrier(image, blocks, "audio", "it", error)) return false;
   const int channels = preset == AudioPreset::Stereo ? 2 : preset == AudioPreset::Surround51 ? 6 : 8;
   std::vector<DataBlockBytes> audio = EncodeAudioBlocks({BasicLpcm(channels)});
   audio.push_back(EncodeSpeakerBlock(PresetSpeakers(preset)));

@@ -24,6 +24,15 @@ std::size_t CountedBlocks(const std::uint8_t* image, std::size_t blocks) {
 
 const std::uint8_t* Block(const Bytes& image, std::size_t index) { return image.data() + index * kBlockSize; }
 
+std::string BlocksFault(std::size_t size, std::size_t maxBlocks) {
+  if (size == 0 || size % kBlockSize != 0)
+    return std::to_string(size) + " bytes is not a whole number of 128-byte blocks";
+  if (size / kBlockSize > maxBlocks)
+    return std::to_string(size / kBlockSize) + " blocks, more than the image holds (" +
+           std::to_string(maxBlocks) + ")";
+  return "";
+}
+
 int HeaderPatternMatches(const std::uint8_t* block) {
   int matches = 0;
   for (int i = 0; i < 8; ++i) matches += block[i] == kHeaderPattern[i];

@@ -21,6 +21,10 @@ std::size_t BlockCount(const Bytes& image);
 // leaves it; all of them otherwise.
 std::size_t CountedBlocks(const std::uint8_t* image, std::size_t blocks);
 const std::uint8_t* Block(const Bytes& image, std::size_t index);
+// Why `size` bytes are no image of at most `maxBlocks` whole blocks ("129
+// bytes is not a whole number of 128-byte blocks", "5 blocks, more than the
+// image holds (4)"); empty when they are one.
+std::string BlocksFault(std::size_t size, std::size_t maxBlocks);
 
 bool HasHeaderPattern(const std::uint8_t* block);
 // Number of the eight header bytes that match 00 FF FF FF FF FF FF 00.

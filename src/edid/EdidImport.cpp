@@ -325,14 +325,8 @@ bool DecodeEdid(const std::string& path, const std::string& content, std::size_t
     error = path + ": no EDID bytes in it" + what;
     return false;
   }
-  if (image.bytes.size() % kBlockSize != 0) {
-    error = path + ": " + std::to_string(image.bytes.size()) +
-            " bytes is not a whole number of 128-byte blocks" + what;
-    return false;
-  }
-  if (BlockCount(image.bytes) > maxBlocks) {
-    error = path + ": " + std::to_string(BlockCount(image.bytes)) + " blocks, more than the image holds (" +
-            std::to_string(maxBlocks) + ")" + what;
+  if (const std::string fault = BlocksFault(image.bytes.size(), maxBlocks); !fault.empty()) {
+    error = path + ": " + fault + what;
     return false;
   }
   // A damaged header still counts as EDID (check names the fault); data

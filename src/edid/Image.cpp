@@ -5,17 +5,10 @@
 namespace edid {
 
 std::optional<Image> Image::FromBytes(Bytes bytes, std::string* why) {
-  std::string reason;
-  if (bytes.empty() || bytes.size() % kBlockSize != 0)
-    reason = std::to_string(bytes.size()) + " bytes is not a whole number of 128-byte blocks";
-  else if (bytes.size() > kStoreSize)
-    reason = std::to_string(bytes.size() / kBlockSize) + " blocks, more than the image holds (" +
-             std::to_string(kMaxBlocks) + ")";
-  if (!reason.empty()) {
-    if (why) *why = reason;
-    return std::nullopt;
-  }
-  return Image(std::move(bytes));
+  const std::string fault = BlocksFault(bytes.size(), kMaxBlocks);
+  if (fault.empty()) return Image(std::move(bytes));
+  if (why) *why = fault;
+  return std::nullopt;
 }
 
 Image Image::FromStore(const std::uint8_t* store, std::size_t stored) {
