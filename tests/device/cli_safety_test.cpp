@@ -16,9 +16,9 @@
 
 #include "CliCommands.h"
 #include "DeviceCli.h"
-#include "EdidImport.h"
 #include "afxfile.h"
 #include "device_fixture.h"
+#include "io/Import.h"
 #include "test_cli.h"
 #include "test_data.h"
 #include "test_files.h"

@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "DeviceCli.h"
-#include "EdidCheck.h"
-#include "EdidDiff.h"
-#include "EdidImport.h"
-#include "EdidJson.h"
-#include "EdidSummary.h"
+#include "io/Import.h"
+#include "report/Check.h"
+#include "report/Diff.h"
+#include "report/Json.h"
+#include "report/Summary.h"
 
 namespace edidcli {
 

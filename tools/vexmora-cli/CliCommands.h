@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "EdidFrame.h"
+#include "model/Frame.h"
 
 namespace edidcli {
 

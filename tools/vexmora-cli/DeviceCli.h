@@ -3,7 +3,7 @@
 #pragma once
 
 #include "CliCommands.h"
-#include "EdidSummary.h"
+#include "report/Summary.h"
 
 namespace edidcli {
 

@@ -1,7 +1,7 @@
 #include "DisplaysCli.h"
 
-#include "EdidJson.h"
-#include "EdidDisplays.h"
+#include "io/Displays.h"
+#include "report/Json.h"
 
 namespace edidcli {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "CliCommands.h"
-#include "EdidDiff.h"
-#include "EdidEdit.h"
-#include "EdidImport.h"
-#include "Timings.h"
+#include "edit/Edit.h"
+#include "io/Import.h"
+#include "report/Diff.h"
+#include "timings/Timings.h"
 
 namespace edidcli {
 

@@ -58,12 +58,12 @@ int CmdLedger(const Args& args, std::ostream& out, std::ostream& err) {
 #include <sstream>
 
 #include "DeviceCli.h"
-#include "EdidImport.h"
-#include "EdidJson.h"
 #include "Production.h"
 #include "afxmain.h"
 #include "comports.h"
+#include "io/Import.h"
 #include "portadvice.h"
+#include "report/Json.h"
 
 namespace edidcli {
 
