@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "CliCommands.h"
-#include "DeviceCli.h"
+#include "BoxIo.h"
 #include "EdidImport.h"
 #include "afxfile.h"
 #include "device_fixture.h"

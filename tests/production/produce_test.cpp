@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "EdidBase.h"
-#include "ProduceCli.h"
+#include "CliCommands.h"
 #include "Production.h"
 #include "Sha256.h"
 #include "VexmoraSim.h"
