@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "CliCommands.h"
-#include "DeviceCli.h"
+#include "BoxIo.h"
+#include "io/Import.h"
 #include "afxfile.h"
 #include "device_fixture.h"
-#include "io/Import.h"
 #include "test_cli.h"
 #include "test_data.h"
 #include "test_files.h"

@@ -12,11 +12,11 @@
 #include <thread>
 
 #include "CliCommands.h"
-#include "DeviceCli.h"
+#include "BoxIo.h"
 #include "DeviceCommands.h"
-#include "PortsCli.h"
-#include "device_fixture.h"
 #include "io/Import.h"
+#include "CliCommands.h"
+#include "device_fixture.h"
 #include "test_cli.h"
 #include "test_files.h"
 #include "test_folder.h"
