@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "EdidFrame.h"
 #include "Options.h"
+#include "model/Frame.h"
 
 namespace edidcli {
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "EdidImport.h"
+#include "io/Import.h"
 
 namespace edidcli {
 

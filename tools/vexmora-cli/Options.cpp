@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "EdidEdit.h"
-#include "EdidImport.h"
 #include "comports.h"
+#include "edit/Edit.h"
+#include "io/Import.h"
 
 namespace edidcli {
 

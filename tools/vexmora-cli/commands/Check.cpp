@@ -1,10 +1,11 @@
 // vexmora-cli check: the faults of EDID files, or of the box's image.
+#include "report/Check.h"
+
 #include <algorithm>
 
 #include "BoxIo.h"
-#include "EdidCheck.h"
-#include "EdidJson.h"
 #include "FileIo.h"
+#include "report/Json.h"
 
 namespace edidcli {
 

@@ -1,8 +1,9 @@
 // vexmora-cli diff: where two EDIDs differ, named by the fields.
+#include "report/Diff.h"
+
 #include "BoxIo.h"
-#include "EdidDiff.h"
-#include "EdidJson.h"
 #include "FileIo.h"
+#include "report/Json.h"
 
 namespace edidcli {
 

@@ -1,8 +1,9 @@
 // vexmora-cli displays: the display connectors of this machine and what each
 // connected display's EDID says.
+#include "io/Displays.h"
+
 #include "CliCommands.h"
-#include "EdidDisplays.h"
-#include "EdidJson.h"
+#include "report/Json.h"
 
 namespace edidcli {
 

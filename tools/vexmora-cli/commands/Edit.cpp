@@ -1,11 +1,12 @@
 // vexmora-cli edit: the structured changes of the EDID library, by name.
+#include "edit/Edit.h"
+
 #include <algorithm>
 
 #include "CliCommands.h"
-#include "EdidDiff.h"
-#include "EdidEdit.h"
-#include "EdidImport.h"
-#include "Timings.h"
+#include "io/Import.h"
+#include "report/Diff.h"
+#include "timings/Timings.h"
 
 namespace edidcli {
 

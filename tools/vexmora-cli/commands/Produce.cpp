@@ -87,14 +87,14 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
 #include <optional>
 #include <sstream>
 
-#include "EdidImport.h"
-#include "EdidJson.h"
 #include "LedgerIo.h"
 #include "Production.h"
 #include "Terminal.h"
 #include "afxmain.h"
 #include "comports.h"
+#include "io/Import.h"
 #include "portadvice.h"
+#include "report/Json.h"
 
 namespace edidcli {
 

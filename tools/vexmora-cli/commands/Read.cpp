@@ -1,6 +1,6 @@
 // vexmora-cli read: the box's image, as hex on stdout or into a file.
 #include "BoxIo.h"
-#include "EdidImport.h"
+#include "io/Import.h"
 
 namespace edidcli {
 

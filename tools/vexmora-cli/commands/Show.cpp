@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "BoxIo.h"
-#include "EdidJson.h"
-#include "EdidSummary.h"
 #include "FileIo.h"
+#include "report/Json.h"
+#include "report/Summary.h"
 
 namespace edidcli {
 
