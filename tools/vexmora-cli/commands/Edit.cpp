@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CliCommands.h"
+#include "FileIo.h"
 #include "io/Import.h"
 #include "report/Diff.h"
 #include "timings/Timings.h"
@@ -223,10 +224,7 @@ int CmdEdit(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string& outPath = p.operands[1];
   EdidImage image;
   std::string error;
-  if (!ReadEdidFile(in, kMaxReadBlocks, image, error)) {
-    err << error << "\n";
-    return kExitUsage;
-  }
+  if (!ReadImage(in, kMaxReadBlocks, image, err, notes)) return kExitUsage;
   if (RefuseDisplayOutput(outPath, error)) {
     err << error << "\n";
     return kExitUsage;

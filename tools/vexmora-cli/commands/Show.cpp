@@ -34,7 +34,7 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream& err) {
         continue;
       }
       source = BoxSource(box);
-    } else if (!ReadImage(operand, kMaxReadBlocks, image, err)) {
+    } else if (!ReadImage(operand, kMaxReadBlocks, image, err, Notes(p.quiet, err))) {
       worst = std::max(worst, int(kExitUsage));
       continue;
     } else {
