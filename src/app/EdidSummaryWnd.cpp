@@ -161,7 +161,15 @@ std::string ByteRange(int offset, int length) {
   return length == 1 ? Printf(" [%d]", offset) : Printf(" [%d-%d]", offset, offset + length - 1);
 }
 
-std::string FaultText(const edid::CheckFinding& f) { return "FAULT: " + f.text + SeverityText(f.severity); }
+// A warning names what a source may refuse; it does not fail the image.
+// Both pages and the status line's counts tell the two apart alike.
+const char* Tier(const edid::CheckFinding& f) {
+  return f.ok ? "ok" : f.severity == edid::Severity::Warning ? "WARN" : "FAULT";
+}
+
+std::string FaultText(const edid::CheckFinding& f) {
+  return std::string(Tier(f)) + ": " + f.text + SeverityText(f.severity);
+}
 
 std::string TimingChange(const summary::ListChoices& lists, const summary::TimingRow& row) {
   if (row.displayId) return "DisplayID, kept";
@@ -423,10 +431,9 @@ void CEdidSummaryWnd::Parts::FillFindings(const std::vector<edid::CheckFinding>&
   int row = 0;
   for (const edid::CheckFinding& f : checks) {
     const std::string where = f.block < 0 ? std::string("image") : Printf("block %d", f.block);
-    // A warning names what a source may refuse; it does not fail the image.
-    const char* tier = f.ok ? "ok   " : f.severity == edid::Severity::Warning ? "WARN " : "FAULT";
-    findingList.InsertItem(
-        row++, (std::string(tier) + " " + where + ": " + f.text + SeverityText(f.severity)).c_str());
+    std::string tier = Tier(f);
+    tier.resize(5, ' ');
+    findingList.InsertItem(row++, (tier + " " + where + ": " + f.text + SeverityText(f.severity)).c_str());
   }
   findingList.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER);
 }

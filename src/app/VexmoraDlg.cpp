@@ -29,9 +29,11 @@ const char kLoadFilter[] =
     "All EDID files (*.edd *.bin *.raw *.hex *.txt)|*.edd;*.bin;*.raw;*.hex;*.txt|"
     "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|";
 const char kEddExt[] = "edd";
-const char kCloseQuestion[] =
-    "The EDID image has changes that were not saved to a file or written to the Vexmora.\n\n"
-    "Close Vexmora and lose them?";
+const char kUnsaved[] =
+    "The EDID image has changes that were not saved to a file or written to the Vexmora.\n\n";
+const char kCloseQuestion[] = "Close Vexmora and lose them?";
+const char kLoadQuestion[] = "Load another EDID and lose them?";
+const char kReadQuestion[] = "Read the Vexmora's EDID and lose them?";
 // What closing would lose of the image: its blocks and the .edd header's
 // length settings. The valid flag is no content: a failed save clears it.
 std::vector<BYTE> ImageContent(const CEdidData& image) {
@@ -257,8 +259,14 @@ void CVexmoraDlg::OnOK() {}
 // key too many must not end the program. Only closing it does.
 void CVexmoraDlg::OnCancel() {}
 
+// Whatever would replace or drop an image with changes asks first; true to go on.
+bool CVexmoraDlg::MayLoseChanges(const char* pszQuestion) {
+  if (!IsImageChanged()) return true;
+  return MessageBox(CString(kUnsaved) + pszQuestion, nullptr, MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
 void CVexmoraDlg::OnClose() {
-  if (IsImageChanged() && MessageBox(kCloseQuestion, nullptr, MB_YESNO | MB_ICONWARNING) != IDYES) return;
+  if (!MayLoseChanges(kCloseQuestion)) return;
   EndDialog(IDCANCEL);
 }
 
@@ -269,7 +277,7 @@ void CVexmoraDlg::OnAnalyze() {
 void CVexmoraDlg::OnLoadFile() {
   UpdateData(TRUE);
   CFileDialog dlg(TRUE, kEddExt, nullptr, 0, kLoadFilter);
-  if (dlg.DoModal() != IDOK) return;
+  if (dlg.DoModal() != IDOK || !MayLoseChanges(kLoadQuestion)) return;
   // A file that cannot be opened changes nothing and says nothing; one that
   // is refused (no plain file, no EDID the image can hold) keeps the image
   // and the path, and says why.
@@ -292,7 +300,9 @@ void CVexmoraDlg::LoadFromDisplay() {
   std::vector<CString> choices;
   if (!DisplaysToChoose(DiscoverDisplays(), usable, choices)) return;
   CLoadDisplayDlg dlg(std::move(choices), this);
-  if (dlg.DoModal() != IDOK || dlg.m_nChoice < 0 || dlg.m_nChoice >= static_cast<int>(usable.size())) return;
+  if (dlg.DoModal() != IDOK || dlg.m_nChoice < 0 || dlg.m_nChoice >= static_cast<int>(usable.size()) ||
+      !MayLoseChanges(kLoadQuestion))
+    return;
   // Read again: the display may have gone or changed while the list was up.
   const std::string operand = kDisplayPrefix + usable[dlg.m_nChoice].name;
   std::string content, error;
@@ -330,6 +340,7 @@ void CVexmoraDlg::OnSaveFile() {
 
 // ---------------------------------------------------------------- device commands
 void CVexmoraDlg::OnReadEdid() {
+  if (!MayLoseChanges(kReadQuestion)) return;
   RefreshOnExit refresh{*this};
   if (m_device.ReadEdid() == CDeviceCommands::Done) MarkClean("Vexmora on " + GetPortText());
 }

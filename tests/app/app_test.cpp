@@ -255,7 +255,10 @@ TEST_F(MainDialog, LoadFileImportsRawEdidsByTheirContent) {
       const fs::path file = c.name[0] == '/' ? fs::path(c.name) : dir / c.name;
       if (!c.content.empty()) WriteAll(file, c.content);
       const std::string pathBefore(Text(dlg, IDC_CODE_PATH));
-      const std::size_t boxes = script.m_boxes.size();
+      // The image set up here is a change of the window's: the load asks first.
+      ASSERT_TRUE(dlg.IsImageChanged());
+      script.AnswerBox(IDYES);
+      const std::size_t boxes = script.m_boxes.size() + 1;
       if (c.refusal) script.AnswerBox(IDOK);
       script.AnswerFile(IDOK, CString(file.string()));
       afxdrive::Click(dlg, IDC_LOAD_FILE);
@@ -284,6 +287,7 @@ TEST_F(MainDialog, LoadFileImportsRawEdidsByTheirContent) {
     }
 
     // An imported image saves as the .edd of its blocks.
+    script.AnswerBox(IDYES);  // the last refused load kept the set-up image
     script.AnswerFile(IDOK, CString((dir / "one.bin").string()));
     afxdrive::Click(dlg, IDC_LOAD_FILE);
     script.AnswerFile(IDOK, CString((dir / "one").string()));

@@ -123,9 +123,14 @@ TEST_F(Gui, WriteThenReadCarriesTheLoadedImageThroughTheBoxByteForByte) {
     WriteSample(dlg);
     EXPECT_FALSE(dlg.m_ctlProgress.IsWindowVisible());
 
+    // Wiped here, the image is a change the read would replace: asked, Yes.
     std::memset(g_edidData.m_byData, 0, sizeof g_edidData.m_byData);
+    script.AnswerBox(IDYES);
     script.AnswerBox(IDOK);
     afxdrive::Click(dlg, IDC_READ_EDID);
+    ASSERT_EQ(script.m_boxes.size(), 2u);
+    EXPECT_EQ(script.m_boxes[0].type, MB_YESNO | MB_ICONWARNING);
+    script.m_boxes.erase(script.m_boxes.begin());
     ExpectOnlyBox(DC::kReadFinished, DC::kCaptionTransmission, MB_OK);
     EXPECT_EQ(Image(256), sample);
     EXPECT_TRUE(g_edidData.IsValid());
@@ -221,10 +226,12 @@ TEST_F(Gui, ReadWithoutABoxOnThePortSaysNotReadyAndKeepsTheImage) {
   Run([&](CVexmoraDlg& dlg) {
     afxdrive::Choose(dlg, IDC_PORT, 1);  // COM 2 leads nowhere
     std::memset(g_edidData.m_byData, 0x5A, sizeof g_edidData.m_byData);
+    script.AnswerBox(IDYES);  // the bytes set here are a change the read would replace
     script.AnswerBox(IDOK);
     afxdrive::Click(dlg, IDC_READ_EDID);
+    ASSERT_EQ(script.m_boxes.size(), 2u);
+    script.m_boxes.erase(script.m_boxes.begin());
     // The system's own text about the port, which differs by system.
-    ASSERT_EQ(script.m_boxes.size(), 1u);
     EXPECT_FALSE(script.m_boxes[0].text.IsEmpty());
     EXPECT_EQ(script.m_boxes[0].caption, AfxGetAppName());
     EXPECT_EQ(script.m_boxes[0].type, MB_ICONSTOP | MB_OK);
@@ -247,6 +254,7 @@ TEST_F(Gui, SaveWritesAnEddThatLoadsBackToTheSameImage) {
     ASSERT_TRUE(fs::exists(saved));
 
     ResetImage();
+    script.AnswerBox(IDYES);  // the emptied image is a change the load replaces
     Load(dlg, Utf8(saved));
     EXPECT_EQ(Image(256), loaded);
     EXPECT_TRUE(g_edidData.IsValid());
@@ -255,7 +263,7 @@ TEST_F(Gui, SaveWritesAnEddThatLoadsBackToTheSameImage) {
     afxdrive::Click(dlg, IDC_LOAD_FILE);
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), Utf8(saved));
   });
-  EXPECT_TRUE(script.m_boxes.empty());
+  EXPECT_EQ(script.m_boxes.size(), 1u);
 }
 
 // The editor: a byte typed on the base block page goes into the image on

@@ -345,6 +345,7 @@ TEST_F(SummaryWindow, FixChecksumsSetsByte127OfEachBlockPresentOnly) {
     ASSERT_NE(w, nullptr);
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
+      if (dlg.IsImageChanged()) script.AnswerBox(IDYES);  // the last fix went nowhere
       Load(dlg, c.name, EddOf(c.raw));
       const int blocks = g_edidData.m_byBlockCount;
       Click(w, IDC_FIX_CHECKSUMS);
@@ -804,9 +805,10 @@ TEST_F(SummaryWindow, DecodeShowsEveryFieldWithItsFaultsBesideIt) {
     for (std::size_t b = 0; b < decoded.size(); ++b) {
       EXPECT_EQ(text(blocks[b]).rfind(decoded[b].title + ": checksum", 0), 0u) << text(blocks[b]);
       std::vector<HTREEITEM> sections = children(blocks[b]);
-      // The block's own faults come first.
-      sections.erase(sections.begin(), std::find_if(sections.begin(), sections.end(),
-                                                    [&](HTREEITEM h) { return text(h).rfind("FAULT", 0); }));
+      // The block's own findings come first.
+      sections.erase(sections.begin(), std::find_if(sections.begin(), sections.end(), [&](HTREEITEM h) {
+                       return text(h).rfind("FAULT: ", 0) && text(h).rfind("WARN: ", 0);
+                     }));
       ASSERT_EQ(sections.size(), decoded[b].sections.size());
       for (std::size_t s = 0; s < sections.size(); ++s) {
         const edid::DecodedSection& section = decoded[b].sections[s];
