@@ -217,6 +217,8 @@ struct CEdidSummaryWnd::Parts {
     compared = std::move(other);
     comparedPath = std::move(name);
     wnd.Refresh();
+    // What was asked for is the differences: show them.
+    wnd.ShowPage(kComparison);
   }
 
   Parts(CEdidSummaryWnd& w, CEdidData& img) : wnd(w), image(img) {}
@@ -281,9 +283,14 @@ void CEdidSummaryWnd::Parts::Build() {
 
   timingList.SubclassWindow(PageOf(kTimings).GetDlgItem(IDC_TIMING_LIST)->m_hWnd);
   timingList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-  timingList.InsertColumn(0, "DTD", LVCFMT_RIGHT, 40);
-  timingList.InsertColumn(1, "Timing", LVCFMT_LEFT, 300);
-  timingList.InsertColumn(2, "Change", LVCFMT_LEFT, 110);
+  // The change column stays in view: the timing gives up what the list lacks.
+  // (A scroll bar's room is kept for a long list.)
+  const int nDtdWidth = wnd.MapDialogRect(CRect(0, 0, 22, 0)).Width();
+  const int nChangeWidth = wnd.MapDialogRect(CRect(0, 0, 78, 0)).Width();
+  const int nTimingWidth = timingList.GetViewWidth() - nDtdWidth - nChangeWidth - 24;
+  timingList.InsertColumn(0, "DTD", LVCFMT_RIGHT, nDtdWidth);
+  timingList.InsertColumn(1, "Timing", LVCFMT_LEFT, std::max(nTimingWidth, nChangeWidth));
+  timingList.InsertColumn(2, "Change", LVCFMT_LEFT, nChangeWidth);
   vicList.SubclassWindow(PageOf(kTimings).GetDlgItem(IDC_VIC_LIST)->m_hWnd);
   vicList.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
   vicList.InsertColumn(0, "VIC", LVCFMT_LEFT, 60);

@@ -22,9 +22,12 @@
 #include "resource.h"
 
 namespace {
-const char kEddFilter[] = "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|";
+// Save File writes .edd, or the raw blocks for a name ending in .bin or .raw.
+const char kSaveFilter[] = "EDID Files (*.edd)|*.edd|Raw EDID (*.bin)|*.bin|All Files (*.*)|*.*|";
+// What the port list adds to a COM number with no device behind it now.
+const char kMissingMark[] = " (missing)";
 // Load File also imports raw EDIDs and their hexadecimal text, so it opens
-// showing every file it can load. Save File still writes .edd only.
+// showing every file it can load.
 const char kLoadFilter[] =
     "All EDID files (*.edd *.bin *.raw *.hex *.txt)|*.edd;*.bin;*.raw;*.hex;*.txt|"
     "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|";
@@ -324,10 +327,30 @@ void CVexmoraDlg::LoadFromDisplay() {
   MarkClean(operand.c_str());
 }
 
+// The chooser starts beside the file last loaded or saved, under its name
+// as an .edd; an image from the box or a display has no file to start from.
+CString CVexmoraDlg::SuggestedSaveName() const {
+  const std::string path(m_strCodePath);
+  if (path.empty() || path == CDeviceCommands::kFromDevice || path.rfind(kDisplayPrefix, 0) == 0) return {};
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::size_t dot = path.rfind('.');
+  const std::string stem =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+  return CString((stem + "." + kEddExt).c_str());
+}
+
 void CVexmoraDlg::OnSaveFile() {
   UpdateData(TRUE);
-  CFileDialog dlg(FALSE, kEddExt, nullptr, 0, kEddFilter);
+  const CString strSuggested = SuggestedSaveName();
+  CFileDialog dlg(FALSE, kEddExt, strSuggested.IsEmpty() ? nullptr : static_cast<LPCTSTR>(strSuggested), 0,
+                  kSaveFilter);
   if (dlg.DoModal() != IDOK) return;
+  CString strExt = dlg.GetFileExt();
+  strExt.MakeLower();
+  if (strExt == "bin" || strExt == "raw") {
+    SaveRawFile(dlg);
+    return;
+  }
   // The try must not empty an existing file: the save replaces it safely later.
   const BOOL bOpened =
       g_testFile.Open(dlg.GetPathName(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite);
@@ -336,6 +359,27 @@ void CVexmoraDlg::OnSaveFile() {
   const BOOL bSaved = g_edidData.SaveFile(m_strCodePath);
   UpdateData(FALSE);
   if (bSaved) MarkClean(dlg.GetFileName());
+}
+
+// The image's blocks as they are, as Write EDID sends them: the padding
+// behind a one-block image stays home, and the .edd header has no place.
+void CVexmoraDlg::SaveRawFile(const CFileDialog& dlg) {
+  const edid::Bytes bytes = g_edidData.GetImage().bytes();
+  if (!g_edidData.m_bValid || bytes.empty()) {
+    MessageBox("No EDID Data to save as a raw EDID file.", nullptr, MB_ICONWARNING);
+    return;
+  }
+  const CString strPath = dlg.GetPathName();
+  CFile file;
+  CFileException error;
+  if (!file.OpenForOutput(strPath, &error)) {
+    error.ReportError();
+    return;
+  }
+  file.WriteAndReplace(strPath, bytes.data(), static_cast<UINT>(bytes.size()));
+  m_strCodePath = strPath;
+  UpdateData(FALSE);
+  MarkClean(dlg.GetFileName());
 }
 
 // ---------------------------------------------------------------- device commands
@@ -403,15 +447,29 @@ void CVexmoraDlg::OnMonitorWriter() {
 }
 void CVexmoraDlg::OnAutoScan() { m_device.AutoScan(); }
 
-// Each item names the device behind its COM number as it is now, so an
-// adapter plugged in since the last look shows up.
+// Each item names the device behind its COM number as it is now, and one
+// with none is marked, so an adapter plugged in or pulled since the last
+// look shows.
 void CVexmoraDlg::OnDropdownPort() {
+  const int nSel = m_ctlPort.GetCurSel();
+  std::vector<std::pair<int, std::string>> items;
   for (int i = 0; i < m_ctlPort.GetCount(); ++i) {
     CString strItem;
     m_ctlPort.GetLBText(i, strItem);
-    const int nPort = strItem.GetLength() > 4 ? atoi(static_cast<LPCTSTR>(strItem) + 4) : 0;
-    m_ctlPort.SetItemTip(i, nPort > 0 ? ComPortTip(nPort).c_str() : "");
+    items.emplace_back(strItem.GetLength() > 4 ? atoi(static_cast<LPCTSTR>(strItem) + 4) : 0, strItem.str());
   }
+  m_ctlPort.ResetContent();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const int nPort = items[i].first;
+    std::string text = items[i].second.substr(0, items[i].second.find(" ("));
+    if (nPort > 0) {
+      const ComPort port = ResolveComPort(nPort);
+      if (port.device.empty() || ProbePort(port.device) == PortState::Missing) text += kMissingMark;
+    }
+    m_ctlPort.InsertString(static_cast<int>(i), text.c_str());
+    m_ctlPort.SetItemTip(static_cast<int>(i), nPort > 0 ? ComPortTip(nPort).c_str() : "");
+  }
+  m_ctlPort.SetCurSel(nSel);
 }
 
 void CVexmoraDlg::OpenPort() { m_device.OpenPort(); }
@@ -420,15 +478,21 @@ int CVexmoraDlg::GetPortNumber() { return m_device.GetPortNumber(); }
 int CVexmoraDlg::GetBaudRate() { return m_device.GetBaudRate(); }
 void CVexmoraDlg::Delay(int nTicks) { CDeviceCommands::Delay(nTicks); }
 
+// "COM 3", whatever mark the list gives it.
 CString CVexmoraDlg::GetPortText() {
   CString strPort;
   GetDlgItemText(IDC_PORT, strPort);
-  return strPort;
+  const std::string text = strPort.str();
+  return CString(text.substr(0, text.find(" (")).c_str());
 }
 
 int CVexmoraDlg::GetBaudValue() { return static_cast<int>(GetDlgItemInt(IDC_BAUD, nullptr, TRUE)); }
 
 int CVexmoraDlg::ShowMessage(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
+  // The scan has just chosen the port it found: say which.
+  if (CString(lpszText) == CDeviceCommands::kScanFound)
+    return MessageBox(CString(lpszText) + "\nThe Vexmora answers on " + GetPortText() + ".", lpszCaption,
+                      nType);
   return MessageBox(lpszText, lpszCaption, nType);
 }
 

@@ -60,6 +60,8 @@ class CVexmoraDlg : public CDialog, public CDeviceHost {
   void MarkClean(const CString& strName = CString());
   void UpdateTitle();
   bool MayLoseChanges(const char* pszQuestion);
+  CString SuggestedSaveName() const;
+  void SaveRawFile(const CFileDialog& dlg);
   // The box's image as Read EDID reads it (this window's port, speed and
   // progress bar, and its error boxes), leaving the image and the path
   // field alone. False once a box has said why not.

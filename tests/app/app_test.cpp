@@ -292,8 +292,18 @@ TEST_F(MainDialog, LoadFileImportsRawEdidsByTheirContent) {
     afxdrive::Click(dlg, IDC_LOAD_FILE);
     script.AnswerFile(IDOK, CString((dir / "one").string()));
     afxdrive::Click(dlg, IDC_SAVE_FILE);
-    EXPECT_EQ(script.m_fileDialogs.back().strFilter, "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|");
+    // The chooser starts beside the file loaded, under its name as an .edd.
+    EXPECT_EQ(script.m_fileDialogs.back().strFileName, CString((dir / "one.edd").string()));
+    EXPECT_EQ(script.m_fileDialogs.back().strFilter,
+              "EDID Files (*.edd)|*.edd|Raw EDID (*.bin)|*.bin|All Files (*.*)|*.*|");
     EXPECT_EQ(ReadAll(dir / "one.edd"), EddOf(one));
+    // A .bin name gets the raw blocks, without the padding behind one block.
+    script.AnswerFile(IDOK, CString((dir / "copy.BIN").string()));
+    afxdrive::Click(dlg, IDC_SAVE_FILE);
+    EXPECT_EQ(script.m_fileDialogs.back().strFileName, CString((dir / "one.edd").string()));
+    EXPECT_EQ(ReadAll(dir / "copy.BIN"), one);
+    EXPECT_EQ(Text(dlg, IDC_CODE_PATH), CString((dir / "copy.BIN").string()));
+    EXPECT_FALSE(dlg.IsImageChanged());
   });
 }
 

@@ -208,14 +208,28 @@ TEST_F(Gui, CompareWithBoxListsHowTheBoxsImageDiffersAndKeepsTheImage) {
   });
 }
 
+// From the Device menu as from its button; the port found is named. The
+// list marks the numbers with no device behind them when it opens.
 TEST_F(Gui, AutoScanFindsTheBoxOnComOneAndSelectsIt) {
   Run([&](CVexmoraDlg& dlg) {
     afxdrive::Choose(dlg, IDC_PORT, 2);
     afxdrive::Choose(dlg, IDC_BAUD, 3);
     ASSERT_EQ(Text(dlg, IDC_PORT), "COM 3");
+#ifndef _WIN32  // COM 2 to 9 lead nowhere here
+    afxdrive::DropDown(dlg, IDC_PORT);
+    ASSERT_EQ(dlg.m_ctlPort.GetCount(), 9);
+    for (int i = 0; i < 9; ++i) {
+      CString item;
+      dlg.m_ctlPort.GetLBText(i, item);
+      EXPECT_EQ(item,
+                i == 0 ? CString("COM 1") : "COM " + CString(std::to_string(i + 1).c_str()) + " (missing)");
+    }
+    EXPECT_EQ(dlg.m_ctlPort.GetCurSel(), 2);
+#endif
     script.AnswerBox(IDOK);
-    afxdrive::Click(dlg, IDC_AUTO_SCAN);
-    ExpectOnlyBox(DC::kScanFound, DC::kCaptionScan, MB_OK);
+    ASSERT_TRUE(afxdrive::ChooseMenu(dlg, IDC_AUTO_SCAN));
+    ExpectOnlyBox((std::string(DC::kScanFound) + "\nThe Vexmora answers on COM 1.").c_str(), DC::kCaptionScan,
+                  MB_OK);
     EXPECT_EQ(dlg.m_nPort, 0);
     EXPECT_EQ(Text(dlg, IDC_PORT), "COM 1");
     EXPECT_EQ(Text(dlg, IDC_BAUD), "9600");
