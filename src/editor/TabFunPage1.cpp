@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "EdidData.h"
+#include "io/ImageFile.h"
 
 CEdidBlock0Page* g_pEdidBlock0Page = nullptr;
 

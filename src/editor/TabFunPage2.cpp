@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "EdidData.h"
+#include "io/ImageFile.h"
 
 CEdidBlock1Page* g_pEdidBlock1Page = nullptr;
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "DialogEDIDCode.h"
-#include "EdidLoad.h"
+#include "io/Load.h"
 #include "afxtest.h"
 #include "cea_support.h"
 #include "test_data.h"

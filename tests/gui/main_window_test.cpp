@@ -10,9 +10,6 @@
 #include <vector>
 
 #include "DialogEDIDCode.h"
-#include "EdidCheck.h"
-#include "EdidData.h"
-#include "EdidDisplays.h"
 #include "EdidSummaryWnd.h"
 #include "TabFunPage1.h"
 #include "Vexmora.h"
@@ -21,6 +18,9 @@
 #include "afxtest.h"
 #include "displays.h"
 #include "gui_support.h"
+#include "io/Displays.h"
+#include "io/ImageFile.h"
+#include "report/Check.h"
 #include "resource.h"
 #include "test_files.h"
 
