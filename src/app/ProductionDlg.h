@@ -23,6 +23,14 @@ class CProductionDlg : public CDialog, public production::CProductionObserver {
 
   CString m_strFrom, m_strText, m_strMade, m_strLedger, m_strStation;
   int m_nTarget = 0;  // 0 the box, 1 the monitor
+  // What the fields held when the dialog last closed, for the next opening
+  // in this run of the program; empty until it has closed once.
+  struct Fields {
+    bool bSet = false;
+    CString strFrom, strText, strMade, strLedger, strStation;
+    int nTarget = 0;
+  };
+  static Fields s_last;
   CProgressCtrl m_ctlProgress;
   CListCtrl m_ctlUnits;
 
@@ -33,6 +41,9 @@ class CProductionDlg : public CDialog, public production::CProductionObserver {
   void OnOK() override;
   void OnCancel() override;
   afx_msg void OnStop();
+  // The next serial follows the first serial and the ledger as they are typed.
+  afx_msg void OnChangeFrom();
+  afx_msg void OnChangeLedger();
   DECLARE_MESSAGE_MAP()
 
   void Progress(const char* stage, int done, int total) override;
@@ -41,8 +52,11 @@ class CProductionDlg : public CDialog, public production::CProductionObserver {
  private:
   // The job as the fields give it; false after saying what is wrong.
   bool MakeJob(production::ProductionJob& job);
-  bool OpenLedger();
-  void ShowNextSerial();
+  // Says why it cannot be opened unless bQuiet.
+  bool OpenLedger(bool bQuiet = false);
+  // bConnect: a server may be asked (not while its address is typed).
+  void ShowNextSerial(bool bConnect);
+  void RememberFields();
 
   production::Bytes m_image;
   int m_nPort, m_nBaud;
