@@ -70,7 +70,6 @@ void CProductionDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_PROD_TEXT, m_strText);
   DDX_Text(pDX, IDC_PROD_MADE, m_strMade);
   DDX_CBIndex(pDX, IDC_PROD_TARGET, m_nTarget);
-  DDX_Text(pDX, IDC_PROD_LEDGER, m_strLedger);
   DDX_Text(pDX, IDC_PROD_STATION, m_strStation);
 }
 
@@ -93,6 +92,7 @@ BOOL CProductionDlg::OnInitDialog() {
                                              .c_str()));
   GetDlgItem(IDC_PROD_STOP)->EnableWindow(FALSE);
   UpdateData(FALSE);
+  ShowLedgerField();
   ShowNextSerial(true);
   return TRUE;
 }
@@ -147,8 +147,19 @@ void CProductionDlg::OnChangeFrom() {
   ShowNextSerial(false);
 }
 
+// A server's address is shown without its password; the field keeps
+// standing for the whole address until it is typed over.
+void CProductionDlg::ShowLedgerField() {
+  const std::string at(m_strLedger);
+  m_strLedgerShown = IsServerLocation(at) ? CString(RedactConnection(at).c_str()) : m_strLedger;
+  SetDlgItemText(IDC_PROD_LEDGER, m_strLedgerShown);
+}
+
 void CProductionDlg::OnChangeLedger() {
-  GetDlgItemText(IDC_PROD_LEDGER, m_strLedger);
+  CString strText;
+  GetDlgItemText(IDC_PROD_LEDGER, strText);
+  if (strText == m_strLedgerShown) return;
+  m_strLedger = m_strLedgerShown = strText;
   ShowNextSerial(false);
 }
 
@@ -204,6 +215,7 @@ void CProductionDlg::OnOK() {
   m_ctlUnits.SetItemText(0, 1, CString(unit.serialText.c_str()));
   m_ctlUnits.SetItemText(0, 2, result);
   m_ctlUnits.SetItemText(0, 3, CString(unit.reason.c_str()));
+  ShowLedgerField();
   ShowNextSerial(true);
   GetDlgItem(IDOK)->SetFocus();
 }

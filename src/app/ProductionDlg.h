@@ -21,6 +21,8 @@ class CProductionDlg : public CDialog, public production::CProductionObserver {
   CProductionDlg(const CEdidData& image, int nPort, int nBaud, CWnd* pParent = nullptr);
   ~CProductionDlg() override;
 
+  // m_strLedger is where the ledger is, password and all; its field shows
+  // it without the password.
   CString m_strFrom, m_strText, m_strMade, m_strLedger, m_strStation;
   int m_nTarget = 0;  // 0 the box, 1 the monitor
   // What the fields held when the dialog last closed, for the next opening
@@ -57,11 +59,13 @@ class CProductionDlg : public CDialog, public production::CProductionObserver {
   // bConnect: a server may be asked (not while its address is typed).
   void ShowNextSerial(bool bConnect);
   void RememberFields();
+  void ShowLedgerField();
 
   production::Bytes m_image;
   int m_nPort, m_nBaud;
   std::unique_ptr<production::CLedger> m_pLedger;
-  std::string m_ledgerAt;  // what m_pLedger was opened from
+  std::string m_ledgerAt;    // what m_pLedger was opened from
+  CString m_strLedgerShown;  // m_strLedger as the field shows it
   CFont m_fontLarge;
   bool m_bRunning = false;
   bool m_bStop = false;

@@ -189,6 +189,16 @@ TEST(ProductionDialog, TheNextSerialFollowsItsInputsAndTheFieldsOutliveTheDialog
   });
   EXPECT_FALSE(fs::exists(fresh));
   EXPECT_FALSE(fs::exists(production::DefaultLedgerPath()));
+
+  // A server's password stays out of the field, and in the address.
+  CProductionDlg::s_last.strLedger =
+      ("postgresql://line:s3cret@/factory?host=" + (dir / "no-server").string()).c_str();
+  run([&](CProductionDlg&, const std::function<std::string(int)>& text) {
+    EXPECT_EQ(text(IDC_PROD_LEDGER).find("s3cret"), std::string::npos) << text(IDC_PROD_LEDGER);
+    EXPECT_NE(text(IDC_PROD_LEDGER).find("factory"), std::string::npos) << text(IDC_PROD_LEDGER);
+    EXPECT_EQ("-", text(IDC_PROD_NEXT));  // no server answers
+  });
+  EXPECT_NE(std::string(CProductionDlg::s_last.strLedger).find(":s3cret@"), std::string::npos);
   EXPECT_TRUE(script.m_boxes.empty());
   CProductionDlg::s_last = {};
   box.Stop();
