@@ -210,8 +210,10 @@ TEST_F(DeviceDialog, WriteAndMonitorRefuseWithoutAnImageOrAReadyBox) {
   const Case cases[] = {
       {"no valid image", false, 2, [](VexmoraSim&) {}, false, {}},
       {"valid image without blocks", true, 0, [](VexmoraSim&) {}, false, {}},
-      {"wrong ready byte", true, 2, [](VexmoraSim& s) { s.SetReadyByte(0x30); }, true, {0x53}},
-      {"no answer", true, 2, [](VexmoraSim& s) { s.SetNeverAnswer(true); }, true, {0x53}},
+      // Asked again once the line has fallen quiet: a box just interrupted
+      // may still be busy with the rest of that transfer.
+      {"wrong ready byte", true, 2, [](VexmoraSim& s) { s.SetReadyByte(0x30); }, true, {0x53, 0x53}},
+      {"no answer", true, 2, [](VexmoraSim& s) { s.SetNeverAnswer(true); }, true, {0x53, 0x53}},
   };
   for (const Case& c : cases) {
     for (const int button : {IDC_WRITE_EDID, IDC_MONITOR_WRITER}) {
@@ -323,7 +325,7 @@ TEST_F(DeviceDialog, ScanFindsTheFirstPortThatAnswersAt9600WhateverTheBaudList) 
     });
     script.AnswerBox(IDOK);
     Click(dlg, IDC_AUTO_SCAN);
-    ExpectBox(0, DC::kScanFound, DC::kCaptionScan, MB_OK);
+    ExpectBox(0, std::string(DC::kScanFound) + "\nThe Vexmora answers on COM 3.", DC::kCaptionScan, MB_OK);
     EXPECT_EQ(script.m_boxes.size(), 1u);
     EXPECT_TRUE(seen.portOpen) << "the box is shown while the port is open";
     ASSERT_TRUE(haveLine);
@@ -461,7 +463,7 @@ TEST_F(DeviceDialog, ThePortListReachesAPinnedBoxAndNamesItsDevices) {
 
     script.AnswerBox(IDOK);
     Click(dlg, IDC_AUTO_SCAN);
-    ExpectBox(1, DC::kScanFound, DC::kCaptionScan, MB_OK);
+    ExpectBox(1, std::string(DC::kScanFound) + "\nThe Vexmora answers on COM 2.", DC::kCaptionScan, MB_OK);
     EXPECT_EQ(dlg.m_nPort, 1);
   });
   std::filesystem::remove_all(dir);

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "ProduceCli.h"
+#include "CliCommands.h"
 #include "Production.h"
 #include "Sha256.h"
 #include "VexmoraSim.h"
