@@ -131,6 +131,20 @@ TEST(CeaDecode, HdmiVicsBeforeThreeDFieldsThatRunPastTheBlockAreRead) {
   EXPECT_TRUE(Lists(image, ModeSource::HdmiVic, 3840, 2160, 24));
   EXPECT_NE(Summarize(image).find("HDMI VIC 3:"), std::string::npos);
 
+  // No edit can lay such a block out again: one that would take an HDMI VIC
+  // out, and no VIC, is refused, and the image stays as it was.
+  const Bytes only1080 = Image(Join({{0x41, 0x10}, hdmi}));
+  EdidEdits max, remove;
+  max.maxMode = ModeName{1920, 1080, 60, false, {}};
+  remove.removeModes.push_back(ModeName{3840, 2160, 24, false, {}});
+  for (const EdidEdits& edits : {max, remove}) {
+    Bytes edited = only1080;
+    std::string error;
+    EXPECT_FALSE(ApplyEdits(edited, edits, error));
+    EXPECT_NE(error.find("do not add up"), std::string::npos) << error;
+    EXPECT_EQ(edited, only1080);
+  }
+
   std::vector<std::uint8_t> longer = hdmi;
   longer[10] = 0x6A;  // three HDMI VICs, two present
   const Bytes cut = Image(Join({video, longer}));
@@ -182,8 +196,7 @@ TEST(CeaDecode, ColorimetryNamesDefaultAndSrgb) {
   EXPECT_EQ(text.find("Reserved MD5"), std::string::npos);
   std::vector<std::string> listed;
   const Json json = Json::Parse(ShowJson("", "", image));
-  for (const Json& c : json["blocks"].items[1]["colorimetry"].items)
-    listed.push_back(c.text);
+  for (const Json& c : json["blocks"].items[1]["colorimetry"].items) listed.push_back(c.text);
   EXPECT_EQ(listed, (std::vector<std::string>{"BT2020RGB", "Default", "sRGB"}));
 }
 
