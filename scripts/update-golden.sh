@@ -71,7 +71,9 @@ fi
 
 cd "$samples"
 status=0
+count=0
 for file in *.bin; do
+  count=$((count + 1))
   name=${file%.bin}
   "$cli" show "$file" >"$out/$name.show.txt" || { echo "update-golden: show $file failed" >&2; status=1; }
   "$cli" show --json "$file" | python3 -c "$layout" >"$out/$name.show.json" ||
@@ -86,5 +88,5 @@ if [ "$check" = 1 ]; then
     echo "and commit tests/data/golden with it" >&2
     exit 1
   fi
-  echo "update-golden: $(ls "$out" | wc -l) outputs of $(ls "$samples"/*.bin | wc -l) samples as in tests/data/golden"
+  echo "update-golden: the outputs of all $count samples are as in tests/data/golden"
 fi
