@@ -29,7 +29,8 @@ struct EdidImage {
   std::optional<std::array<std::uint8_t, 16>> eddHeader;
 };
 
-// An .edd file: raw header bytes, a line end at 16, hexadecimal text after.
+// An .edd file: raw header bytes, a line end at 16 (CR LF, or LF alone),
+// hexadecimal text after.
 bool LooksLikeEdd(const std::string& content);
 
 // Decodes everything but .edd from the file's content. On failure `error`
