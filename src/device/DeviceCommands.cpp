@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "EdidFrame.h"
 #include "afxtime.h"
+#include "model/Frame.h"
 #include "portadvice.h"
 
 CDeviceCommands::CDeviceCommands(CDeviceHost& host, CSerialPort& port, CEdidData& image)

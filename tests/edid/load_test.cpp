@@ -1,11 +1,12 @@
 // What Load File takes by content, beyond the .edd reader.
+#include "io/Load.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "EdidImport.h"
-#include "EdidLoad.h"
 #include "edid_decode.h"
+#include "io/Import.h"
 #include "test_data.h"
 #include "test_files.h"
 #include "test_folder.h"
