@@ -35,9 +35,9 @@ cp "$OLDPWD/tests/data/edid/dell-u2414h-badck.bin" u2414h.bin
 grep -q 'Monitor name:  DELL U2414H' show.txt
 /usr/bin/vexmora-sim --help >/dev/null
 # The ledger's database clients are loaded with its modules, which the
-# installed tool finds in the package's private folder; the package depends
-# on both clients all the same.
-for client in libsqlite3-0 libpq5; do
+# installed tool finds in the package's private folder, and libudev when
+# ports are discovered; the package depends on them all the same.
+for client in libsqlite3-0 libpq5 libudev1; do
   dpkg-deb --field "$OLDPWD/$deb" Depends | grep -q "\b$client\b" ||
     { echo "package-check: the package does not depend on $client" >&2; exit 1; }
 done
