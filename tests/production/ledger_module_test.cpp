@@ -9,8 +9,8 @@
 #include <iterator>
 #include <optional>
 
+#include "CliCommands.h"
 #include "Ledger.h"
-#include "ProduceCli.h"
 #include "test_cli.h"
 #include "test_folder.h"
 
