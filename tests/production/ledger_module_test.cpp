@@ -64,6 +64,9 @@ void CopyWithoutItsLibrary(const Backend& backend, const fs::path& to) {
 }
 
 TEST(LedgerModule, AMissingModuleOrClientLibraryIsRefusedNamingWhatToInstall) {
+#ifndef VEXMORA_LEDGER_MODULES
+  GTEST_SKIP() << "this build links the back ends in (-DVEXMORA_LEDGER_MODULES=OFF)";
+#endif
   for (const Backend& backend : kBackends) {
     SCOPED_TRACE(backend.module);
     TestFolder folder;

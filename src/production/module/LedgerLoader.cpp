@@ -32,7 +32,8 @@ const Backend kPostgres{"vexmora-ledger-postgres.so", "PostgreSQL", "the Postgre
                         "libpq5"};
 
 std::vector<std::string> ModuleFolders() {
-  if (const char* dir = std::getenv("VEXMORA_MODULE_DIR"); dir && *dir) return {dir};
+  // Not for a program running with more rights than its caller.
+  if (const char* dir = ::secure_getenv("VEXMORA_MODULE_DIR"); dir && *dir) return {dir};
   char self[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return {};
