@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -101,14 +102,19 @@ void ExpectRules(CLedger& ledger) {
   EXPECT_EQ(501, r.serial);
   ASSERT_TRUE(ledger.Finish(r.id, false, "verify: 3 byte(s) differ", "bb", reason));
   ASSERT_EQ(ReserveResult::Reserved, reserve(501, "LBL501", "b", r, reason)) << reason;
-  // While it is in flight at b, nobody else takes it.
+  // While it is in flight at b, nobody else takes it, and the refusal says
+  // how a reservation whose run is gone is cleared.
   ASSERT_EQ(ReserveResult::Refused, reserve(501, "X", "c", r, reason));
   EXPECT_NE(std::string::npos, reason.find("is being programmed at station b")) << reason;
-  // A unit left in flight by a program that ended is failed when its own
-  // station and port reserve again.
+  EXPECT_NE(std::string::npos, reason.find("ledger --release 501 --product ABC:1234")) << reason;
+  // This run's own reservation is never taken for a cut-off one, and no
+  // one releases it while the run lives.
   Reservation next;
   ASSERT_EQ(ReserveResult::Reserved, reserve(std::nullopt, "LBL502", "b", next, reason)) << reason;
   EXPECT_EQ(502, next.serial);
+  EXPECT_FALSE(ledger.Release("ABC:1234", 501, "test", reason));
+  EXPECT_NE(std::string::npos, reason.find("still going")) << reason;
+  ASSERT_TRUE(ledger.Finish(r.id, true, "", "cc", reason)) << reason;
 
   std::vector<LedgerUnit> units;
   ASSERT_TRUE(ledger.Units("ABC:1234", units, reason)) << reason;
@@ -117,11 +123,89 @@ void ExpectRules(CLedger& ledger) {
   EXPECT_EQ("aa", units[0].sha256);
   EXPECT_EQ("failed", units[1].result);
   EXPECT_EQ("verify: 3 byte(s) differ", units[1].reason);
-  EXPECT_EQ("failed", units[2].result);
-  EXPECT_NE(std::string::npos, units[2].reason.find("not finished")) << units[2].reason;
+  EXPECT_EQ("ok", units[2].result);
   EXPECT_EQ("reserved", units[3].result);
   EXPECT_EQ(20u, units[0].time.size());
   EXPECT_EQ('Z', units[0].time.back());
+  ASSERT_TRUE(ledger.Finish(next.id, true, "", "dd", reason)) << reason;
+}
+
+// A process that reserves a serial and ends without recording it, as one
+// killed outright does. Returns the serial it took.
+long long ReserveAndVanish(const std::string& where, const std::string& text) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::string error;
+    std::unique_ptr<CLedger> ledger = OpenLedger(where, error);
+    ReserveRequest request;
+    request.product = "ABC:1234";
+    request.station = "line-1";
+    request.port = "COM 1 (/dev/ttyUSB0)";
+    request.textFor = [text](long long, std::string& out, std::string&) {
+      out = text;
+      return true;
+    };
+    Reservation r;
+    const bool ok = ledger && ledger->Reserve(request, r, error) == ReserveResult::Reserved;
+    if (!ok) std::fprintf(stderr, "child: %s\n", error.c_str());
+    ::_exit(ok ? static_cast<int>(r.serial % 100) : 255);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 255);
+  return WIFEXITED(status) ? 500 + WEXITSTATUS(status) : -1;
+}
+
+// Two stations cloned from one image: one station name, one device path,
+// two runs at once. Neither takes the other's unit for a cut-off one; a
+// run that is gone has its reservation cleaned, or released by name.
+void ExpectRunsKeepTheirReservations(CLedger& ledger, const std::string& where) {
+  std::string error;
+  std::unique_ptr<CLedger> other = OpenLedger(where, error);
+  ASSERT_TRUE(other) << error;
+  auto reserve = [](CLedger& l, std::optional<long long> serial, const std::string& text, Reservation& r,
+                    std::string& reason) {
+    ReserveRequest request;
+    request.product = "ABC:1234";
+    request.serial = serial;
+    request.station = "line-1";
+    request.port = "COM 1 (/dev/ttyUSB0)";
+    request.textFor = [text](long long, std::string& out, std::string&) {
+      out = text;
+      return true;
+    };
+    return l.Reserve(request, r, reason);
+  };
+  Reservation a, b;
+  ASSERT_EQ(ReserveResult::Reserved, reserve(ledger, std::nullopt, "A-LABEL", a, error)) << error;
+  ASSERT_EQ(ReserveResult::Reserved, reserve(*other, std::nullopt, "B-LABEL", b, error)) << error;
+  EXPECT_EQ(a.serial + 1, b.serial);
+  EXPECT_EQ(ReserveResult::Refused, reserve(*other, a.serial, "A-LABEL", b, error));
+  EXPECT_NE(std::string::npos, error.find("is being programmed at station line-1")) << error;
+  EXPECT_TRUE(ledger.Finish(a.id, true, "", "a", error)) << error;
+
+  // Gone: cleaned by the next reservation of the product...
+  const long long cut = ReserveAndVanish(where, "CUT-1");
+  ASSERT_EQ(ReserveResult::Reserved, reserve(ledger, std::nullopt, "", a, error)) << error;
+  // ...or, named, released at once.
+  const long long named = ReserveAndVanish(where, "CUT-2");
+  EXPECT_FALSE(ledger.Release("ABC:1234", a.serial + 100, "test", error));
+  EXPECT_NE(std::string::npos, error.find("is not reserved")) << error;
+  EXPECT_TRUE(ledger.Release("ABC:1234", named, "by the test", error)) << error;
+  ASSERT_EQ(ReserveResult::Reserved, reserve(ledger, named, "CUT-2", b, error)) << error;
+
+  std::vector<LedgerUnit> units;
+  ASSERT_TRUE(ledger.Units("ABC:1234", units, error)) << error;
+  std::map<std::string, LedgerUnit> byText;
+  for (const LedgerUnit& u : units) byText[u.serialText + "/" + u.result] = u;
+  EXPECT_EQ(1u, byText.count("A-LABEL/ok"));
+  EXPECT_EQ(1u, byText.count("B-LABEL/reserved"));
+  ASSERT_EQ(1u, byText.count("CUT-1/failed"));
+  EXPECT_EQ(cut, byText["CUT-1/failed"].serial);
+  EXPECT_NE(std::string::npos, byText["CUT-1/failed"].reason.find("not finished"));
+  ASSERT_EQ(1u, byText.count("CUT-2/failed"));
+  EXPECT_EQ("released: by the test", byText["CUT-2/failed"].reason);
+  EXPECT_EQ(1u, byText.count("CUT-2/reserved"));
 }
 
 }  // namespace
@@ -151,13 +235,17 @@ TEST(Ledger, SqliteTwoProcessesNeverTakeTheSameSerial) {
   ASSERT_TRUE(ledger);
   ExpectDistinct(*ledger, 80);
   ExpectRules(*ledger);
+  ExpectRunsKeepTheirReservations(*ledger, file);
 
-  // A ledger of a later schema is not written by this program.
+  // A ledger of a later schema is neither written nor read by this program.
   std::string error;
-  ASSERT_TRUE(ledger->Run("UPDATE ledger_schema SET version = 2", {}, nullptr, error)) << error;
+  ASSERT_TRUE(ledger->Run("UPDATE ledger_schema SET version = 3", {}, nullptr, error)) << error;
   ledger.reset();
   EXPECT_FALSE(OpenLedger(file, error));
-  EXPECT_NE(std::string::npos, error.find("schema version 2")) << error;
+  EXPECT_NE(std::string::npos, error.find("schema version 3")) << error;
+  LedgerOptions readOnly;
+  readOnly.readOnly = true;
+  EXPECT_FALSE(OpenLedger(file, readOnly, error));
   fs::remove_all(dir);
 }
 
@@ -247,31 +335,70 @@ TEST(Ledger, PostgresTwoConnectionsNeverTakeTheSameSerial) {
   ASSERT_TRUE(ledger);
   ExpectDistinct(*ledger, 80);
   ExpectRules(*ledger);
+  ExpectRunsKeepTheirReservations(*ledger, server.Conninfo());
 }
 
-TEST(Ledger, PasswordsAreNeverShown) {
+TEST(Ledger, LocationsAreReadAsLibpqReadsThem) {
+  // Any key=value string is a server (libpq's keywords need no host= or
+  // dbname=: a service file or the environment gives the rest); a path is
+  // a file whatever it holds.
+  for (const char* server : {"postgresql://db/prod", "postgres://db", "service=factory",
+                             "port=5432 user=line", "  dbname = prod", "ledger=1.sqlite3"})
+    EXPECT_TRUE(IsServerLocation(server)) << server;
+  for (const char* file : {"ledger.sqlite3", "/var/lib/vexmora/a=b.sqlite3", "./x=1", "~/l.db", "", "=x"})
+    EXPECT_FALSE(IsServerLocation(file)) << file;
+
   const struct {
     const char* location;
-    const char* shown;
+    const char* shown;  // nullptr: refused, with a reason of our own
   } kCases[] = {
-      {"postgresql://line:s3cret@db.example:5432/production", "postgresql://line@db.example:5432/production"},
-      {"postgres://line:p%40ss@db/prod?sslmode=require", "postgres://line@db/prod?sslmode=require"},
-      {"postgresql://db/prod?password=s3cret&sslmode=require", "postgresql://db/prod?sslmode=require"},
-      {"postgresql://db/prod?sslmode=require&password=s3cret", "postgresql://db/prod?sslmode=require"},
-      {"host=db dbname=prod password=s3cret user=line", "host=db dbname=prod user=line"},
-      {"host=db password='it\\'s s3cret' dbname=prod", "host=db dbname=prod"},
-      {"postgresql://line@db/prod", "postgresql://line@db/prod"},
-      {"/var/lib/vexmora/ledger.sqlite3", "/var/lib/vexmora/ledger.sqlite3"},
+      {"postgresql://line:XY@db.example:5432/production",
+       "user=line dbname=production host=db.example port=5432"},
+      {"postgres://line:XY%40ZZY@db/prod?sslmode=require", "user=line dbname=prod host=db sslmode=require"},
+      {"postgresql://db/prod?password=XYZZY&sslmode=require", "dbname=prod host=db sslmode=require"},
+      {"host=db password='XY \\'ZZY' dbname=prod", "dbname=prod host=db"},
+      {"host=db sslpassword=XYZZY dbname=prod", "dbname=prod host=db"},
+      // The forms a text search gets wrong: a '?' or a '/' in the URI's
+      // password, a bad %-escape (libpq's error quotes it), spaces around
+      // '=', a tab between pairs, a %-encoded key.
+      {"postgresql://line:XY?ZZY@db/prod", "user=line dbname=prod host=db"},
+      {"postgresql://line:XY/ZZY@db/prod", nullptr},
+      {"postgresql://line:XY%zzZZY@db/prod", nullptr},
+      {"host=db password = XYZZY dbname=prod", "dbname=prod host=db"},
+      {"host=db\tpassword=XYZZY\tdbname=prod", "dbname=prod host=db"},
+      {"postgresql://db/prod?pass%77ord=XYZZY", "dbname=prod host=db"},
+      {"postgresql://line:XY@ZZY@db/prod", nullptr},
+      {"host=db dbname='my ledger'", "dbname='my ledger' host=db"},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(c.shown, RedactConnection(c.location)) << c.location;
-    EXPECT_EQ(std::string::npos, RedactConnection(c.location).find("s3cret"));
+    SCOPED_TRACE(c.location);
+    std::string shown, error;
+    EXPECT_EQ(c.shown != nullptr, RedactConnection(c.location, shown, error)) << error;
+    if (c.shown) {
+      EXPECT_EQ(c.shown, shown);
+    } else {
+      EXPECT_NE(std::string::npos, error.find("cannot be read")) << error;
+    }
+    for (const std::string& said : {shown, error, RedactConnection(c.location)})
+      for (const char* part : {"XY", "ZZY"}) EXPECT_EQ(std::string::npos, said.find(part)) << said;
+    EXPECT_EQ(std::string(c.shown ? c.shown : "").find("'my") == std::string::npos,
+              ConnectionHasPassword(c.location));
   }
   // Nor in the reason a server that cannot be reached gives.
   std::string error;
-  EXPECT_FALSE(OpenLedger("postgresql://line:s3cret@/nodb?host=/nonexistent&connect_timeout=2", error));
-  EXPECT_EQ(std::string::npos, error.find("s3cret")) << error;
-  EXPECT_NE(std::string::npos, error.find("postgresql://line@/nodb")) << error;
+  EXPECT_FALSE(OpenLedger("postgresql://line:XYZZY@/nodb?host=/nonexistent&connect_timeout=2", error));
+  EXPECT_EQ(std::string::npos, error.find("XYZZY")) << error;
+  EXPECT_NE(std::string::npos, error.find("user=line connect_timeout=2 dbname=nodb host=/nonexistent: "))
+      << error;
+  EXPECT_FALSE(OpenLedger("postgresql://line:XY%zzZZY@/nodb?host=/nonexistent", error));
+  EXPECT_EQ(
+      "the connection string cannot be read: a '%' not followed by two hexadecimal digits (a '%' in a "
+      "password is written %25)",
+      error);
+  // A device is no ledger file, and nothing is left beside it.
+  EXPECT_FALSE(OpenLedger("/dev/null", error));
+  EXPECT_NE(std::string::npos, error.find("not a regular file")) << error;
+  EXPECT_FALSE(fs::exists("/dev/null-journal"));
 }
 
 TEST(Ledger, Sha256OfKnownInputs) {

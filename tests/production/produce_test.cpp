@@ -146,26 +146,38 @@ TEST_F(Produce, AUnitThatFailsIsRecordedAsFailedAndTheRunGoesOn) {
   // with the system's reason.
   const CliResult r = Run({"--serial-from", "10", "--units", "2", "--yes", "--device", "/nonexistent/ttyVX"});
   EXPECT_EQ(kExitPort, r.code) << r.err;
-  EXPECT_EQ(0u, r.out.rfind("unit 13: failed: No such file or directory", 0)) << r.out;
+  EXPECT_EQ(0u, r.out.rfind("unit 13: failed: No such file or directory; /nonexistent/ttyVX", 0)) << r.out;
+  // The port's advice once, not again in parentheses.
+  EXPECT_EQ(r.out.find("plugged in"), r.out.rfind("plugged in")) << r.out;
   EXPECT_EQ(std::string::npos, r.out.find("unit 14")) << r.out;
   EXPECT_NE(std::string::npos, CsvLines().back().find("13,,AUS:24CA,line-1,/nonexistent/ttyVX,"))
       << CsvLines().back();
 }
 
 TEST_F(Produce, ScannedLabelsGiveSerialAndTextAndAreNeverProgrammedTwice) {
-  ScopedInput labels("SN-0042-B\r\nNO DIGITS\nsn-0042-b\nSN-0042-B\nq\nSN-0043\n");
+  // A label with a byte that is no text is refused before the ledger sees
+  // it, and the queue goes on.
+  ScopedInput labels("SN-0042-B\r\nNO DIGITS\n\xC3\x28-77\nsn-0042-b\nSN-0042-B\nq\nSN-0043\n");
   const CliResult r = Run({"--scan", "--made", "7/2025"});
   EXPECT_EQ(kExitDifferent, r.code) << r.err;
   const std::vector<std::string> csv = CsvLines();
-  ASSERT_EQ(2u, csv.size()) << csv.back();
+  ASSERT_EQ(6u, csv.size()) << csv.back();
   const std::string when = csv[1].substr(csv[1].find("Z,ok") - 19, 20);
   const std::string taken = "refused: serial 42 of AUS:24CA was programmed on " + when +
                             " at station line-1, " + sim.TerminalPath() + "; nothing was sent\n";
   EXPECT_EQ("unit 42 (SN-0042-B): ok, sha256 " + Sha256Hex(sim.Image()) +
                 "\n"
-                "refused: label \"NO DIGITS\" has no digits for a serial number; nothing was sent\n" +
+                "refused: label \"NO DIGITS\" has no digits for a serial number; nothing was sent\n"
+                "refused: label \"\\xC3(-77\": only printable ASCII characters fit the serial text; nothing "
+                "was sent\n" +
                 taken + taken,
             r.out);
+  // Every refused label is in the ledger, without a serial when it had none.
+  EXPECT_EQ(0u, csv[2].rfind(",NO DIGITS,AUS:24CA,line-1,", 0)) << csv[2];
+  EXPECT_NE(std::string::npos, csv[2].find(",refused,")) << csv[2];
+  EXPECT_NE(std::string::npos, csv[3].find(",refused,\"label \"\"\\xC3(-77\"\"")) << csv[3];
+  EXPECT_EQ(0u, csv[5].rfind("42,SN-0042-B,AUS:24CA,line-1,", 0)) << csv[5];
+  EXPECT_NE(std::string::npos, csv[5].find(",refused,\"serial 42 of AUS:24CA was programmed")) << csv[5];
   // One image went to the box; q ended the run before SN-0043.
   EXPECT_EQ(1, sim.StoredCount());
   const edid::BaseInfo base = edid::DecodeBase(sim.Image().data());

@@ -12,7 +12,9 @@ const char* const kProduceUsage =
     "  [--serial-text FMT | --scan] [--made auto|WW/YYYY] [--to box|monitor] [--units K] [--yes]\n"
     "  [--ledger PATH|postgresql://...] [--station NAME] IMAGE\n";
 const char* const kLedgerUsage =
-    "usage: vexmora-cli ledger [-q] [--json|--csv] [--ledger PATH|postgresql://...] [--product ABC:1234]\n";
+    "usage: vexmora-cli ledger [-q] [--json|--csv] [--ledger PATH|postgresql://...] [--product ABC:1234]\n"
+    "       vexmora-cli ledger --release SERIAL --product ABC:1234 [--yes] [--ledger "
+    "PATH|postgresql://...]\n";
 
 }  // namespace
 
@@ -37,6 +39,40 @@ int NotHere(const Args& args, const char* usage, std::ostream& out, std::ostream
   return kExitUsage;
 }
 
+// Clears the reservation of one serial after asking: its run is gone, so
+// nothing else will ever finish it.
+int Release(CLedger& ledger, const std::vector<LedgerUnit>& units, const std::string& product,
+            long long serial, bool yes, std::ostream& out, std::ostream& err) {
+  const auto held = std::find_if(units.begin(), units.end(), [&](const LedgerUnit& u) {
+    return u.serial == serial && u.result == "reserved";
+  });
+  if (held == units.end()) {
+    err << "ledger: serial " << serial << " of " << product << " is not reserved\n";
+    return kExitDifferent;
+  }
+  if (!yes) {
+    if (!AfxIsTerminal(0)) {
+      err << "ledger --release asks on a terminal; give --yes to release without asking\n";
+      return kExitUsage;
+    }
+    err << "Serial " << serial << " of " << product << " was reserved at station " << held->station << ", "
+        << held->port << " at " << held->time << ".\nRelease it (recorded as failed)? [y/N] " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes")) {
+      err << "nothing was released\n";
+      return kExitDifferent;
+    }
+  }
+  std::string error;
+  if (!ledger.Release(product, serial, "by vexmora-cli ledger --release at station " + DefaultStationName(),
+                      error)) {
+    err << "ledger: " << error << "\n";
+    return kExitDifferent;
+  }
+  out << "serial " << serial << " of " << product << ": released\n";
+  return kExitOk;
+}
+
 }  // namespace
 
 int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
@@ -45,6 +81,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
 int CmdLedger(const Args& args, std::ostream& out, std::ostream& err) {
   return NotHere(args, kLedgerUsage, out, err);
 }
+void HideLedgerPasswords(int, char**, std::ostream&) {}
 
 }  // namespace edidcli
 
@@ -53,13 +90,13 @@ int CmdLedger(const Args& args, std::ostream& out, std::ostream& err) {
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <sstream>
 
 #include "DeviceCli.h"
 #include "EdidImport.h"
-#include "EdidJson.h"
 #include "Production.h"
 #include "afxmain.h"
 #include "comports.h"
@@ -75,9 +112,10 @@ volatile std::sig_atomic_t g_signal = 0;
 
 void OnSignal(int sig) { g_signal = sig; }
 
-// Ctrl-C and SIGTERM ask the run to stop: the unit in flight is cut short
-// and recorded as failed. A second one ends the process at once. No
-// SA_RESTART, so a wait for the next line ends too.
+// Ctrl-C, SIGTERM and SIGHUP (the terminal closed) ask the run to stop: a
+// wait for the ledger ends, the unit in flight is cut short and recorded as
+// failed. A second one ends the process at once. No SA_RESTART, so a wait
+// for the next line ends too.
 class CStopSignals {
  public:
   CStopSignals() {
@@ -86,18 +124,33 @@ class CStopSignals {
     sa.sa_handler = OnSignal;
     sa.sa_flags = SA_RESETHAND;
     sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, &m_oldInt);
-    ::sigaction(SIGTERM, &sa, &m_oldTerm);
+    for (int i = 0; i < kCount; ++i) ::sigaction(kSignals[i], &sa, &m_old[i]);
   }
   ~CStopSignals() {
-    ::sigaction(SIGINT, &m_oldInt, nullptr);
-    ::sigaction(SIGTERM, &m_oldTerm, nullptr);
+    for (int i = 0; i < kCount; ++i) ::sigaction(kSignals[i], &m_old[i], nullptr);
   }
 
  private:
-  struct sigaction m_oldInt {
-  }, m_oldTerm{};
+  static constexpr int kCount = 3;
+  static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction m_old[kCount] {};
 };
+
+LedgerOptions WaitOptions(bool readOnly) {
+  LedgerOptions options;
+  options.readOnly = readOnly;
+  options.stopWaiting = [] { return g_signal != 0; };
+  return options;
+}
+
+int SignalExit(const char* command, std::ostream& err) {
+  err << "vexmora-cli " << command << ": "
+      << (g_signal == SIGINT   ? "interrupted"
+          : g_signal == SIGHUP ? "hung up"
+                               : "terminated")
+      << "\n";
+  return 128 + g_signal;
+}
 
 // The bar of the transfer under way, on standard error when it is a terminal.
 class CCliObserver : public CProductionObserver {
@@ -136,14 +189,9 @@ bool Number(const std::string& text, long long& value) {
   return true;
 }
 
-std::string HostName() {
-  char name[256] = "";
-  if (::gethostname(name, sizeof name - 1) != 0 || !*name) return "station";
-  return name;
-}
-
-// The ledger a --ledger value names, or the default file (its folder made).
-std::unique_ptr<CLedger> Open(const std::string& location, bool bCreate, std::ostream& err) {
+// The ledger a --ledger value names, or the default file (its folder made
+// when it is written). A listing opens it read-only and creates nothing.
+std::unique_ptr<CLedger> Open(const std::string& location, bool bCreate, bool bReadOnly, std::ostream& err) {
   std::string where = location.empty() ? DefaultLedgerPath() : location;
   if (where.empty()) {
     err << "no ledger: set XDG_DATA_HOME or HOME, or give --ledger PATH\n";
@@ -155,10 +203,11 @@ std::unique_ptr<CLedger> Open(const std::string& location, bool bCreate, std::os
       err << where << ": no ledger here yet\n";
       return nullptr;
     }
-    if (location.empty()) std::filesystem::create_directories(std::filesystem::path(where).parent_path(), ec);
+    if (location.empty() && bCreate)
+      std::filesystem::create_directories(std::filesystem::path(where).parent_path(), ec);
   }
   std::string error;
-  std::unique_ptr<CLedger> ledger = OpenLedger(where, error);
+  std::unique_ptr<CLedger> ledger = OpenLedger(where, WaitOptions(bReadOnly), error);
   if (!ledger) err << "ledger: " << error << "\n";
   return ledger;
 }
@@ -231,7 +280,18 @@ bool ParseProduce(const Common& common, BoxOptions& box, ProduceOptions& o, std:
 }
 
 // One line of the run's record on out.
-void PrintUnit(const UnitResult& unit, std::ostream& out) {
+void PrintUnit(const UnitResult& unit, bool verified, std::ostream& out) {
+  if (!unit.recorded) {
+    out << "unit " << unit.serial << (unit.serialText.empty() ? "" : " (" + unit.serialText + ")");
+    if (unit.kind == UnitResult::Ok)
+      out << " is programmed" << (verified ? " and verified" : "");
+    else
+      out << " failed: " << unit.reason;
+    out << "; the ledger did not take its record: " << unit.ledgerError;
+    if (!unit.keptIn.empty()) out << " (kept in " << unit.keptIn << " for the next run to record)";
+    out << "\n" << std::flush;
+    return;
+  }
   switch (unit.kind) {
     case UnitResult::Ok:
       out << "unit " << unit.serial << (unit.serialText.empty() ? "" : " (" + unit.serialText + ")")
@@ -243,12 +303,52 @@ void PrintUnit(const UnitResult& unit, std::ostream& out) {
     case UnitResult::LedgerError:
       out << "ledger: " << unit.reason << "\n";
       break;
+    case UnitResult::Interrupted:
+      if (!unit.reserved) {
+        out << "interrupted while waiting for the ledger; nothing was sent\n";
+        break;
+      }
+      [[fallthrough]];
     default:
       out << "unit " << unit.serial << (unit.serialText.empty() ? "" : " (" + unit.serialText + ")")
           << ": failed: " << unit.reason << "\n";
       break;
   }
   out << std::flush;
+}
+
+// Clears the reservation of one serial after asking: its run is gone, so
+// nothing else will ever finish it.
+int Release(CLedger& ledger, const std::vector<LedgerUnit>& units, const std::string& product,
+            long long serial, bool yes, std::ostream& out, std::ostream& err) {
+  const auto held = std::find_if(units.begin(), units.end(), [&](const LedgerUnit& u) {
+    return u.serial == serial && u.result == "reserved";
+  });
+  if (held == units.end()) {
+    err << "ledger: serial " << serial << " of " << product << " is not reserved\n";
+    return kExitDifferent;
+  }
+  if (!yes) {
+    if (!AfxIsTerminal(0)) {
+      err << "ledger --release asks on a terminal; give --yes to release without asking\n";
+      return kExitUsage;
+    }
+    err << "Serial " << serial << " of " << product << " was reserved at station " << held->station << ", "
+        << held->port << " at " << held->time << ".\nRelease it (recorded as failed)? [y/N] " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes")) {
+      err << "nothing was released\n";
+      return kExitDifferent;
+    }
+  }
+  std::string error;
+  if (!ledger.Release(product, serial, "by vexmora-cli ledger --release at station " + DefaultStationName(),
+                      error)) {
+    err << "ledger: " << error << "\n";
+    return kExitDifferent;
+  }
+  out << "serial " << serial << " of " << product << ": released\n";
+  return kExitOk;
 }
 
 }  // namespace
@@ -300,13 +400,18 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
   job.serialFrom = o.serialFrom;
   job.serialTextFormat = o.serialText;
   job.target = o.to == "monitor" ? Target::Monitor : Target::Box;
-  job.station = o.station.empty() ? HostName() : o.station;
+  job.station = o.station.empty() ? DefaultStationName() : o.station;
   job.port = box.port;
   job.baud = box.baud;
+  if (!IsUtf8(job.station)) {
+    err << "--station: the name is not UTF-8 text\n";
+    return kExitUsage;
+  }
 
-  std::unique_ptr<CLedger> ledger = Open(o.ledger, true, err);
-  if (!ledger) return kExitUsage;
   CStopSignals signals;
+  std::unique_ptr<CLedger> ledger = Open(o.ledger, true, false, err);
+  if (g_signal) return SignalExit("produce", err);
+  if (!ledger) return kExitUsage;
   CCliObserver observer(err, !common.quiet && &err == &std::cerr && AfxIsTerminal(2));
   CProductionRun run(*ledger, job, observer);
   // Everything that can be refused is refused before anything is sent.
@@ -318,6 +423,9 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string previous = box.device.empty() ? "" : SetComPortDevice(box.port, box.device);
   notes << "producing " << run.Product() << " at station " << job.station << " on " << ComPortLabel(box.port)
         << "; ledger " << ledger->Where() << "\n";
+  std::vector<std::string> late;
+  run.RecordLeftovers(late);
+  for (const std::string& note : late) err << note << "\n";
   int done = 0, ok = 0, failed = 0, refused = 0, code = kExitOk;
   while (!o.units || done < *o.units) {
     std::optional<ScannedLabel> label;
@@ -346,13 +454,15 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
         if (!ParseLabel(line, scanned, error)) {
           out << "refused: " << error << "; nothing was sent\n" << std::flush;
           ++refused;
+          std::string ignored;
+          run.RecordRefused(line, std::nullopt, error, ignored);
           continue;
         }
         label = scanned;
       }
     }
     const UnitResult unit = run.Program(label);
-    PrintUnit(unit, out);
+    PrintUnit(unit, job.target == Target::Box, out);
     switch (unit.kind) {
       case UnitResult::Ok:
         ++ok;
@@ -360,6 +470,15 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
         break;
       case UnitResult::Refused:
         ++refused;
+        break;
+      case UnitResult::LedgerError:
+        ++failed;
+        break;
+      case UnitResult::Interrupted:
+        if (unit.reserved) {
+          ++failed;
+          ++done;
+        }
         break;
       default:
         ++failed;
@@ -373,13 +492,18 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
     }
     // A refusal without a label (the text grew too long, say) would come
     // again for every next unit; a ledger that cannot be written ends the run.
-    if (unit.kind == UnitResult::LedgerError || (unit.kind == UnitResult::Refused && !o.scan)) break;
+    if (unit.kind == UnitResult::LedgerError || !unit.recorded ||
+        (unit.kind == UnitResult::Refused && !o.scan))
+      break;
   }
   if (!box.device.empty()) SetComPortDevice(box.port, previous);
   notes << done << " unit(s): " << ok << " ok, " << failed << " failed" << (refused ? ", " : "")
         << (refused ? std::to_string(refused) + " refused" : "") << "\n";
   if (g_signal) {
-    err << "vexmora-cli produce: " << (g_signal == SIGINT ? "interrupted" : "terminated")
+    err << "vexmora-cli produce: "
+        << (g_signal == SIGINT   ? "interrupted"
+            : g_signal == SIGHUP ? "hung up"
+                                 : "terminated")
         << "; the port is closed\n";
     return 128 + g_signal;
   }
@@ -387,34 +511,35 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
   return failed || refused ? kExitDifferent : kExitOk;
 }
 
-namespace {
-
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
-}  // namespace
-
 int CmdLedger(const Args& args, std::ostream& out, std::ostream& err) {
   const Common common = TakeCommon(args);
   if (common.help) {
     out << kLedgerUsage
         << "Every unit produce programmed, oldest first: serial, serialText, product, station, port, time\n"
-           "(UTC), result (ok or failed; reserved while one is in flight), reason and the sha256 of the\n"
-           "image sent.\n";
+           "(UTC), result (ok or failed; reserved while one is in flight; refused for a label nothing was\n"
+           "sent for), reason and the sha256 of the image sent. The ledger is only read.\n"
+           "--release SERIAL marks a reservation whose run is gone (killed, its PC switched off) as failed,\n"
+           "so its serial or label may be programmed again; it asks first unless --yes is given.\n";
     return kExitOk;
   }
   std::string location, product;
-  bool json = false, csv = false;
+  std::optional<long long> release;
+  bool json = false, csv = false, yes = false;
   const Args& a = common.options;
   for (std::size_t i = 0; i < a.size(); ++i) {
+    long long number = 0;
     if (a[i] == "--json") {
       json = true;
     } else if (a[i] == "--csv") {
       csv = true;
+    } else if (a[i] == "--yes") {
+      yes = true;
+    } else if (a[i] == "--release" && i + 1 < a.size()) {
+      if (!Number(a[++i], number)) {
+        err << "--release needs a serial number\n";
+        return kExitUsage;
+      }
+      release = number;
     } else if ((a[i] == "--ledger" || a[i] == "--product") && i + 1 < a.size()) {
       std::string& value = a[i] == "--ledger" ? location : product;
       value = a[++i];
@@ -423,7 +548,7 @@ int CmdLedger(const Args& args, std::ostream& out, std::ostream& err) {
       return kExitUsage;
     }
   }
-  if ((json && csv) || !common.tail.empty()) {
+  if ((json && csv) || !common.tail.empty() || (release && (json || csv)) || (yes && !release)) {
     err << kLedgerUsage;
     return kExitUsage;
   }
@@ -431,7 +556,11 @@ int CmdLedger(const Args& args, std::ostream& out, std::ostream& err) {
     err << "--product " << product << ": the maker's three letters and the product code in hex, ABC:1234\n";
     return kExitUsage;
   }
-  std::unique_ptr<CLedger> ledger = Open(location, false, err);
+  if (release && product.empty()) {
+    err << "--release: name the product too (--product ABC:1234)\n";
+    return kExitUsage;
+  }
+  std::unique_ptr<CLedger> ledger = Open(location, false, !release, err);
   if (!ledger) return kExitUsage;
   std::vector<LedgerUnit> units;
   std::string error;
@@ -439,36 +568,32 @@ int CmdLedger(const Args& args, std::ostream& out, std::ostream& err) {
     err << "ledger: " << error << "\n";
     return kExitUsage;
   }
-  if (json) {
-    out << "{\"units\": [";
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      const LedgerUnit& u = units[i];
-      out << (i ? ", " : "") << "{\"serial\": " << u.serial
-          << ", \"serialText\": " << JsonString(u.serialText) << ", \"product\": " << JsonString(u.product)
-          << ", \"station\": " << JsonString(u.station) << ", \"port\": " << JsonString(u.port)
-          << ", \"time\": " << JsonString(u.time) << ", \"result\": " << JsonString(u.result)
-          << ", \"reason\": " << JsonString(u.reason) << ", \"sha256\": " << JsonString(u.sha256) << "}";
-    }
-    out << "]}\n";
-    return kExitOk;
-  }
-  if (csv) {
-    out << "serial,serialText,product,station,port,time,result,reason,sha256\n";
-    for (const LedgerUnit& u : units)
-      out << u.serial << "," << CsvField(u.serialText) << "," << CsvField(u.product) << ","
-          << CsvField(u.station) << "," << CsvField(u.port) << "," << CsvField(u.time) << ","
-          << CsvField(u.result) << "," << CsvField(u.reason) << "," << CsvField(u.sha256) << "\n";
-    return kExitOk;
-  }
-  for (const LedgerUnit& u : units) {
-    out << u.time << "  " << u.product << "  " << u.serial << "  "
-        << (u.serialText.empty() ? "-" : u.serialText) << "  " << u.result << "  " << u.station << "  "
-        << u.port;
-    if (!u.reason.empty()) out << "  " << u.reason;
-    out << "\n";
-  }
-  Notes(common, err) << units.size() << " unit(s) in " << ledger->Where() << "\n";
+  if (release) return Release(*ledger, units, product, *release, yes, out, err);
+  out << (json ? UnitsJson(units) : csv ? UnitsCsv(units) : UnitsText(units));
+  if (!json && !csv) Notes(common, err) << units.size() << " unit(s) in " << ledger->Where() << "\n";
   return kExitOk;
+}
+
+void HideLedgerPasswords(int argc, char** argv, std::ostream& err) {
+  bool hidden = false;
+  for (int i = 1; i < argc; ++i) {
+    char* value = nullptr;
+    if (std::strcmp(argv[i], "--ledger") == 0 && i + 1 < argc)
+      value = argv[++i];
+    else if (std::strncmp(argv[i], "--ledger=", 9) == 0)
+      value = argv[i] + 9;
+    if (!value || !ConnectionHasPassword(value)) continue;
+    // The string in place, as long as it was: what ps and /proc show.
+    std::string shown, error;
+    if (!RedactConnection(value, shown, error)) shown.clear();
+    const std::size_t size = std::strlen(value);
+    shown.resize(size, ' ');
+    std::memcpy(value, shown.data(), size);
+    hidden = true;
+  }
+  if (hidden)
+    err << "vexmora-cli: other users can read a password given on the command line; give it in PGPASSWORD, "
+           "in ~/.pgpass or through a service file (service=NAME) instead\n";
 }
 
 }  // namespace edidcli
