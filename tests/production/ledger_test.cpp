@@ -3,18 +3,23 @@
 // that name when and where, failed units that may be redone.
 #include "Ledger.h"
 
+#include <fcntl.h>
 #include <glob.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <thread>
 
 #include "Sha256.h"
+#include "test_data.h"
+#include "test_files.h"
 #include "test_shell.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +39,64 @@ std::unique_ptr<CLedger> Open(const std::string& where) {
   std::unique_ptr<CLedger> ledger = OpenLedger(where, error);
   EXPECT_TRUE(ledger) << error;
   return ledger;
+}
+
+// vexmora-cli run as its own process, its output in `log`, standard input
+// the read end of `input` (or /dev/null).
+pid_t Spawn(const std::vector<std::string>& args, const std::string& log, int input = -1) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = input >= 0 ? input : ::open("/dev/null", O_RDONLY);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    std::vector<char*> argv;
+    const std::string program = VEXMORA_BINARY_DIR "/vexmora-cli";
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  return child;
+}
+
+// The exit code; 1000 and the signal for a process a signal ended; -1 when
+// it has not ended within `seconds` (it is then killed).
+int WaitExit(pid_t child, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+// A produce run that has to wait for a lock `holder` keeps: Ctrl-C ends the
+// wait and the program with 130, at once, and nothing was recorded.
+void ExpectCtrlCEndsTheWait(CLedger& holder, const std::string& where, const fs::path& dir) {
+  const std::string log = (dir / "produce.log").string();
+  const pid_t child =
+      Spawn({"produce", "-q", SamplePath("asus-vp247.bin").string(), "--device", "/nonexistent/ttyVX",
+             "--ledger", where, "--serial-from", "1", "--units", "1", "--yes", "--station", "line-1"},
+            log);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const auto sent = std::chrono::steady_clock::now();
+  ::kill(child, SIGINT);
+  EXPECT_EQ(130, WaitExit(child, 5)) << ReadAll(log);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
+  EXPECT_NE(std::string::npos, ReadAll(log).find("interrupted")) << ReadAll(log);
+  std::string error;
+  holder.Run("ROLLBACK", {}, nullptr, error);
+  std::vector<LedgerUnit> units;
+  ASSERT_TRUE(holder.Units("AUS:24CA", units, error)) << error;
+  EXPECT_TRUE(units.empty());
 }
 
 // Takes `count` serials of one product the way a run does, each finished ok.
@@ -410,4 +473,102 @@ TEST(Ledger, Sha256OfKnownInputs) {
             Sha256Hex(std::vector<std::uint8_t>(text.begin(), text.end())));
   EXPECT_EQ("cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0",
             Sha256Hex(std::vector<std::uint8_t>(1000000, 'a')));
+}
+
+TEST(Ledger, SqliteLockWaitsAreBoundedAndCtrlCEndsThem) {
+  const fs::path dir = TempDir("ledger-wait");
+  const std::string file = (dir / "ledger.sqlite3").string();
+  std::unique_ptr<CLedger> holder = Open(file);
+  ASSERT_TRUE(holder);
+  std::string error;
+  ASSERT_TRUE(holder->Begin(error)) << error;
+  ExpectCtrlCEndsTheWait(*holder, file, dir);
+
+  // Unasked, the wait ends on its own with a reason.
+  ASSERT_TRUE(holder->Begin(error)) << error;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(OpenLedger(file, error));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::seconds(kLockWaitSeconds));
+  EXPECT_LT(waited, std::chrono::seconds(kLockWaitSeconds + 3));
+  EXPECT_NE(std::string::npos, error.find("another program has held the ledger's lock for more than"))
+      << error;
+  fs::remove_all(dir);
+}
+
+TEST(Ledger, AListingOpensReadOnlyAndCreatesNothing) {
+  const fs::path dir = TempDir("ledger-list");
+  LedgerOptions readOnly;
+  readOnly.readOnly = true;
+  std::string error;
+  // No file: nothing made.
+  EXPECT_FALSE(OpenLedger((dir / "new.sqlite3").string(), readOnly, error));
+  // An empty file lists no units and stays empty, with no journal beside it.
+  const fs::path empty = dir / "empty.sqlite3";
+  WriteAll(empty, "");
+  std::unique_ptr<CLedger> ledger = OpenLedger(empty.string(), readOnly, error);
+  ASSERT_TRUE(ledger) << error;
+  std::vector<LedgerUnit> units;
+  EXPECT_TRUE(ledger->Units("", units, error)) << error;
+  EXPECT_TRUE(units.empty());
+  std::optional<long long> next;
+  EXPECT_TRUE(ledger->PeekNextSerial("AUS:24CA", 7, next, error)) << error;
+  EXPECT_EQ(7, next);
+  ledger.reset();
+  EXPECT_EQ(0u, fs::file_size(empty));
+  EXPECT_EQ(std::vector<fs::path>({dir / "empty.sqlite3"}),
+            std::vector<fs::path>(fs::directory_iterator(dir), fs::directory_iterator()));
+  fs::remove_all(dir);
+}
+
+TEST(Ledger, PostgresWaitsEndOnCtrlCAndAReadOnlyRoleLists) {
+  PostgresServer server;
+  bool skip = false;
+  const std::string why = server.Start(skip);
+  if (skip) GTEST_SKIP() << why;
+  ASSERT_EQ("", why);
+  const fs::path dir = TempDir("ledger-pg-wait");
+  std::unique_ptr<CLedger> holder = Open(server.Conninfo());
+  ASSERT_TRUE(holder);
+  std::string error;
+  ASSERT_TRUE(TakeSerials(*holder, "line-1", 2, error)) << error;
+
+  // Another station holds the product's lock.
+  ASSERT_TRUE(holder->Begin(error) && holder->LockProduct("AUS:24CA", error)) << error;
+  ExpectCtrlCEndsTheWait(*holder, server.Conninfo(), dir);
+
+  // A role that may only read lists the ledger.
+  ASSERT_TRUE(holder->Run("CREATE ROLE reader LOGIN", {}, nullptr, error)) << error;
+  ASSERT_TRUE(holder->Run("GRANT SELECT ON ALL TABLES IN SCHEMA public TO reader", {}, nullptr, error))
+      << error;
+  LedgerOptions readOnly;
+  readOnly.readOnly = true;
+  std::unique_ptr<CLedger> reader = OpenLedger(server.Conninfo() + " user=reader", readOnly, error);
+  ASSERT_TRUE(reader) << error;
+  std::vector<LedgerUnit> units;
+  EXPECT_TRUE(reader->Units("VXM:0001", units, error)) << error;
+  EXPECT_EQ(2u, units.size());
+
+  // A password given on the command line is gone from the process's
+  // arguments while it runs, and a note says how to give it instead.
+  int input[2];
+  ASSERT_EQ(0, ::pipe2(input, O_CLOEXEC));  // the child keeps no write end of its own
+  const std::string log = (dir / "scan.log").string();
+  const pid_t child = Spawn({"produce", SamplePath("asus-vp247.bin").string(), "--scan", "--device",
+                             "/nonexistent/ttyVX", "--ledger", server.Conninfo() + " password=XYZZY"},
+                            log, input[0]);
+  ::close(input[0]);
+  for (int i = 0; i < 500 && ReadAll(log).find("Scan the next") == std::string::npos &&
+                  ReadAll(log).find("producing") == std::string::npos;
+       ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::string arguments = ReadAll("/proc/" + std::to_string(child) + "/cmdline");
+  ::close(input[1]);
+  EXPECT_EQ(0, WaitExit(child, 10)) << ReadAll(log);
+  EXPECT_NE(std::string::npos, arguments.find("user=postgres")) << arguments;
+  EXPECT_EQ(std::string::npos, arguments.find("XYZZY")) << arguments;
+  EXPECT_NE(std::string::npos, ReadAll(log).find("PGPASSWORD, in ~/.pgpass or through a service file"))
+      << ReadAll(log);
+  EXPECT_EQ(std::string::npos, ReadAll(log).find("XYZZY")) << ReadAll(log);
+  fs::remove_all(dir);
 }

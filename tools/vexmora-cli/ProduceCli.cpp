@@ -492,6 +492,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
     }
     // A refusal without a label (the text grew too long, say) would come
     // again for every next unit; a ledger that cannot be written ends the run.
+    if (!unit.recorded) code = kExitDifferent;
     if (unit.kind == UnitResult::LedgerError || !unit.recorded ||
         (unit.kind == UnitResult::Refused && !o.scan))
       break;

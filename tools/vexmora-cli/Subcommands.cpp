@@ -38,7 +38,8 @@ const std::vector<Subcommand>& Subcommands() {
        "ledger\n"},
       {"ledger", CmdLedger,
        "  ledger [--json|--csv] [--ledger PATH|postgresql://...] [--product ABC:1234]   every unit "
-       "programmed\n"},
+       "programmed\n"
+       "  ledger --release SERIAL --product ABC:1234 [--yes]   clear a reservation whose run is gone\n"},
       {"displays", CmdDisplays,
        "  displays [--json]              this machine's display connectors and their monitors' EDIDs\n"},
   };
