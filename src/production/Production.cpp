@@ -9,12 +9,12 @@
 #include <utility>
 
 #include "DeviceCommands.h"
-#include "EdidBase.h"
-#include "EdidData.h"
-#include "EdidEdit.h"
-#include "EdidImport.h"
-#include "EdidLoad.h"
 #include "Sha256.h"
+#include "base/Base.h"
+#include "edit/Edit.h"
+#include "io/ImageFile.h"
+#include "io/Import.h"
+#include "io/Load.h"
 #include "portadvice.h"
 #include "serialport.h"
 

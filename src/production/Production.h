@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "EdidFrame.h"
 #include "Ledger.h"
+#include "model/Frame.h"
 
 namespace production {
 
