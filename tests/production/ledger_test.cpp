@@ -24,6 +24,7 @@
 
 namespace fs = std::filesystem;
 using namespace production;
+using Row = CLedger::Row;
 
 namespace {
 
@@ -271,6 +272,46 @@ void ExpectRunsKeepTheirReservations(CLedger& ledger, const std::string& where) 
   EXPECT_EQ(1u, byText.count("CUT-2/reserved"));
 }
 
+// A ledger of schema version 1 (as the ledger turned back to it) is listed
+// as it is and brought up to date by the first writer; its reservation,
+// which names no run, is left for a release.
+void ExpectVersion1IsBroughtUp(std::unique_ptr<CLedger>& ledger, const std::string& where) {
+  std::string error;
+  for (const char* sql :
+       {"DROP TABLE ledger_runs", "DROP TABLE ledger_refused", "ALTER TABLE ledger_units DROP COLUMN run",
+        "UPDATE ledger_schema SET version = 1",
+        "INSERT INTO ledger_units (product, serial, serial_text, station, port, time, result, reason, "
+        "sha256) "
+        "VALUES ('OLD:0001', 9, '', 'line-1', 'COM 1', '2026-01-01T00:00:00Z', 'reserved', '', '')"})
+    ASSERT_TRUE(ledger->Run(sql, {}, nullptr, error)) << sql << ": " << error;
+  ledger.reset();
+  LedgerOptions readOnly;
+  readOnly.readOnly = true;
+  std::unique_ptr<CLedger> reader = OpenLedger(where, readOnly, error);
+  ASSERT_TRUE(reader) << error;
+  std::vector<LedgerUnit> units;
+  ASSERT_TRUE(reader->Units("OLD:0001", units, error)) << error;
+  ASSERT_EQ(1u, units.size());
+  reader.reset();
+
+  ledger = OpenLedger(where, error);
+  ASSERT_TRUE(ledger) << error;
+  std::vector<Row> rows;
+  ASSERT_TRUE(ledger->Run("SELECT version FROM ledger_schema", {}, &rows, error)) << error;
+  EXPECT_EQ("2", rows.at(0).at(0));
+  ReserveRequest request;
+  request.product = "OLD:0001";
+  request.station = "line-1";
+  request.port = "COM 1";
+  Reservation r;
+  ASSERT_EQ(ReserveResult::Reserved, ledger->Reserve(request, r, error)) << error;
+  EXPECT_EQ(10, r.serial);
+  ASSERT_TRUE(ledger->Units("OLD:0001", units, error)) << error;
+  ASSERT_EQ(2u, units.size());
+  EXPECT_EQ("reserved", units[0].result);
+  EXPECT_TRUE(ledger->Release("OLD:0001", 9, "old", error)) << error;
+}
+
 }  // namespace
 
 TEST(Ledger, SqliteTwoProcessesNeverTakeTheSameSerial) {
@@ -299,6 +340,8 @@ TEST(Ledger, SqliteTwoProcessesNeverTakeTheSameSerial) {
   ExpectDistinct(*ledger, 80);
   ExpectRules(*ledger);
   ExpectRunsKeepTheirReservations(*ledger, file);
+  ExpectVersion1IsBroughtUp(ledger, file);
+  ASSERT_TRUE(ledger);
 
   // A ledger of a later schema is neither written nor read by this program.
   std::string error;
@@ -399,6 +442,7 @@ TEST(Ledger, PostgresTwoConnectionsNeverTakeTheSameSerial) {
   ExpectDistinct(*ledger, 80);
   ExpectRules(*ledger);
   ExpectRunsKeepTheirReservations(*ledger, server.Conninfo());
+  ExpectVersion1IsBroughtUp(ledger, server.Conninfo());
 }
 
 TEST(Ledger, LocationsAreReadAsLibpqReadsThem) {

@@ -10,11 +10,11 @@
 #include <sstream>
 #include <thread>
 
-#include "base/Base.h"
 #include "CliCommands.h"
 #include "Production.h"
 #include "Sha256.h"
 #include "VexmoraSim.h"
+#include "base/Base.h"
 #include "test_cli.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -222,17 +222,30 @@ TEST_F(Produce, WhatCannotBeDoneIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST_F(Produce, AnInterruptMidTransferRecordsTheUnitAsFailed) {
-  std::thread interrupter([this] {
-    if (sim.WaitReceived(60, 20000)) ::kill(::getpid(), SIGINT);
-  });
-  const CliResult r = Run({"--serial-from", "500", "--units", "2", "--yes"});
-  interrupter.join();
-  EXPECT_EQ(130, r.code) << r.out << r.err;
-  EXPECT_EQ("unit 500: failed: interrupted while sending\n", r.out);
-  EXPECT_NE(std::string::npos, r.err.find("interrupted; the port is closed")) << r.err;
-  const std::vector<std::string> csv = CsvLines();
-  ASSERT_EQ(2u, csv.size());
-  EXPECT_NE(std::string::npos, csv[1].find(",failed,interrupted while sending,")) << csv[1];
+  // Ctrl-C, and the terminal closing (SIGHUP), which stops the run the same way.
+  const struct {
+    int signal;
+    int code;
+    const char* says;
+  } kCases[] = {{SIGINT, 130, "interrupted; the port is closed"},
+                {SIGHUP, 129, "hung up; the port is closed"}};
+  long long serial = 500;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.says);
+    const std::size_t before = sim.Received().size();
+    std::thread interrupter([&] {
+      if (sim.WaitReceived(before + 60, 20000)) ::kill(::getpid(), c.signal);
+    });
+    const CliResult r = Run({"--serial-from", "500", "--units", "2", "--yes"});
+    interrupter.join();
+    EXPECT_EQ(c.code, r.code) << r.out << r.err;
+    EXPECT_EQ("unit " + std::to_string(serial) + ": failed: interrupted while sending\n", r.out);
+    EXPECT_NE(std::string::npos, r.err.find(c.says)) << r.err;
+    const std::vector<std::string> csv = CsvLines();
+    ASSERT_FALSE(csv.empty());
+    EXPECT_NE(std::string::npos, csv.back().find(",failed,interrupted while sending,")) << csv.back();
+    ++serial;
+  }
   // The box was left with part of an image; nothing more was sent.
   EXPECT_EQ(0, sim.StoredCount());
 }

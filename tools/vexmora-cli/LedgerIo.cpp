@@ -17,8 +17,8 @@ namespace edidcli {
 
 using namespace production;
 
-std::unique_ptr<CLedger> OpenLedgerFor(const std::string& location, bool bCreate, const LedgerOptions& options,
-                                       std::ostream& err) {
+std::unique_ptr<CLedger> OpenLedgerFor(const std::string& location, bool bCreate,
+                                       const LedgerOptions& options, std::ostream& err) {
   std::string where = location.empty() ? DefaultLedgerPath() : location;
   if (where.empty()) {
     err << "no ledger: set XDG_DATA_HOME or HOME, or give --ledger PATH\n";

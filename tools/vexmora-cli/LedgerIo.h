@@ -25,7 +25,8 @@ namespace edidcli {
 // when bCreate). A listing opens it read-only and creates nothing. nullptr
 // with the reason on err.
 std::unique_ptr<production::CLedger> OpenLedgerFor(const std::string& location, bool bCreate,
-                                                   const production::LedgerOptions& options, std::ostream& err);
+                                                   const production::LedgerOptions& options,
+                                                   std::ostream& err);
 
 }  // namespace edidcli
 

@@ -61,10 +61,11 @@ namespace {
 
 // Clears the reservation of one serial after asking: its run is gone, so
 // nothing else will ever finish it.
-int Release(CLedger& ledger, const std::vector<LedgerUnit>& units, const std::string& product, long long serial,
-            bool yes, std::ostream& out, std::ostream& err) {
-  const auto held = std::find_if(units.begin(), units.end(),
-                                 [&](const LedgerUnit& u) { return u.serial == serial && u.result == "reserved"; });
+int Release(CLedger& ledger, const std::vector<LedgerUnit>& units, const std::string& product,
+            long long serial, bool yes, std::ostream& out, std::ostream& err) {
+  const auto held = std::find_if(units.begin(), units.end(), [&](const LedgerUnit& u) {
+    return u.serial == serial && u.result == "reserved";
+  });
   if (held == units.end()) {
     err << "ledger: serial " << serial << " of " << product << " is not reserved\n";
     return kExitDifferent;

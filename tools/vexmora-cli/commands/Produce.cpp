@@ -92,12 +92,12 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
 #include <optional>
 #include <sstream>
 
-#include "io/Import.h"
 #include "LedgerIo.h"
 #include "Production.h"
 #include "Terminal.h"
 #include "afxmain.h"
 #include "comports.h"
+#include "io/Import.h"
 #include "portadvice.h"
 
 namespace edidcli {
@@ -367,7 +367,8 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
     // A refusal without a label (the text grew too long, say) would come
     // again for every next unit; a ledger that cannot be written ends the run.
     if (!unit.recorded) code = kExitDifferent;
-    if (unit.kind == UnitResult::LedgerError || !unit.recorded || (unit.kind == UnitResult::Refused && !o.scan))
+    if (unit.kind == UnitResult::LedgerError || !unit.recorded ||
+        (unit.kind == UnitResult::Refused && !o.scan))
       break;
   }
   if (!box.device.empty()) SetComPortDevice(box.port, previous);
