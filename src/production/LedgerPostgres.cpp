@@ -1,6 +1,10 @@
 // The ledger on a PostgreSQL server that stations share.
 #include <libpq-fe.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <poll.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +14,19 @@
 namespace production {
 
 namespace {
+
+// Up to `ms` for the server's socket to be readable (or writable); the
+// waits are short so a stop is seen.
+void WaitSocket(int socket, bool read, int ms) {
+  if (socket < 0) return;
+#ifdef _WIN32
+  WSAPOLLFD fd{static_cast<SOCKET>(socket), static_cast<SHORT>(read ? POLLRDNORM : POLLWRNORM), 0};
+  ::WSAPoll(&fd, 1, ms);
+#else
+  pollfd fd{socket, static_cast<short>(read ? POLLIN : POLLOUT), 0};
+  ::poll(&fd, 1, ms);
+#endif
+}
 
 // libpq's own parse errors quote the text around the fault, which may be
 // the password: each is said in words of our own instead.
@@ -131,8 +148,7 @@ class CPostgresLedger : public CLedger {
       // A server that does not take the cancel is left behind.
       if (cancelled && std::chrono::steady_clock::now() - since > std::chrono::seconds(kLockWaitSeconds + 5))
         break;
-      pollfd fd{PQsocket(m_conn), POLLIN, 0};
-      ::poll(&fd, 1, 50);
+      WaitSocket(PQsocket(m_conn), true, 50);
       if (!PQconsumeInput(m_conn)) {
         broken = true;
         break;
@@ -221,8 +237,7 @@ class CPostgresLedger : public CLedger {
     PostgresPollingStatusType poll = PGRES_POLLING_WRITING;
     while (PQstatus(m_conn) != CONNECTION_BAD && poll != PGRES_POLLING_OK && poll != PGRES_POLLING_FAILED) {
       if (m_options.stopWaiting && m_options.stopWaiting()) return Stopped(error);
-      pollfd fd{PQsocket(m_conn), static_cast<short>(poll == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-      if (fd.fd >= 0 && ::poll(&fd, 1, 50) == 0) continue;
+      WaitSocket(PQsocket(m_conn), poll == PGRES_POLLING_READING, 50);
       poll = PQconnectPoll(m_conn);
     }
     if (PQstatus(m_conn) != CONNECTION_OK) {

@@ -203,8 +203,9 @@ long long ReserveAndVanish(const std::string& where, const std::string& text) {
     std::unique_ptr<CLedger> ledger = OpenLedger(where, error);
     ReserveRequest request;
     request.product = "ABC:1234";
+    // The port's text as the window gives it: another than the next run's.
     request.station = "line-1";
-    request.port = "COM 1 (/dev/ttyUSB0)";
+    request.port = "/dev/ttyUSB0";
     request.textFor = [text](long long, std::string& out, std::string&) {
       out = text;
       return true;
@@ -442,6 +443,40 @@ TEST(Ledger, PostgresTwoConnectionsNeverTakeTheSameSerial) {
   ExpectDistinct(*ledger, 80);
   ExpectRules(*ledger);
   ExpectRunsKeepTheirReservations(*ledger, server.Conninfo());
+
+  // A run on another PC: its session's lock on its key says whether it lives.
+  std::string error;
+  std::unique_ptr<CLedger> elsewhere = OpenLedger(server.Conninfo(), error);
+  ASSERT_TRUE(elsewhere) << error;
+  const std::string key = std::to_string(elsewhere->RunKey());
+  ASSERT_TRUE(
+      ledger->Run("INSERT INTO ledger_runs (run, system, pid, started, station, time) VALUES ($1, "
+                  "'another PC', 1, '1', 'line-9', '')",
+                  {key}, nullptr, error))
+      << error;
+  ASSERT_TRUE(
+      ledger->Run("INSERT INTO ledger_units (product, serial, serial_text, station, port, time, result, "
+                  "reason, sha256, run) VALUES ('ABC:1234', 900, 'FAR', 'line-9', 'COM 1', '', "
+                  "'reserved', '', '', $1)",
+                  {key}, nullptr, error))
+      << error;
+  auto farResult = [&] {
+    ReserveRequest request;
+    request.product = "ABC:1234";
+    request.station = "line-1";
+    request.port = "COM 1";
+    Reservation r;
+    EXPECT_EQ(ReserveResult::Reserved, ledger->Reserve(request, r, error)) << error;
+    std::vector<LedgerUnit> units;
+    EXPECT_TRUE(ledger->Units("ABC:1234", units, error)) << error;
+    for (const LedgerUnit& u : units)
+      if (u.serialText == "FAR") return u.result;
+    return std::string("none");
+  };
+  EXPECT_EQ("reserved", farResult());
+  elsewhere.reset();
+  EXPECT_EQ("failed", farResult());
+
   ExpectVersion1IsBroughtUp(ledger, server.Conninfo());
 }
 
