@@ -302,11 +302,10 @@ bool CLedger::CleanGoneRuns(const std::string& product, std::string& error) {
 
 ReserveResult CLedger::Reserve(const ReserveRequest& request, Reservation& reservation, std::string& reason) {
   // The server takes text only; a label's bytes are checked before this.
-  for (const std::string* text : {&request.station, &request.product})
-    if (!IsUtf8(*text)) {
-      reason = "station \"" + Utf8Clean(*text) + "\" is not UTF-8 text";
-      return ReserveResult::Refused;
-    }
+  if (!IsUtf8(request.station)) {
+    reason = "station \"" + Utf8Clean(request.station) + "\" is not UTF-8 text";
+    return ReserveResult::Refused;
+  }
   const std::string port = Utf8Clean(request.port);
   auto failed = [&] {
     const bool interrupted = m_interrupted;

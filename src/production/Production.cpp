@@ -424,8 +424,8 @@ UnitResult CProductionRun::Program(const std::optional<ScannedLabel>& label) {
     unit.reason = std::move(reason);
     std::string error;
     if (!m_ledger.Finish(reservation.id, kind == UnitResult::Ok, unit.reason, unit.sha256, error)) {
-      // What was done stays true: the unit is as programmed as it is; the
-      // record waits for a run the ledger takes it from.
+      // The unit is what it is (programmed and verified, or failed); only
+      // its record is missing, and is kept for a later run to make.
       unit.recorded = false;
       unit.ledgerError = error;
       CUnrecorded kept{reservation.id, m_ledger.RunKey(), unit.serial, kind == UnitResult::Ok,

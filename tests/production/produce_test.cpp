@@ -371,6 +371,10 @@ TEST(ProductionText, LabelsFormatsAndDates) {
       {"4294967296", -1, ""},
       {"A12345678901234", -1, ""},  // 15 characters: more than the descriptor holds
       {"NO-DIGITS", -1, ""},
+      {"S\xC3\xBC"
+       "d-5",
+       -1, ""},  // only ASCII fits the descriptor
+      {"A\tB7", -1, ""},
       {"   ", -1, ""},
   };
   for (const auto& c : kLabels) {
