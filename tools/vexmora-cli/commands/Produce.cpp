@@ -92,6 +92,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
 #include <optional>
 #include <sstream>
 
+#include "FileIo.h"
 #include "LedgerIo.h"
 #include "Production.h"
 #include "Terminal.h"
@@ -99,6 +100,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
 #include "comports.h"
 #include "io/Import.h"
 #include "portadvice.h"
+#include "report/Json.h"
 
 namespace edidcli {
 
@@ -259,10 +261,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   EdidImage image;
-  if (!ReadEdidFile(o.image, kImageBlocks, image, error)) {
-    err << error << "\n";
-    return kExitUsage;
-  }
+  if (!ReadImage(o.image, kImageBlocks, image, err, notes)) return kExitUsage;
   job.image = image.bytes;
   job.serialFrom = o.serialFrom;
   job.serialTextFormat = o.serialText;
