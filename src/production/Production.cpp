@@ -95,6 +95,7 @@ bool ParseLabel(const std::string& line, ScannedLabel& label, std::string& error
   while (begin < end && std::isspace(static_cast<unsigned char>(line[begin]))) ++begin;
   while (end > begin && std::isspace(static_cast<unsigned char>(line[end - 1]))) --end;
   const std::string text = line.substr(begin, end - begin);
+  label.text = text;
   if (text.empty()) {
     error = "an empty label";
     return false;
@@ -135,7 +136,6 @@ bool ParseLabel(const std::string& line, ScannedLabel& label, std::string& error
             " characters; the serial text holds " + std::to_string(edid::kDescriptorTextMax);
     return false;
   }
-  label.text = text;
   label.serial = std::stoll(digits);
   return true;
 }

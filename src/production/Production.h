@@ -17,7 +17,8 @@ using edid::Bytes;
 
 // A label as a barcode scanner types it: the line, trimmed, is the serial
 // text; the last run of digits in it is the serial number. Only printable
-// ASCII fits the descriptor; a refusal shows any other byte as \xNN.
+// ASCII fits the descriptor; a refusal shows any other byte as \xNN and
+// leaves the trimmed line in label.text.
 struct ScannedLabel {
   std::string text;
   long long serial = 0;

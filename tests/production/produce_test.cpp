@@ -165,7 +165,7 @@ TEST_F(Produce, AUnitThatFailsIsRecordedAsFailedAndTheRunGoesOn) {
 TEST_F(Produce, ScannedLabelsGiveSerialAndTextAndAreNeverProgrammedTwice) {
   // A label with a byte that is no text is refused before the ledger sees
   // it, and the queue goes on.
-  ScopedInput labels("SN-0042-B\r\nNO DIGITS\n\xC3\x28-77\nsn-0042-b\nSN-0042-B\nq\nSN-0043\n");
+  ScopedInput labels("SN-0042-B\r\n NO DIGITS\r\n\xC3\x28-77\nsn-0042-b\nSN-0042-B\nq\nSN-0043\n");
   const CliResult r = Run({"--scan", "--made", "7/2025"});
   EXPECT_EQ(kExitDifferent, r.code) << r.err;
   const std::vector<std::string> csv = CsvLines();

@@ -328,7 +328,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
           out << "refused: " << error << "; nothing was sent\n" << std::flush;
           ++refused;
           std::string ignored;
-          run.RecordRefused(line, std::nullopt, error, ignored);
+          run.RecordRefused(scanned.text, std::nullopt, error, ignored);
           continue;
         }
         label = scanned;
