@@ -7,10 +7,7 @@
 #include <ctime>
 #include <fstream>
 #include <random>
-#include <set>
 #include <sstream>
-
-#include "Sha256.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -500,29 +497,6 @@ std::string UtcNow() {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
-}
-
-std::string DefaultStationName() {
-  std::string host = "station";
-#ifndef _WIN32
-  char name[256] = "";
-  if (::gethostname(name, sizeof name - 1) == 0 && *name) host = name;
-  // Clones of one disk image share the host name and often the machine
-  // id; the addresses of the adapters built into each PC tell them apart.
-  std::string seed = ReadLine("/etc/machine-id");
-  std::set<std::string> addresses;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", ec)) {
-    std::error_code device;
-    if (!std::filesystem::exists(entry.path() / "device", device)) continue;
-    const std::string address = ReadLine((entry.path() / "address").string());
-    if (!address.empty() && address != "00:00:00:00:00:00") addresses.insert(address);
-  }
-  for (const std::string& address : addresses) seed += " " + address;
-  if (!seed.empty())
-    host += "-" + Sha256Hex(std::vector<std::uint8_t>(seed.begin(), seed.end())).substr(0, 6);
-#endif
-  return host;
 }
 
 std::unique_ptr<CLedger> OpenLedger(const std::string& location, const LedgerOptions& options,
