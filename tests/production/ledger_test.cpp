@@ -616,6 +616,19 @@ TEST(Ledger, PostgresWaitsEndOnCtrlCAndAReadOnlyRoleLists) {
   ASSERT_TRUE(holder->Begin(error) && holder->LockProduct("AUS:24CA", error)) << error;
   ExpectCtrlCEndsTheWait(*holder, server.Conninfo(), dir);
 
+  // Unasked, the wait ends on its own with a reason.
+  ASSERT_TRUE(holder->Begin(error) && holder->LockProduct("VXM:0001", error)) << error;
+  std::unique_ptr<CLedger> waiter = Open(server.Conninfo());
+  ASSERT_TRUE(waiter);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(TakeSerials(*waiter, "line-2", 1, error));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::seconds(kLockWaitSeconds));
+  EXPECT_LT(waited, std::chrono::seconds(kLockWaitSeconds + 3));
+  EXPECT_NE(std::string::npos, error.find("another station has held the ledger's lock for more than"))
+      << error;
+  ASSERT_TRUE(holder->Run("ROLLBACK", {}, nullptr, error)) << error;
+
   // A role that may only read lists the ledger.
   ASSERT_TRUE(holder->Run("CREATE ROLE reader LOGIN", {}, nullptr, error)) << error;
   ASSERT_TRUE(holder->Run("GRANT SELECT ON ALL TABLES IN SCHEMA public TO reader", {}, nullptr, error))
