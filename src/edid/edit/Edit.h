@@ -49,7 +49,7 @@ struct EdidEdits {
   std::optional<bool> audio;
   bool dropExtensions = false;
 
-  // The lists (see EdidListEdit.h). DTD numbers count as in the image before
+  // The lists (see edit/ListEdit.h). DTD numbers count as in the image before
   // the edits.
   std::optional<ModeName> maxMode;
   std::optional<std::vector<VicEntry>> vics;

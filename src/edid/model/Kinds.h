@@ -19,7 +19,7 @@ struct BlockKindInfo {
   BlockKind kind;
   int tag;           // byte 0 of an extension; -1 for the base block and for unknown tags
   const char* name;  // "CEA-861", "DisplayID", ...
-  // The block's sections for the decode tree (EdidFields.h).
+  // The block's sections for the decode tree (report/Fields.h).
   void (*decode)(const std::uint8_t* block, DecodedBlock& out);
   // The block's own checks; null for a kind that has none beyond the frame.
   void (*check)(const std::uint8_t* block, int index, std::vector<CheckFinding>& findings);
