@@ -20,7 +20,10 @@ constexpr const char* kBoxOperand = "box";
 
 bool Read(const std::string& path, std::size_t maxBlocks, EdidImage& image, std::ostream& err) {
   std::string error;
-  if (ReadEdidFile(path, maxBlocks, image, error)) return true;
+  if (ReadEdidFile(path, maxBlocks, image, error)) {
+    for (const std::string& warning : image.warnings) err << path << ": " << warning << "\n";
+    return true;
+  }
   err << error << "\n";
   return false;
 }

@@ -24,6 +24,8 @@ const char kEditUsage[] =
     "  --range-limits auto|VMIN-VMAX,HMIN-HMAX,CLOCK   (Hz, kHz, MHz; without it a new timing outside\n"
     "                   the limits widens them)\n"
     "  --hdmi-address A.B.C.D\n"
+    "  --set PATH=VALUE   (repeatable: a stored key of show --json, as blocks.0.gamma=2.4; VALUE is JSON,\n"
+    "                   a bare word a string)\n"
     "A change that cannot be made exits 2 and writes nothing; --dry-run prints the new timings and the "
     "bytes that would change.\n";
 
@@ -75,6 +77,8 @@ bool TakeEditOptions(const Common& common, EditOptions& o, std::ostream& err) {
         err << "--to " << value << ": unknown format (edd, bin or hex)\n";
         return false;
       }
+    } else if (arg == "--set") {
+      o.edits.sets.push_back(value);
     } else if (arg == "--manufacturer") {
       o.edits.manufacturer = value;
     } else if (arg == "--product") {

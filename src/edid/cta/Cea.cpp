@@ -153,8 +153,11 @@ CeaInfo DecodeCea(const std::uint8_t* b) {
     pos += 1 + db.length;
   }
   if (info.dtdOffset >= 4) {
+    // A display or dummy descriptor among the timings does not end them
+    // (a timing after one is still the monitor's); 18 zero bytes do.
     for (int at = info.dtdOffset; at + 18 <= 127; at += 18) {
-      if (b[at] == 0 && b[at + 1] == 0) break;
+      if (std::all_of(b + at, b + at + 18, [](std::uint8_t c) { return c == 0; })) break;
+      if (b[at] == 0 && b[at + 1] == 0) continue;
       info.descriptorOffsets.push_back(at);
       if (const std::optional<Timing> t = DecodeDescriptor(b + at))
         info.detailedTimings.push_back({static_cast<int>(info.descriptorOffsets.size()), at, *t, b[at + 17]});

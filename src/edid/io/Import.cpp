@@ -8,6 +8,8 @@
 
 #include "afxfile.h"
 #include "displays.h"
+#include "model/ModelJson.h"
+#include "report/Json.h"
 
 namespace edid {
 
@@ -222,6 +224,8 @@ const char* FormatName(EdidFormat format) {
       return "xxd dump";
     case EdidFormat::EdidDecode:
       return "edid-decode text";
+    case EdidFormat::Json:
+      return "JSON";
   }
   return "?";
 }
@@ -240,6 +244,13 @@ bool LooksLikeEdd(const std::string& content) {
 bool ParseEdidContent(const std::string& content, EdidImage& image, std::string& error) {
   image.bytes.clear();
   image.eddHeader.reset();
+  image.warnings.clear();
+  // The document show --json prints, read back through the model (an EDID
+  // in any other form never starts with a brace).
+  if (LooksLikeModelJson(content)) {
+    image.format = EdidFormat::Json;
+    return ReadShowJson(content, image.bytes, image.warnings, error);
+  }
   for (unsigned char c : content) {
     if (!IsTextChar(c)) {
       image.format = EdidFormat::Binary;

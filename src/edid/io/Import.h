@@ -5,13 +5,14 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/Frame.h"
 #include "model/Image.h"
 
 namespace edid {
 
-enum class EdidFormat { Edd, Binary, Hex, CArray, Xxd, EdidDecode };
+enum class EdidFormat { Edd, Binary, Hex, CArray, Xxd, EdidDecode, Json };
 
 const char* FormatName(EdidFormat format);
 
@@ -27,6 +28,8 @@ struct EdidImage {
   EdidFormat format = EdidFormat::Binary;
   // The 16 raw header bytes of an .edd input, carried to an .edd output.
   std::optional<std::array<std::uint8_t, 16>> eddHeader;
+  // What reading it found worth saying (a JSON document's changed derived keys).
+  std::vector<std::string> warnings;
 };
 
 // An .edd file: raw header bytes, a line end at 16, hexadecimal text after.
