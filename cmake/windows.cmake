@@ -16,7 +16,7 @@ target_compile_options(vexmora_platform PRIVATE ${VEXMORA_WARNINGS})
 include(cmake/libraries.cmake)
 
 set(cli_dir ${CMAKE_SOURCE_DIR}/tools/vexmora-cli)
-file(GLOB cli_sources CONFIGURE_DEPENDS ${cli_dir}/*.cpp ${cli_dir}/*.h)
+file(GLOB_RECURSE cli_sources CONFIGURE_DEPENDS ${cli_dir}/*.cpp ${cli_dir}/*.h)
 add_executable(vexmora-cli ${cli_sources})
 target_include_directories(vexmora-cli PRIVATE ${cli_dir})
 target_link_libraries(vexmora-cli PRIVATE vexmora_base)

@@ -57,6 +57,9 @@ bool DecodeEdid(const std::string& path, const std::string& content, std::size_t
 // Plain hexadecimal: 16 lowercase bytes a line.
 std::string FormatHexText(const Bytes& bytes);
 
+// The names --to takes, as a message lists them.
+inline constexpr const char kOutputFormatNames[] = "edd, bin or hex";
+
 // Output format from --to or the file's extension; nullopt when neither says.
 std::optional<EdidFormat> OutputFormatFor(const std::string& path, const std::string& to);
 

@@ -1,19 +1,22 @@
-#include "DeviceCli.h"
+#include "BoxIo.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "DeviceCommands.h"
+#include "io/ImageFile.h"
+#include "report/Diff.h"
+#include "io/Import.h"
+#include "io/Load.h"
+#include "FileIo.h"
+#include "Terminal.h"
 #include "afxmain.h"
 #include "afxsignal.h"
 #include "comports.h"
-#include "io/ImageFile.h"
-#include "io/Import.h"
-#include "io/Load.h"
 #include "portadvice.h"
-#include "report/Diff.h"
 
 namespace edidcli {
 
@@ -38,12 +41,12 @@ std::string PortErrorLine(int nPort, DWORD dwError, const std::string& text) {
 }
 
 // The terminal as the commands' window: messages are printed, warnings on
-// err; the bar is drawn on standard error when that is a terminal.
+// err; the progress line is drawn on standard error when that is a terminal.
 class CCliHost : public CDeviceHost {
  public:
   // A device named with --device is COM n for as long as the host lives.
-  CCliHost(const BoxOptions& box, std::ostream& info, std::ostream& warn, bool bDrawBar)
-      : m_box(box), m_info(info), m_warn(warn), m_bDrawBar(bDrawBar) {
+  CCliHost(const BoxOptions& box, std::ostream& info, std::ostream& warn, bool bQuiet)
+      : m_box(box), m_info(info), m_warn(warn), m_progress(warn, bQuiet) {
     if (!m_box.device.empty()) m_previousDevice = SetComPortDevice(m_box.port, m_box.device);
   }
   ~CCliHost() override {
@@ -60,7 +63,7 @@ class CCliHost : public CDeviceHost {
   int GetBaudValue() override { return m_box.baud; }
 
   int ShowMessage(LPCTSTR lpszText, LPCTSTR /*lpszCaption*/, UINT nType) override {
-    EndBarLine();
+    m_progress.Clear();
     if ((nType & MB_TYPEMASK) == MB_YESNO) return Ask(lpszText);
     ((nType & MB_ICONMASK) ? m_warn : m_info) << lpszText << "\n" << std::flush;
     return IDOK;
@@ -68,11 +71,10 @@ class CCliHost : public CDeviceHost {
 
   void ShowProgress(BOOL bShow) override {
     m_bShown = bShow;
-    if (bShow) {
-      Draw(true);
-    } else {
-      EndBarLine();
-    }
+    if (bShow)
+      Draw();
+    else
+      m_progress.Clear();
   }
   // The range is set once the box was asked and the image bytes begin; the
   // position then follows every byte, so an interrupt can say how far it got.
@@ -81,12 +83,12 @@ class CCliHost : public CDeviceHost {
     m_nUpper = nUpper;
     m_bTransferring = true;
     CInterruptGuard::SetProgress(0, nUpper - nLower);
-    Draw(true);
+    Draw();
   }
   void SetProgressPos(int nPos) override {
     m_nPos = nPos;
     if (m_bTransferring) CInterruptGuard::SetProgress(nPos - m_nLower + 1, m_nUpper - m_nLower);
-    Draw(false);
+    Draw();
   }
   BOOL ExchangeData(BOOL) override { return TRUE; }
   void SetCodePath(const CString&) override {}
@@ -96,6 +98,7 @@ class CCliHost : public CDeviceHost {
     const std::string device = ResolveComPort(nPort).device;
     if (device.empty() && PortFaultOf(dwError) == PortFault::Missing) return;
     const std::string text = PortErrorText(new CSerialException(dwError));
+    m_progress.Clear();
     m_warn << "scan: " << PortErrorLine(nPort, dwError, text) << "\n" << std::flush;
   }
 
@@ -112,40 +115,19 @@ class CCliHost : public CDeviceHost {
     return (line == "y" || line == "Y" || line == "yes") ? IDYES : IDNO;
   }
 
-  // Redrawn only when the drawn bar changes: the transfer's pace is the box's.
-  void Draw(bool bForce) {
-    if (!m_bDrawBar || !m_bShown) return;
-    const int span = m_nUpper > m_nLower ? m_nUpper - m_nLower : 1;
-    const int filled = std::clamp((m_nPos - m_nLower) * kWidth / span, 0, kWidth);
-    const int percent = std::clamp((m_nPos - m_nLower) * 100 / span, 0, 100);
-    if (!bForce && percent == m_nDrawn) return;
-    m_nDrawn = percent;
-    m_warn << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] " << percent << "%"
-           << std::flush;
-    m_bLineOpen = true;
-  }
-  void EndBarLine() {
-    if (!m_bLineOpen) return;
-    m_warn << "\r\033[K" << std::flush;
-    m_bLineOpen = false;
-    m_nDrawn = -1;
+  void Draw() {
+    if (m_bShown) m_progress.Show("", m_nPos - m_nLower, m_nUpper - m_nLower);
   }
 
-  static constexpr int kWidth = 40;
   BoxOptions m_box;
   std::string m_previousDevice;
   std::ostream& m_info;
   std::ostream& m_warn;
-  bool m_bDrawBar;
+  CProgressLine m_progress;
   bool m_bShown = false;
-  bool m_bLineOpen = false;
   bool m_bTransferring = false;
-  int m_nLower = 0, m_nUpper = 100, m_nPos = 0, m_nDrawn = -1;
+  int m_nLower = 0, m_nUpper = 100, m_nPos = 0;
 };
-
-bool DrawBarOn(const std::ostream& err, bool bQuiet) {
-  return !bQuiet && &err == &std::cerr && AfxIsTerminal(2);
-}
 
 int ExitFor(CDeviceCommands::Result result) {
   return result == CDeviceCommands::Done ? kExitOk : kExitDifferent;
@@ -212,52 +194,6 @@ struct Box {
   CEdidData image;
 };
 
-bool Number(const std::string& text, int& value) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  value = std::stoi(text);
-  return true;
-}
-
-// Splits options with a value and flags off the operands; anything else
-// starting with '-' is an error.
-struct Parsed {
-  Args operands;
-  std::string output, backup;
-  bool yes = false, verify = false, force = false;
-};
-
-bool Parse(const Common& common, const char* usage, bool bOutput, bool bYes, bool bVerify, bool bBackup,
-           BoxOptions& box, Parsed& parsed, std::ostream& err) {
-  Args args = common.options;
-  if (!TakeBoxOptions(args, box, err)) {
-    err << usage;
-    return false;
-  }
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (bOutput && a == "-o" && hasValue) {
-      parsed.output = args[++i];
-    } else if (bBackup && a == "--backup" && hasValue) {
-      parsed.backup = args[++i];
-    } else if (bYes && a == "--yes") {
-      parsed.yes = true;
-    } else if (bVerify && a == "--verify") {
-      parsed.verify = true;
-    } else if (bVerify && a == "--force") {
-      parsed.force = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      err << "unknown option or missing value: " << a << "\n" << usage;
-      return false;
-    } else {
-      parsed.operands.push_back(a);
-    }
-  }
-  parsed.operands.insert(parsed.operands.end(), common.tail.begin(), common.tail.end());
-  return true;
-}
-
 // Saves an image read from the box; the format follows the name, .edd when
 // it says none, and hexadecimal on standard output. An .edd holds the image
 // as the window would save it, padding and all; raw and hex output the blocks
@@ -302,38 +238,40 @@ bool LoadInput(const std::string& path, const std::string& content, CEdidData& d
   return true;
 }
 
-int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bMonitor) {
-  const char* usage =
-      bMonitor
-          ? "usage: vexmora-cli monitor [-q] [--port N|--device PATH] [--baud B] [--yes] [--verify] "
-            "[--force] "
-            "FILE\n"
-          : "usage: vexmora-cli write [-q] [--port N|--device PATH] [--baud B] [--verify] [--backup OLD] "
-            "[--force] FILE\n";
-  const Common common = TakeCommon(args);
-  if (common.help) {
-    out << usage;
-    return kExitOk;
-  }
-  std::ostream& notes = Notes(common, err);
+}  // namespace
+
+BoxOptions BoxFrom(const Parsed& parsed) {
   BoxOptions box;
-  Parsed p;
-  if (!Parse(common, usage, false, bMonitor, true, !bMonitor, box, p, err)) return kExitUsage;
-  if (p.operands.size() != 1) {
-    err << usage;
-    return kExitUsage;
-  }
+  box.port = static_cast<int>(parsed.Number("--port", box.port));
+  box.baud = static_cast<int>(parsed.Number("--baud", box.baud));
+  box.device = parsed.Value("--device");
+  return box;
+}
+
+std::string BoxSource(const BoxOptions& box) {
+  return "box on " + (box.device.empty() ? "COM " + std::to_string(box.port) : box.device);
+}
+
+bool SaveBoxImage(const std::string& path, const Bytes& bytes, std::ostream& err, std::size_t* blocks) {
+  return SaveImage(path, bytes, err, blocks);
+}
+
+int SendToBox(const Parsed& p, bool bMonitor, std::ostream& err) {
+  std::ostream& notes = Notes(p.quiet, err);
+  const BoxOptions box = BoxFrom(p);
   const std::string& input = p.operands[0];
-  if (std::string refused; !p.backup.empty() && RefuseDisplayOutput(p.backup, refused)) {
+  const std::string backup = p.Value("--backup");
+  const bool yes = p.Has("--yes"), verify = p.Has("--verify"), force = p.Has("--force");
+  if (std::string refused; !backup.empty() && RefuseDisplayOutput(backup, refused)) {
     err << refused << ". Nothing was sent.\n";
     return kExitUsage;
   }
-  if (!p.backup.empty() && IsSameFile(input, p.backup)) {
-    err << p.backup << ": is the file to be written (" << input
+  if (!backup.empty() && IsSameFile(input, backup)) {
+    err << backup << ": is the file to be written (" << input
         << "); a backup there would replace it. Nothing was sent.\n";
     return kExitUsage;
   }
-  if (bMonitor && !p.yes && (input == "-" || !AfxIsTerminal(0))) {
+  if (bMonitor && !yes && (input == "-" || !AfxIsTerminal(0))) {
     err << "monitor: writes the connected monitor only with --yes or an answer on a terminal\n";
     return kExitUsage;
   }
@@ -347,40 +285,40 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
   if (!LoadInput(name, content, target.image, err)) return kExitUsage;
   // The box takes any bytes and no monitor takes a block whose sum is wrong.
   const Bytes sent = ImageBytes(target.image);
-  if (const std::string wrong = WrongChecksum(sent.data(), BlockCount(sent)); !wrong.empty() && !p.force) {
+  if (const std::string wrong = WrongChecksum(sent.data(), BlockCount(sent)); !wrong.empty() && !force) {
     err << name << ": " << wrong
         << "; nothing was sent (fix-checksums mends it, --force sends it as it is)\n";
     return kExitDifferent;
   }
 
-  if (!p.backup.empty()) {
+  if (!backup.empty()) {
     // The box's image is saved before anything is written; no write when
     // that fails.
     Bytes current;
-    const int code = ReadBoxImage(box, current, err, common.quiet);
+    const int code = ReadBoxImage(box, current, err, p.quiet);
     if (code != kExitOk) {
       err << "backup: the box's image could not be read; nothing was written\n";
       return code;
     }
-    if (!SaveImage(p.backup, current, err)) {
+    if (!SaveImage(backup, current, err)) {
       err << "backup: nothing was written\n";
       return kExitUsage;
     }
-    notes << "backup of the box's image: " << p.backup << "\n";
+    notes << "backup of the box's image: " << backup << "\n";
   }
 
-  CCliHost host(box, notes, err, DrawBarOn(err, common.quiet));
-  if (p.yes) host.m_answer = CCliHost::Answer::Yes;
+  CCliHost host(box, notes, err, p.quiet);
+  if (yes) host.m_answer = CCliHost::Answer::Yes;
   CDeviceCommands commands(host, target.port, target.image);
   const Bytes written = ImageBytes(target.image);
   const int code = RunCommand(bMonitor ? Transfer::Monitor : Transfer::Write, &box, err, [&] {
     return ExitFor(bMonitor ? commands.MonitorWriter() : commands.WriteEdid());
   });
   if (host.m_bRefused) return kExitUsage;
-  if (code != kExitOk || !p.verify) return code;
+  if (code != kExitOk || !verify) return code;
 
   Bytes readBack;
-  const int readCode = ReadBoxImage(box, readBack, err, common.quiet);
+  const int readCode = ReadBoxImage(box, readBack, err, p.quiet);
   if (readCode != kExitOk) {
     err << "verify: the box's image could not be read back\n";
     return readCode;
@@ -396,59 +334,8 @@ int WriteCommand(const Args& args, std::ostream& out, std::ostream& err, bool bM
   return kExitDifferent;
 }
 
-}  // namespace
-
-bool TakeBoxOptions(Args& args, BoxOptions& box, std::ostream& err) {
-  Args rest;
-  bool portGiven = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--device") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        err << "--device needs a path\n";
-        return false;
-      }
-      if (!CanNameComPortDevice()) {
-        err << "--device: COM N is the system's own port here; use --port N\n";
-        return false;
-      }
-      box.device = args[++i];
-    } else if (a == "--port" || a == "--baud") {
-      int value = 0;
-      if (i + 1 >= args.size() || !Number(args[i + 1], value)) {
-        err << a << " needs a number\n";
-        return false;
-      }
-      ++i;
-      if (a == "--port") {
-        if (value < 1 || value > 9) {
-          err << "--port " << value << ": the box is on COM 1 to COM 9\n";
-          return false;
-        }
-        box.port = value;
-        portGiven = true;
-      } else {
-        if (value < 1) {
-          err << "--baud " << value << ": not a baud rate\n";
-          return false;
-        }
-        box.baud = value;
-      }
-    } else {
-      rest.push_back(a);
-    }
-  }
-  if (!box.device.empty() && portGiven) {
-    err << "--device and --port name the same thing: give one\n";
-    return false;
-  }
-  args = std::move(rest);
-  return true;
-}
-
 int ReadBoxImage(const BoxOptions& box, Bytes& image, std::ostream& err, bool bQuiet) {
-  static std::ostream s_nowhere(nullptr);
-  CCliHost host(box, bQuiet ? s_nowhere : err, err, DrawBarOn(err, bQuiet));
+  CCliHost host(box, Notes(bQuiet, err), err, bQuiet);
   Box source;
   CDeviceCommands commands(host, source.port, source.image);
   const int code = RunCommand(Transfer::Read, &box, err, [&] { return ExitFor(commands.ReadEdid()); });
@@ -459,65 +346,14 @@ int ReadBoxImage(const BoxOptions& box, Bytes& image, std::ostream& err, bool bQ
   return code;
 }
 
-int CmdRead(const Args& args, std::ostream& out, std::ostream& err) {
-  const char* usage =
-      "usage: vexmora-cli read [-q] [--port N|--device PATH] [--baud B] [-o FILE]   (hex on stdout without "
-      "-o)\n";
-  const Common common = TakeCommon(args);
-  if (common.help) {
-    out << usage;
-    return kExitOk;
-  }
+int ScanForBox(bool bQuiet, std::ostream& err, int& found) {
   BoxOptions box;
-  Parsed p;
-  if (!Parse(common, usage, true, false, false, false, box, p, err)) return kExitUsage;
-  if (!p.operands.empty()) {
-    err << usage;
-    return kExitUsage;
-  }
-  // Refused before the box is asked.
-  if (std::string refused; RefuseDisplayOutput(p.output, refused)) {
-    err << refused << "\n";
-    return kExitUsage;
-  }
-  Bytes image;
-  if (const int code = ReadBoxImage(box, image, err, common.quiet)) return code;
-  // The image is the data: on stdout, or in the file -o names.
-  if (p.output.empty()) {
-    out << FormatHexText(image) << std::flush;
-    return kExitOk;
-  }
-  std::size_t blocks = 0;
-  if (!SaveImage(p.output, image, err, &blocks)) return kExitUsage;
-  Notes(common, err) << "wrote " << p.output << " (" << blocks << " block(s))\n";
-  return kExitOk;
-}
-
-int CmdWrite(const Args& args, std::ostream& out, std::ostream& err) {
-  return WriteCommand(args, out, err, false);
-}
-
-int CmdMonitor(const Args& args, std::ostream& out, std::ostream& err) {
-  return WriteCommand(args, out, err, true);
-}
-
-int CmdScan(const Args& args, std::ostream& out, std::ostream& err) {
-  const char* usage = "usage: vexmora-cli scan [-q]   (the port found on stdout)\n";
-  const Common common = TakeCommon(args);
-  if (common.help) {
-    out << usage;
-    return kExitOk;
-  }
-  if (!common.options.empty() || !common.tail.empty()) {
-    err << usage;
-    return kExitUsage;
-  }
-  BoxOptions box;
-  CCliHost host(box, Notes(common, err), err, false);
+  // The scan draws no bar: it moves from port to port, not through bytes.
+  CCliHost host(box, Notes(bQuiet, err), err, true);
   Box probe;
   CDeviceCommands commands(host, probe.port, probe.image);
   const int code = RunCommand(Transfer::Scan, nullptr, err, [&] { return ExitFor(commands.AutoScan()); });
-  if (code == kExitOk) out << "COM " << host.m_nPortFound + 1 << "\n";
+  found = host.m_nPortFound + 1;
   return code;
 }
 

@@ -1,22 +1,18 @@
-#include "PortsCli.h"
-
+// vexmora-cli ports: which device each COM number is, and whether it can be
+// opened, with the fix where it cannot; pinning a number to a device.
 #include <filesystem>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
 #include <vector>
 
+#include "CliCommands.h"
 #include "comports.h"
 #include "portadvice.h"
 
 namespace edidcli {
 
 namespace {
-
-const char kUsage[] =
-    "usage: vexmora-cli ports [--json]\n"
-    "       vexmora-cli ports --assign N DEVICE   pin COM N to DEVICE (best a /dev/serial/by-id/ name)\n"
-    "       vexmora-cli ports --unassign N        let COM N be numbered automatically again\n";
 
 const char* StateName(PortState state) {
   switch (state) {
@@ -138,43 +134,60 @@ void PrintJson(const std::vector<Row>& rows, std::ostream& out) {
   out << "]}\n";
 }
 
-bool PortNumber(const std::string& text, int& n) {
-  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  n = std::stoi(text);
-  return n >= 1 && n <= 255;
-}
-
 }  // namespace
 
-int CmdPorts(const Args& allArgs, std::ostream& out, std::ostream& err) {
-  const Common common = TakeCommon(allArgs);
-  if (common.help) {
-    out << kUsage;
-    return kExitOk;
-  }
-  Args args = common.options;
-  args.insert(args.end(), common.tail.begin(), common.tail.end());
-  int n = 0;
-  if (args.empty() || (args.size() == 1 && args[0] == "--json")) {
-    const std::vector<Row> rows = Survey();
-    if (args.empty())
-      PrintText(rows, out);
-    else
-      PrintJson(rows, out);
-    return kExitOk;
-  }
-  std::string device;
-  if (args.size() == 3 && args[0] == "--assign" && PortNumber(args[1], n)) {
-    std::error_code ec;
-    device = std::filesystem::absolute(args[2], ec).lexically_normal().string();
-    if (ec || !std::filesystem::is_character_file(device, ec)) {
-      err << args[2] << ": not a device" << (ec ? ": " + ec.message() : std::string()) << "\n";
+const CommandSpec& PortsSpec() {
+  static const CommandSpec spec = {
+      .name = "ports",
+      .operands = "[DEVICE]",
+      .summary = "the device behind each COM number and whether it can be opened",
+      .options = {{.name = "--json", .help = "the same as one JSON document"},
+                  {.name = "--assign",
+                   .value = "N",
+                   .help = "pin COM N to the DEVICE operand (best a /dev/serial/by-id/ name)",
+                   .number = true,
+                   .min = 1,
+                   .max = 255},
+                  {.name = "--unassign",
+                   .value = "N",
+                   .help = "let COM N be numbered automatically again",
+                   .number = true,
+                   .min = 1,
+                   .max = 255}},
+  };
+  return spec;
+}
+
+int CmdPorts(const Args& args, std::ostream& out, std::ostream& err) {
+  Parsed p;
+  if (const auto code = BeginCommand(PortsSpec(), args, p, out, err, 0, 1)) return *code;
+  const bool assign = p.Has("--assign"), unassign = p.Has("--unassign");
+  if (!assign && !unassign) {
+    if (!p.operands.empty()) {
+      err << Synopsis(PortsSpec());
       return kExitUsage;
     }
-  } else if (!(args.size() == 2 && args[0] == "--unassign" && PortNumber(args[1], n))) {
-    err << kUsage;
+    const std::vector<Row> rows = Survey();
+    if (p.Has("--json"))
+      PrintJson(rows, out);
+    else
+      PrintText(rows, out);
+    return kExitOk;
+  }
+  if ((assign && unassign) || p.Has("--json") || p.operands.size() != (assign ? 1u : 0u)) {
+    err << Synopsis(PortsSpec());
     return kExitUsage;
+  }
+  const int n = static_cast<int>(p.Number(assign ? "--assign" : "--unassign", 0));
+  std::string device;
+  if (assign) {
+    std::error_code ec;
+    const std::string& given = p.operands[0];
+    device = std::filesystem::absolute(given, ec).lexically_normal().string();
+    if (ec || !std::filesystem::is_character_file(device, ec)) {
+      err << given << ": not a device" << (ec ? ": " + ec.message() : std::string()) << "\n";
+      return kExitUsage;
+    }
   }
   std::string error;
   if (!PinComPort(n, device, error)) {
