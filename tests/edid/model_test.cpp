@@ -7,8 +7,11 @@
 #include "cta/Cea.h"
 #include "edit/Edit.h"
 #include "io/Import.h"
+#include "model/Kinds.h"
 #include "model/ModelJson.h"
+#include "report/Check.h"
 #include "report/Json.h"
+#include "report/Summary.h"
 #include "test_data.h"
 
 namespace {
@@ -236,6 +239,38 @@ TEST(EdidDecodeMends, TimingAfterDummyDescriptorInCtaBlock) {
   const edid::EdidModel model = edid::Parse(image);
   EXPECT_EQ(std::get<edid::CtaBlock>(model.blocks[1].value).descriptors.size(), 2u);
   ExpectRoundTrip(image);
+}
+
+}  // namespace
+
+namespace {
+
+// Every tag from 0x00 to 0xFF: show, check and JSON name an extension from
+// the one table of kinds, and check passes exactly the kinds it knows.
+TEST(EdidKinds, ShowCheckAndJsonAgreeOnEveryTag) {
+  Bytes image = Sample();
+  for (int tag = 0; tag < 256; ++tag) {
+    SCOPED_TRACE(tag);
+    std::fill(image.begin() + 128, image.end(), 0);
+    image[128] = static_cast<std::uint8_t>(tag);
+    image[255] = edid::CorrectChecksum(image.data() + 128);
+    const edid::BlockKindInfo& kind = edid::KindOf(image, 1);
+    const std::string name = edid::ExtensionName(image.data() + 128);
+    EXPECT_EQ(name == "unknown tag 0x" + std::string(1, "0123456789abcdef"[tag >> 4]) +
+                          "0123456789abcdef"[tag & 15],
+              kind.tag < 0);
+    JsonValue document = Document(image);
+    EXPECT_EQ(At(document, "blocks.1.type").text, name);
+    EXPECT_NE(edid::Summarize(image).find(name), std::string::npos);
+    bool found = false;
+    for (const edid::CheckFinding& f : edid::CheckEdid(image)) {
+      if (f.code != "unknown-extension") continue;
+      found = true;
+      EXPECT_EQ(f.ok, kind.known) << f.text;
+      EXPECT_NE(f.text.find(name), std::string::npos) << f.text;
+    }
+    EXPECT_TRUE(found);
+  }
 }
 
 }  // namespace

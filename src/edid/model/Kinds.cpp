@@ -72,18 +72,20 @@ std::string BlockMapField(const std::uint8_t*, int i) {
 }
 
 const BlockKindInfo kBase = {BlockKind::Base, -1, "base", DecodeBaseFields, CheckBase, BaseField};
-const BlockKindInfo kUnknown = {BlockKind::Other, -1, "unknown", OpaqueDecode, nullptr, OpaqueField};
+const BlockKindInfo kUnknown = {BlockKind::Other, -1, "unknown", OpaqueDecode, nullptr, OpaqueField, false};
 
 const BlockKindInfo kExtensions[] = {
     {BlockKind::Cea861, kCeaTag, "CEA-861", DecodeCeaFields, CheckCea, CeaFieldName},
     {BlockKind::Other, kVtbTag, "VTB-EXT", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::Other, 0x20, "EDID 2.0", OpaqueDecode, nullptr, OpaqueField},
     {BlockKind::Other, 0x40, "DI-EXT", OpaqueDecode, nullptr, OpaqueField},
     {BlockKind::Other, 0x50, "LS-EXT", OpaqueDecode, nullptr, OpaqueField},
-    {BlockKind::Other, 0x60, "DPVL-EXT", OpaqueDecode, nullptr, OpaqueField},
+    // Named by VESA, but no reader knows its layout.
+    {BlockKind::Other, 0x60, "DPVL-EXT", OpaqueDecode, nullptr, OpaqueField, false},
     {BlockKind::DisplayId, kDisplayIdTag, "DisplayID", DecodeDisplayIdFields, CheckDisplayId,
      DisplayIdFieldName},
     {BlockKind::BlockMap, 0xF0, "Block Map", BlockMapDecode, nullptr, BlockMapField},
-    {BlockKind::Other, 0xFF, "manufacturer-specific", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::Other, 0xFF, "manufacturer-specific", OpaqueDecode, nullptr, OpaqueField, false},
 };
 
 }  // namespace

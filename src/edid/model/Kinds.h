@@ -25,6 +25,9 @@ struct BlockKindInfo {
   void (*check)(const std::uint8_t* block, int index, std::vector<CheckFinding>& findings);
   // Name of the field at byte `i` of the block.
   std::string (*fieldName)(const std::uint8_t* block, int i);
+  // Whether readers know the kind's layout: `check` passes a known kind and
+  // faults any other, named or not (a manufacturer's own only warns).
+  bool known = true;
 };
 
 // Block 0 is the base block; an extension is known by its tag.

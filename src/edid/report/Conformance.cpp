@@ -317,20 +317,22 @@ void CheckDuplicateBlocks(const std::vector<CeaBlock>& ceas, std::vector<CheckFi
         Passed(ceas.front().block, "no data block that must appear once appears twice", "duplicate-block"));
 }
 
-// The extension tags a reader knows: CEA-861, VTB-EXT, EDID 2.0, DI-EXT,
-// LS-EXT, DisplayID and the block map. A manufacturer's own block (0xFF) is
-// allowed but nobody else can read it.
+// Whether a reader knows each extension's kind, as the table of kinds says.
+// A manufacturer's own block (0xFF) is allowed but nobody else can read it.
 void CheckExtensionKinds(const Bytes& image, std::vector<CheckFinding>& findings) {
-  static const std::set<int> kKnown = {0x02, 0x10, 0x20, 0x40, 0x50, 0x70, 0xF0};
   for (std::size_t n = 1; n < BlockCount(image); ++n) {
     const std::uint8_t* b = Block(image, n);
     const int block = static_cast<int>(n);
-    if (kKnown.count(b[0]) && !HasHeaderPattern(b)) {
+    if (KindOf(b, n).known && !HasHeaderPattern(b)) {
       findings.push_back(Passed(block, "extension " + ExtensionName(b), "unknown-extension", 0, 1));
       continue;
     }
+    const BlockKindInfo& kind = KindOf(b, n);
+    const bool named = kind.tag >= 0 && b[0] != 0xFF && !HasHeaderPattern(b);
     findings.push_back(Fault(block, b[0] == 0xFF ? Severity::Warning : Severity::NotConformant,
-                             "extension of no known kind: " + ExtensionName(b), "unknown-extension", 0, 1));
+                             named ? "extension " + ExtensionName(b) + ": no reader knows its layout"
+                                   : "extension of no known kind: " + ExtensionName(b),
+                             "unknown-extension", 0, 1));
   }
 }
 
