@@ -156,6 +156,20 @@ const std::map<std::string, std::string> kKnownDifferences = {};
 
 }  // namespace
 
+// The edid-decode these suites compare with, recorded with the results
+// (the test's "edidDecodeVersion" property and its output), since a newer
+// edid-decode may judge differently.
+TEST(EdidDecodeOracle, RecordsTheVersionItRanAgainst) {
+  const std::string text = RunEdidDecode("--check \"" + SamplePath("dell-u2412m.bin").string() + "\"");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(edid-decode SHA: ([0-9a-f]+ [0-9: -]+))")))
+      << "edid-decode did not run or names no version:\n"
+      << text.substr(0, 400);
+  const std::string version = m[1];
+  ::testing::Test::RecordProperty("edidDecodeVersion", version);
+  std::printf("edid-decode SHA %s\n", version.c_str());
+}
+
 TEST(EdidDecodeOracle, EverySampleAgrees) {
   const std::vector<fs::path> files = SampleFiles();
 
