@@ -274,3 +274,42 @@ TEST(EdidKinds, ShowCheckAndJsonAgreeOnEveryTag) {
 }
 
 }  // namespace
+
+namespace {
+
+// Colorimetry byte 3: bits 0 to 3 are the metadata profiles MD0 to MD3
+// (shown, and in JSON by number), bit 4 is Default and bit 5 sRGB.
+TEST(EdidDecodeMends, ColorimetryMetadataProfilesDefaultAndSrgb) {
+  Bytes image = Sample();
+  std::uint8_t* cta = image.data() + 128;
+  std::fill(cta + 1, cta + 127, 0);
+  const std::uint8_t header[] = {3, 8, 0, 0xE3, 0x05, 0x81, 0x3F};
+  std::copy(std::begin(header), std::end(header), cta + 1);
+  cta[127] = edid::CorrectChecksum(cta);
+  const std::string text = edid::Summarize(image);
+  for (const char* name : {"Reserved MD0", "Reserved MD3", "Colorimetry:  Default", "Colorimetry:  sRGB"})
+    EXPECT_NE(text.find(name), std::string::npos) << name;
+  EXPECT_EQ(text.find("MD4"), std::string::npos);
+  JsonValue document = Document(image);
+  EXPECT_EQ(At(document, "blocks.1.colorimetryMetadata").Dump(), "[0, 1, 2, 3]");
+  EXPECT_EQ(At(document, "blocks.1.colorimetry").Dump(),
+            "[\"xvYCC601\", \"BT2020RGB\", \"Default\", \"sRGB\"]");
+  ExpectRoundTrip(image);
+}
+
+// A digital panel's sync code 00 is data enable alone, both syncs negative:
+// the JSON says so as the text does.
+TEST(EdidDecodeMends, DigitalPanelDataEnableOnly) {
+  Bytes image = Sample();
+  ASSERT_TRUE(image[20] & 0x80);
+  image[54 + 17] &= 0xE1;
+  image[127] = edid::CorrectChecksum(image.data());
+  EXPECT_NE(edid::Summarize(image).find("DE timing only"), std::string::npos);
+  JsonValue document = Document(image);
+  EXPECT_EQ(At(document, "blocks.0.detailedTimings.0.sync").text, "DE only");
+  EXPECT_EQ(At(document, "blocks.0.detailedTimings.0.hSyncPositive").Dump(), "false");
+  EXPECT_EQ(At(document, "blocks.0.detailedTimings.0.vSyncPositive").Dump(), "false");
+  ExpectRoundTrip(image);
+}
+
+}  // namespace

@@ -10,9 +10,10 @@ namespace edid {
 
 namespace {
 
+// Bits 8 to 11 are the gamut metadata profiles MD0 to MD3, not colorimetries.
 const char* const kColorimetry[16] = {"xvYCC601",  "xvYCC709",  "sYCC601", "opYCC601", "opRGB", "BT2020cYCC",
                                       "BT2020YCC", "BT2020RGB", nullptr,   nullptr,    nullptr, nullptr,
-                                      nullptr,     nullptr,     "ICtCp",   "ST2113RGB"};
+                                      "Default",   "sRGB",      "ICtCp",   "ST2113RGB"};
 
 const char* const kEotfs[4] = {"Traditional gamma - SDR luminance range",
                                "Traditional gamma - HDR luminance range", "SMPTE ST2084", "Hybrid Log-Gamma"};
@@ -265,6 +266,8 @@ CeaCapabilities DecodeCeaCapabilities(const std::uint8_t* b, const CeaInfo& cea)
       const int bits = b[p.first] | (p.Size() >= 2 ? b[p.first + 1] << 8 : 0);
       for (int k = 0; k < 16; ++k)
         if ((bits & (1 << k)) && kColorimetry[k]) caps.colorimetry.push_back(kColorimetry[k]);
+      for (int md = 0; md < 4; ++md)
+        if (bits & (1 << (8 + md))) caps.colorimetryMetadata.push_back(md);
     } else if (db.tag == kDbExtended && db.extTag == kExtHdrStatic && !caps.hdrStatic && p.Size() >= 2) {
       HdrStaticMetadata h;
       h.offset = db.offset;

@@ -236,14 +236,17 @@ const char* const kSyncNames[4] = {"analog composite", "bipolar analog composite
 
 // A detailed timing's object: the document's keys are the porches behind
 // the sync and the frame height; the stored blanking comes from them.
-void WriteDtd(const DetailedTimingDescriptor& d, JsonValue& object) {
+// A digital input's code 00 means a panel driven by data enable alone.
+constexpr const char* kDeOnly = "DE only";
+
+void WriteDtd(const DetailedTimingDescriptor& d, JsonValue& object, bool digitalInput) {
   JsonWriter w{object};
   DtdFields(w, const_cast<DetailedTimingDescriptor&>(d));
   auto put = [&](const char* key, JsonValue v) {
     JsonValue* slot = At(object, key, true);
     if (slot->kind == JsonValue::Null) *slot = std::move(v);
   };
-  put("sync", Str(kSyncNames[d.sync & 3]));
+  put("sync", Str(d.sync == 0 && digitalInput ? kDeOnly : kSyncNames[d.sync & 3]));
   // Keys the document always had, written here for a timing it lacked.
   put("vActive", NumberValue(d.interlaced ? 2 * d.vActive : d.vActive));
   put("hBack", NumberValue(d.hBlank - d.hFront - d.hSync - 2 * d.hBorder));
@@ -256,10 +259,11 @@ bool ReadDtd(const JsonValue& object, const std::string& prefix, DetailedTimingD
   d.sync = -1;
   for (int i = 0; i < 4; ++i)
     if (sync && sync->kind == JsonValue::String && sync->text == kSyncNames[i]) d.sync = i;
+  if (sync && sync->kind == JsonValue::String && sync->text == kDeOnly) d.sync = 0;
   if (d.sync < 0) {
     error = prefix +
             "sync: one of \"analog composite\", \"bipolar analog composite\", \"digital composite\", "
-            "\"digital separate\"";
+            "\"digital separate\" (or \"DE only\")";
     return false;
   }
   if (stored) stored->push_back(prefix + "sync");
@@ -399,7 +403,8 @@ bool ReadDisplay(const JsonValue& object, const std::string& prefix, DisplayDesc
 // The descriptors of a block: the list of slots names each one's kind, and
 // a detailed timing's fields sit in the block's `detailedTimings` list, in
 // order.
-void WriteDescriptors(const std::vector<const DescriptorValue*>& slots, JsonValue& block, bool kindsGiven) {
+void WriteDescriptors(const std::vector<const DescriptorValue*>& slots, JsonValue& block, bool kindsGiven,
+                      bool digitalInput) {
   JsonValue* list = At(block, "descriptors", true);
   if (list->kind == JsonValue::Null) list->kind = JsonValue::Array;
   JsonValue* timings = At(block, "detailedTimings", true);
@@ -411,7 +416,7 @@ void WriteDescriptors(const std::vector<const DescriptorValue*>& slots, JsonValu
     if (const auto* t = std::get_if<DetailedTimingDescriptor>(&slots[i]->value)) {
       if (!kindsGiven) *At(entry, "kind", true) = Str("detailedTiming");
       if (timings->items.size() <= timing) timings->items.push_back(Object());
-      WriteDtd(*t, timings->items[timing++]);
+      WriteDtd(*t, timings->items[timing++], digitalInput);
     } else {
       if (!kindsGiven) *At(entry, "kind", true) = Str("display");
       WriteDisplay(std::get<DisplayDescriptor>(slots[i]->value), entry);
@@ -487,7 +492,7 @@ void WriteBase(const BaseBlock& b, JsonValue& block) {
   put("standardTimingCodes", codes);
   std::vector<const DescriptorValue*> slots;
   for (const DescriptorValue& d : b.descriptors) slots.push_back(&d);
-  WriteDescriptors(slots, block, true);
+  WriteDescriptors(slots, block, true, b.digital != 0);
 }
 
 bool ReadBase(const JsonValue& block, const std::string& prefix, BaseBlock& b, std::string& error,
@@ -558,7 +563,7 @@ void WriteCta(const CtaBlock& c, JsonValue& block) {
   std::vector<const DescriptorValue*> slots;
   for (const DescriptorValue& d : c.descriptors) slots.push_back(&d);
   // The document's `descriptors` list of a CTA block is the model's own.
-  WriteDescriptors(slots, block, false);
+  WriteDescriptors(slots, block, false, false);
   if (!std::all_of(c.padding.begin(), c.padding.end(), [](std::uint8_t x) { return x == 0; }))
     put(block, "padding", Str(Hex(c.padding)));
 }
