@@ -313,3 +313,46 @@ TEST(EdidDecodeMends, DigitalPanelDataEnableOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// HDMI VICs that fit are listed though the 3D fields after them run past
+// the block.
+TEST(EdidDecodeMends, HdmiVicsBeforeAnOverlong3dLength) {
+  Bytes image = Sample();
+  std::uint8_t* cta = image.data() + 128;
+  std::fill(cta + 1, cta + 127, 0);
+  const std::uint8_t block[] = {3,    4 + 13, 0,    0x6C, 0x03, 0x0C,       0x00, 0x10,
+                                0x00, 0x00,   0x00, 0x20, 0x00, 2 << 5 | 5, 0x01, 0x02};
+  std::copy(std::begin(block), std::end(block), cta + 1);
+  cta[127] = edid::CorrectChecksum(cta);
+  const edid::CeaInfo info = edid::DecodeCea(cta);
+  ASSERT_EQ(info.hdmiVics.size(), 2u);
+  EXPECT_EQ(info.hdmiVics[0].vic, 1);
+  EXPECT_EQ(info.hdmiVics[1].offset, 16);
+  ExpectRoundTrip(image);
+}
+
+}  // namespace
+
+namespace {
+
+// An audio block that runs past the descriptor offset gives only the short
+// audio descriptors before it, none made of the detailed timing's bytes.
+TEST(EdidDecodeMends, AudioBlockPastTheDescriptorOffset) {
+  Bytes image = Sample();
+  std::uint8_t* cta = image.data() + 128;
+  std::fill(cta + 1, cta + 127, 0);
+  const std::uint8_t block[] = {3, 8, 0x40, 0x26, 0x09, 0x07, 0x07};  // audio, 6 bytes; the offset after 3
+  std::copy(std::begin(block), std::end(block), cta + 1);
+  std::copy(image.begin() + 54, image.begin() + 72, cta + 8);
+  cta[127] = edid::CorrectChecksum(cta);
+  const edid::CeaInfo info = edid::DecodeCea(cta);
+  ASSERT_EQ(info.dataBlocks.size(), 1u);
+  EXPECT_TRUE(info.dataBlocks[0].overruns);
+  ASSERT_EQ(info.audio.size(), 1u);
+  EXPECT_EQ(info.audio[0].channels, 2);
+  ExpectRoundTrip(image);
+}
+
+}  // namespace

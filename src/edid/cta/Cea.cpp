@@ -171,11 +171,13 @@ CeaInfo DecodeCea(const std::uint8_t* b) {
   }
   // Revision 1 has no byte 3 fields at all: no native count, not a count of 0.
   if (info.revision >= 2) info.nativeDtds = b[3] & 0x0F;
+  const int collection = std::min(info.dtdOffset >= 4 ? info.dtdOffset : 4, 127);
   for (const CeaDataBlock& db : info.dataBlocks) {
-    // What a block holds is read up to its end or the checksum, whichever
-    // comes first.
+    // What a block holds is read up to its end or the descriptor offset,
+    // whichever comes first: a block that runs past the offset (check names
+    // it) never lends the detailed timings' bytes to its values.
     const int first = db.offset + (db.tag == 7 ? 2 : 1);
-    const int end = std::min(db.offset + 1 + db.length, 127);
+    const int end = std::min(db.offset + 1 + db.length, collection);
     if (db.tag == kDbVideo) {
       for (int at = first; at < end; ++at) info.vics.push_back(ReadVic(b[at], at));
     } else if (db.tag == kDbExtended && db.extTag == kExtY420Video) {
@@ -190,8 +192,9 @@ CeaInfo DecodeCea(const std::uint8_t* b) {
       const std::optional<HdmiBlock> hdmi = ReadHdmiBlock(DataBlockBytes(b + db.offset, b + end));
       if (!hdmi) continue;
       info.hdmi = ReadHdmi(b, first, end, hdmi->address);
-      if (!db.overruns && hdmi->video) {
-        const HdmiVideo& video = *hdmi->video;
+      const std::optional<HdmiVideo>& read = hdmi->video ? hdmi->video : hdmi->faultVideo;
+      if (!db.overruns && read) {
+        const HdmiVideo& video = *read;
         const int at = db.offset + static_cast<int>(video.lengthsAt) + 1;
         for (std::size_t k = 0; k < video.hdmiVics.size(); ++k)
           info.hdmiVics.push_back(

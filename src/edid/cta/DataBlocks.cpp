@@ -144,8 +144,11 @@ bool ReadHdmiVideo(const DataBlockBytes& db, HdmiVideo& v) {
   v.multi = (db[p] >> 5) & 3;
   const std::size_t vicLength = db[p + 1] >> 5, length3d = db[p + 1] & 0x1F;
   p += 2;
-  if (p + vicLength + length3d > db.size()) return false;
+  if (p + vicLength > db.size()) return false;
+  // The HDMI VICs are read even when the 3D fields after them run past the
+  // block: they are the sink's modes whatever the 3D fields say.
   v.hdmiVics.assign(db.begin() + static_cast<long>(p), db.begin() + static_cast<long>(p + vicLength));
+  if (p + vicLength + length3d > db.size()) return false;
   p += vicLength;
   const std::size_t end3d = p + length3d;
   if (v.multi == 1 || v.multi == 2) {
@@ -239,10 +242,12 @@ std::optional<HdmiBlock> ReadHdmiBlock(const DataBlockBytes& db) {
   h.address = static_cast<std::uint16_t>(db[4] << 8 | db[5]);
   if (db.size() > 8 && (db[8] & 0x20)) {
     HdmiVideo v;
-    if (ReadHdmiVideo(db, v))
+    if (ReadHdmiVideo(db, v)) {
       h.video = std::move(v);
-    else
+    } else {
       h.videoFault = true;
+      if (!v.hdmiVics.empty()) h.faultVideo = std::move(v);
+    }
   }
   return h;
 }

@@ -154,6 +154,9 @@ struct HdmiBlock {
   std::uint16_t address = 0;
   std::optional<HdmiVideo> video;  // none without HDMI_Video_present
   bool videoFault = false;         // HDMI_Video_present, but the fields do not add up
+  // Then the fields read before the fault (the HDMI VICs), which no edit
+  // writes back.
+  std::optional<HdmiVideo> faultVideo;
   DataBlockBytes bytes;
 };
 // Nothing unless the block is an HDMI vendor-specific block.
