@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "base/Base.h"
 #include "cta/Cea.h"
 #include "edit/Edit.h"
 #include "io/Import.h"
@@ -353,6 +354,23 @@ TEST(EdidDecodeMends, AudioBlockPastTheDescriptorOffset) {
   ASSERT_EQ(info.audio.size(), 1u);
   EXPECT_EQ(info.audio[0].channels, 2);
   ExpectRoundTrip(image);
+}
+
+}  // namespace
+
+namespace {
+
+// A small GTF standard timing gets the formula's clock (as edid-decode
+// --gtf gives it), so its rates can be weighed against the range limits,
+// though the blanking is too small for a detailed timing.
+TEST(EdidDecodeMends, SmallGtfStandardTimingHasAClock) {
+  const std::uint8_t pair[] = {320 / 8 - 31, 85 - 60};  // 320x200 (16:10) at 85 Hz
+  const std::optional<edid::StandardTiming> st = edid::DecodeStandardTiming(pair, 1, 3);
+  ASSERT_TRUE(st);
+  EXPECT_EQ(st->origin, "GTF");
+  EXPECT_EQ(st->mode.pixelClockKHz, 6600u);
+  EXPECT_NEAR(st->mode.RefreshHz(), 84.999, 0.01);
+  EXPECT_FALSE(edid::CalculateGtf(320, 200, 85, false));
 }
 
 }  // namespace
