@@ -374,3 +374,36 @@ TEST(EdidDecodeMends, SmallGtfStandardTimingHasAClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// The range limits descriptor's fields by its timing support byte: bare,
+// secondary GTF and CVT each round-trip, and a set field lands in its byte.
+TEST(EdidModelJson, RangeLimitsByTheirSupportByte) {
+  for (const std::uint8_t support : {0x01, 0x02, 0x04}) {
+    SCOPED_TRACE(static_cast<int>(support));
+    Bytes image = Sample();
+    std::uint8_t* d = image.data() + 54 + 36;  // descriptor 3 holds the range limits
+    ASSERT_EQ(d[3], 0xFD);
+    d[4] = 0x0A;  // 1.4 offsets: +255 to the max rates
+    d[10] = support;
+    const std::uint8_t extra[7] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+    std::copy(std::begin(extra), std::end(extra), d + 11);
+    image[127] = edid::CorrectChecksum(image.data());
+    ExpectRoundTrip(image);
+    JsonValue document = Document(image);
+    EXPECT_EQ(At(document, "blocks.0.descriptors.2.limits.verticalOffsets").text, "2");
+    // Bytes 11 to 17 as the support byte lays them out.
+    const std::pair<const char*, const char*> field =
+        support == 0x02   ? std::pair{"blocks.0.descriptors.2.limits.gtf.m", "21828"}
+        : support == 0x04 ? std::pair{"blocks.0.descriptors.2.limits.cvt.maxWidth8", "563"}
+                          : std::pair{"blocks.0.descriptors.2.limitsPadding", "11223344556677"};
+    EXPECT_EQ(At(document, field.first).text, field.second);
+    std::string error;
+    ASSERT_TRUE(edid::SetFields(image, {"blocks.0.descriptors.2.limits.maxV=144"}, error)) << error;
+    EXPECT_EQ(image[54 + 36 + 6], 144);
+    EXPECT_TRUE(edid::ChecksumOk(image.data()));
+  }
+}
+
+}  // namespace

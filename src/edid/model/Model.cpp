@@ -13,33 +13,6 @@ constexpr int kDescriptorSize = 18;
 // decoders read them).
 constexpr int kMinTimingClock = 1000;
 
-struct BitReader {
-  const std::uint8_t* at;
-  template <class T>
-  void Num(const char*, T& value, std::initializer_list<BitRun> runs, FieldForm = FieldForm::Plain) {
-    std::uint64_t v = 0;
-    int shift = 0;
-    for (const BitRun& r : runs) {
-      v |= static_cast<std::uint64_t>((at[r.byte] >> r.shift) & ((1u << r.width) - 1)) << shift;
-      shift += r.width;
-    }
-    value = static_cast<T>(v);
-  }
-};
-
-struct BitWriter {
-  std::uint8_t* at;
-  template <class T>
-  void Num(const char*, T& value, std::initializer_list<BitRun> runs, FieldForm = FieldForm::Plain) {
-    auto v = static_cast<std::uint64_t>(value);
-    for (const BitRun& r : runs) {
-      const unsigned mask = ((1u << r.width) - 1) << r.shift;
-      at[r.byte] = static_cast<std::uint8_t>((at[r.byte] & ~mask) | ((v << r.shift) & mask));
-      v >>= r.width;
-    }
-  }
-};
-
 DetailedTimingDescriptor ReadDtd(const std::uint8_t* d) {
   DetailedTimingDescriptor t;
   BitReader r{d};

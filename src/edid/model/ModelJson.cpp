@@ -305,6 +305,67 @@ bool ReadDtd(const JsonValue& object, const std::string& prefix, DetailedTimingD
   return true;
 }
 
+bool ReadHex(const JsonValue& object, const std::string& prefix, const char* key, std::size_t maxBytes,
+             Bytes& out, bool optional, std::string& error, std::vector<std::string>* stored);
+
+constexpr int kRangeLimitsTag = 0xFD;
+// Bytes 11 to 17 when the timing support byte gives them no fields.
+const std::uint8_t kLimitsPadding[7] = {0x0A, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
+
+std::array<std::uint8_t, 18> DescriptorBytes(const DisplayDescriptor& d) {
+  std::array<std::uint8_t, 18> b{};
+  b[3] = static_cast<std::uint8_t>(d.tag);
+  b[4] = static_cast<std::uint8_t>(d.byte4);
+  for (std::size_t i = 0; i < 13 && i < d.payload.size(); ++i) b[5 + i] = d.payload[i];
+  return b;
+}
+
+// A range-limits descriptor's fields, under "limits"; bytes 11 to 17 that
+// no field names go to "limitsPadding" when they are not the usual ones.
+void WriteRangeLimits(const DisplayDescriptor& d, JsonValue& object) {
+  std::array<std::uint8_t, 18> b = DescriptorBytes(d);
+  RangeLimitsFields r;
+  BitReader reader{b.data()};
+  RangeLimitsLayout(reader, r);
+  JsonValue* limits = At(object, "limits", true);
+  *limits = Object();
+  JsonWriter w{*limits};
+  RangeLimitsLayout(w, r);
+  if (r.support != 0x02 && r.support != 0x04 && !std::equal(b.begin() + 11, b.end(), kLimitsPadding))
+    *At(object, "limitsPadding", true) = Str(Hex(Bytes(b.begin() + 11, b.end())));
+}
+
+bool ReadRangeLimits(const JsonValue& object, const std::string& prefix, DisplayDescriptor& d,
+                     std::string& error, std::vector<std::string>* stored) {
+  const JsonValue* limits = object.Find("limits");
+  if (!limits || limits->kind != JsonValue::Object) {
+    error = prefix + "limits: missing";
+    return false;
+  }
+  RangeLimitsFields r;
+  JsonReader reader{*limits, prefix + "limits.", error, stored};
+  RangeLimitsLayout(reader, r);
+  if (!error.empty()) return false;
+  std::array<std::uint8_t, 18> b{};
+  std::copy(std::begin(kLimitsPadding), std::end(kLimitsPadding), b.begin() + 11);
+  Bytes padding;
+  if (r.support != 0x02 && r.support != 0x04) {
+    if (!ReadHex(object, prefix, "limitsPadding", 7, padding, true, error, stored)) return false;
+    if (object.Find("limitsPadding")) {
+      if (padding.size() != 7) {
+        error = prefix + "limitsPadding: 7 bytes";
+        return false;
+      }
+      std::copy(padding.begin(), padding.end(), b.begin() + 11);
+    }
+  }
+  BitWriter writer{b.data()};
+  RangeLimitsLayout(writer, r);
+  d.byte4 = b[4];
+  d.payload.assign(b.begin() + 5, b.end());
+  return true;
+}
+
 void WriteDisplay(const DisplayDescriptor& d, JsonValue& object) {
   auto put = [&](const char* key, JsonValue v) {
     JsonValue* slot = At(object, key, true);
@@ -312,7 +373,11 @@ void WriteDisplay(const DisplayDescriptor& d, JsonValue& object) {
   };
   put("tag", NumberValue(d.tag));
   if (d.zero) put("reserved", NumberValue(d.zero));
-  if (d.byte4) put("byte4", NumberValue(d.byte4));
+  if (d.byte4 && !(d.tag == kRangeLimitsTag && d.zero == 0)) put("byte4", NumberValue(d.byte4));
+  if (d.tag == kRangeLimitsTag && d.zero == 0) {
+    WriteRangeLimits(d, object);
+    return;
+  }
   if (!IsTextTag(d.tag)) {
     put("payload", Str(Hex(d.payload)));
     return;
@@ -374,6 +439,7 @@ bool ReadDisplay(const JsonValue& object, const std::string& prefix, DisplayDesc
     error = prefix + "reserved: bytes 0 and 1 would read as a timing's clock";
     return false;
   }
+  if (d.tag == kRangeLimitsTag && d.zero == 0) return ReadRangeLimits(object, prefix, d, error, stored);
   if (!IsTextTag(d.tag)) {
     if (!ReadHex(object, prefix, "payload", 13, d.payload, false, error, stored)) return false;
     d.payload.resize(13, 0);

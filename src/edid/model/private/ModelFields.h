@@ -11,6 +11,34 @@ namespace edid {
 
 using F = FieldForm;
 
+// The visitors that read and write the bits themselves.
+struct BitReader {
+  const std::uint8_t* at;
+  template <class T>
+  void Num(const char*, T& value, std::initializer_list<BitRun> runs, FieldForm = FieldForm::Plain) {
+    std::uint64_t v = 0;
+    int shift = 0;
+    for (const BitRun& r : runs) {
+      v |= static_cast<std::uint64_t>((at[r.byte] >> r.shift) & ((1u << r.width) - 1)) << shift;
+      shift += r.width;
+    }
+    value = static_cast<T>(v);
+  }
+};
+
+struct BitWriter {
+  std::uint8_t* at;
+  template <class T>
+  void Num(const char*, T& value, std::initializer_list<BitRun> runs, FieldForm = FieldForm::Plain) {
+    auto v = static_cast<std::uint64_t>(value);
+    for (const BitRun& r : runs) {
+      const unsigned mask = ((1u << r.width) - 1) << r.shift;
+      at[r.byte] = static_cast<std::uint8_t>((at[r.byte] & ~mask) | ((v << r.shift) & mask));
+      v >>= r.width;
+    }
+  }
+};
+
 template <class V>
 void BaseFields(V& v, BaseBlock& b) {
   v.Num("productCode", b.productCode, {{10, 0, 8}, {11, 0, 8}});
@@ -88,6 +116,48 @@ void DtdFields(V& v, DetailedTimingDescriptor& d) {
   } else {
     v.Num("serrations", d.bit2, {{17, 2, 1}}, F::Flag);
     v.Num(d.sync == 2 ? "compositePositive" : "syncOnAllLines", d.bit1, {{17, 1, 1}}, F::Flag);
+  }
+}
+
+// A range-limits descriptor (tag 0xFD), from its byte 4: the stored bytes
+// (the rates before the 1.4 offsets, the clock in 10 MHz) and, by the
+// timing support byte, the secondary GTF curve or the CVT fields.
+struct RangeLimitsFields {
+  int vOffsets = 0, hOffsets = 0, offsetsReserved = 0;
+  int minV = 0, maxV = 0, minH = 0, maxH = 0, clock = 0, support = 0;
+  std::array<int, 12> extra{};
+};
+
+template <class V>
+void RangeLimitsLayout(V& v, RangeLimitsFields& r) {
+  v.Num("verticalOffsets", r.vOffsets, {{4, 0, 2}});
+  v.Num("horizontalOffsets", r.hOffsets, {{4, 2, 2}});
+  v.Num("offsetsReserved", r.offsetsReserved, {{4, 4, 4}});
+  v.Num("minV", r.minV, {{5, 0, 8}});
+  v.Num("maxV", r.maxV, {{6, 0, 8}});
+  v.Num("minH", r.minH, {{7, 0, 8}});
+  v.Num("maxH", r.maxH, {{8, 0, 8}});
+  v.Num("maxClock10MHz", r.clock, {{9, 0, 8}});
+  v.Num("support", r.support, {{10, 0, 8}});
+  if (r.support == 0x02) {
+    v.Num("gtf.reserved", r.extra[0], {{11, 0, 8}});
+    v.Num("gtf.startBreak2KHz", r.extra[1], {{12, 0, 8}});
+    v.Num("gtf.c2", r.extra[2], {{13, 0, 8}});
+    v.Num("gtf.m", r.extra[3], {{14, 0, 8}, {15, 0, 8}});
+    v.Num("gtf.k", r.extra[4], {{16, 0, 8}});
+    v.Num("gtf.j2", r.extra[5], {{17, 0, 8}});
+  } else if (r.support == 0x04) {
+    v.Num("cvt.version", r.extra[0], {{11, 0, 8}});
+    v.Num("cvt.clockPrecision", r.extra[1], {{12, 2, 6}});
+    v.Num("cvt.maxWidth8", r.extra[2], {{13, 0, 8}, {12, 0, 2}});
+    v.Num("cvt.aspects", r.extra[3], {{14, 3, 5}});
+    v.Num("cvt.aspectsReserved", r.extra[4], {{14, 0, 3}});
+    v.Num("cvt.preferredAspect", r.extra[5], {{15, 5, 3}});
+    v.Num("cvt.blanking", r.extra[6], {{15, 3, 2}});
+    v.Num("cvt.blankingReserved", r.extra[7], {{15, 0, 3}});
+    v.Num("cvt.scaling", r.extra[8], {{16, 4, 4}});
+    v.Num("cvt.scalingReserved", r.extra[9], {{16, 0, 4}});
+    v.Num("cvt.preferredRefreshHz", r.extra[10], {{17, 0, 8}});
   }
 }
 
