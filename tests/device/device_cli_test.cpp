@@ -11,12 +11,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "CliCommands.h"
 #include "BoxIo.h"
-#include "DeviceCommands.h"
-#include "io/Import.h"
 #include "CliCommands.h"
+#include "DeviceCommands.h"
 #include "device_fixture.h"
+#include "io/Import.h"
 #include "test_cli.h"
 #include "test_files.h"
 #include "test_folder.h"

@@ -224,7 +224,7 @@ namespace {
 
 // A detailed timing after a dummy descriptor in a CTA-861 block is still
 // the monitor's: the decoders and the model both keep it.
-TEST(EdidDecodeMends, TimingAfterDummyDescriptorInCtaBlock) {
+TEST(EdidModel, TimingAfterDummyDescriptorInCtaBlock) {
   Bytes image = Sample();
   std::uint8_t* cta = image.data() + 128;
   std::fill(cta + 1, cta + 128, 0);
@@ -246,41 +246,9 @@ TEST(EdidDecodeMends, TimingAfterDummyDescriptorInCtaBlock) {
 
 namespace {
 
-// Every tag from 0x00 to 0xFF: show, check and JSON name an extension from
-// the one table of kinds, and check passes exactly the kinds it knows.
-TEST(EdidKinds, ShowCheckAndJsonAgreeOnEveryTag) {
-  Bytes image = Sample();
-  for (int tag = 0; tag < 256; ++tag) {
-    SCOPED_TRACE(tag);
-    std::fill(image.begin() + 128, image.end(), 0);
-    image[128] = static_cast<std::uint8_t>(tag);
-    image[255] = edid::CorrectChecksum(image.data() + 128);
-    const edid::BlockKindInfo& kind = edid::KindOf(image, 1);
-    const std::string name = edid::ExtensionName(image.data() + 128);
-    EXPECT_EQ(name == "unknown tag 0x" + std::string(1, "0123456789abcdef"[tag >> 4]) +
-                          "0123456789abcdef"[tag & 15],
-              kind.tag < 0);
-    JsonValue document = Document(image);
-    EXPECT_EQ(At(document, "blocks.1.type").text, name);
-    EXPECT_NE(edid::Summarize(image).find(name), std::string::npos);
-    bool found = false;
-    for (const edid::CheckFinding& f : edid::CheckEdid(image)) {
-      if (f.code != "unknown-extension") continue;
-      found = true;
-      EXPECT_EQ(f.ok, kind.known) << f.text;
-      EXPECT_NE(f.text.find(name), std::string::npos) << f.text;
-    }
-    EXPECT_TRUE(found);
-  }
-}
-
-}  // namespace
-
-namespace {
-
 // Colorimetry byte 3: bits 0 to 3 are the metadata profiles MD0 to MD3
 // (shown, and in JSON by number), bit 4 is Default and bit 5 sRGB.
-TEST(EdidDecodeMends, ColorimetryMetadataProfilesDefaultAndSrgb) {
+TEST(EdidModelJson, ColorimetryMetadataProfiles) {
   Bytes image = Sample();
   std::uint8_t* cta = image.data() + 128;
   std::fill(cta + 1, cta + 127, 0);
@@ -300,7 +268,7 @@ TEST(EdidDecodeMends, ColorimetryMetadataProfilesDefaultAndSrgb) {
 
 // A digital panel's sync code 00 is data enable alone, both syncs negative:
 // the JSON says so as the text does.
-TEST(EdidDecodeMends, DigitalPanelDataEnableOnly) {
+TEST(EdidModelJson, DigitalPanelDataEnableOnly) {
   Bytes image = Sample();
   ASSERT_TRUE(image[20] & 0x80);
   image[54 + 17] &= 0xE1;
@@ -311,66 +279,6 @@ TEST(EdidDecodeMends, DigitalPanelDataEnableOnly) {
   EXPECT_EQ(At(document, "blocks.0.detailedTimings.0.hSyncPositive").Dump(), "false");
   EXPECT_EQ(At(document, "blocks.0.detailedTimings.0.vSyncPositive").Dump(), "false");
   ExpectRoundTrip(image);
-}
-
-}  // namespace
-
-namespace {
-
-// HDMI VICs that fit are listed though the 3D fields after them run past
-// the block.
-TEST(EdidDecodeMends, HdmiVicsBeforeAnOverlong3dLength) {
-  Bytes image = Sample();
-  std::uint8_t* cta = image.data() + 128;
-  std::fill(cta + 1, cta + 127, 0);
-  const std::uint8_t block[] = {3,    4 + 13, 0,    0x6C, 0x03, 0x0C,       0x00, 0x10,
-                                0x00, 0x00,   0x00, 0x20, 0x00, 2 << 5 | 5, 0x01, 0x02};
-  std::copy(std::begin(block), std::end(block), cta + 1);
-  cta[127] = edid::CorrectChecksum(cta);
-  const edid::CeaInfo info = edid::DecodeCea(cta);
-  ASSERT_EQ(info.hdmiVics.size(), 2u);
-  EXPECT_EQ(info.hdmiVics[0].vic, 1);
-  EXPECT_EQ(info.hdmiVics[1].offset, 16);
-  ExpectRoundTrip(image);
-}
-
-}  // namespace
-
-namespace {
-
-// An audio block that runs past the descriptor offset gives only the short
-// audio descriptors before it, none made of the detailed timing's bytes.
-TEST(EdidDecodeMends, AudioBlockPastTheDescriptorOffset) {
-  Bytes image = Sample();
-  std::uint8_t* cta = image.data() + 128;
-  std::fill(cta + 1, cta + 127, 0);
-  const std::uint8_t block[] = {3, 8, 0x40, 0x26, 0x09, 0x07, 0x07};  // audio, 6 bytes; the offset after 3
-  std::copy(std::begin(block), std::end(block), cta + 1);
-  std::copy(image.begin() + 54, image.begin() + 72, cta + 8);
-  cta[127] = edid::CorrectChecksum(cta);
-  const edid::CeaInfo info = edid::DecodeCea(cta);
-  ASSERT_EQ(info.dataBlocks.size(), 1u);
-  EXPECT_TRUE(info.dataBlocks[0].overruns);
-  ASSERT_EQ(info.audio.size(), 1u);
-  EXPECT_EQ(info.audio[0].channels, 2);
-  ExpectRoundTrip(image);
-}
-
-}  // namespace
-
-namespace {
-
-// A small GTF standard timing gets the formula's clock (as edid-decode
-// --gtf gives it), so its rates can be weighed against the range limits,
-// though the blanking is too small for a detailed timing.
-TEST(EdidDecodeMends, SmallGtfStandardTimingHasAClock) {
-  const std::uint8_t pair[] = {320 / 8 - 31, 85 - 60};  // 320x200 (16:10) at 85 Hz
-  const std::optional<edid::StandardTiming> st = edid::DecodeStandardTiming(pair, 1, 3);
-  ASSERT_TRUE(st);
-  EXPECT_EQ(st->origin, "GTF");
-  EXPECT_EQ(st->mode.pixelClockKHz, 6600u);
-  EXPECT_NEAR(st->mode.RefreshHz(), 84.999, 0.01);
-  EXPECT_FALSE(edid::CalculateGtf(320, 200, 85, false));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@ namespace edidcli {
 
 using namespace edid;
 
-bool ReadImage(const std::string& path, std::size_t maxBlocks, EdidImage& image, std::ostream& err) {
+bool ReadImage(const std::string& path, std::size_t maxBlocks, EdidImage& image, std::ostream& err,
+               std::ostream& notes) {
   std::string error;
   if (ReadEdidFile(path, maxBlocks, image, error)) {
+    if (!image.note.empty()) notes << image.note << "\n";
     for (const std::string& warning : image.warnings) err << path << ": " << warning << "\n";
     return true;
   }

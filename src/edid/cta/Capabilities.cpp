@@ -10,7 +10,8 @@ namespace edid {
 
 namespace {
 
-// Bits 8 to 11 are the gamut metadata profiles MD0 to MD3, not colorimetries.
+// The two flag bytes, the first's bits first; bits 0 to 3 of the second are
+// the metadata profiles MD0 to MD3.
 const char* const kColorimetry[16] = {"xvYCC601",  "xvYCC709",  "sYCC601", "opYCC601", "opRGB", "BT2020cYCC",
                                       "BT2020YCC", "BT2020RGB", nullptr,   nullptr,    nullptr, nullptr,
                                       "Default",   "sRGB",      "ICtCp",   "ST2113RGB"};

@@ -6,6 +6,8 @@ namespace edid {
 
 namespace {
 
+// Every kind a standard names, reserved ones included: the kinds a block
+// may be of without a warning.
 constexpr DataBlockKind kKinds[] = {
     {kDbAudio, -1, -1, "Audio", 3, false, 3, "short audio descriptors take 3 bytes each"},
     {kDbVideo, -1, -1, "Video", 1, false, 1, "a video data block holds at least one VIC"},
@@ -14,28 +16,38 @@ constexpr DataBlockKind kKinds[] = {
     {kDbVendor, -1, kOuiHdmiForum, "Vendor-Specific", 7, false, 1,
      "the HDMI Forum block holds at least 7 bytes"},
     {kDbVendor, -1, -1, "Vendor-Specific", 3, false, 1, "a vendor-specific block starts with a 3-byte OUI"},
-    {kDbSpeakers, -1, -1, "Speaker Allocation", 3, true, 1, "speaker allocation takes exactly 3 bytes"},
-    {kDbTransfer, -1, -1, "VESA Display Transfer Characteristic", 0, false, 1, ""},
+    {kDbSpeakers, -1, -1, "Speaker Allocation", 3, true, 1, "speaker allocation takes exactly 3 bytes", true},
+    {kDbTransfer, -1, -1, "VESA Display Transfer Characteristic", 0, false, 1, "", true},
+    {kDbVideoFormat, -1, -1, "Video Format", 0, false, 1, ""},
+    {kDbExtended, -1, -1, "Extended (no tag)", 1, false, 1,
+     "an extended block holds at least its extended tag"},
     {kDbExtended, kExtVideoCapability, -1, "Video Capability", 2, false, 1,
-     "video capability takes at least 1 byte after its extended tag"},
+     "video capability takes at least 1 byte after its extended tag", true},
     {kDbExtended, kExtVendorVideo, -1, "Vendor-Specific Video", 1, false, 1, ""},
-    {kDbExtended, kExtVesaDisplayDevice, -1, "VESA Video Display Device", 1, false, 1, ""},
+    {kDbExtended, kExtVesaDisplayDevice, -1, "VESA Video Display Device", 1, false, 1, "", true},
+    {kDbExtended, 0x03, -1, "VESA Video Timing Block Extension", 1, false, 1, ""},
+    {kDbExtended, 0x04, -1, "Reserved for HDMI Video", 1, false, 1, ""},
     {kDbExtended, kExtColorimetry, -1, "Colorimetry", 3, false, 1,
-     "colorimetry takes at least 2 bytes after its extended tag"},
+     "colorimetry takes at least 2 bytes after its extended tag", true},
     {kDbExtended, kExtHdrStatic, -1, "HDR Static Metadata", 3, false, 1,
-     "HDR static metadata takes at least 2 bytes after its extended tag"},
+     "HDR static metadata takes at least 2 bytes after its extended tag", true},
     {kDbExtended, kExtHdrDynamic, -1, "HDR Dynamic Metadata", 1, false, 1, ""},
-    {kDbExtended, kExtVideoFormatPreference, -1, "Video Format Preference", 1, false, 1, ""},
+    {kDbExtended, 0x08, -1, "Native Video Resolution", 1, false, 1, ""},
+    {kDbExtended, kExtVideoFormatPreference, -1, "Video Format Preference", 1, false, 1, "", true},
     {kDbExtended, kExtY420Video, -1, "YCbCr 4:2:0 Video", 2, false, 1,
      "a YCbCr 4:2:0 video block holds at least one VIC"},
-    {kDbExtended, kExtY420Map, -1, "YCbCr 4:2:0 Capability Map", 1, false, 1, ""},
+    {kDbExtended, kExtY420Map, -1, "YCbCr 4:2:0 Capability Map", 1, false, 1, "", true},
+    {kDbExtended, 0x10, -1, "Reserved for CTA-861 Miscellaneous Audio Fields", 1, false, 1, ""},
     {kDbExtended, kExtVendorAudio, -1, "Vendor-Specific Audio", 1, false, 1, ""},
-    {kDbExtended, kExtHdmiAudio, -1, "HDMI Audio", 1, false, 1, ""},
-    {kDbExtended, kExtRoomConfiguration, -1, "Room Configuration", 1, false, 1, ""},
+    {kDbExtended, kExtHdmiAudio, -1, "HDMI Audio", 1, false, 1, "", true},
+    {kDbExtended, kExtRoomConfiguration, -1, "Room Configuration", 1, false, 1, "", true},
     {kDbExtended, kExtSpeakerLocation, -1, "Speaker Location", 1, false, 1, ""},
     {kDbExtended, kExtInfoFrame, -1, "InfoFrame", 1, false, 1, ""},
-    {kDbExtended, kExtTagEeodb, -1, "HF-EEODB", 2, false, 1, "HF-EEODB holds the extension count"},
-    {kDbExtended, kExtSinkCapability, -1, "HF-SCDB", 1, false, 1, ""},
+    {kDbExtended, 0x22, -1, "DisplayID Type VII Video Timing", 1, false, 1, ""},
+    {kDbExtended, 0x23, -1, "DisplayID Type VIII Video Timing", 1, false, 1, ""},
+    {kDbExtended, 0x2A, -1, "DisplayID Type X Video Timing", 1, false, 1, ""},
+    {kDbExtended, kExtTagEeodb, -1, "HF-EEODB", 2, false, 1, "HF-EEODB holds the extension count", true},
+    {kDbExtended, kExtSinkCapability, -1, "HF-SCDB", 1, false, 1, "", true},
 };
 
 }  // namespace
@@ -134,21 +146,27 @@ std::vector<DataBlockBytes> Chunked(const std::vector<T>& items, const DataBlock
 void PutVic(DataBlockBytes& db, const VicEntry& e) { db.push_back(CodeFromVic(e)); }
 
 // HDMI_Video_present and the fields after it; false when they do not add up.
-bool ReadHdmiVideo(const DataBlockBytes& db, HdmiVideo& v) {
+// Where the 3D flags and the two lengths sit; false when the block ends
+// before them.
+bool VideoFieldsAt(const DataBlockBytes& db, std::size_t& flagsAt) {
   std::size_t p = 8;  // the latency and HDMI_Video_present flags
   const bool latency = db[p] & 0x80, interlacedLatency = db[p] & 0x40;
   p += 1 + (latency ? 2 : 0) + (latency && interlacedLatency ? 2 : 0);
   if (p + 2 > db.size()) return false;
+  flagsAt = p;
+  return true;
+}
+
+bool ReadHdmiVideo(const DataBlockBytes& db, HdmiVideo& v) {
+  std::size_t p = 0;
+  if (!VideoFieldsAt(db, p)) return false;
   v.flagsAt = p;
   v.lengthsAt = p + 1;
   v.multi = (db[p] >> 5) & 3;
   const std::size_t vicLength = db[p + 1] >> 5, length3d = db[p + 1] & 0x1F;
   p += 2;
-  if (p + vicLength > db.size()) return false;
-  // The HDMI VICs are read even when the 3D fields after them run past the
-  // block: they are the sink's modes whatever the 3D fields say.
-  v.hdmiVics.assign(db.begin() + static_cast<long>(p), db.begin() + static_cast<long>(p + vicLength));
   if (p + vicLength + length3d > db.size()) return false;
+  v.hdmiVics.assign(db.begin() + static_cast<long>(p), db.begin() + static_cast<long>(p + vicLength));
   p += vicLength;
   const std::size_t end3d = p + length3d;
   if (v.multi == 1 || v.multi == 2) {
@@ -242,14 +260,21 @@ std::optional<HdmiBlock> ReadHdmiBlock(const DataBlockBytes& db) {
   h.address = static_cast<std::uint16_t>(db[4] << 8 | db[5]);
   if (db.size() > 8 && (db[8] & 0x20)) {
     HdmiVideo v;
-    if (ReadHdmiVideo(db, v)) {
+    if (ReadHdmiVideo(db, v))
       h.video = std::move(v);
-    } else {
+    else
       h.videoFault = true;
-      if (!v.hdmiVics.empty()) h.faultVideo = std::move(v);
-    }
   }
   return h;
+}
+
+std::vector<std::uint8_t> ReadHdmiVics(const DataBlockBytes& db, std::size_t& first) {
+  std::size_t p = 0;
+  if (!IsHdmiVsdb(db) || db.size() <= 8 || !(db[8] & 0x20) || !VideoFieldsAt(db, p)) return {};
+  const std::size_t vicLength = db[p + 1] >> 5;
+  first = p + 2;
+  if (first + vicLength > db.size()) return {};
+  return {db.begin() + static_cast<long>(first), db.begin() + static_cast<long>(first + vicLength)};
 }
 
 DataBlockBytes EncodeHdmiBlock(const HdmiBlock& h) {

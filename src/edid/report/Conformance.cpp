@@ -135,6 +135,9 @@ struct CeaBlock {
   CeaInfo info;
 };
 
+// A data block's bytes for a finding: those it claims, up to the checksum.
+int BytesOf(const CeaDataBlock& db) { return std::min(1 + db.length, 127 - db.offset); }
+
 std::vector<CeaBlock> CeaBlocks(const Bytes& image) {
   std::vector<CeaBlock> out;
   for (std::size_t n = 1; n < BlockCount(image); ++n)
@@ -282,17 +285,11 @@ void CheckItOverscan(const std::vector<CeaBlock>& ceas, const Bytes& image,
     findings.push_back(Passed(ceas.front().block, "IT video formats underscanned", "it-overscan", 3, 1));
 }
 
-// The data blocks a sink may carry once, across all its CEA-861 blocks:
-// speaker allocation and display transfer characteristics by tag, the rest
-// by extended tag.
+// The data blocks a sink may carry once, across all its CEA-861 blocks, as
+// the table of kinds marks them.
 bool OnlyOnce(const CeaDataBlock& db) {
-  if (db.tag == kDbSpeakers || db.tag == kDbTransfer) return true;
-  if (db.tag != kDbExtended) return false;
-  static const std::set<int> kOnce = {kExtVideoCapability, kExtVesaDisplayDevice,     kExtColorimetry,
-                                      kExtHdrStatic,       kExtVideoFormatPreference, kExtY420Map,
-                                      kExtHdmiAudio,       kExtRoomConfiguration,     kExtTagEeodb,
-                                      kExtSinkCapability};
-  return kOnce.count(db.extTag) > 0;
+  const DataBlockKind* kind = FindDataBlockKind(db.tag, db.extTag, db.oui);
+  return kind && kind->once;
 }
 
 void CheckDuplicateBlocks(const std::vector<CeaBlock>& ceas, std::vector<CheckFinding>& findings) {
@@ -310,30 +307,34 @@ void CheckDuplicateBlocks(const std::vector<CeaBlock>& ceas, std::vector<CheckFi
       ++raised;
       findings.push_back(Fault(c.block, Severity::NotConformant,
                                DataBlockName(db) + " data block again: only one is allowed",
-                               "duplicate-block", db.offset, db.length + 1));
+                               "duplicate-block", db.offset, BytesOf(db)));
     }
   if (!raised)
     findings.push_back(
         Passed(ceas.front().block, "no data block that must appear once appears twice", "duplicate-block"));
 }
 
-// Whether a reader knows each extension's kind, as the table of kinds says.
-// A manufacturer's own block (0xFF) is allowed but nobody else can read it.
-void CheckExtensionKinds(const Bytes& image, std::vector<CheckFinding>& findings) {
-  for (std::size_t n = 1; n < BlockCount(image); ++n) {
-    const std::uint8_t* b = Block(image, n);
-    const int block = static_cast<int>(n);
-    if (KindOf(b, n).known && !HasHeaderPattern(b)) {
-      findings.push_back(Passed(block, "extension " + ExtensionName(b), "unknown-extension", 0, 1));
-      continue;
+// A data block of a kind the table lacks is reserved: a source skips it.
+void CheckDataBlockKinds(const std::vector<CeaBlock>& ceas, std::vector<CheckFinding>& findings) {
+  for (const CeaBlock& c : ceas) {
+    int raised = 0;
+    for (const CeaDataBlock& db : c.info.dataBlocks) {
+      if (FindDataBlockKind(db.tag, db.extTag, db.oui)) continue;
+      ++raised;
+      findings.push_back(
+          Fault(c.block, Severity::Warning,
+                DataBlockName(db) + " data block at " + std::to_string(db.offset) + ": of no known kind",
+                "unknown-data-block", db.offset, BytesOf(db)));
     }
-    const BlockKindInfo& kind = KindOf(b, n);
-    const bool named = kind.tag >= 0 && b[0] != 0xFF && !HasHeaderPattern(b);
-    findings.push_back(Fault(block, b[0] == 0xFF ? Severity::Warning : Severity::NotConformant,
-                             named ? "extension " + ExtensionName(b) + ": no reader knows its layout"
-                                   : "extension of no known kind: " + ExtensionName(b),
-                             "unknown-extension", 0, 1));
+    if (!raised && !c.info.dataBlocks.empty())
+      findings.push_back(Passed(c.block, "every data block of a known kind", "unknown-data-block"));
   }
+}
+
+// What each extension is, by the one table of kinds.
+void CheckExtensionKinds(const Bytes& image, std::vector<CheckFinding>& findings) {
+  for (std::size_t n = 1; n < BlockCount(image); ++n)
+    findings.push_back(ExtensionStanding(Block(image, n), static_cast<int>(n)));
 }
 
 }  // namespace
@@ -351,6 +352,7 @@ void CheckConformance(const Bytes& image, std::vector<CheckFinding>& findings) {
   CheckNativeTimings(base, ceas, modes, findings);
   CheckItOverscan(ceas, image, findings);
   CheckDuplicateBlocks(ceas, findings);
+  CheckDataBlockKinds(ceas, findings);
   CheckExtensionKinds(image, findings);
 }
 

@@ -288,11 +288,6 @@ std::optional<Timing> CalculateCvt(int width, int height, double refreshHz, bool
   return t;
 }
 
-namespace {
-
-// The GTF formula as it stands; for small modes its duty cycle goes to or
-// below 0 and the front porch negative, which no descriptor can hold but
-// which still gives the mode its clock and rates.
 std::optional<Timing> GtfFormula(int width, int height, double refreshHz, bool interlaced) {
   if (!Plausible(width, height, refreshHz)) return std::nullopt;
   constexpr int kCell = 8, kVFront = 1, kVSync = 3;
@@ -306,7 +301,7 @@ std::optional<Timing> GtfFormula(int width, int height, double refreshHz, bool i
   const double totalLines = lines + vSyncBp + halfLine + kVFront;
   const double hPeriod = 1e6 / (refreshHz * totalLines);
   const double duty = 30.0 - 300.0 * hPeriod / 1000.0;
-  if (duty >= 100) return std::nullopt;
+  if (duty <= 0) return std::nullopt;
   const int hBlank =
       static_cast<int>(std::lround(cellWidth * duty / (100.0 - duty) / (2 * kCell))) * 2 * kCell;
   const int total = cellWidth + hBlank;
@@ -324,20 +319,13 @@ std::optional<Timing> GtfFormula(int width, int height, double refreshHz, bool i
   t.vBack = vSyncBp - kVSync;
   t.hSyncPositive = false;
   t.vSyncPositive = true;
+  if (t.pixelClockKHz == 0) return std::nullopt;
   return t;
 }
-
-}  // namespace
 
 std::optional<Timing> CalculateGtf(int width, int height, double refreshHz, bool interlaced) {
   const std::optional<Timing> t = GtfFormula(width, height, refreshHz, interlaced);
-  if (!t || t->pixelClockKHz == 0 || t->hFront < 0 || t->vBack < 0 || t->HBlank() <= 0) return std::nullopt;
-  return t;
-}
-
-std::optional<Timing> GtfModeTiming(int width, int height, double refreshHz) {
-  const std::optional<Timing> t = GtfFormula(width, height, refreshHz, false);
-  if (!t || t->pixelClockKHz == 0) return std::nullopt;
+  if (!t || t->hFront < 0 || t->vBack < 0) return std::nullopt;
   return t;
 }
 

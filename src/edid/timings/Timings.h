@@ -87,10 +87,10 @@ std::optional<int> NtscWholeRate(double refreshHz);
 std::optional<Timing> CalculateCvt(int width, int height, double refreshHz, bool interlaced,
                                    TimingStandard blanking = TimingStandard::Cvt);
 std::optional<Timing> CalculateGtf(int width, int height, double refreshHz, bool interlaced);
-// The GTF timing of a mode an EDID names (a standard timing), also where the
-// formula's blanking is too small for a descriptor: its clock and rates are
-// still the mode's.
-std::optional<Timing> GtfModeTiming(int width, int height, double refreshHz);
+// What the GTF formula gives, as a standard timing names it: a small mode's
+// front porch comes out negative, which no descriptor can hold, but its
+// clock and rates stand.
+std::optional<Timing> GtfFormula(int width, int height, double refreshHz, bool interlaced);
 
 // What a user asks for: "1920x1080@60", "1920x1080i@60,gtf", "2560x1440@59.95,rb".
 struct ModeRequest {

@@ -231,7 +231,7 @@ int CmdEdit(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string& outPath = p.operands[1];
   EdidImage image;
   std::string error;
-  if (!ReadImage(in, kMaxReadBlocks, image, err)) return kExitUsage;
+  if (!ReadImage(in, kMaxReadBlocks, image, err, notes)) return kExitUsage;
   if (RefuseDisplayOutput(outPath, error)) {
     err << error << "\n";
     return kExitUsage;

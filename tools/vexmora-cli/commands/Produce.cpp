@@ -87,14 +87,15 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
 #include <optional>
 #include <sstream>
 
-#include "io/Import.h"
-#include "report/Json.h"
+#include "FileIo.h"
 #include "LedgerIo.h"
 #include "Production.h"
 #include "Terminal.h"
 #include "afxmain.h"
 #include "comports.h"
+#include "io/Import.h"
 #include "portadvice.h"
+#include "report/Json.h"
 
 namespace edidcli {
 
@@ -240,10 +241,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   EdidImage image;
-  if (!ReadEdidFile(o.image, kImageBlocks, image, error)) {
-    err << error << "\n";
-    return kExitUsage;
-  }
+  if (!ReadImage(o.image, kImageBlocks, image, err, notes)) return kExitUsage;
   job.image = image.bytes;
   job.serialFrom = o.serialFrom;
   job.serialTextFormat = o.serialText;
