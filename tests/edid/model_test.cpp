@@ -120,7 +120,10 @@ TEST(EdidModelJson, BadDocumentsAreRefusedNamingTheKey) {
       {"blocks.0.manufacturer", "\"abc\"", "blocks.0.manufacturer"},
       {"blocks.0.detailedTimings.0.hFront", "5000", "blocks.0.detailedTimings.0.hFront"},
       {"blocks.0.detailedTimings.0.sync", "\"none\"", "blocks.0.detailedTimings.0.sync"},
-      {"blocks.1.dataBlocks.0.payload", "\"zz\"", "blocks.1.dataBlocks.0.payload"},
+      {"blocks.1.dataBlocks.1.payload", "\"zz\"", "blocks.1.dataBlocks.1.payload"},
+      {"blocks.1.dataBlocks.0.svds.0.vic", "130", "blocks.1.dataBlocks.0.svds.0.vic"},
+      {"blocks.1.dataBlocks.0.svds.0", "{\"vic\": 100, \"native\": true}",
+       "blocks.1.dataBlocks.0.svds.0.vic"},
       {"blocks.0.standardTimingCodes", "[]", "blocks.0.standardTimingCodes"},
   };
   for (const auto& c : cases) {
@@ -170,6 +173,7 @@ TEST(EdidSetFields, StoredPathsChangeTheirBitsAndTheChecksum) {
       {"blocks.0.features.dpmsStandby=true", 24, 0x8A},
       {"blocks.0.manufacturer=ABC", 9, 0x43},
       {"blocks.0.chromaticity.white.x=0.5", 33, 0x80},
+      {"blocks.1.dataBlocks.0.svds.8.native=true", 128 + 13, 0x80 | 16},  // the ninth SVD, VIC 16
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.set);

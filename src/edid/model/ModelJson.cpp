@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 
+#include "cta/DataBlocks.h"
 #include "model/private/ModelFields.h"
 
 namespace edid {
@@ -608,6 +609,38 @@ bool ReadBase(const JsonValue& block, const std::string& prefix, BaseBlock& b, s
   return true;
 }
 
+constexpr int kVideoTag = 2;
+
+bool ReadSvds(const JsonValue& entry, const std::string& at, Bytes& codes, std::string& error,
+              std::vector<std::string>* stored) {
+  if (stored) stored->push_back(at + "svds");
+  const JsonValue* svds = entry.Find("svds");
+  if (!svds || svds->kind != JsonValue::Array || svds->items.size() > 31) {
+    error = at + "svds: a list of at most 31 short video descriptors";
+    return false;
+  }
+  for (std::size_t k = 0; k < svds->items.size(); ++k) {
+    const std::string here = at + "svds." + std::to_string(k) + ".";
+    const JsonValue& svd = svds->items[k];
+    int vic = 0;
+    if (!ReadNumber(svd, here, "vic", 0xFF, vic, false, error, stored)) return false;
+    if (stored) stored->push_back(here + "native");
+    const JsonValue* native = svd.Find("native");
+    if (!native || native->kind != JsonValue::Bool) {
+      error = here + "native: true or false";
+      return false;
+    }
+    // Codes 129 to 192 are the native VICs 1 to 64; only those can be native.
+    if ((native->boolean && (vic < 1 || vic > 64)) || (vic >= 129 && vic <= 192)) {
+      error = here + "vic: " + std::to_string(vic) +
+              (native->boolean ? " cannot be native" : " is no code of its own");
+      return false;
+    }
+    codes.push_back(CodeFromVic({vic, native->boolean}));
+  }
+  return true;
+}
+
 void WriteCta(const CtaBlock& c, JsonValue& block) {
   auto put = [&](JsonValue& object, const char* key, JsonValue v) {
     JsonValue* slot = At(object, key, true);
@@ -623,7 +656,21 @@ void WriteCta(const CtaBlock& c, JsonValue& block) {
     const CtaDataBlock& db = c.dataBlocks[i];
     put(list->items[i], "tag", NumberValue(db.tag));
     if (db.extendedTag >= 0) put(list->items[i], "extendedTag", NumberValue(db.extendedTag));
-    put(list->items[i], "payload", Str(Hex(db.payload)));
+    if (db.tag == kVideoTag) {
+      // A video block's short video descriptors: each a VIC, native or not.
+      JsonValue svds;
+      svds.kind = JsonValue::Array;
+      for (std::uint8_t code : db.payload) {
+        const VicEntry e = VicFromCode(code);
+        JsonValue svd = Object();
+        svd.members.push_back({"vic", NumberValue(e.vic)});
+        svd.members.push_back({"native", FlagValue(e.native)});
+        svds.items.push_back(std::move(svd));
+      }
+      put(list->items[i], "svds", std::move(svds));
+    } else {
+      put(list->items[i], "payload", Str(Hex(db.payload)));
+    }
   }
   if (!c.dataBlockTail.empty()) put(block, "dataBlockTail", Str(Hex(c.dataBlockTail)));
   std::vector<const DescriptorValue*> slots;
@@ -649,13 +696,17 @@ bool ReadCta(const JsonValue& block, const std::string& prefix, CtaBlock& c, std
   // hold; the tail carries it.
   for (std::size_t i = 0; i < list->items.size(); ++i) {
     const JsonValue& entry = list->items[i];
-    if (!entry.Find("payload")) continue;
+    if (!entry.Find("payload") && !entry.Find("svds")) continue;
     const std::string at = prefix + "dataBlocks." + std::to_string(i) + ".";
     CtaDataBlock db;
     if (!ReadNumber(entry, at, "tag", 7, db.tag, false, error, stored) ||
-        !ReadNumber(entry, at, "extendedTag", 0xFF, db.extendedTag, true, error, stored) ||
-        !ReadHex(entry, at, "payload", 31, db.payload, false, error, stored))
+        !ReadNumber(entry, at, "extendedTag", 0xFF, db.extendedTag, true, error, stored))
       return false;
+    if (db.tag == kVideoTag) {
+      if (!ReadSvds(entry, at, db.payload, error, stored)) return false;
+    } else if (!ReadHex(entry, at, "payload", 31, db.payload, false, error, stored)) {
+      return false;
+    }
     if (db.tag == 7 && !entry.Find("extendedTag") && !db.payload.empty()) {
       error = at + "extendedTag: missing";
       return false;
