@@ -9,6 +9,8 @@
 
 #include "afxfile.h"
 #include "displays.h"
+#include "model/ModelJson.h"
+#include "report/Json.h"
 
 namespace edid {
 
@@ -400,15 +402,27 @@ constexpr TextForm kTextForms[] = {
     {EdidFormat::Base64, IsBase64, ReadBase64},
 };
 
+// "#2" for the second; built by appending, which GCC 12 at -O3 does not
+// mistake for an overlapping copy.
+std::string ChoiceName(std::size_t which) {
+  std::string text(1, '#');
+  text += std::to_string(which + 1);
+  return text;
+}
+
 // The EDID `which` chooses, with a note when the text holds others.
 bool TakeFound(std::vector<Found>& found, std::size_t which, EdidImage& image, std::string& error) {
   const auto label = [&](std::size_t i) {
-    return "#" + std::to_string(i + 1) + (found[i].name.empty() ? "" : " " + found[i].name);
+    std::string text = ChoiceName(i);
+    if (!found[i].name.empty()) {
+      text += ' ';
+      text += found[i].name;
+    }
+    return text;
   };
   if (which >= found.size()) {
-    error = found.empty()
-                ? "no EDID in it"
-                : "#" + std::to_string(which + 1) + ": it holds " + std::to_string(found.size()) + " EDID(s)";
+    error = found.empty() ? "no EDID in it"
+                          : ChoiceName(which) + ": it holds " + std::to_string(found.size()) + " EDID(s)";
     return false;
   }
   if (found.size() > 1) {
@@ -454,6 +468,8 @@ const char* FormatName(EdidFormat format) {
       return "Quantum Data XML";
     case EdidFormat::Base64:
       return "base64";
+    case EdidFormat::Json:
+      return "JSON";
   }
   return "?";
 }
@@ -478,9 +494,16 @@ bool ParseEdidContent(const std::string& content, EdidImage& image, std::string&
   image.note.clear();
   const auto onlyOne = [&]() {
     if (which == 0) return true;
-    error = "#" + std::to_string(which + 1) + ": it holds one EDID";
+    error = ChoiceName(which) + ": it holds one EDID";
     return false;
   };
+  image.warnings.clear();
+  // The document show --json prints, read back through the model (an EDID
+  // in any other form never starts with a brace).
+  if (LooksLikeModelJson(content)) {
+    image.format = EdidFormat::Json;
+    return onlyOne() && ReadShowJson(content, image.bytes, image.warnings, error);
+  }
   for (unsigned char c : content) {
     if (!IsTextChar(c)) {
       image.format = EdidFormat::Binary;
