@@ -1,7 +1,9 @@
 #include "Ledger.h"
 
-#include <cstdlib>
 #include <ctime>
+
+#include "afxplaces.h"
+#include "afxtime.h"
 
 namespace production {
 
@@ -199,20 +201,16 @@ std::string RedactConnection(const std::string& location) {
 }
 
 std::string DefaultLedgerPath() {
-  std::string base;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-    base = data;
-  else if (const char* home = std::getenv("HOME"); home && *home)
-    base = std::string(home) + "/.local/share";
-  else
-    return {};
-  return base + "/vexmora/ledger.sqlite3";
+  const std::string base = AfxUserDataFolder();
+  if (base.empty()) return {};
+  const char sep = AfxPathSeparator();
+  return base + sep + "vexmora" + sep + "ledger.sqlite3";
 }
 
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
-  gmtime_r(&now, &utc);
+  AfxUtcTime(now, utc);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;

@@ -50,8 +50,6 @@ int CmdLedger(const Args& args, std::ostream& out, std::ostream& err) {
 
 #else
 
-#include <unistd.h>
-
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -62,6 +60,8 @@ int CmdLedger(const Args& args, std::ostream& out, std::ostream& err) {
 #include "EdidJson.h"
 #include "Production.h"
 #include "afxmain.h"
+#include "afxplaces.h"
+#include "afxstop.h"
 #include "comports.h"
 #include "portadvice.h"
 
@@ -70,34 +70,6 @@ namespace edidcli {
 namespace {
 
 using namespace production;
-
-volatile std::sig_atomic_t g_signal = 0;
-
-void OnSignal(int sig) { g_signal = sig; }
-
-// Ctrl-C and SIGTERM ask the run to stop: the unit in flight is cut short
-// and recorded as failed. A second one ends the process at once. No
-// SA_RESTART, so a wait for the next line ends too.
-class CStopSignals {
- public:
-  CStopSignals() {
-    g_signal = 0;
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sa.sa_flags = SA_RESETHAND;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, &m_oldInt);
-    ::sigaction(SIGTERM, &sa, &m_oldTerm);
-  }
-  ~CStopSignals() {
-    ::sigaction(SIGINT, &m_oldInt, nullptr);
-    ::sigaction(SIGTERM, &m_oldTerm, nullptr);
-  }
-
- private:
-  struct sigaction m_oldInt {
-  }, m_oldTerm{};
-};
 
 // The bar of the transfer under way, on standard error when it is a terminal.
 class CCliObserver : public CProductionObserver {
@@ -119,7 +91,7 @@ class CCliObserver : public CProductionObserver {
           << percent << "%" << std::flush;
     m_bOpen = true;
   }
-  bool StopRequested() override { return g_signal != 0; }
+  bool StopRequested() override { return CStopRequests::Received() != 0; }
 
  private:
   static constexpr int kWidth = 40;
@@ -137,16 +109,15 @@ bool Number(const std::string& text, long long& value) {
 }
 
 std::string HostName() {
-  char name[256] = "";
-  if (::gethostname(name, sizeof name - 1) != 0 || !*name) return "station";
-  return name;
+  const std::string name = AfxMachineName();
+  return name.empty() ? "station" : name;
 }
 
 // The ledger a --ledger value names, or the default file (its folder made).
 std::unique_ptr<CLedger> Open(const std::string& location, bool bCreate, std::ostream& err) {
   std::string where = location.empty() ? DefaultLedgerPath() : location;
   if (where.empty()) {
-    err << "no ledger: set XDG_DATA_HOME or HOME, or give --ledger PATH\n";
+    err << "no ledger: the system names no folder for the user's data; give --ledger PATH\n";
     return nullptr;
   }
   if (!IsServerLocation(where)) {
@@ -260,7 +231,8 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
         << "Each unit: the next serial the ledger has not given for the product (--serial-from N when it\n"
            "has given none) or the serial of its scanned label, reserved in the ledger; the serial, serial\n"
            "text ({serial}, {serial:0Nd}), week and year edited; sent, read back (--to box) and recorded.\n"
-           "The ledger: $XDG_DATA_HOME/vexmora/ledger.sqlite3 unless --ledger names a file or a server.\n"
+           "The ledger: vexmora/ledger.sqlite3 in the user's data folder ($XDG_DATA_HOME, %LOCALAPPDATA%)\n"
+           "unless --ledger names a file or a server.\n"
            "Exit: 0 every unit ok, 1 any failed or refused, 2 bad usage, 3 port error, 130/143 "
            "interrupted.\n";
     return kExitOk;
@@ -306,7 +278,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
 
   std::unique_ptr<CLedger> ledger = Open(o.ledger, true, err);
   if (!ledger) return kExitUsage;
-  CStopSignals signals;
+  CStopRequests stops;
   CCliObserver observer(err, !common.quiet && &err == &std::cerr && AfxIsTerminal(2));
   CProductionRun run(*ledger, job, observer);
   // Everything that can be refused is refused before anything is sent.
@@ -336,7 +308,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
       }
       std::string line;
       const bool got = static_cast<bool>(std::getline(std::cin, line));
-      if (g_signal) break;
+      if (CStopRequests::Received()) break;
       if (!got || line == "q" || line == "Q") {
         if (bTerminal && !got) err << "\n";
         break;
@@ -366,7 +338,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
         ++done;
         break;
     }
-    if (unit.kind == UnitResult::Interrupted || g_signal) break;
+    if (unit.kind == UnitResult::Interrupted || CStopRequests::Received()) break;
     if (unit.kind == UnitResult::PortError) {
       code = kExitPort;
       break;
@@ -378,10 +350,10 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
   if (!box.device.empty()) SetComPortDevice(box.port, previous);
   notes << done << " unit(s): " << ok << " ok, " << failed << " failed" << (refused ? ", " : "")
         << (refused ? std::to_string(refused) + " refused" : "") << "\n";
-  if (g_signal) {
-    err << "vexmora-cli produce: " << (g_signal == SIGINT ? "interrupted" : "terminated")
+  if (CStopRequests::Received()) {
+    err << "vexmora-cli produce: " << (CStopRequests::Received() == SIGINT ? "interrupted" : "terminated")
         << "; the port is closed\n";
-    return 128 + g_signal;
+    return 128 + CStopRequests::Received();
   }
   if (code != kExitOk) return code;
   return failed || refused ? kExitDifferent : kExitOk;
