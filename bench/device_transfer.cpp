@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "DeviceCommands.h"
-#include "EdidData.h"
+#include "io/ImageFile.h"
 
 extern char** environ;
 

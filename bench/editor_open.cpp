@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "DialogEDIDCode.h"
-#include "EdidData.h"
 #include "Vexmora.h"
 #include "afxdrive.h"
+#include "io/ImageFile.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -45,7 +45,7 @@ target_link_libraries(vexmora_production PUBLIC vexmora_base PRIVATE vexmora_sql
 target_compile_options(vexmora_production PRIVATE ${VEXMORA_WARNINGS})
 
 set(cli_dir ${CMAKE_SOURCE_DIR}/tools/vexmora-cli)
-file(GLOB cli_sources CONFIGURE_DEPENDS ${cli_dir}/*.cpp ${cli_dir}/*.h)
+file(GLOB_RECURSE cli_sources CONFIGURE_DEPENDS ${cli_dir}/*.cpp ${cli_dir}/*.h)
 add_executable(vexmora-cli ${cli_sources})
 target_include_directories(vexmora-cli PRIVATE ${cli_dir})
 target_link_libraries(vexmora-cli PRIVATE vexmora_base vexmora_production)

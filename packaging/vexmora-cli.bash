@@ -36,7 +36,7 @@ _vexmora_cli() {
   local i command=''
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --port | --baud | --device | -o | --to | --backup | --ledger | --station | --serial-from | --serial-text | --made | --units | --product) ((i++)) ;;
+      --port | --baud | --device | -o | --to | --target | --backup | --ledger | --station | --serial-from | --serial-text | --made | --units | --product) ((i++)) ;;
       -*) ;;
       *)
         command=${words[i]}
@@ -44,7 +44,7 @@ _vexmora_cli() {
         ;;
     esac
   done
-  if [[ -z $command && $prev != @(--port|--baud|--device|-o|--to|--backup|--ledger|--station|--serial-from|--serial-text|--made|--units|--product) ]]; then
+  if [[ -z $command && $prev != @(--port|--baud|--device|-o|--to|--target|--backup|--ledger|--station|--serial-from|--serial-text|--made|--units|--product) ]]; then
     if [[ $cur == -* ]]; then
       mapfile -t COMPREPLY < <(compgen -W '-q -h --help --version --port --device --baud' -- "$cur")
     else
@@ -63,6 +63,10 @@ _vexmora_cli() {
     fi
   fi
   case $prev in
+    --target)
+      mapfile -t COMPREPLY < <(compgen -W 'box monitor' -- "$cur")
+      return
+      ;;
     --to)
       if [[ $command == produce ]]; then
         mapfile -t COMPREPLY < <(compgen -W 'box monitor' -- "$cur")
@@ -127,10 +131,9 @@ _vexmora_cli() {
     read) opts+=' -o --port --device --baud' ;;
     write) opts+=' --verify --backup --force --port --device --baud' ;;
     monitor) opts+=' --yes --verify --force --port --device --baud' ;;
-    scan) opts+=' --baud' ;;
     ports) opts+=' --json --assign --unassign' ;;
     displays) opts+=' --json' ;;
-    produce) opts+=' --serial-from --serial-text --scan --made --to --units --yes --ledger --station --port --device --baud' ;;
+    produce) opts+=' --serial-from --serial-text --scan --made --target --to --units --yes --ledger --station --port --device --baud' ;;
     ledger) opts+=' --json --csv --ledger --product' ;;
   esac
   if [[ $cur == -* ]]; then

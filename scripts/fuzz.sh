@@ -11,9 +11,9 @@ out=build-fuzz
 mkdir -p "$out/corpus" "$out/corpus-input"
 flags=(-std=c++20 -g -O1 -Wall -Wextra -Werror
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-  -Isrc/platform -Isrc/edid -Isrc/edid/private)
+  -Isrc/platform -Isrc/edid)
 base=(src/platform/afxbase.cpp src/platform/afxfile.cpp src/platform/linux/afxfile_linux.cpp
-  src/platform/displays.cpp src/platform/linux/displays_linux.cpp src/edid/*.cpp)
+  src/platform/displays.cpp src/platform/linux/displays_linux.cpp src/edid/*/*.cpp)
 clang++ "${flags[@]}" "${base[@]}" tests/fuzz/edd_fuzz.cpp -o "$out/edd_fuzz" &
 edd=$!
 clang++ "${flags[@]}" "${base[@]}" tests/fuzz/input_fuzz.cpp -o "$out/input_fuzz" &

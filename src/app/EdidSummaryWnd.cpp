@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "EdidCheck.h"
-#include "EdidData.h"
-#include "EdidDiff.h"
-#include "EdidDisplays.h"
-#include "EdidEdit.h"
-#include "EdidFields.h"
-#include "EdidImport.h"
-#include "EdidModes.h"
-#include "EdidSummary.h"
 #include "LoadDisplayDlg.h"
 #include "SummaryLists.h"
 #include "SummaryPlacement.h"
-#include "Timings.h"
+#include "edit/Edit.h"
+#include "io/Displays.h"
+#include "io/ImageFile.h"
+#include "io/Import.h"
+#include "report/Check.h"
+#include "report/Diff.h"
+#include "report/Fields.h"
+#include "report/Summary.h"
+#include "timings/Modes.h"
+#include "timings/Timings.h"
 
 namespace {
 

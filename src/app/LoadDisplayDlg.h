@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "EdidDisplays.h"
 #include "afxwin.h"
+#include "io/Displays.h"
 
 class CLoadDisplayDlg : public CDialog {
  public:

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "EdidData.h"
 #include "afxwin.h"
+#include "io/ImageFile.h"
 
 // Shows the dialog for the image, on the box at COM nPort and nBaud. A build
 // without the ledger says that production needs the Linux build.

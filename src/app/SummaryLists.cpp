@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <tuple>
 
-#include "EdidCea.h"
-#include "EdidListRead.h"
-#include "EdidModeList.h"
-#include "EdidModes.h"
+#include "cta/Cea.h"
+#include "edit/ListRead.h"
+#include "timings/ModeList.h"
+#include "timings/Modes.h"
 
 namespace summary {
 

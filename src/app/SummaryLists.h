@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "EdidEdit.h"
-#include "EdidListEdit.h"
+#include "edit/Edit.h"
+#include "edit/ListEdit.h"
 
 namespace summary {
 

@@ -1,8 +1,8 @@
 #include "Vexmora.h"
 
 #include "DialogEDIDCode.h"
-#include "EdidData.h"
 #include "VexmoraDlg.h"
+#include "io/ImageFile.h"
 #include "serialport.h"
 
 BEGIN_MESSAGE_MAP(CVexmoraApp, CWinApp)

@@ -1,9 +1,9 @@
 // The application object and the program's global objects.
 #pragma once
 
-#include "EdidData.h"
 #include "afxfile.h"
 #include "afxwin.h"
+#include "io/ImageFile.h"
 #include "serialport.h"
 
 class CVexmoraApp : public CWinApp {

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "DialogEDIDCode.h"
-#include "EdidData.h"
-#include "EdidDiff.h"
-#include "EdidDisplays.h"
-#include "EdidFrame.h"
-#include "EdidImport.h"
-#include "EdidLoad.h"
 #include "EdidSummaryWnd.h"
 #include "LoadDisplayDlg.h"
 #include "ProductionDlg.h"
 #include "Vexmora.h"
 #include "comports.h"
+#include "io/Displays.h"
+#include "io/ImageFile.h"
+#include "io/Import.h"
+#include "io/Load.h"
+#include "model/Frame.h"
+#include "report/Diff.h"
 #include "resource.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "EdidFrame.h"
 #include "afxtime.h"
+#include "model/Frame.h"
 #include "portadvice.h"
 
 CDeviceCommands::CDeviceCommands(CDeviceHost& host, CSerialPort& port, CEdidData& image)

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "BoxProtocol.h"
-#include "EdidData.h"
 #include "afxbase.h"
+#include "io/ImageFile.h"
 #include "serialport.h"
 
 // What a command uses of the window that runs it.

@@ -1,8 +1,8 @@
 #include "DialogEDIDCode.h"
 
-#include "EdidData.h"
 #include "TabFunPage1.h"
 #include "TabFunPage2.h"
+#include "io/ImageFile.h"
 
 // The buttons carry numbers of their own; Enter and Escape still arrive as
 // IDOK and IDCANCEL through the base map.

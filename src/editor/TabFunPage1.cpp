@@ -1,6 +1,6 @@
 #include "TabFunPage1.h"
 
-#include "EdidData.h"
+#include "io/ImageFile.h"
 
 CEdidBlock0Page* g_pEdidBlock0Page = nullptr;
 

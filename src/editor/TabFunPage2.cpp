@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "EdidData.h"
+#include "io/ImageFile.h"
 
 CEdidBlock1Page* g_pEdidBlock1Page = nullptr;
 

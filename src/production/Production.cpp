@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "DeviceCommands.h"
-#include "EdidBase.h"
-#include "EdidData.h"
-#include "EdidEdit.h"
-#include "EdidLoad.h"
 #include "Sha256.h"
 #include "afxtime.h"
+#include "base/Base.h"
+#include "edit/Edit.h"
+#include "io/ImageFile.h"
+#include "io/Load.h"
 #include "portadvice.h"
 #include "serialport.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "EdidFrame.h"
 #include "Ledger.h"
+#include "model/Frame.h"
 
 namespace production {
 

@@ -15,12 +15,12 @@
 #include <iterator>
 #include <new>
 
-#include "EdidData.h"
 #include "HyperLinker.h"
 #include "Vexmora.h"
 #include "VexmoraDlg.h"
 #include "afxdrive.h"
 #include "afxtest.h"
+#include "io/ImageFile.h"
 #include "resource.h"
 #include "test_data.h"
 #include "test_files.h"

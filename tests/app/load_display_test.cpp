@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "EdidData.h"
 #include "Vexmora.h"
 #include "VexmoraDlg.h"
 #include "afxdrive.h"
 #include "afxtest.h"
+#include "io/ImageFile.h"
 #include "resource.h"
 #include "test_data.h"
 #include "test_files.h"

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "EdidBase.h"
-#include "EdidLoad.h"
 #include "ProductionDlg.h"
 #include "VexmoraSim.h"
 #include "afxdrive.h"
 #include "afxtest.h"
+#include "base/Base.h"
+#include "io/Load.h"
 #include "resource.h"
 #include "test_data.h"
 #include "test_files.h"

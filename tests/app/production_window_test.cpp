@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "EdidLoad.h"
 #include "ProductionDlg.h"
 #include "afxdrive.h"
 #include "afxtest.h"
+#include "io/Load.h"
 #include "resource.h"
 #include "test_data.h"
 #include "test_files.h"

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "EdidData.h"
 #include "TabFunPage2.h"
 #include "Vexmora.h"
 #include "afxdrive.h"
 #include "afxwin.h"
+#include "io/ImageFile.h"
 
 namespace cea {
 using Block = std::vector<BYTE>;

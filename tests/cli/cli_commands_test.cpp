@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "CliCommands.h"
-#include "EdidImport.h"
 #include "edid_decode.h"
+#include "io/Import.h"
 #include "test_cli.h"
 #include "test_data.h"
 #include "test_files.h"

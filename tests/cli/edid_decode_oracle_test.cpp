@@ -16,14 +16,14 @@
 #include <set>
 #include <sstream>
 
-#include "EdidCheck.h"
-#include "EdidImport.h"
-#include "EdidModes.h"
-#include "EdidSummary.h"
 #include "edid_decode.h"
+#include "io/Import.h"
 #include "json_lite.h"
+#include "report/Check.h"
+#include "report/Summary.h"
 #include "test_cli.h"
 #include "test_data.h"
+#include "timings/Modes.h"
 
 namespace fs = std::filesystem;
 using namespace edid;

@@ -13,9 +13,9 @@
 #include <sstream>
 
 #include "CliCommands.h"
-#include "EdidCea.h"
-#include "EdidListEdit.h"
+#include "cta/Cea.h"
 #include "edid_decode.h"
+#include "edit/ListEdit.h"
 #include "test_cli.h"
 #include "test_data.h"
 #include "test_files.h"

@@ -9,12 +9,12 @@
 #include <random>
 
 #include "CliCommands.h"
-#include "EdidBase.h"
-#include "EdidCea.h"
-#include "Timings.h"
+#include "base/Base.h"
+#include "cta/Cea.h"
 #include "test_cli.h"
 #include "test_data.h"
 #include "test_files.h"
+#include "timings/Timings.h"
 
 namespace fs = std::filesystem;
 using namespace edidcli;

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "EdidCheck.h"
-#include "EdidEdit.h"
-#include "EdidModeList.h"
 #include "edid_decode.h"
+#include "edit/Edit.h"
+#include "report/Check.h"
 #include "test_data.h"
 #include "test_files.h"
+#include "timings/ModeList.h"
 
 namespace fs = std::filesystem;
 using namespace edid;

@@ -9,10 +9,10 @@
 #include <set>
 
 #include "CliCommands.h"
-#include "EdidBase.h"
-#include "EdidCea.h"
-#include "EdidDiff.h"
+#include "base/Base.h"
+#include "cta/Cea.h"
 #include "edid_decode.h"
+#include "report/Diff.h"
 #include "test_cli.h"
 #include "test_data.h"
 #include "test_files.h"

@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "CliCommands.h"
-#include "DeviceCli.h"
-#include "EdidImport.h"
+#include "BoxIo.h"
+#include "io/Import.h"
 #include "afxfile.h"
 #include "device_fixture.h"
 #include "test_cli.h"

@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "CliCommands.h"
-#include "DeviceCli.h"
+#include "BoxIo.h"
 #include "DeviceCommands.h"
-#include "EdidImport.h"
-#include "PortsCli.h"
+#include "io/Import.h"
+#include "CliCommands.h"
 #include "device_fixture.h"
 #include "test_cli.h"
 #include "test_files.h"

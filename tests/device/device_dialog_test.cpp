@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "DeviceCommands.h"
-#include "EdidData.h"
 #include "Vexmora.h"
 #include "VexmoraDlg.h"
 #include "VexmoraSim.h"
@@ -22,6 +21,7 @@
 #include "afxtest.h"
 #include "comports.h"
 #include "device_fixture.h"
+#include "io/ImageFile.h"
 #include "resource.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <new>
 #include <string>
 
-#include "EdidData.h"
 #include "Vexmora.h"
 #include "VexmoraSim.h"
+#include "io/ImageFile.h"
 #include "main_window_fixture.h"
 #include "serialport.h"
 #include "test_data.h"

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "DeviceCommands.h"
-#include "EdidData.h"
 #include "EdidSummaryWnd.h"
 #include "Vexmora.h"
 #include "VexmoraDlg.h"
 #include "afxdrive.h"
 #include "afxtest.h"
+#include "io/ImageFile.h"
 #include "main_window_fixture.h"
 #include "resource.h"
 #include "test_data.h"

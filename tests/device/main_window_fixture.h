@@ -9,10 +9,10 @@
 #include <new>
 #include <string>
 
-#include "EdidData.h"
 #include "Vexmora.h"
 #include "VexmoraDlg.h"
 #include "afxdrive.h"
+#include "io/ImageFile.h"
 #include "resource.h"
 #include "serialport.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "EdidCheck.h"
-#include "EdidFields.h"
+#include "report/Check.h"
+#include "report/Fields.h"
 
 using namespace edid;
 

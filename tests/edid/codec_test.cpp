@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "EdidData.h"
+#include "io/ImageFile.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <iterator>
 
-#include "EdidCea.h"
-#include "EdidCeaCapabilities.h"
-#include "EdidEdit.h"
+#include "cta/Cea.h"
+#include "cta/private/Capabilities.h"
+#include "edit/Edit.h"
 #include "test_data.h"
 
 namespace {

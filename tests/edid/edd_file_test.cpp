@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "EdidData.h"
+#include "io/ImageFile.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;

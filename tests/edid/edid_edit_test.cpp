@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <random>
 
-#include "EdidEdit.h"
+#include "edit/Edit.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <random>
 #include <set>
 
-#include "EdidEdit.h"
-#include "EdidModes.h"
+#include "edit/Edit.h"
 #include "test_data.h"
+#include "timings/Modes.h"
 
 namespace {
 
@@ -80,9 +80,21 @@ Block RandomCea(std::mt19937& rng) {
     for (int k = 0; k < bytes; ++k) b[pos++] = static_cast<std::uint8_t>(rng());
   }
   if (rng() % 2) {  // HDMI block with a 3D mask
-    const std::uint8_t hdmi[] = {0x6E, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x00, 0x3C, 0x20, 0xC0, 0x04,
-                                 static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
-                                 static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng())};
+    const std::uint8_t hdmi[] = {0x6E,
+                                 0x03,
+                                 0x0C,
+                                 0x00,
+                                 0x10,
+                                 0x00,
+                                 0x00,
+                                 0x3C,
+                                 0x20,
+                                 0xC0,
+                                 0x04,
+                                 static_cast<std::uint8_t>(rng()),
+                                 static_cast<std::uint8_t>(rng()),
+                                 static_cast<std::uint8_t>(rng()),
+                                 static_cast<std::uint8_t>(rng())};
     pos = static_cast<int>(std::copy(std::begin(hdmi), std::end(hdmi), b.begin() + pos) - b.begin());
   }
   if (rng() % 2) {  // a block no VIC edit concerns
@@ -131,7 +143,8 @@ TEST(EdidListEdit, VicEditsKeepWhatNamesVicsByPlace) {
     ++changed;
     const Cea after = Read(&edited[128]);
     std::vector<int> kept;
-    std::copy_if(before.vics.begin(), before.vics.end(), std::back_inserter(kept), [&](int v) { return !gone(v); });
+    std::copy_if(before.vics.begin(), before.vics.end(), std::back_inserter(kept),
+                 [&](int v) { return !gone(v); });
     EXPECT_EQ(after.vics, kept);
     std::multiset<int> flagged;
     for (int f : Flagged(before)) {

@@ -1,14 +1,14 @@
 // The image's own rules: which blocks count, the padding behind a one-block
 // image, and the way in and out of the window's fixed store.
-#include "Image.h"
+#include "model/Image.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "EdidData.h"
-#include "EdidLoad.h"
+#include "io/ImageFile.h"
+#include "io/Load.h"
 #include "test_data.h"
 #include "test_files.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "EdidListRead.h"
+#include "edit/ListRead.h"
 #include "test_data.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // What Load File takes by content, beyond the .edd reader.
-#include "EdidLoad.h"
+#include "io/Load.h"
 
 #include <gtest/gtest.h>
 

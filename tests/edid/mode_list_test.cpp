@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "EdidCheck.h"
-#include "EdidEdit.h"
-#include "EdidJson.h"
-#include "EdidModeList.h"
-#include "EdidSummary.h"
+#include "edit/Edit.h"
+#include "report/Check.h"
+#include "report/Json.h"
+#include "report/Summary.h"
 #include "test_data.h"
+#include "timings/ModeList.h"
 
 using namespace edid;
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "EdidCeaCapabilities.h"
-#include "EdidDisplayId.h"
-#include "EdidDisplayIdParts.h"
+#include "cta/private/Capabilities.h"
+#include "displayid/private/Blocks.h"
+#include "displayid/private/DisplayId.h"
 
 using namespace edid;
 

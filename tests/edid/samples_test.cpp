@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "EdidData.h"
+#include "io/ImageFile.h"
 #include "test_data.h"
 
 namespace fs = std::filesystem;

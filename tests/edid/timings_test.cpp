@@ -1,6 +1,6 @@
 // The timing calculator against Debian's edid-decode, field by field, and the
 // descriptor it writes read back by edid-decode.
-#include "Timings.h"
+#include "timings/Timings.h"
 
 #include <gtest/gtest.h>
 

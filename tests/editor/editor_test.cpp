@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "DialogEDIDCode.h"
-#include "EdidData.h"
 #include "TabFunPage1.h"
 #include "TabFunPage2.h"
 #include "Vexmora.h"
 #include "afxdrive.h"
 #include "afxtest.h"
+#include "io/ImageFile.h"
 #include "test_data.h"
 
 namespace {

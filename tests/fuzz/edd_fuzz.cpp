@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "EdidData.h"
+#include "io/ImageFile.h"
 
 namespace {
 

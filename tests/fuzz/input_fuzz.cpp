@@ -11,15 +11,15 @@
 #include <optional>
 #include <string>
 
-#include "EdidCheck.h"
-#include "EdidDiff.h"
-#include "EdidDisplays.h"
-#include "EdidEdit.h"
-#include "EdidFields.h"
-#include "EdidImport.h"
-#include "EdidJson.h"
-#include "EdidSummary.h"
-#include "Timings.h"
+#include "edit/Edit.h"
+#include "io/Displays.h"
+#include "io/Import.h"
+#include "report/Check.h"
+#include "report/Diff.h"
+#include "report/Fields.h"
+#include "report/Json.h"
+#include "report/Summary.h"
+#include "timings/Timings.h"
 
 using namespace edid;
 

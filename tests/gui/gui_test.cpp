@@ -15,7 +15,6 @@
 
 #include "DeviceCommands.h"
 #include "DialogEDIDCode.h"
-#include "EdidData.h"
 #include "EdidSummaryWnd.h"
 #include "TabFunPage1.h"
 #include "TabFunPage2.h"
@@ -24,6 +23,7 @@
 #include "afxdrive.h"
 #include "afxtest.h"
 #include "gui_support.h"
+#include "io/ImageFile.h"
 #include "resource.h"
 #ifndef _WIN32
 #include "VexmoraSim.h"

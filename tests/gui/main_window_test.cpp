@@ -4,23 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <vector>
 #include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "DialogEDIDCode.h"
-#include "EdidData.h"
-#include "EdidCheck.h"
-#include "EdidDisplays.h"
 #include "EdidSummaryWnd.h"
 #include "TabFunPage1.h"
-#include "displays.h"
 #include "Vexmora.h"
 #include "VexmoraDlg.h"
 #include "afxdrive.h"
 #include "afxtest.h"
+#include "displays.h"
 #include "gui_support.h"
+#include "io/Displays.h"
+#include "io/ImageFile.h"
+#include "report/Check.h"
 #include "resource.h"
 #include "test_files.h"
 
@@ -197,8 +197,9 @@ TEST_F(MainWindow, TheMenuBarOpensEachWindowAndTheControlsKeepTheirPlaces) {
     ASSERT_EQ(script.m_fileDialogs.size(), 1u);
     EXPECT_TRUE(script.m_fileDialogs[0].bOpenFileDialog);
     // The chooser opens on the filter listed first: every file it can load.
-    EXPECT_EQ(script.m_fileDialogs[0].strFilter.str().rfind("All EDID files (*.edd *.bin *.raw *.hex *.txt)|", 0),
-              0u);
+    EXPECT_EQ(
+        script.m_fileDialogs[0].strFilter.str().rfind("All EDID files (*.edd *.bin *.raw *.hex *.txt)|", 0),
+        0u);
 
     // Load from Display, where no display gives an EDID: the word that none does.
     bool bDisplays = false;

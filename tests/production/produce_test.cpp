@@ -10,8 +10,8 @@
 #include <sstream>
 #include <thread>
 
-#include "EdidBase.h"
-#include "ProduceCli.h"
+#include "base/Base.h"
+#include "CliCommands.h"
 #include "Production.h"
 #include "Sha256.h"
 #include "VexmoraSim.h"

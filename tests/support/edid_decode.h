@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Timings.h"
+#include "timings/Timings.h"
 
 // Its standard output; the exit status tells conformance, not success.
 inline std::string RunEdidDecode(const std::string& arguments) {

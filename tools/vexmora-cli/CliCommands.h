@@ -1,12 +1,15 @@
-// The file subcommands of vexmora-cli. Each takes the arguments after its
-// name and returns the tool's exit code.
+// The commands of vexmora-cli, one file each under commands/. Each takes the
+// arguments after its name and returns the tool's exit code; its options are
+// declared beside it and read by the one parser (Options.h).
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "EdidFrame.h"
+#include "model/Frame.h"
+#include "Options.h"
 
 namespace edidcli {
 
@@ -15,27 +18,34 @@ using namespace edid;
 
 enum ExitCode { kExitOk = 0, kExitDifferent = 1, kExitUsage = 2, kExitPort = 3 };
 
-using Args = std::vector<std::string>;
-
-// What every subcommand takes besides its own options: -h/--help, -q (no
-// progress or notes; errors still go to err) and "--", after which
-// everything is an operand.
-struct Common {
-  bool help = false;
-  bool quiet = false;
-  Args options;  // the arguments before "--", common ones taken out
-  Args tail;     // the arguments after "--"
-};
-Common TakeCommon(const Args& args);
+// Reads the command line by the command's declaration. Help goes to out (exit
+// 0), a mistake to err with the synopsis (exit 2), and so does a count of
+// operands outside [minOperands, maxOperands] (maxOperands < 0: no limit).
+// nullopt when the command is to run.
+std::optional<int> BeginCommand(const CommandSpec& spec, const Args& args, Parsed& parsed, std::ostream& out,
+                                std::ostream& err, int minOperands, int maxOperands);
 
 // Where notes go: err, or nowhere with -q.
-std::ostream& Notes(const Common& common, std::ostream& err);
+std::ostream& Notes(bool quiet, std::ostream& err);
 
-int CmdShow(const Args& args, std::ostream& out, std::ostream& err);
-int CmdCheck(const Args& args, std::ostream& out, std::ostream& err);
-int CmdFixChecksums(const Args& args, std::ostream& out, std::ostream& err);
-int CmdDiff(const Args& args, std::ostream& out, std::ostream& err);
-int CmdConvert(const Args& args, std::ostream& out, std::ostream& err);
-int CmdEdit(const Args& args, std::ostream& out, std::ostream& err);
+// Each command's declaration and its handler.
+#define VEXMORA_COMMAND(Name)      \
+  const CommandSpec& Name##Spec(); \
+  int Cmd##Name(const Args& args, std::ostream& out, std::ostream& err);
+VEXMORA_COMMAND(Show)
+VEXMORA_COMMAND(Check)
+VEXMORA_COMMAND(FixChecksums)
+VEXMORA_COMMAND(Diff)
+VEXMORA_COMMAND(Convert)
+VEXMORA_COMMAND(Edit)
+VEXMORA_COMMAND(Read)
+VEXMORA_COMMAND(Write)
+VEXMORA_COMMAND(Monitor)
+VEXMORA_COMMAND(Scan)
+VEXMORA_COMMAND(Ports)
+VEXMORA_COMMAND(Produce)
+VEXMORA_COMMAND(Ledger)
+VEXMORA_COMMAND(Displays)
+#undef VEXMORA_COMMAND
 
 }  // namespace edidcli

@@ -1,47 +1,50 @@
 #include "Subcommands.h"
 
-#include "DeviceCli.h"
-#include "DisplaysCli.h"
-#include "PortsCli.h"
-#include "ProduceCli.h"
-
 namespace edidcli {
 
+namespace {
+
+// "  show FILE...|box [--json]  summary", folded where it grows long.
+std::string UsageLines(const CommandSpec& spec) {
+  constexpr std::size_t kWidth = 100;
+  std::vector<std::string> words = {spec.name};
+  if (*spec.operands) words.push_back(spec.operands);
+  for (const Option& o : spec.options)
+    words.push_back("[" + std::string(o.name) + (o.value ? std::string(" ") + o.value : "") + "]");
+  if (spec.sets & kOutputOptions) words.push_back("[--to F]");
+  std::string text, line = " ";
+  for (const std::string& w : words) {
+    if (line.size() + 1 + w.size() > kWidth) {
+      text += line + "\n";
+      line = "     ";
+    }
+    line += " " + w;
+  }
+  if (line.size() + 2 + std::string(spec.summary).size() > kWidth) {
+    text += line + "\n";
+    line = "       ";
+  } else {
+    line += " ";
+  }
+  return text + line + " " + spec.summary + "\n";
+}
+
+}  // namespace
+
 const std::vector<Subcommand>& Subcommands() {
-  static const std::vector<Subcommand> table = {
-      {"show", CmdShow, "  show FILE|box [--json]         summary of an EDID file or of the box's image\n"},
-      {"check", CmdCheck,
-       "  check FILE|box [--json]        checksums, header, extension count, CEA layout\n"},
-      {"fix-checksums", CmdFixChecksums,
-       "  fix-checksums IN OUT [--to F]  recompute byte 127 of every block\n"},
-      {"diff", CmdDiff,
-       "  diff A B [--json]              differing bytes with the fields they belong to (A or B may be "
-       "box)\n"},
-      {"convert", CmdConvert,
-       "  convert IN OUT [--to F]        between .edd, raw binary and hex (F: edd, bin, hex)\n"},
-      // Fields by name, no hexadecimal.
-      {"edit", CmdEdit,
-       "  edit IN OUT SETTERS [--dry-run] name, serial, maker, date, preferred mode, audio (edit --help)\n"},
-      {"read", CmdRead, "  read [-o FILE]                 the box's image (hex on stdout without -o)\n"},
-      {"write", CmdWrite, "  write FILE [--verify] [--backup OLD]  the image into the box\n"},
-      {"monitor", CmdMonitor,
-       "  monitor FILE [--yes] [--verify]       the box writes the image into the connected monitor\n"},
-      {"scan", CmdScan, "  scan                           the port the box answers on, COM 1 to COM 9\n"},
-      {"ports", CmdPorts,
-       "  ports [--json]                 the device behind each COM number and whether it can be opened\n"
-       "  ports --assign N DEVICE | --unassign N   pin COM N to a device, or let it be numbered again\n"},
-      {"produce", CmdProduce,
-       "  produce IMAGE [--serial-from N] [--serial-text FMT|--scan] [--made auto|WW/YYYY] [--to "
-       "box|monitor]\n"
-       "          [--units K] [--yes] [--ledger PATH|postgresql://...] [--station NAME]\n"
-       "                                 program unit after unit, each with its own serial, into the "
-       "ledger\n"},
-      {"ledger", CmdLedger,
-       "  ledger [--json|--csv] [--ledger PATH|postgresql://...] [--product ABC:1234]   every unit "
-       "programmed\n"},
-      {"displays", CmdDisplays,
-       "  displays [--json]              this machine's display connectors and their monitors' EDIDs\n"},
-  };
+  static const std::vector<Subcommand> table = [] {
+    const std::pair<const CommandSpec&, Handler> commands[] = {
+        {ShowSpec(), CmdShow},     {CheckSpec(), CmdCheck},       {FixChecksumsSpec(), CmdFixChecksums},
+        {DiffSpec(), CmdDiff},     {ConvertSpec(), CmdConvert},   {EditSpec(), CmdEdit},
+        {ReadSpec(), CmdRead},     {WriteSpec(), CmdWrite},       {MonitorSpec(), CmdMonitor},
+        {ScanSpec(), CmdScan},     {PortsSpec(), CmdPorts},       {ProduceSpec(), CmdProduce},
+        {LedgerSpec(), CmdLedger}, {DisplaysSpec(), CmdDisplays},
+    };
+    std::vector<Subcommand> rows;
+    for (const auto& [spec, handler] : commands)
+      rows.push_back({spec.name, handler, &spec, UsageLines(spec)});
+    return rows;
+  }();
   return table;
 }
 
@@ -49,6 +52,12 @@ const Subcommand* FindSubcommand(const std::string& name) {
   for (const Subcommand& sub : Subcommands())
     if (name == sub.name) return &sub;
   return nullptr;
+}
+
+bool TakesValueBeforeCommand(const std::string& arg) {
+  std::vector<CommandSpec> specs;
+  for (const Subcommand& sub : Subcommands()) specs.push_back(*sub.spec);
+  return TakesValue(specs, arg);
 }
 
 std::string UsageText() {
@@ -61,7 +70,8 @@ std::string UsageText() {
       "Inputs: .edd, raw binary (also /sys/class/drm/*/edid), hex text, C arrays, xxd dumps, and\n"
       "display:NAME, the EDID of a connected display (display: alone: the one connected display).\n"
       "Every command takes -h/--help, -q (no progress or notes) and -- (only operands after it); a file\n"
-      "operand of - is stdin or stdout; options may also stand before the command (vexmora-cli -q read).\n"
+      "operand of - is stdin or stdout; options may also stand before the command (vexmora-cli -q read),\n"
+      "and a value may follow its option as a word or after = (--port=2 is --port 2).\n"
       "Data goes to stdout, messages to stderr.\n"
       "vexmora-cli --version prints the version.\n"
       "Exit: 0 ok, 1 difference or fault found, box not ready or nothing to write, 2 bad usage or "

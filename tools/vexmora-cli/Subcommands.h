@@ -1,6 +1,7 @@
-// The one table of vexmora-cli's subcommands: what runs each, and its lines of
-// the usage text. The usage, the help, the tests of the tool's conventions and
-// the documentation check all follow it, so a new subcommand joins every one.
+// The one table of vexmora-cli's commands. The tool's usage, each command's
+// help, the tests of the tool's conventions and the documentation check all
+// follow it and the commands' declarations, so a new command or option joins
+// every one.
 #pragma once
 
 #include <ostream>
@@ -16,13 +17,16 @@ using Handler = int (*)(const Args&, std::ostream&, std::ostream&);
 struct Subcommand {
   const char* name;
   Handler handler;
-  const char* usage;  // its lines of the usage text, each "  NAME ARGS  what it does\n"
+  const CommandSpec* spec;
+  std::string usage;  // its lines of the tool's usage, the first "  NAME ..."
 };
 
 const std::vector<Subcommand>& Subcommands();
-// nullptr for a name that is no subcommand.
+// nullptr for a name that is no command.
 const Subcommand* FindSubcommand(const std::string& name);
-// The whole usage text: a line or two per subcommand, then what they share.
+// The whole usage text: a line or two per command, then what they share.
 std::string UsageText();
+// Whether `arg`, standing before the command, takes the next word as its value.
+bool TakesValueBeforeCommand(const std::string& arg);
 
 }  // namespace edidcli

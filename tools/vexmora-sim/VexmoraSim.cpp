@@ -20,9 +20,9 @@
 #include <iterator>
 
 #include "BoxProtocol.h"
-#include "EdidData.h"
-#include "EdidFrame.h"
-#include "EdidImport.h"
+#include "io/ImageFile.h"
+#include "io/Import.h"
+#include "model/Frame.h"
 
 namespace {
 

@@ -1,7 +1,0 @@
-#include "EdidSummary.h"
-
-namespace edid {
-
-std::string Summarize(const Bytes& image) { return FormatFields(DecodeFields(image)); }
-
-}  // namespace edid

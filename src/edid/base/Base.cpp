@@ -1,0 +1,680 @@
+#include "base/Base.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/private/Text.h"
+#include "timings/Timings.h"
+
+namespace edid {
+
+namespace {
+
+// Descriptor text: up to 13 characters, ended by a line feed, padded with
+// spaces.
+std::string DescriptorText(const std::uint8_t* descriptor, bool bRaw = false) {
+  std::string text;
+  for (int i = 5; i < 18 && descriptor[i] != 0x0A; ++i) {
+    const char c = static_cast<char>(descriptor[i]);
+    text += (bRaw || (c >= 0x20 && c < 0x7F)) ? c : '.';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// All 18 bytes zero: a slot left empty rather than filled with the dummy
+// descriptor.
+bool IsEmpty(const std::uint8_t* d) {
+  for (int i = 0; i < 18; ++i)
+    if (d[i]) return false;
+  return true;
+}
+
+const char* DisplayDescriptorKind(int tag) {
+  switch (tag) {
+    case 0xFF:
+      return "serialText";
+    case 0xFE:
+      return "text";
+    case 0xFD:
+      return "rangeLimits";
+    case 0xFC:
+      return "productName";
+    case 0xFB:
+      return "colourPoint";
+    case 0xFA:
+      return "standardTimings";
+    case 0xF9:
+      return "colourManagement";
+    case 0xF8:
+      return "cvtCodes";
+    case 0xF7:
+      return "establishedTimingsIII";
+    case 0x10:
+      return "dummy";
+    default:
+      return tag < 0x10 ? "manufacturer" : "reserved";
+  }
+}
+
+const char* DisplayDescriptorTitle(int tag) {
+  switch (tag) {
+    case 0xFF:
+      return "Serial number text";
+    case 0xFE:
+      return "ASCII text";
+    case 0xFD:
+      return "Range limits";
+    case 0xFC:
+      return "Product name";
+    case 0xFB:
+      return "Colour point";
+    case 0xFA:
+      return "Standard timing identifiers";
+    case 0xF9:
+      return "Colour management data";
+    case 0xF8:
+      return "CVT 3-byte codes";
+    case 0xF7:
+      return "Established timings III";
+    case 0x10:
+      return "Dummy";
+    default:
+      return tag < 0x10 ? "Manufacturer-specific" : "Reserved";
+  }
+}
+
+}  // namespace
+
+std::optional<DetailedTiming> DecodeTiming(const std::uint8_t* d) {
+  const std::optional<Timing> timing = DecodeDescriptor(d);
+  if (!timing) return std::nullopt;
+  DetailedTiming t;
+  t.hActive = timing->hActive;
+  t.vActive = timing->FrameHeight();
+  t.interlaced = timing->interlaced;
+  t.pixelClockMHz = timing->pixelClockKHz / 1000.0;
+  t.refreshHz = timing->RefreshHz();
+  return t;
+}
+
+BaseInfo DecodeBase(const std::uint8_t* b) {
+  BaseInfo info;
+  const unsigned id = (b[8] << 8) | b[9];
+  for (int shift : {10, 5, 0}) {
+    const unsigned letter = (id >> shift) & 0x1F;
+    // 1 is A; codes past Z read as the characters that follow it ("MS_").
+    info.manufacturer += static_cast<char>('@' + letter);
+  }
+  info.productCode = b[10] | (b[11] << 8);
+  info.serialNumber = b[12] | (b[13] << 8) | (b[14] << 16) | (static_cast<std::uint32_t>(b[15]) << 24);
+  info.week = b[16];
+  info.year = 1990 + b[17];
+  info.version = b[18];
+  info.revision = b[19];
+  info.digital = (b[20] & 0x80) != 0;
+  info.srgbDefault = (b[24] & 0x04) != 0;
+  info.continuousFrequency = (b[24] & 0x01) != 0;
+  info.extensionCount = b[126];
+  if (b[21] && b[22]) info.screenSizeCm = std::make_pair(int{b[21]}, int{b[22]});
+  if (b[23] != 0xFF) info.gamma = (b[23] + 100) / 100.0;
+  // Ten bits each: the high eight in their own byte, the low two packed into
+  // bytes 25 and 26.
+  auto chroma = [b](int high, int low, int shift) {
+    return ((b[high] << 2) | ((b[low] >> shift) & 3)) / 1024.0;
+  };
+  info.chromaticity = {chroma(27, 25, 6), chroma(28, 25, 4), chroma(29, 25, 2), chroma(30, 25, 0),
+                       chroma(31, 26, 6), chroma(32, 26, 4), chroma(33, 26, 2), chroma(34, 26, 0)};
+  for (const EstablishedMode& e : EstablishedTimings())
+    if (b[e.byte] & (1 << e.bit)) info.established.push_back(e);
+  info.manufacturerTimings = b[37] & 0x7F;
+  for (int at = 38; at < 54; at += 2)
+    if (auto st = DecodeStandardTiming(b + at, info.version, info.revision)) {
+      st->offset = at;
+      info.standardTimings.push_back(*st);
+    }
+  for (int k = 0; k < 4; ++k) {
+    const int at = 54 + 18 * k;
+    const std::uint8_t* d = b + at;
+    DescriptorSlot slot{k + 1, at, -1, "detailedTiming"};
+    if (const std::optional<Timing> timing = DecodeDescriptor(d)) {
+      if (k == 0) info.preferred = DecodeTiming(d);
+      info.detailedTimings.push_back({k + 1, at, *timing, d[17], info.digital});
+      info.descriptors.push_back(slot);
+      continue;
+    }
+    slot.tag = d[3];
+    slot.kind = IsEmpty(d) ? "empty" : (d[0] || d[1]) ? "invalid" : DisplayDescriptorKind(d[3]);
+    info.descriptors.push_back(slot);
+    if (slot.kind == "invalid") continue;
+    if (d[3] == 0xFC && info.monitorName.empty()) {
+      info.monitorName = DescriptorText(d);
+      info.monitorNameBytes = DescriptorText(d, true);
+    }
+    if (d[3] == 0xFF && info.serialText.empty()) {
+      info.serialText = DescriptorText(d);
+      info.serialTextBytes = DescriptorText(d, true);
+    }
+    if (d[3] == 0xFD && !info.rangeLimits) {
+      info.rangeLimits = DecodeRangeLimits(d, info.revision);
+      info.rangeLimits->offset = at;
+    }
+    if (d[3] == 0xF7)
+      for (EstablishedMode e : EstablishedTimingsIII())
+        if (d[e.byte] & (1 << e.bit)) {
+          e.byte += at;
+          info.establishedIII.push_back(e);
+        }
+    if (d[3] == 0xFA)
+      for (int k = 0; k < 6; ++k)
+        if (auto st = DecodeStandardTiming(d + 5 + 2 * k, info.version, info.revision)) {
+          st->offset = at + 5 + 2 * k;
+          info.standardTimingIds.push_back(*st);
+        }
+    if (d[3] == 0xF8)
+      for (int k = 0; k < 4; ++k)
+        for (const StandardTiming& m : DecodeCvtCode(d + 6 + 3 * k, at + 6 + 3 * k))
+          info.cvtCodes.push_back(m);
+  }
+  return info;
+}
+
+std::optional<int> BaseInfo::FreeDescriptor() const {
+  for (const DescriptorSlot& d : descriptors)
+    if (d.slot > 1 && d.Free()) return d.offset;
+  return std::nullopt;
+}
+
+std::string BaseFieldName(int i) {
+  struct Range {
+    int first, last;
+    const char* name;
+  };
+  static const Range kRanges[] = {
+      {0, 7, "header"},
+      {8, 9, "manufacturer ID"},
+      {10, 11, "product code"},
+      {12, 15, "serial number"},
+      {16, 16, "week"},
+      {17, 17, "year"},
+      {18, 18, "version"},
+      {19, 19, "revision"},
+      {20, 20, "video input"},
+      {21, 21, "horizontal size"},
+      {22, 22, "vertical size"},
+      {23, 23, "gamma"},
+      {24, 24, "features"},
+      {25, 34, "colour characteristics"},
+      {35, 37, "established timings"},
+      {38, 53, "standard timings"},
+      {54, 71, "descriptor 1"},
+      {72, 89, "descriptor 2"},
+      {90, 107, "descriptor 3"},
+      {108, 125, "descriptor 4"},
+      {126, 126, "extension count"},
+      {127, 127, "checksum"},
+  };
+  for (const Range& r : kRanges)
+    if (i >= r.first && i <= r.last) return r.name;
+  return "?";
+}
+
+}  // namespace edid
+
+namespace edid {
+
+namespace {
+
+void Add(DecodedSection& section, std::string name, std::string value, int offset, int length) {
+  section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
+}
+
+std::string InputText(const std::uint8_t* b) {
+  const int v = b[20];
+  if (!(v & 0x80)) {
+    static const char* const kLevels[] = {"0.700/0.300 V", "0.714/0.286 V", "1.000/0.400 V", "0.700/0.000 V"};
+    std::string text = std::string("analog, ") + kLevels[(v >> 5) & 3];
+    if (v & 0x10) text += ", blank-to-black setup";
+    if (v & 0x08) text += ", separate sync";
+    if (v & 0x04) text += ", composite sync";
+    if (v & 0x02) text += ", sync on green";
+    if (v & 0x01) text += ", serrated vsync";
+    return text;
+  }
+  if (b[18] != 1 || b[19] < 4) return std::string("digital") + ((v & 1) ? ", DFP 1.x compatible" : "");
+  static const char* const kDepth[] = {"colour depth undefined", "6 bits per colour",    "8 bits per colour",
+                                       "10 bits per colour",     "12 bits per colour",   "14 bits per colour",
+                                       "16 bits per colour",     "reserved colour depth"};
+  static const char* const kInterface[] = {"interface undefined", "DVI", "HDMI-a", "HDMI-b", "MDDI",
+                                           "DisplayPort"};
+  const int iface = v & 0x0F;
+  return std::string("digital, ") + kDepth[(v >> 4) & 7] + ", " +
+         (iface < 6 ? kInterface[iface] : "reserved interface");
+}
+
+std::string SizeText(const std::uint8_t* b, int revision) {
+  if (b[21] && b[22]) return Format("%d x %d cm", b[21], b[22]);
+  if (revision >= 4 && b[21]) return Format("landscape, aspect ratio %.2f", (b[21] + 99) / 100.0);
+  if (revision >= 4 && b[22]) return Format("portrait, aspect ratio %.2f", 100.0 / (b[22] + 99));
+  return "undefined";
+}
+
+std::string FeaturesText(const std::uint8_t* b, bool digital, int revision) {
+  const int f = b[24];
+  std::string text;
+  auto add = [&text](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+  if (f & 0x80) add("DPMS standby");
+  if (f & 0x40) add("DPMS suspend");
+  if (f & 0x20) add("DPMS active-off");
+  const int type = (f >> 3) & 3;
+  if (digital && revision >= 4) {
+    static const char* const kEncodings[] = {"RGB 4:4:4", "RGB 4:4:4 + YCbCr 4:4:4",
+                                             "RGB 4:4:4 + YCbCr 4:2:2",
+                                             "RGB 4:4:4 + YCbCr 4:4:4 + YCbCr 4:2:2"};
+    add(kEncodings[type]);
+  } else {
+    static const char* const kTypes[] = {"monochrome or grayscale", "RGB colour", "non-RGB colour",
+                                         "colour type undefined"};
+    add(kTypes[type]);
+  }
+  if (f & 0x04) add("sRGB default colour space");
+  add((f & 0x02) ? (revision >= 4 ? "preferred timing is native" : "first detailed timing is preferred")
+                 : "no preferred-timing flag");
+  if (f & 0x01) add(revision >= 4 ? "continuous frequency" : "GTF supported");
+  return text;
+}
+
+void AddTimingDescriptor(const std::uint8_t* d, int at, int slot, bool digital, DecodedSection& section) {
+  const std::optional<Timing> timing = DecodeDescriptor(d);
+  Add(section, "Timing", DescribeTimingSlot({slot, at, *timing, d[17], digital}), at, 18);
+}
+
+void AddDisplayDescriptor(const std::uint8_t* b, int at, int version, int revision, DecodedSection& section) {
+  const std::uint8_t* d = b + at;
+  if (IsEmpty(d)) {
+    Add(section, "Data", "all zero", at, 18);
+    return;
+  }
+  switch (d[3]) {
+    case 0xFF:
+      Add(section, "Serial string", DescriptorText(d), at + 5, 13);
+      break;
+    case 0xFE:
+      Add(section, "Text", DescriptorText(d), at + 5, 13);
+      break;
+    case 0xFC:
+      Add(section, "Monitor name", DescriptorText(d), at + 5, 13);
+      break;
+    case 0xFD: {
+      const RangeLimits r = DecodeRangeLimits(d, revision);
+      Add(section, "Vertical rate", Format("%d-%d Hz", r.minVHz, r.maxVHz), at + 5, 2);
+      Add(section, "Horizontal rate", Format("%d-%d kHz", r.minHKHz, r.maxHKHz), at + 7, 2);
+      Add(section, "Max pixel clock",
+          r.maxPixelClockMHz > 0 ? Format("%g MHz", r.maxPixelClockMHz) : "not given", at + 9, 1);
+      Add(section, "Kind", r.kind, at + 10, 1);
+      if (d[10] == 0x02)
+        Add(section, "Secondary GTF",
+            Format("start %d kHz, C %.1f, M %d, K %d, J %.1f", d[12] * 2, d[13] / 2.0, d[14] | (d[15] << 8),
+                   d[16], d[17] / 2.0),
+            at + 12, 6);
+      if (d[10] == 0x04) {
+        const int maxWidth = d[13] ? 8 * (d[13] | ((d[12] & 3) << 8)) : 0;
+        std::string ratios;
+        static const char* const kRatios[] = {"4:3", "16:9", "16:10", "5:4", "15:9"};
+        for (int k = 0; k < 5; ++k)
+          if (d[14] & (0x80 >> k)) ratios += std::string(ratios.empty() ? "" : " ") + kRatios[k];
+        Add(section, "CVT",
+            Format("version %d.%d, max width %s, aspect ratios %s, preferred %s", d[11] >> 4, d[11] & 15,
+                   maxWidth ? std::to_string(maxWidth).c_str() : "unlimited", ratios.c_str(),
+                   kRatios[std::min(d[15] >> 5, 4)]),
+            at + 11, 7);
+      }
+      break;
+    }
+    case 0xFB:
+      for (int k = 0; k < 2; ++k) {
+        const std::uint8_t* w = d + 5 + 5 * k;
+        if (!w[0]) continue;
+        const double x = ((w[2] << 2) | ((w[1] >> 2) & 3)) / 1024.0;
+        const double y = ((w[3] << 2) | (w[1] & 3)) / 1024.0;
+        Add(section, Format("White point %d", w[0]),
+            Format("%.4f, %.4f, gamma %s", x, y,
+                   w[4] == 0xFF ? "in extension" : Format("%.2f", (w[4] + 100) / 100.0).c_str()),
+            at + 5 + 5 * k, 5);
+      }
+      break;
+    case 0xFA:
+      for (int k = 0; k < 6; ++k)
+        if (auto st = DecodeStandardTiming(d + 5 + 2 * k, version, revision))
+          Add(section, Format("Standard timing %d", k + 1), ModeText(st->mode) + " (" + st->origin + ")",
+              at + 5 + 2 * k, 2);
+      break;
+    case 0xF8:
+      for (int k = 0; k < 4; ++k) {
+        const std::optional<CvtCodeFields> c = ReadCvtCode(d + 6 + 3 * k);
+        if (!c) continue;
+        static const int kRates[] = {50, 60, 75, 85};
+        std::string rates;
+        for (int r = 0; r < 4; ++r)
+          if (c->rates & (0x10 >> r)) rates += Format("%s%d", rates.empty() ? "" : ", ", kRates[r]);
+        if (c->rates & 0x01) rates += std::string(rates.empty() ? "" : ", ") + "60 RB";
+        Add(section, Format("CVT code %d", k + 1),
+            Format("%dx%d, %s Hz, preferred %d Hz", c->width, c->lines, rates.c_str(), c->preferredHz),
+            at + 6 + 3 * k, 3);
+      }
+      break;
+    case 0xF7:
+      for (const EstablishedMode& e : EstablishedTimingsIII())
+        if (d[e.byte] & (1 << e.bit)) Add(section, e.origin, ModeText(e.mode), at + e.byte, 1);
+      break;
+    case 0x10:
+      Add(section, "Dummy", "no data", at, 18);
+      break;
+    default:
+      Add(section, "Data", Format("tag 0x%02x", d[3]), at, 18);
+  }
+}
+
+}  // namespace
+
+std::string ModeText(const VideoMode& m) {
+  return Format("%dx%d%s @ %d Hz", m.hActive, m.vActive, m.interlaced ? "i" : "", m.refreshHz);
+}
+
+std::optional<CvtCodeFields> ReadCvtCode(const std::uint8_t* c) {
+  if (!c[0] && !c[1] && !c[2]) return std::nullopt;
+  CvtCodeFields f;
+  f.lines = ((c[0] | ((c[1] >> 4) << 8)) + 1) * 2;
+  static const int kNum[] = {4, 16, 16, 15};
+  static const int kDen[] = {3, 9, 10, 9};
+  const int ratio = (c[1] >> 2) & 3;
+  f.width = 8 * ((f.lines * kNum[ratio] / kDen[ratio]) / 8);
+  f.rates = static_cast<std::uint8_t>(c[2] & 0x1F);
+  static const int kPreferred[] = {50, 60, 75, 85};
+  f.preferredHz = kPreferred[(c[2] >> 5) & 3];
+  return f;
+}
+
+namespace {
+
+// Each rate a CVT 3-byte code marks, with its bit in byte 2: 50, 60, 75 and
+// 85 Hz, then 60 Hz reduced blanking.
+template <typename Fn>
+void ForEachCvtRate(const std::uint8_t* c, int at, Fn fn) {
+  const std::optional<CvtCodeFields> code = ReadCvtCode(c);
+  if (!code) return;
+  static const int kRates[] = {50, 60, 75, 85, 60};
+  for (int r = 0; r < 5; ++r) {
+    const std::uint8_t bit = static_cast<std::uint8_t>(0x10 >> r);
+    if (!(code->rates & bit)) continue;
+    const bool rb = r == 4;
+    const std::optional<Timing> t = CalculateCvt(code->width, code->lines, kRates[r], false,
+                                                 rb ? TimingStandard::CvtRb : TimingStandard::Cvt);
+    if (!t) continue;
+    StandardTiming st{at, ModeOf(*t), rb ? "CVT RB" : "CVT"};
+    st.mode.refreshHz = kRates[r];
+    fn(bit, st);
+  }
+}
+
+// Whether the preferred rate (bits 6 and 5: 50, 60, 75, 85 Hz) is among the
+// marked ones; 60 Hz counts in either blanking.
+constexpr std::uint8_t kPreferredBit[] = {0x10, 0x08, 0x04, 0x02};
+bool PreferredMarked(std::uint8_t rates) {
+  const int p = rates >> 5 & 3;
+  return (rates & kPreferredBit[p]) || (p == 1 && (rates & 0x01));
+}
+
+}  // namespace
+
+std::vector<StandardTiming> DecodeCvtCode(const std::uint8_t* c, int at) {
+  std::vector<StandardTiming> modes;
+  ForEachCvtRate(c, at, [&](std::uint8_t, const StandardTiming& st) { modes.push_back(st); });
+  return modes;
+}
+
+std::optional<CvtCode> TrimCvtCode(const CvtCode& code,
+                                   const std::function<bool(const StandardTiming&)>& drop) {
+  CvtCode out = code;
+  ForEachCvtRate(code.data(), 0, [&](std::uint8_t bit, const StandardTiming& st) {
+    if (drop(st)) out[2] = static_cast<std::uint8_t>(out[2] & ~bit);
+  });
+  if (!(out[2] & 0x1F)) return std::nullopt;
+  // A preferred rate that went names the fastest rate left instead.
+  if (PreferredMarked(code[2]) && !PreferredMarked(out[2])) {
+    int p = 3;
+    while (p > 0 && !(out[2] & kPreferredBit[p])) --p;
+    if (!(out[2] & kPreferredBit[p])) p = 1;  // only 60 Hz reduced blanking is left
+    out[2] = static_cast<std::uint8_t>((out[2] & 0x9F) | p << 5);
+  }
+  return out;
+}
+
+std::optional<StandardTiming> DecodeStandardTiming(const std::uint8_t* p, int version, int revision) {
+  // 01 01 marks an unused pair; a first byte of 00 or 01 (a width of 248 or
+  // 256) is no mode either, only a misspelt mark.
+  if (p[0] <= 0x01) return std::nullopt;
+  StandardTiming st;
+  const int width = (p[0] + 31) * 8;
+  int height = 0;
+  switch (p[1] >> 6) {
+    case 0:
+      height = (version == 1 && revision < 3) ? width : width * 10 / 16;
+      break;
+    case 1:
+      height = width * 3 / 4;
+      break;
+    case 2:
+      height = width * 4 / 5;
+      break;
+    default:
+      height = width * 9 / 16;
+  }
+  const int hz = (p[1] & 0x3F) + 60;
+  // The DMT list gives most of its modes a two-byte code, and the code
+  // decides: 61 4C is 1024x768 at 70 Hz though its rate bits say 72. Aspect
+  // code 0 means 1:1 before EDID 1.3, so those codes need 1.3 on.
+  const DmtMode* coded = (p[1] >> 6) || version > 1 || revision >= 3 ? FindDmtByCode(p[0], p[1]) : nullptr;
+  if (coded) {
+    st.mode = ModeOf(coded->ToTiming());
+    st.origin = Format("DMT 0x%02X", coded->id);
+    return st;
+  }
+  // A DMT mode without a code (the reduced-blanking ones) is no standard
+  // timing: a 1.4 EDID implies CVT for the rest, earlier ones GTF.
+  const bool cvt = version == 1 && revision >= 4;
+  const std::optional<Timing> t =
+      cvt ? CalculateCvt(width, height, hz, false) : CalculateGtf(width, height, hz, false);
+  if (t) st.mode = ModeOf(*t);
+  st.mode.hActive = width;
+  st.mode.vActive = height;
+  st.origin = cvt ? "CVT" : "GTF";
+  st.mode.refreshHz = hz;
+  return st;
+}
+
+VideoMode ModeOf(const Timing& t) {
+  VideoMode m;
+  m.hActive = t.hActive;
+  m.vActive = t.FrameHeight();
+  m.interlaced = t.interlaced;
+  m.refreshHz = static_cast<int>(std::lround(t.RefreshHz()));
+  m.pixelClockKHz = t.pixelClockKHz;
+  m.hTotal = t.HTotal();
+  m.vTotal = static_cast<int>(std::lround(t.VTotal() * (t.interlaced ? 2 : 1)));
+  return m;
+}
+
+std::string DescribeTimingSlot(const TimingSlot& s) {
+  const Timing& t = s.timing;
+  const int kind = (s.flags >> 3) & 3;
+  // Separate sync has both polarities; digital composite its H one (bit 1);
+  // a digital input with the analog-composite code 00 means a panel driven
+  // by data enable alone, with both syncs negative.
+  const bool deOnly = kind == 0 && s.digitalInput;
+  auto pol = [&](bool positive, bool vertical) {
+    if (kind == 3 || (kind == 2 && !vertical)) return positive ? " +" : " -";
+    return deOnly ? " -" : "";
+  };
+  std::string sync;
+  switch (kind) {
+    case 0:
+      sync = deOnly ? ", DE timing only" : ", analog composite";
+      break;
+    case 1:
+      sync = ", bipolar analog composite";
+      break;
+    case 2:
+      sync = ", digital composite";
+      break;
+    default:
+      break;
+  }
+  return Format("%dx%d%s @ %.3f Hz, %.3f MHz, H %d %d %d%s%s, V %d %d %d%s%s, %dx%d mm%s", t.hActive,
+                t.FrameHeight(), t.interlaced ? "i" : "", t.RefreshHz(), t.pixelClockKHz / 1000.0, t.hFront,
+                t.hSync, t.hBack, pol(t.hSyncPositive, false),
+                t.hBorder ? Format(" border %d", t.hBorder).c_str() : "", t.vFront, t.vSync, t.vBack,
+                pol(t.vSyncPositive, true), t.vBorder ? Format(" border %d", t.vBorder).c_str() : "",
+                t.hImageMm, t.vImageMm, sync.c_str());
+}
+
+RangeLimits DecodeRangeLimits(const std::uint8_t* d, int revision) {
+  RangeLimits r;
+  // 1.4 lets the flags add 255 to a rate, for rates past 255.
+  const int f = revision >= 4 ? d[4] : 0;
+  r.minVHz = d[5] + ((f & 3) == 3 ? 255 : 0);
+  r.maxVHz = d[6] + ((f & 2) ? 255 : 0);
+  r.minHKHz = d[7] + ((f & 0x0C) == 0x0C ? 255 : 0);
+  r.maxHKHz = d[8] + ((f & 0x08) ? 255 : 0);
+  r.maxPixelClockMHz = d[9] * 10;
+  switch (d[10]) {
+    case 0x00:
+      r.kind = "default GTF";
+      break;
+    case 0x01:
+      r.kind = "bare limits";
+      break;
+    case 0x02:
+      r.kind = "secondary GTF";
+      break;
+    case 0x04:
+      r.kind = "CVT";
+      // CVT refines the clock in steps of 0.25 MHz below the 10 MHz one.
+      if (r.maxPixelClockMHz > 0) r.maxPixelClockMHz -= (d[12] >> 2) * 0.25;
+      break;
+    default:
+      r.kind = Format("reserved 0x%02x", d[10]);
+  }
+  return r;
+}
+
+void DecodeBaseFields(const std::uint8_t* b, DecodedBlock& out) {
+  const BaseInfo base = DecodeBase(b);
+  out.kind = BlockKind::Base;
+  out.title = Format("Block 0: base EDID %d.%d", base.version, base.revision);
+
+  DecodedSection header{"Header", 0, 8, {}};
+  Add(header, "Pattern", HasHeaderPattern(b) ? "00 ff ff ff ff ff ff 00" : "not the EDID header", 0, 8);
+  out.sections.push_back(std::move(header));
+
+  DecodedSection id{"Identity", 8, 12, {}};
+  Add(id, "Manufacturer", base.manufacturer, 8, 2);
+  Add(id, "Product code", Format("%04X (%u)", base.productCode, base.productCode), 10, 2);
+  Add(id, "Serial number", std::to_string(base.serialNumber), 12, 4);
+  Add(id, "Made",
+      base.week == 0xFF ? Format("model year %d", base.year)
+      : base.week == 0  ? std::to_string(base.year)
+                        : Format("week %d of %d", base.week, base.year),
+      16, 2);
+  Add(id, "Version", Format("%d.%d", base.version, base.revision), 18, 2);
+  out.sections.push_back(std::move(id));
+
+  DecodedSection basic{"Basic display parameters", 20, 5, {}};
+  Add(basic, "Video input", InputText(b), 20, 1);
+  Add(basic, "Screen size", SizeText(b, base.revision), 21, 2);
+  Add(basic, "Gamma", base.gamma ? Format("%.2f", *base.gamma) : "given in an extension", 23, 1);
+  Add(basic, "Features", FeaturesText(b, base.digital, base.revision), 24, 1);
+  out.sections.push_back(std::move(basic));
+
+  DecodedSection chroma{"Chromaticity", 25, 10, {}};
+  const Chromaticity& c = base.chromaticity;
+  Add(chroma, "Red", Format("%.4f, %.4f", c.redX, c.redY), 27, 2);
+  Add(chroma, "Green", Format("%.4f, %.4f", c.greenX, c.greenY), 29, 2);
+  Add(chroma, "Blue", Format("%.4f, %.4f", c.blueX, c.blueY), 31, 2);
+  Add(chroma, "White", Format("%.4f, %.4f", c.whiteX, c.whiteY), 33, 2);
+  out.sections.push_back(std::move(chroma));
+
+  DecodedSection est{"Established timings", 35, 3, {}};
+  for (const EstablishedMode& e : base.established) Add(est, e.origin, ModeText(e.mode), e.byte, 1);
+  if (base.manufacturerTimings) Add(est, "Manufacturer's", Format("0x%02x", base.manufacturerTimings), 37, 1);
+  if (est.fields.empty()) Add(est, "Modes", "none", 35, 3);
+  out.sections.push_back(std::move(est));
+
+  DecodedSection standard{"Standard timings", 38, 16, {}};
+  for (const StandardTiming& st : base.standardTimings)
+    Add(standard, Format("Standard timing %d", (st.offset - 38) / 2 + 1),
+        ModeText(st.mode) + " (" + st.origin + ")", st.offset, 2);
+  if (standard.fields.empty()) Add(standard, "Modes", "none", 38, 16);
+  out.sections.push_back(std::move(standard));
+
+  for (const DescriptorSlot& slot : base.descriptors) {
+    DecodedSection section{Format("Descriptor %d: %s", slot.slot,
+                                  slot.tag < 0             ? "Detailed timing"
+                                  : slot.kind == "empty"   ? "Empty"
+                                  : slot.kind == "invalid" ? "Invalid data"
+                                                           : DisplayDescriptorTitle(slot.tag)),
+                           slot.offset,
+                           18,
+                           {}};
+    if (slot.tag < 0) {
+      AddTimingDescriptor(b + slot.offset, slot.offset, slot.slot, base.digital, section);
+    } else if (slot.kind == "invalid") {
+      const std::uint8_t* d = b + slot.offset;
+      Add(section, "Pixel clock", Format("%.2f MHz, under 10 MHz: no timing", (d[0] | (d[1] << 8)) / 100.0),
+          slot.offset, 2);
+    } else
+      AddDisplayDescriptor(b, slot.offset, base.version, base.revision, section);
+    out.sections.push_back(std::move(section));
+  }
+
+  DecodedSection tail{"Extensions and checksum", 126, 2, {}};
+  Add(tail, "Extension count", std::to_string(base.extensionCount), 126, 1);
+  Add(tail, "Checksum", ChecksumVerdict(b), 127, 1);
+  out.sections.push_back(std::move(tail));
+}
+
+void CheckBase(const std::uint8_t* b, int index, std::vector<CheckFinding>& findings) {
+  const BaseInfo base = DecodeBase(b);
+  const bool flag = (b[24] & 0x02) != 0;
+  const bool firstIsTiming = !base.detailedTimings.empty() && base.detailedTimings.front().slot == 1;
+  if (base.version == 1 && base.revision == 3 && !flag)
+    findings.push_back(Fault(index, Severity::NotConformant,
+                             "the preferred-timing flag (byte 24 bit 1) is clear; EDID 1.3 requires it",
+                             "preferred-flag", 24, 1));
+  else if (flag && !firstIsTiming)
+    findings.push_back(Fault(index, Severity::NotConformant,
+                             "the preferred-timing flag is set, but descriptor 1 is no detailed timing",
+                             "preferred-flag", 24, 1));
+  else
+    findings.push_back(Passed(
+        index,
+        firstIsTiming ? "descriptor 1 holds the preferred timing" : "no preferred timing, none claimed",
+        "preferred-flag", 24, 1));
+  for (const DescriptorSlot& slot : base.descriptors) {
+    if (slot.tag != 0xFC && slot.tag != 0xFF && slot.tag != 0xFE) continue;
+    const std::uint8_t* d = b + slot.offset;
+    // Text fills the 13 bytes, or ends with 0x0A and is padded with 0x20.
+    int end = 5;
+    while (end < 18 && d[end] != 0x0A) ++end;
+    bool sound = true;
+    for (int i = end + 1; i < 18; ++i) sound = sound && d[i] == 0x20;
+    if (end == 18 && d[17] == 0x20) sound = false;  // padded, but never ended
+    const std::string what = Format("descriptor %d (%s)", slot.slot, DisplayDescriptorTitle(slot.tag));
+    findings.push_back(
+        sound ? Passed(index, what + ": text ended and padded", "descriptor-text", slot.offset + 5, 13)
+              : Fault(index, Severity::NotConformant, what + ": text not ended by 0x0a and padded with 0x20",
+                      "descriptor-text", slot.offset + 5, 13));
+  }
+}
+
+}  // namespace edid

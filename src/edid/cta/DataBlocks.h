@@ -1,0 +1,163 @@
+// The CTA-861 data blocks in one table keyed by tag, extended tag and OUI
+// (each kind's name and length rule side by side), the readers of the
+// fields that name modes, and for the kinds edits rewrite a typed value with
+// its reader and encoder (VIC lists, the 4:2:0 map, speakers, audio, the
+// HDMI block). Decoding, checks, the mode list and the edits all read a
+// data block through here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "timings/Modes.h"
+
+namespace edid {
+
+// Tags of the data-block collection (bits 7 to 5 of the first byte).
+constexpr int kDbAudio = 1, kDbVideo = 2, kDbVendor = 3, kDbSpeakers = 4, kDbTransfer = 5, kDbExtended = 7;
+// Extended tags (the byte after the tag byte of a tag-7 block).
+constexpr int kExtVideoCapability = 0x00, kExtVendorVideo = 0x01, kExtVesaDisplayDevice = 0x02,
+              kExtColorimetry = 0x05, kExtHdrStatic = 0x06, kExtHdrDynamic = 0x07,
+              kExtVideoFormatPreference = 0x0D, kExtY420Video = 0x0E, kExtY420Map = 0x0F,
+              kExtVendorAudio = 0x11, kExtHdmiAudio = 0x12, kExtRoomConfiguration = 0x13,
+              kExtSpeakerLocation = 0x14, kExtInfoFrame = 0x20, kExtTagEeodb = 0x78,
+              kExtSinkCapability = 0x79;
+constexpr int kOuiHdmi = 0x000C03, kOuiHdmiForum = 0xC45DD8, kOuiAmd = 0x00001A, kOuiHdr10Plus = 0x90848B;
+
+// One kind of data block. A kind with an OUI is matched before the kind of
+// its tag alone.
+struct DataBlockKind {
+  int tag = 0;
+  int extTag = -1;  // -1: not an extended block
+  int oui = -1;     // -1: any
+  const char* name = "";
+  // Payload bytes after the tag byte (the extended tag counts): at least
+  // `minLength`; exactly that when `exact`; a multiple of `step`. Extended
+  // blocks may grow in later revisions, so only their minimum binds.
+  int minLength = 0;
+  bool exact = false;
+  int step = 1;
+  const char* lengthRule = "";  // why a wrong length is wrong
+};
+
+std::span<const DataBlockKind> DataBlockKinds();
+// Null for a tag or extended tag the table lacks.
+const DataBlockKind* FindDataBlockKind(int tag, int extTag, int oui);
+
+// One entry of a video data block. Only VICs 1 to 64 can be native.
+struct VicEntry {
+  int vic = 0;
+  bool native = false;
+  bool operator==(const VicEntry&) const = default;
+};
+
+// A video data block's byte: 129 to 192 are VICs 1 to 64 marked native;
+// from 193 on the byte is the code itself.
+VicEntry VicFromCode(std::uint8_t code);
+std::uint8_t CodeFromVic(const VicEntry& entry);
+
+// The HDMI VICs 1 to 4 are four CTA-861 VICs by other numbers; 0 and null
+// for any other.
+int VicOfHdmiVic(int hdmiVic);
+const VideoMode* FindHdmiVic(int hdmiVic);
+
+// A data block as its bytes: the tag byte, then the payload.
+using DataBlockBytes = std::vector<std::uint8_t>;
+
+int TagOf(const DataBlockBytes& db);
+int ExtTagOf(const DataBlockBytes& db);  // -1 when not extended
+int OuiOf(const DataBlockBytes& db);     // -1 when the block names none
+bool IsHdmiVsdb(const DataBlockBytes& db);
+std::uint8_t TagByte(int tag, std::size_t payload);
+
+// ---- The kinds edits rewrite: a typed value, its reader and its encoder ----
+// Each reader takes a whole block of its kind (tag byte first); each encoder
+// lays the tag byte and length itself, so an edit changes the value and
+// never a byte. Blocks of other kinds are carried as their bytes.
+
+bool IsVideoBlock(const DataBlockBytes& db);
+bool IsY420VideoBlock(const DataBlockBytes& db);
+bool IsY420MapBlock(const DataBlockBytes& db);
+bool IsAudioBlock(const DataBlockBytes& db);
+bool IsSpeakerBlock(const DataBlockBytes& db);
+
+// A video data block's or a YCbCr 4:2:0 video block's VIC list. A list
+// longer than one block holds encodes as several; an empty one as none.
+std::vector<VicEntry> ReadVideoBlock(const DataBlockBytes& db);
+std::vector<DataBlockBytes> EncodeVideoBlocks(const std::vector<VicEntry>& vics);
+std::vector<VicEntry> ReadY420VideoBlock(const DataBlockBytes& db);
+std::vector<DataBlockBytes> EncodeY420VideoBlocks(const std::vector<VicEntry>& vics);
+
+// The YCbCr 4:2:0 capability map: the places in the VIC list (from 0) whose
+// VICs take 4:2:0 too. A map without bitmap bytes claims every VIC.
+struct Y420Map {
+  bool all = false;
+  std::vector<std::size_t> places;  // ascending
+  bool operator==(const Y420Map&) const = default;
+};
+Y420Map ReadY420Map(const DataBlockBytes& db);
+// Nothing for a map with no place set, which as a block would claim them all.
+std::optional<DataBlockBytes> EncodeY420Map(const Y420Map& map);
+
+// A video format preference block's short video references, as their codes
+// in order. Only some name a VIC (PreferredVic); the others name a detailed
+// timing by place or another block's timing and are carried as they are.
+bool IsPreferenceBlock(const DataBlockBytes& db);
+std::vector<std::uint8_t> ReadPreferenceBlock(const DataBlockBytes& db);
+// Nothing for no reference left: an empty block would prefer nothing.
+std::optional<DataBlockBytes> EncodePreferenceBlock(const std::vector<std::uint8_t>& codes);
+// The VIC a reference names (codes 1 to 127 and 193 to 253); 0 for others.
+int PreferredVic(std::uint8_t code);
+
+// The three payload bytes of a speaker allocation data block, the first in
+// bits 0 to 7.
+using SpeakerMask = std::uint32_t;
+SpeakerMask ReadSpeakerBlock(const DataBlockBytes& db);
+DataBlockBytes EncodeSpeakerBlock(SpeakerMask speakers);
+
+// A short audio descriptor. `detail` is its third byte: the bit depths of
+// LPCM, the maximum bit rate in 8 kb/s of formats 2 to 8, else the format's
+// own (the extended type code of format 15 in bits 7 to 3).
+struct ShortAudioDescriptor {
+  int format = 1;  // 1 = LPCM, 15 = extended
+  int channels = 2;
+  std::uint8_t rates = 0;  // bit 0 = 32 kHz ... bit 6 = 192 kHz
+  std::uint8_t detail = 0;
+  bool operator==(const ShortAudioDescriptor&) const = default;
+};
+ShortAudioDescriptor ReadShortAudio(const std::uint8_t* d);
+// Whole descriptors only; a byte or two left at the end is not one.
+std::vector<ShortAudioDescriptor> ReadAudioBlock(const DataBlockBytes& db);
+std::vector<DataBlockBytes> EncodeAudioBlocks(const std::vector<ShortAudioDescriptor>& sads);
+
+// The HDMI vendor-specific block's extended video fields: the HDMI VICs and
+// the 3D fields that name VICs by place. The offsets say where the reader
+// found them in the block.
+struct HdmiVideo {
+  std::size_t flagsAt = 0;  // 3D_present, 3D_Multi_present, image size
+  std::size_t lengthsAt = 0;
+  std::vector<std::uint8_t> hdmiVics;
+  int multi = 0;                                  // 3D_Multi_present
+  std::uint16_t structureAll = 0;                 // 3D_Structure_ALL_15..0
+  std::uint16_t mask = 0;                         // 3D_MASK_15..0
+  std::vector<std::vector<std::uint8_t>> orders;  // 2D_VIC_order entries
+  std::size_t end = 0;                            // first byte after the 3D fields
+};
+
+// The HDMI vendor-specific block: the physical address and the extended
+// video fields typed, the rest (deep colour, TMDS clock, latencies, what
+// follows the 3D fields) carried as the bytes read.
+struct HdmiBlock {
+  std::uint16_t address = 0;
+  std::optional<HdmiVideo> video;  // none without HDMI_Video_present
+  bool videoFault = false;         // HDMI_Video_present, but the fields do not add up
+  DataBlockBytes bytes;
+};
+// Nothing unless the block is an HDMI vendor-specific block.
+std::optional<HdmiBlock> ReadHdmiBlock(const DataBlockBytes& db);
+DataBlockBytes EncodeHdmiBlock(const HdmiBlock& hdmi);
+
+}  // namespace edid

@@ -1,0 +1,587 @@
+#include "displayid/private/DisplayId.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "cta/DataBlocks.h"
+#include "model/private/Text.h"
+
+namespace edid {
+
+namespace {
+
+constexpr int kSectionStart = 1;  // the DisplayID section follows the extension tag
+constexpr int kFirstDataBlock = 5;
+constexpr int kTypeITag = 0x03, kTypeIITag = 0x04, kTypeIIITag = 0x05, kTypeIVTag = 0x06, kTypeVIITag = 0x22,
+              kTypeVIIITag = 0x23, kTypeIXTag = 0x24, kTypeXTag = 0x2A;
+
+int Le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+
+// The 20 bytes of a type I or VII timing: the clock (10 kHz units for type
+// I, 1 kHz for VII) and each count stored less one, little end first.
+Timing DecodeTimingDescriptor(const std::uint8_t* d, int type) {
+  Timing t;
+  const std::uint32_t clock = (d[0] | (d[1] << 8) | (d[2] << 16)) + 1u;
+  t.pixelClockKHz = type == 7 ? clock : clock * 10;
+  t.interlaced = d[3] & 0x10;
+  t.hActive = Le16(d + 4) + 1;
+  const int hBlank = Le16(d + 6) + 1;
+  t.hFront = (Le16(d + 8) & 0x7FFF) + 1;
+  t.hSyncPositive = d[9] & 0x80;
+  t.hSync = Le16(d + 10) + 1;
+  t.hBack = hBlank - t.hFront - t.hSync;
+  t.vActive = Le16(d + 12) + 1;
+  const int vBlank = Le16(d + 14) + 1;
+  t.vFront = (Le16(d + 16) & 0x7FFF) + 1;
+  t.vSyncPositive = d[17] & 0x80;
+  t.vSync = Le16(d + 18) + 1;
+  t.vBack = vBlank - t.vFront - t.vSync;
+  return t;
+}
+
+void Put16(std::uint8_t* p, int value) {
+  p[0] = static_cast<std::uint8_t>(value);
+  p[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// The inverse of DecodeTimingDescriptor, marked preferred, aspect undefined
+// (code 0 is 1:1; 8 is "not defined" in both versions).
+std::vector<std::uint8_t> EncodeTimingDescriptor(const Timing& t, int type) {
+  std::vector<std::uint8_t> d(kDisplayIdTimingSize, 0);
+  const std::uint32_t clock = (type == 7 ? t.pixelClockKHz : (t.pixelClockKHz + 5) / 10) - 1;
+  d[0] = static_cast<std::uint8_t>(clock);
+  d[1] = static_cast<std::uint8_t>(clock >> 8);
+  d[2] = static_cast<std::uint8_t>(clock >> 16);
+  d[3] = static_cast<std::uint8_t>(0x80 | (t.interlaced ? 0x10 : 0) | 0x08);
+  Put16(&d[4], t.hActive - 1);
+  Put16(&d[6], t.HBlank() - 1);
+  Put16(&d[8], (t.hFront - 1) | (t.hSyncPositive ? 0x8000 : 0));
+  Put16(&d[10], t.hSync - 1);
+  Put16(&d[12], t.vActive - 1);
+  Put16(&d[14], t.VBlank() - 1);
+  Put16(&d[16], (t.vFront - 1) | (t.vSyncPositive ? 0x8000 : 0));
+  Put16(&d[18], t.vSync - 1);
+  return d;
+}
+
+int TimingType(int tag) {
+  switch (tag) {
+    case kTypeITag:
+      return 1;
+    case kTypeIITag:
+      return 2;
+    case kTypeIIITag:
+      return 3;
+    case kTypeIVTag:
+      return 4;
+    case kTypeVIITag:
+      return 7;
+    case kTypeVIIITag:
+      return 8;
+    case kTypeIXTag:
+      return 9;
+    case kTypeXTag:
+      return 10;
+    default:
+      return 0;
+  }
+}
+
+// Type II: 11 bytes, the clock in 10 kHz units and the horizontal counts in
+// units of 8 pixels, each stored less one.
+Timing DecodeTypeII(const std::uint8_t* d) {
+  Timing t;
+  t.pixelClockKHz = ((d[0] | (d[1] << 8) | (d[2] << 16)) + 1u) * 10;
+  t.interlaced = d[3] & 0x10;
+  t.hSyncPositive = d[3] & 0x08;
+  t.vSyncPositive = d[3] & 0x04;
+  t.hActive = 8 * ((d[4] | ((d[5] & 0x01) << 8)) + 1);
+  const int hBlank = 8 * ((d[5] >> 1) + 1);
+  t.hFront = 8 * ((d[6] >> 4) + 1);
+  t.hSync = 8 * ((d[6] & 0x0F) + 1);
+  t.hBack = hBlank - t.hFront - t.hSync;
+  t.vActive = (d[7] | ((d[8] & 0x0F) << 8)) + 1;
+  const int vBlank = d[9] + 1;
+  t.vFront = (d[10] >> 4) + 1;
+  t.vSync = (d[10] & 0x0F) + 1;
+  t.vBack = vBlank - t.vFront - t.vSync;
+  return t;
+}
+
+struct Aspect {
+  int h, v;
+};
+constexpr Aspect kAspects[] = {{1, 1}, {5, 4}, {4, 3}, {15, 9}, {16, 9}, {16, 10}, {64, 27}, {256, 135}};
+
+const char* const kStereo[] = {"no 3D stereo", "3D stereo", "3D stereo depends on user action",
+                               "reserved 3D stereo"};
+
+// A formula timing: CVT with standard blanking or reduced blanking v1 or v2.
+// Reduced blanking v3 is not computed: such an entry stays unknown.
+void ByFormula(DisplayIdTiming& e, int formula, int width, int height, int refresh) {
+  static const TimingStandard kFormulas[] = {TimingStandard::Cvt, TimingStandard::CvtRb,
+                                             TimingStandard::CvtRb2};
+  static const char* const kNames[] = {"", "RB", "RBv2", "RBv3"};
+  e.code = "CVT";
+  if (formula > 0 && formula < 4) e.notes.push_back(kNames[formula]);
+  const std::optional<Timing> t =
+      formula < 3 ? CalculateCvt(width, height, refresh, e.timing.interlaced, kFormulas[formula])
+                  : std::nullopt;
+  e.known = t.has_value();
+  e.timing = t.value_or(Timing{});
+  if (!e.known) {
+    // What the entry names, for the text decode.
+    e.timing.hActive = width;
+    e.timing.vActive = height;
+  }
+}
+
+std::string AspectNote(int width, int height) {
+  for (const Aspect& a : kAspects)
+    if (width * a.v == height * a.h) return Format("aspect %d:%d", a.h, a.v);
+  return Format("aspect %dx%d", width, height);
+}
+
+// A VIC's timing: the CTA-861 table's where it lists the porches, else the
+// totals and clock of the VIC table with all blanking behind the picture,
+// which keeps the rates right.
+std::optional<Timing> VicTiming(int vic) {
+  for (const CtaTiming& c : CtaTimings())
+    if (c.vic == vic) return c.ToTiming();
+  const VideoMode* m = FindVic(vic);
+  if (!m) return std::nullopt;
+  Timing t;
+  const int fields = m->interlaced ? 2 : 1;
+  t.pixelClockKHz = m->pixelClockKHz;
+  t.interlaced = m->interlaced;
+  t.hActive = m->hActive;
+  t.hBack = m->hTotal - m->hActive;
+  t.vActive = m->vActive / fields;
+  t.vBack = (m->vTotal - m->vActive) / fields;
+  return t;
+}
+
+// One entry of a timing data block of the given type.
+DisplayIdTiming DecodeEntry(const std::uint8_t* d, int type, int revision) {
+  DisplayIdTiming e;
+  e.type = type;
+  switch (type) {
+    case 1:
+    case 7:
+      e.timing = DecodeTimingDescriptor(d, type);
+      e.preferred = d[3] & 0x80;
+      break;
+    case 2:
+      e.timing = DecodeTypeII(d);
+      e.preferred = d[3] & 0x80;
+      e.notes.push_back(kStereo[(d[3] >> 5) & 3]);
+      break;
+    case 3: {
+      // Aspect and rate name a CVT timing; the width is in units of 8.
+      e.preferred = d[0] & 0x80;
+      const int width = 8 * (d[1] + 1), code = d[0] & 0x0F;
+      const int height = code < 8 ? width * kAspects[code].v / kAspects[code].h : 0;
+      e.timing.interlaced = d[2] & 0x80;
+      // Only reduced blanking has a code of its own; the reserved codes read
+      // as standard blanking.
+      ByFormula(e, ((d[0] >> 4) & 7) == 1 ? 1 : 0, width, height, (d[2] & 0x7F) + 1);
+      if (code < 8) e.notes.push_back(Format("aspect %d:%d", kAspects[code].h, kAspects[code].v));
+      if (e.preferred) e.notes.push_back("preferred");
+      break;
+    }
+    case 4:
+    case 8: {
+      // Type IV names DMT IDs; type VIII names DMT IDs, VICs or HDMI VICs as
+      // its revision byte says, one or two bytes each.
+      const int kind = type == 4 ? 0 : (revision >> 6) & 3;
+      const int code = type == 8 && (revision & 0x08) ? d[0] | (d[1] << 8) : d[0];
+      std::optional<Timing> t;
+      if (kind == 0) {
+        e.code = Format("DMT 0x%02x", code);
+        if (const DmtMode* m = FindDmt(code)) t = m->ToTiming();
+      } else if (kind < 3) {
+        e.code = Format(kind == 1 ? "VIC %d" : "HDMI VIC %d", code);
+        int vic = code;
+        if (kind == 2) {
+          const VideoMode* m = FindHdmiVic(code);
+          vic = 0;
+          for (const Vic& v : VicTable())
+            if (&v.mode == m) vic = v.vic;
+        }
+        t = VicTiming(vic);
+      } else {
+        e.code = Format("reserved code %d", code);
+      }
+      e.known = t.has_value();
+      e.timing = t.value_or(Timing{});
+      break;
+    }
+    case 9:
+    case 10: {
+      const int width = (d[1] | (d[2] << 8)) + 1, height = (d[3] | (d[4] << 8)) + 1;
+      // A seventh byte carries the rate's two high bits.
+      const int refresh = d[5] + 1 + (type == 10 && (revision & 0x70) ? (d[6] & 3) << 8 : 0);
+      // Reduced blanking v3 came with type X; reserved codes read as
+      // standard blanking.
+      const int formula = d[0] & 7, last = type == 10 ? 3 : 2;
+      ByFormula(e, formula <= last ? formula : 0, width, height, refresh);
+      e.notes.push_back(AspectNote(width, height));
+      e.notes.push_back(kStereo[(d[0] >> 5) & 3]);
+      if (d[0] & 0x10) e.notes.push_back("refresh rate * (1000/1001) supported");
+      break;
+    }
+    default:
+      break;
+  }
+  return e;
+}
+
+}  // namespace
+
+int DisplayIdTimingEntrySize(int tag, int revision) {
+  switch (TimingType(tag)) {
+    case 1:
+    case 7:
+      return kDisplayIdTimingSize;
+    case 2:
+      return 11;
+    case 3:
+      return 3;
+    case 4:
+      return 1;
+    case 8:
+      return revision & 0x08 ? 2 : 1;
+    case 9:
+      return 6;
+    case 10:
+      return 6 + ((revision >> 4) & 7);
+    default:
+      return 0;
+  }
+}
+
+DisplayIdInfo DecodeDisplayId(const std::uint8_t* b) {
+  DisplayIdInfo info;
+  info.version = b[kSectionStart];
+  info.sectionLength = b[kSectionStart + 1];
+  info.productType = b[kSectionStart + 2];
+  // The data blocks and the section checksum after them lie before the
+  // block's checksum.
+  const int end = kFirstDataBlock + info.sectionLength;
+  info.readable = end < 127;
+  const int limit = std::min(end, 127);
+  int at = kFirstDataBlock;
+  while (at + 3 <= limit) {
+    DisplayIdDataBlock db{at, b[at], b[at + 1], b[at + 2]};
+    // Zeros after the last block are padding.
+    if (db.tag == 0 && db.length == 0) break;
+    if (at + 3 + db.length > limit) {
+      info.readable = false;
+      break;
+    }
+    info.dataBlocks.push_back(db);
+    if (const int size = DisplayIdTimingEntrySize(db.tag, db.revision))
+      for (int p = at + 3; p + size <= at + 3 + db.length; p += size) {
+        DisplayIdTiming e = DecodeEntry(b + p, TimingType(db.tag), db.revision);
+        e.offset = p;
+        e.length = size;
+        info.timings.push_back(std::move(e));
+      }
+    at += 3 + db.length;
+  }
+  return info;
+}
+
+int RemoveDisplayIdTimings(std::uint8_t* b, const std::function<bool(const Timing&)>& drop,
+                           const std::optional<Timing>& fallback) {
+  const DisplayIdInfo info = DecodeDisplayId(b);
+  if (!info.readable) return -1;
+  std::vector<std::uint8_t> blocks;
+  int removed = 0;
+  bool preferredLeft = false, preferredGone = false;
+  // Codes no table lists are never dropped: nothing is known of them.
+  const auto goes = [&](const DisplayIdTiming& t) { return t.known && drop(t.timing); };
+  for (const DisplayIdTiming& t : info.timings) {
+    preferredLeft = preferredLeft || (t.preferred && !goes(t));
+    preferredGone = preferredGone || (t.preferred && goes(t));
+  }
+  std::size_t next = 0;  // into info.timings, which runs in the blocks' order
+  for (const DisplayIdDataBlock& db : info.dataBlocks) {
+    const std::uint8_t* p = b + db.offset;
+    const int type = TimingType(db.tag), size = DisplayIdTimingEntrySize(db.tag, db.revision);
+    if (!type) {
+      blocks.insert(blocks.end(), p, p + 3 + db.length);
+      continue;
+    }
+    // The byte that carries an entry's preferred mark, where it has one.
+    const int markAt = type == 1 || type == 2 || type == 7 ? 3 : type == 3 ? 0 : -1;
+    std::vector<std::uint8_t> kept;
+    int q = 3;
+    for (; q + size <= 3 + db.length; q += size) {
+      if (goes(info.timings[next++])) {
+        ++removed;
+        continue;
+      }
+      const std::size_t at = kept.size();
+      kept.insert(kept.end(), p + q, p + q + size);
+      if (preferredGone && !preferredLeft && markAt >= 0) {
+        kept[at + static_cast<std::size_t>(markAt)] |= 0x80;
+        preferredLeft = true;
+      }
+    }
+    kept.insert(kept.end(), p + q, p + 3 + db.length);  // a partial entry stays as it was
+    if (kept.empty() && db.length > 0) {
+      if (!fallback || size != kDisplayIdTimingSize) continue;
+      kept = EncodeTimingDescriptor(*fallback, type);
+      preferredLeft = true;
+    }
+    blocks.insert(blocks.end(), {p[0], p[1], static_cast<std::uint8_t>(kept.size())});
+    blocks.insert(blocks.end(), kept.begin(), kept.end());
+  }
+  if (!removed) return 0;
+  // The section shrinks to its data blocks; its checksum follows them and
+  // zeros pad the block.
+  const int length = static_cast<int>(blocks.size());
+  std::fill(b + kFirstDataBlock, b + 127, 0);
+  std::copy(blocks.begin(), blocks.end(), b + kFirstDataBlock);
+  b[kSectionStart + 1] = static_cast<std::uint8_t>(length);
+  const int end = kFirstDataBlock + length;
+  std::uint8_t sum = 0;
+  for (int i = kSectionStart; i < end; ++i) sum = static_cast<std::uint8_t>(sum + b[i]);
+  b[end] = static_cast<std::uint8_t>(-sum);
+  return removed;
+}
+
+}  // namespace edid
+
+#include "cta/Cea.h"
+#include "displayid/private/Blocks.h"
+#include "model/private/Text.h"
+#include "report/Fields.h"
+
+namespace edid {
+
+namespace {
+
+void Add(DecodedSection& section, std::string name, std::string value, int offset, int length) {
+  section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
+}
+
+// A detailed timing with its porches; a code or formula as the code, the
+// mode and what the entry notes of it.
+std::string DisplayIdTimingText(const DisplayIdTiming& d) {
+  const Timing& t = d.timing;
+  if (d.Detailed())
+    return Format("%dx%d%s @ %.3f Hz, %.3f MHz, H %d %d %d %s, V %d %d %d %s%s", t.hActive, t.FrameHeight(),
+                  t.interlaced ? "i" : "", t.RefreshHz(), t.pixelClockKHz / 1000.0, t.hFront, t.hSync,
+                  t.hBack, t.hSyncPositive ? "+" : "-", t.vFront, t.vSync, t.vBack,
+                  t.vSyncPositive ? "+" : "-", d.preferred ? ", preferred" : "");
+  std::string text = d.code + ": ";
+  if (d.known)
+    text += Format("%dx%d%s @ %.3f Hz, %.3f MHz", t.hActive, t.FrameHeight(), t.interlaced ? "i" : "",
+                   t.RefreshHz(), t.pixelClockKHz / 1000.0);
+  else if (t.hActive)
+    text += Format("%dx%d%s, not computed", t.hActive, t.vActive, t.interlaced ? "i" : "");
+  else
+    text += "unknown";
+  std::string notes;
+  for (const std::string& n : d.notes) notes += (notes.empty() ? "" : ", ") + n;
+  return notes.empty() ? text : text + " (" + notes + ")";
+}
+
+// The tiled display, display parameters (1.x) and product identification
+// blocks as fields; false
+// for any other block, which then shows as its bytes.
+bool AddDisplayIdPartFields(const std::uint8_t* b, const DisplayIdInfo& info, const DisplayIdDataBlock& db,
+                            DecodedSection& section) {
+  const int at = db.offset + 3;
+  if (const std::optional<TiledDisplay> t = DecodeTiledDisplay(b, info); t && t->offset == db.offset) {
+    Add(section, "Tiled display",
+        t->singleEnclosure ? "a single physical display enclosure" : "separate physical display enclosures",
+        at, 1);
+    Add(section, "Tiles", Format("%d horizontal, %d vertical", t->hTiles, t->vTiles), at + 1, 3);
+    Add(section, "Tile location", Format("%d, %d", t->hLocation, t->vLocation), at + 2, 2);
+    Add(section, "Tile resolution", Format("%dx%d", t->tileWidth, t->tileHeight), at + 4, 4);
+    Add(section, "Tiled Display Manufacturer/Vendor ID", t->vendor, at + 13, 3);
+    Add(section, "Tiled Display Product ID Code", std::to_string(t->productCode), at + 16, 2);
+    Add(section, "Tiled Display Serial Number", std::to_string(t->serialNumber), at + 18, 4);
+    return true;
+  }
+  if (db.tag == 0x01 && db.length >= 12) {
+    // DisplayID 1.x display parameters: sizes in 0.1 mm, gamma and aspect
+    // as (value + 100) / 100, bit depths stored less one.
+    const std::uint8_t* p = b + at;
+    Add(section, "Image size",
+        Format("%.1f mm x %.1f mm", (p[0] | (p[1] << 8)) / 10.0, (p[2] | (p[3] << 8)) / 10.0), at, 4);
+    Add(section, "Display native pixel format", Format("%dx%d", p[4] | (p[5] << 8), p[6] | (p[7] << 8)),
+        at + 4, 4);
+    static const char* const kFeatures[] = {"De-interlacing",
+                                            "Support ACP, ISRC1 or ISRC2packets",
+                                            "Fixed pixel format",
+                                            "Fixed timing",
+                                            "Power management (DPM)",
+                                            "Audio input override",
+                                            "Separate audio inputs provided",
+                                            "Audio support on video interface"};
+    for (int bit = 0; bit < 8; ++bit)
+      if (p[8] & (1 << bit)) Add(section, "Feature support flag", kFeatures[bit], at + 8, 1);
+    if (p[9] != 0xFF) Add(section, "Gamma", Format("%.2f", (p[9] + 100) / 100.0), at + 9, 1);
+    Add(section, "Aspect ratio", Format("%.2f", (p[10] + 100) / 100.0), at + 10, 1);
+    Add(section, "Dynamic bpc native", std::to_string((p[11] >> 4) + 1), at + 11, 1);
+    Add(section, "Dynamic bpc overall", std::to_string((p[11] & 0x0F) + 1), at + 11, 1);
+    return true;
+  }
+  if (const std::optional<DisplayIdRangeLimits> r = DecodeDisplayIdRangeLimits(b, info);
+      r && r->offset == db.offset) {
+    if (r->dynamic) {
+      Add(section, "Minimum Pixel Clock", Format("%u kHz", r->minPixelClockKHz), at, 3);
+      Add(section, "Maximum Pixel Clock", Format("%u kHz", r->maxPixelClockKHz), at + 3, 3);
+      Add(section, "Minimum Vertical Refresh Rate", Format("%d Hz", r->minVHz), at + 6, 1);
+      Add(section, "Maximum Vertical Refresh Rate", Format("%d Hz", r->maxVHz), at + 7, 2);
+      Add(section, "Seamless Dynamic Video Timing Support", r->seamless ? "Yes" : "No", at + 8, 1);
+      return true;
+    }
+    Add(section, "Pixel Clock",
+        Format("%.3f-%.3f MHz", r->minPixelClockKHz / 1000.0, r->maxPixelClockKHz / 1000.0), at, 6);
+    Add(section, "Horizontal Frequency", Format("%d-%d kHz", r->minHKHz, r->maxHKHz), at + 6, 2);
+    Add(section, "Minimum Horizontal Blanking", Format("%d pixels", r->minHBlank), at + 8, 2);
+    Add(section, "Vertical Refresh", Format("%d-%d Hz", r->minVHz, r->maxVHz), at + 10, 2);
+    Add(section, "Minimum Vertical Blanking", Format("%d lines", r->minVBlank), at + 12, 2);
+    const std::pair<bool, const char*> flags[] = {
+        {r->interlaced, "Supports Interlaced"},
+        {r->cvt, "Supports CVT"},
+        {r->cvtRb, "Supports CVT Reduced Blanking"},
+        {r->discreteFrequency, "Discrete frequency display device"}};
+    for (const auto& [on, text] : flags)
+      if (on) Add(section, "Timing support", text, at + 14, 1);
+    return true;
+  }
+  if (const std::optional<DisplayIdInterfaceFeatures> f = DecodeDisplayIdInterfaceFeatures(b, info);
+      f && f->offset == db.offset) {
+    const auto list = [](const auto& items) {
+      std::string text;
+      for (const auto& item : items) {
+        std::string one;
+        if constexpr (std::is_same_v<std::decay_t<decltype(item)>, int>)
+          one = std::to_string(item);
+        else
+          one = item;
+        text += (text.empty() ? "" : ", ") + one;
+      }
+      return text.empty() ? std::string("none") : text;
+    };
+    Add(section, "Supported bpc for RGB encoding", list(f->rgbBpc), at, 1);
+    Add(section, "Supported bpc for YCbCr 4:4:4 encoding", list(f->ycbcr444Bpc), at + 1, 1);
+    Add(section, "Supported bpc for YCbCr 4:2:2 encoding", list(f->ycbcr422Bpc), at + 2, 1);
+    Add(section, "Supported bpc for YCbCr 4:2:0 encoding", list(f->ycbcr420Bpc), at + 3, 1);
+    if (f->ycbcr420MinPixelRateMHz > 0)
+      Add(section, "Minimum pixel rate at which YCbCr 4:2:0 encoding is supported",
+          Format("%.3f MHz", f->ycbcr420MinPixelRateMHz), at + 4, 1);
+    Add(section, "Supported audio capability and features (kHz)", list(f->audioKHz), at + 5, 1);
+    Add(section, "Supported color space and EOTF combinations", list(f->colorSpaceEotfs), at + 6,
+        std::min(db.length, 9 + (b[at + 8] & 7)) - 6);
+    return true;
+  }
+  if (const std::optional<VesaVendorBlock> v = DecodeVesaVendorBlock(b, info); v && v->offset == db.offset) {
+    Add(section, "OUI", "3A-02-92 (VESA)", at, 3);
+    Add(section, "Data Structure Type", v->dataStructureType, at + 3, 1);
+    Add(section, "Default Colorspace and EOTF Handling", v->colorspaceEotf, at + 3, 1);
+    Add(section, "Number of Pixels in Hor Pix Cnt Overlapping an Adjacent Panel",
+        std::to_string(v->pixelOverlap), at + 4, 1);
+    Add(section, "Multi-SST Operation", v->multiSst, at + 4, 1);
+    if (v->dscPassThroughBpp)
+      Add(section, "Pass through timing's target DSC bits per pixel", Format("%.4f", *v->dscPassThroughBpp),
+          at + 5, 2);
+    return true;
+  }
+  if (db.tag == 0x2B) {
+    int n = 0;
+    for (const AdaptiveSyncRange& r : DecodeAdaptiveSync(b, info)) {
+      if (r.offset < at || r.offset >= at + db.length) continue;
+      Add(section, Format("Descriptor #%d", ++n),
+          Format("%s, %s%s, max duration increase %.2f ms, max duration decrease %.2f ms, %d-%d Hz",
+                 r.nativeRange ? "Native Panel Range" : "Non-Native Panel Range", r.vTotal.c_str(),
+                 r.seamlessTransition ? ", Supports Seamless Transition" : "", r.maxDurationIncreaseMs,
+                 r.maxDurationDecreaseMs, r.minRefreshHz, r.maxRefreshHz),
+          r.offset, 6);
+    }
+    return n > 0;
+  }
+  if (const std::optional<DisplayIdProduct> p = DecodeDisplayIdProduct(b, info);
+      p && p->offset == db.offset) {
+    Add(section, db.tag == 0x20 ? "Vendor OUI" : "Vendor ID", p->oui, at, 3);
+    Add(section, "Product Code", std::to_string(p->productCode), at + 3, 2);
+    if (p->serialNumber) Add(section, "Serial Number", std::to_string(p->serialNumber), at + 5, 4);
+    Add(section, "Made in", Format("week %d of %d", p->week, p->year), at + 9, 2);
+    if (!p->name.empty()) Add(section, "Product ID", p->name, at + 12, static_cast<int>(p->name.size()));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void DecodeDisplayIdFields(const std::uint8_t* b, DecodedBlock& out) {
+  const DisplayIdInfo info = DecodeDisplayId(b);
+  out.kind = BlockKind::DisplayId;
+  out.title = Format("Block %zu: DisplayID %d.%d", out.index, info.version >> 4, info.version & 15);
+  DecodedSection header{"Header", 0, 5, {}};
+  Add(header, "Version", Format("%d.%d", info.version >> 4, info.version & 15), 1, 1);
+  Add(header, "Section length", std::to_string(info.sectionLength), 2, 1);
+  Add(header, info.version >= 0x20 ? "Display Product Primary Use Case" : "Display Product Type",
+      DisplayIdProductTypeName(info.version, info.productType), 3, 1);
+  out.sections.push_back(std::move(header));
+  int timing = 0;
+  for (const DisplayIdDataBlock& db : info.dataBlocks) {
+    DecodedSection section{
+        Format("%s (0x%02x)", DisplayIdBlockName(db.tag).c_str(), db.tag), db.offset, 3 + db.length, {}};
+    bool listed = AddDisplayIdPartFields(b, info, db, section);
+    // CTA-861 data blocks follow as sections of their own, read as a CEA-861
+    // block's are.
+    std::vector<DecodedSection> carried;
+    if (db.tag == 0x81) {
+      AddCarriedCeaSections(b + db.offset + 3, db.length, db.offset + 3, carried);
+      for (DecodedSection& c : carried) c.title = "CTA-861: " + c.title;
+      Add(section, "Data blocks", std::to_string(carried.size()), db.offset + 3, db.length);
+      listed = true;
+    }
+    for (const DisplayIdTiming& t : info.timings) {
+      if (t.offset < db.offset || t.offset >= db.offset + 3 + db.length) continue;
+      listed = true;
+      Add(section, Format("DisplayID timing %d", ++timing), DisplayIdTimingText(t), t.offset, t.length);
+    }
+    if (!listed) {
+      std::string hex;
+      for (int i = db.offset + 3; i < db.offset + 3 + db.length; ++i)
+        hex += Format("%s%02x", hex.empty() ? "" : " ", b[i]);
+      Add(section, "Data", hex.empty() ? "none" : hex, db.offset + 3, db.length);
+    }
+    out.sections.push_back(std::move(section));
+    for (DecodedSection& c : carried) out.sections.push_back(std::move(c));
+  }
+  if (!info.readable) {
+    DecodedSection rest{"Not laid out", 5, 122, {}};
+    Add(rest, "Data", "the section or a data block runs past the block", 5, 122);
+    out.sections.push_back(std::move(rest));
+  }
+  DecodedSection tail{"Checksum", 127, 1, {}};
+  if (const int at = DisplayIdSectionChecksumAt(b); at >= 0)
+    Add(tail, "Section checksum", Hex2(b[at]) + (DisplayIdSectionChecksumOk(b) ? " ok" : " wrong"), at, 1);
+  Add(tail, "Checksum", ChecksumVerdict(b), 127, 1);
+  out.sections.push_back(std::move(tail));
+}
+
+std::string DisplayIdFieldName(const std::uint8_t* b, int i) {
+  if (i == 0) return "extension tag";
+  if (i == 127) return "checksum";
+  if (i < 5) return "DisplayID header";
+  const DisplayIdInfo info = DecodeDisplayId(b);
+  for (std::size_t k = 0; k < info.dataBlocks.size(); ++k) {
+    const DisplayIdDataBlock& db = info.dataBlocks[k];
+    if (i >= db.offset && i < db.offset + 3 + db.length)
+      return "DisplayID data block " + std::to_string(k + 1);
+  }
+  return i == 5 + info.sectionLength ? "DisplayID section checksum" : "padding";
+}
+
+}  // namespace edid

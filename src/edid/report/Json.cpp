@@ -1,0 +1,143 @@
+#include "report/Json.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "displayid/private/DisplayId.h"
+#include "report/private/JsonWriter.h"
+#include "timings/ModeList.h"
+
+namespace edid {
+
+namespace {
+
+const char* SeverityName(Severity severity) {
+  switch (severity) {
+    case Severity::NotConformant:
+      return "\"not conformant\"";
+    case Severity::Unparsable:
+      return "\"unparsable\"";
+    case Severity::Warning:
+      return "\"warning\"";
+    default:
+      return "null";
+  }
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20 || c >= 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+std::string ShowJson(const std::string& source, const std::string& format, const Bytes& image) {
+  std::ostringstream out;
+  const std::size_t blocks = BlockCount(image);
+  out << "{\"source\": " << JsonString(source)
+      << ", \"format\": " << (format.empty() ? "null" : JsonString(format)) << ", \"blocks\": [";
+  for (std::size_t n = 0; n < blocks; ++n) {
+    const std::uint8_t* b = Block(image, n);
+    out << (n ? ", " : "") << "{\"index\": " << n;
+    if (n == 0) {
+      out << BaseBlockJson(image);
+    } else if (IsCeaBlock(b)) {
+      out << CeaBlockJson(b);
+    } else if (b[0] == kDisplayIdTag) {
+      out << DisplayIdJson(b);
+    } else if (KindOf(b, n).kind == BlockKind::BlockMap) {
+      out << ", \"type\": " << JsonString(ExtensionName(b)) << ", \"blockMap\": [";
+      std::uint8_t named[128] = {};
+      bool first = true;
+      for (int i = 1; i < 127; ++i) {
+        if (!b[i]) continue;
+        named[0] = b[i];
+        out << (first ? "" : ", ") << "{\"block\": " << n + static_cast<std::size_t>(i)
+            << ", \"tag\": " << static_cast<int>(b[i]) << ", \"name\": " << JsonString(ExtensionName(named))
+            << "}";
+        first = false;
+      }
+      out << "]";
+    } else {
+      out << ", \"type\": " << JsonString(ExtensionName(b));
+    }
+    out << ", \"checksum\": " << static_cast<int>(b[127]) << ", \"checksumOk\": " << Bool(ChecksumOk(b))
+        << "}";
+  }
+  out << "], \"modes\": " << List(ListModes(image), [](const ListedMode& m) {
+    return "{\"source\": " + JsonString(ModeSourceName(m.source)) +
+           ", \"block\": " + std::to_string(m.block) + ", \"offset\": " + std::to_string(m.offset) +
+           ", \"where\": " + JsonString(m.where) + ", \"hActive\": " + std::to_string(m.mode.hActive) +
+           ", \"vActive\": " + std::to_string(m.mode.vActive) +
+           ", \"interlaced\": " + Bool(m.mode.interlaced) + ", \"refreshHz\": " + Number(m.mode.RefreshHz()) +
+           ", \"native\": " + Bool(m.native) + "}";
+  });
+  out << "}\n";
+  return out.str();
+}
+
+std::string CheckJson(const std::string& source, const std::vector<CheckFinding>& findings) {
+  std::ostringstream out;
+  out << "{\"source\": " << JsonString(source) << ", \"ok\": " << Bool(AllOk(findings))
+      << ", \"findings\": [";
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    const CheckFinding& f = findings[i];
+    out << (i ? ", " : "") << "{\"block\": " << ValueOrNull(f.block) << ", \"ok\": " << Bool(f.ok)
+        << ", \"severity\": " << SeverityName(f.severity) << ", \"text\": " << JsonString(f.text)
+        << ", \"code\": " << JsonString(f.code) << "}";
+  }
+  out << "]}\n";
+  return out.str();
+}
+
+std::string DiffJson(const std::string& a, const std::string& b, std::size_t sizeA, std::size_t sizeB,
+                     const std::vector<ByteDiff>& diffs) {
+  std::ostringstream out;
+  out << "{\"a\": " << JsonString(a) << ", \"b\": " << JsonString(b) << ", \"sizeA\": " << sizeA
+      << ", \"sizeB\": " << sizeB << ", \"equal\": " << Bool(diffs.empty()) << ", \"differences\": [";
+  for (std::size_t i = 0; i < diffs.size(); ++i) {
+    const ByteDiff& d = diffs[i];
+    out << (i ? ", " : "") << "{\"offset\": " << d.offset << ", \"block\": " << d.offset / kBlockSize
+        << ", \"byte\": " << d.offset % kBlockSize << ", \"old\": " << ValueOrNull(d.oldValue)
+        << ", \"new\": " << ValueOrNull(d.newValue) << ", \"field\": " << JsonString(d.field) << "}";
+  }
+  out << "]}\n";
+  return out.str();
+}
+
+std::string DisplaysJson(const std::vector<DisplayInfo>& displays) {
+  std::ostringstream out;
+  out << "[";
+  for (std::size_t i = 0; i < displays.size(); ++i) {
+    const DisplayInfo& d = displays[i];
+    const DisplayConnector& c = d.connector;
+    auto orNull = [&](const std::string& json) { return d.hasEdid ? json : std::string("null"); };
+    out << (i ? ",\n " : "") << "{\"connector\": " << JsonString(c.connector)
+        << ", \"card\": " << (c.card.empty() ? "null" : JsonString(c.card))
+        << ", \"name\": " << JsonString(d.name) << ", \"status\": " << JsonString(c.status)
+        << ", \"enabled\": " << (c.enabled < 0 ? "null" : Bool(c.enabled == 1))
+        << ", \"manufacturer\": " << orNull(JsonString(d.base.manufacturer))
+        << ", \"productCode\": " << orNull(std::to_string(d.base.productCode))
+        << ", \"monitorName\": " << orNull(JsonString(d.base.monitorName))
+        << ", \"preferred\": " << orNull(TimingJson(d.base.preferred))
+        << ", \"blocks\": " << orNull(std::to_string(d.blocks))
+        << ", \"problem\": " << (d.problem.empty() ? "null" : JsonString(d.problem)) << "}";
+  }
+  out << "]\n";
+  return out.str();
+}
+
+}  // namespace edid

@@ -1,0 +1,29 @@
+// The JSON forms of the summary, the findings and the differences (show,
+// check and diff --json): one object each on one line, its shape documented
+// in the README and the man page, so scripts need not read the text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/Base.h"
+#include "cta/Cea.h"
+#include "io/Displays.h"
+#include "report/Check.h"
+#include "report/Diff.h"
+
+namespace edid {
+
+// A JSON string: quotes, backslashes and control characters escaped; bytes
+// above 0x7F taken as Latin-1, since EDID text is not UTF-8.
+std::string JsonString(const std::string& text);
+
+// `format` empty: null (the box has no file format).
+std::string ShowJson(const std::string& source, const std::string& format, const Bytes& image);
+std::string CheckJson(const std::string& source, const std::vector<CheckFinding>& findings);
+std::string DiffJson(const std::string& a, const std::string& b, std::size_t sizeA, std::size_t sizeB,
+                     const std::vector<ByteDiff>& diffs);
+// The `displays --json` list: one object per connector.
+std::string DisplaysJson(const std::vector<DisplayInfo>& displays);
+
+}  // namespace edid

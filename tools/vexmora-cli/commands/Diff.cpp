@@ -1,0 +1,49 @@
+// vexmora-cli diff: where two EDIDs differ, named by the fields.
+#include "BoxIo.h"
+#include "report/Diff.h"
+#include "report/Json.h"
+#include "FileIo.h"
+
+namespace edidcli {
+
+const CommandSpec& DiffSpec() {
+  static const CommandSpec spec = {
+      .name = "diff",
+      .operands = "A B",
+      .summary = "differing bytes with the fields they belong to (A or B may be box)",
+      .options = {{.name = "--json", .help = "the differences as one JSON document"}},
+      .sets = kBoxOptions,
+  };
+  return spec;
+}
+
+int CmdDiff(const Args& args, std::ostream& out, std::ostream& err) {
+  Parsed p;
+  if (const auto code = BeginCommand(DiffSpec(), args, p, out, err, 2, 2)) return *code;
+  const Args& names = p.operands;
+  EdidImage a, b;
+  // Files first, so a bad name is found before the box is asked.
+  for (int i = 0; i < 2; ++i) {
+    EdidImage& image = i == 0 ? a : b;
+    if (names[i] != kBoxOperand && !ReadImage(names[i], kMaxReadBlocks, image, err)) return kExitUsage;
+  }
+  for (int i = 0; i < 2; ++i) {
+    EdidImage& image = i == 0 ? a : b;
+    if (names[i] == kBoxOperand)
+      if (const int code = ReadBoxImage(BoxFrom(p), image.bytes, err, p.quiet)) return code;
+  }
+  const std::vector<ByteDiff> diffs = DiffEdid(a.bytes, b.bytes);
+  if (p.Has("--json")) {
+    out << DiffJson(names[0], names[1], a.bytes.size(), b.bytes.size(), diffs);
+    return diffs.empty() ? kExitOk : kExitDifferent;
+  }
+  if (diffs.empty()) {
+    out << "the images are equal (" << a.bytes.size() << " bytes)\n";
+    return kExitOk;
+  }
+  out << "offset block    byte      old->new  field\n" << FormatDiffs(diffs);
+  out << diffs.size() << " byte(s) differ\n";
+  return kExitDifferent;
+}
+
+}  // namespace edidcli

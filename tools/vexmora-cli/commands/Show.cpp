@@ -1,0 +1,53 @@
+// vexmora-cli show: what EDID files, or the box's image, say.
+#include <algorithm>
+
+#include "BoxIo.h"
+#include "report/Json.h"
+#include "report/Summary.h"
+#include "FileIo.h"
+
+namespace edidcli {
+
+const CommandSpec& ShowSpec() {
+  static const CommandSpec spec = {
+      .name = "show",
+      .operands = "FILE...|box",
+      .summary = "summary of EDID files or of the box's image",
+      .options = {{.name = "--json", .help = "one JSON document a line, one line a file"}},
+      .sets = kBoxOptions,
+  };
+  return spec;
+}
+
+int CmdShow(const Args& args, std::ostream& out, std::ostream& err) {
+  Parsed p;
+  if (const auto code = BeginCommand(ShowSpec(), args, p, out, err, 1, -1)) return *code;
+  const bool json = p.Has("--json");
+  int worst = kExitOk;
+  for (const std::string& operand : p.operands) {
+    EdidImage image;
+    std::string source = operand, format;
+    if (operand == kBoxOperand) {
+      const BoxOptions box = BoxFrom(p);
+      if (const int code = ReadBoxImage(box, image.bytes, err, p.quiet)) {
+        worst = std::max(worst, code);
+        continue;
+      }
+      source = BoxSource(box);
+    } else if (!ReadImage(operand, kMaxReadBlocks, image, err)) {
+      worst = std::max(worst, int(kExitUsage));
+      continue;
+    } else {
+      format = FormatName(image.format);
+    }
+    if (json) {
+      out << ShowJson(source, format, image.bytes) << std::flush;
+      continue;
+    }
+    out << source << ": " << (format.empty() ? "" : format + ", ") << BlockCount(image.bytes) << " block(s)\n"
+        << Summarize(image.bytes) << std::flush;
+  }
+  return worst;
+}
+
+}  // namespace edidcli
