@@ -1,7 +1,9 @@
 #include "DeviceCommands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "afxtime.h"
@@ -82,25 +84,78 @@ CString CDeviceCommands::TooManyExtensionsText(int nCount) {
                  " extension blocks; an image holds at most 3.");
 }
 
-void CDeviceCommands::DrainLine(int nBaud) {
-  m_port.PurgeInput();
+void CDeviceCommands::SetReadWithin(int nMs, const COMMTIMEOUTS& saved) {
+  // Any byte at once, or nothing after nMs.
+  COMMTIMEOUTS within{};
+  within.ReadIntervalTimeout = MAXDWORD;
+  within.ReadTotalTimeoutMultiplier = MAXDWORD;
+  within.ReadTotalTimeoutConstant = static_cast<DWORD>(std::max(1, nMs));
+  within.WriteTotalTimeoutMultiplier = saved.WriteTotalTimeoutMultiplier;
+  within.WriteTotalTimeoutConstant = saved.WriteTotalTimeoutConstant;
+  m_port.SetTimeouts(within);
+}
+
+int CDeviceCommands::DrainLine(int nBaud, int nQuietMs) {
   COMMTIMEOUTS saved{};
   m_port.GetTimeouts(saved);
-  // Any byte at once, or nothing after the quiet time.
-  COMMTIMEOUTS quiet{};
-  quiet.ReadIntervalTimeout = MAXDWORD;
-  quiet.ReadTotalTimeoutMultiplier = MAXDWORD;
-  quiet.ReadTotalTimeoutConstant = static_cast<DWORD>(QuietMs(nBaud));
-  quiet.WriteTotalTimeoutMultiplier = saved.WriteTotalTimeoutMultiplier;
-  quiet.WriteTotalTimeoutConstant = saved.WriteTotalTimeoutConstant;
-  m_port.SetTimeouts(quiet);
+  const bool bFixed = nQuietMs > 0;
+  SetReadWithin(bFixed ? nQuietMs : QuietMs(nBaud), saved);
   // A line that never falls quiet is no reason to hang: after a few seconds
   // the command goes ahead and the answer is judged as it comes.
-  const auto giveUp = AfxClock::now() + std::chrono::seconds(3);
+  const auto giveUp = AfxClock::now() + std::chrono::milliseconds(kTailQuietMs + 4000);
+  int nStale = 0;
   BYTE byStale[256];
-  while (m_port.Read(byStale, sizeof byStale) > 0 && AfxClock::now() < giveUp) {
+  // What is waiting is read rather than purged: it tells whether the line
+  // carries the rest of an answer.
+  while (DWORD n = m_port.Read(byStale, sizeof byStale)) {
+    if (nStale == 0 && !bFixed) SetReadWithin(kTailQuietMs, saved);
+    nStale += static_cast<int>(n);
+    if (AfxClock::now() >= giveUp) break;
   }
   m_port.SetTimeouts(saved);
+  return nStale;
+}
+
+int CDeviceCommands::Listen(int nMs) {
+  const auto until = AfxClock::now() + std::chrono::milliseconds(nMs);
+  COMMTIMEOUTS saved{};
+  m_port.GetTimeouts(saved);
+  int nHeard = 0;
+  BYTE byHeard[256];
+  for (auto now = AfxClock::now(); now < until; now = AfxClock::now()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+    if (left <= 0) break;
+    SetReadWithin(static_cast<int>(left), saved);
+    nHeard += static_cast<int>(m_port.Read(byHeard, sizeof byHeard));
+  }
+  m_port.SetTimeouts(saved);
+  AfxSleepUntil(until);  // the pause lasts its full length whatever the reads did
+  return nHeard;
+}
+
+CString CDeviceCommands::AnswerFault(const edid::Bytes& answer, int nCount) {
+  constexpr const char* kAgain =
+      " Nothing was taken; the line may have carried the rest of an earlier answer: try again.";
+  if (answer.size() < CEdidData::kBlockSize ||
+      !std::equal(std::begin(box::kHeader), std::end(box::kHeader), answer.begin()))
+    return CString(
+        std::string(
+            "The Vexmora's answer is no EDID image: block 0 lacks the header 00 ff ff ff ff ff ff 00.") +
+        kAgain);
+  const int nAnnounced = answer[126];
+  bool bConsistent = nCount == nAnnounced;
+  // The blocks behind the announced ones may only be padding, as a box
+  // written with a one-block image padded to two holds.
+  if (nCount > nAnnounced) {
+    bConsistent =
+        std::all_of(answer.begin() + static_cast<std::ptrdiff_t>((nAnnounced + 1) * CEdidData::kBlockSize),
+                    answer.end(), [](BYTE b) { return b == 0xFF; });
+  }
+  if (!bConsistent)
+    return CString("The Vexmora announced " + std::to_string(nCount) +
+                   " extension block(s), but its base block announces " + std::to_string(nAnnounced) + "." +
+                   kAgain);
+  return CString();
 }
 
 int CDeviceCommands::BlocksToSend(const CEdidData& image) {
@@ -114,13 +169,20 @@ CDeviceCommands::Result CDeviceCommands::ReadEdid() {
     m_host.ShowProgress(TRUE);
     DrainLine(m_nBaudInUse);
     const BYTE byRequest = kCmdRead;
-    m_port.Write(&byRequest, 1);
-
     BYTE byCount = 0;
-    bool bReady = m_port.Read(&byCount, 1) == 1;
+    bool bReady = false;
+    // A box that does not answer may still be taking the rest of an image an
+    // interrupted write left it: once it has given that up, it answers.
+    for (const auto until = AfxClock::now() + std::chrono::milliseconds(kRetryForMs);;) {
+      m_port.Write(&byRequest, 1);
+      bReady = m_port.Read(&byCount, 1) == 1;
+      if (bReady || AfxClock::now() >= until) break;
+      DrainLine(m_nBaudInUse, kTailQuietMs);
+    }
     // More extensions than the image holds is no answer we can take: the
     // image stays as it was, and the message says what the box answered.
     if (bReady && byCount > CEdidData::kMaxBlocks - 1) {
+      DrainLine(m_nBaudInUse, kTailQuietMs);
       m_host.ShowMessage(TooManyExtensionsText(byCount), kCaptionError, MB_ICONWARNING);
       ClosePort();
       m_host.ShowProgress(FALSE);
@@ -147,6 +209,16 @@ CDeviceCommands::Result CDeviceCommands::ReadEdid() {
       ClosePort();
       m_host.ShowProgress(FALSE);
       return NotReady;
+    }
+    // The rest of an earlier answer taken for this one gives bytes that are
+    // no image, or a count its base block does not announce. Refused, with
+    // the line left quiet for the next command.
+    if (const CString strFault = AnswerFault(read, byCount); !strFault.IsEmpty()) {
+      DrainLine(m_nBaudInUse, kTailQuietMs);
+      m_host.ShowMessage(strFault, kCaptionError, MB_ICONWARNING);
+      ClosePort();
+      m_host.ShowProgress(FALSE);
+      return BadAnswer;
     }
 
     m_nAnnouncedBlocks = byCount + 1;
@@ -185,19 +257,35 @@ CDeviceCommands::Result CDeviceCommands::WriteImage(BYTE byCommand, LPCTSTR lpsz
     }
     DrainLine(m_nBaudInUse);
     const BYTE byProbe = kCmdProbe;
-    m_port.Write(&byProbe, 1);
-    BYTE byReply = 0;
-    m_port.Read(&byReply, 1);
-    if (byReply != kReady) {
-      m_host.ShowMessage(NotReadyText(kNotReady), kCaptionError, MB_ICONWARNING);
-      ClosePort();
-      return NotReady;
+    bool bShown = false;
+    // The ready answer counts once the line stays quiet through the pause
+    // after it, which outlasts any pause inside an answer: a byte then means
+    // the 0x31 was part of an earlier answer. A box that does not answer may
+    // still be taking or sending the rest of an interrupted transfer; it is
+    // asked again for a few seconds, each time after the line fell quiet.
+    bool bSettled = false;  // the line was quiet for longer than any pause inside an answer
+    for (const auto until = AfxClock::now() + std::chrono::milliseconds(kRetryForMs);;) {
+      m_port.Write(&byProbe, 1);
+      BYTE byReply = 0;
+      const bool bAnswered = m_port.Read(&byReply, 1) == 1;
+      if (byReply == kReady) {
+        if (!bShown) {
+          m_host.SetProgressPos(0);
+          m_host.ShowProgress(TRUE);
+          bShown = true;
+        }
+        if (Listen(1500) == 0) break;
+      }
+      // A wrong answer on a settled line is the box's own.
+      if ((bAnswered && byReply != kReady && bSettled) || AfxClock::now() >= until) {
+        m_host.ShowMessage(NotReadyText(kNotReady), kCaptionError, MB_ICONWARNING);
+        ClosePort();
+        if (bShown) m_host.ShowProgress(FALSE);
+        return NotReady;
+      }
+      DrainLine(m_nBaudInUse, kTailQuietMs);
+      bSettled = true;
     }
-
-    m_host.SetProgressPos(0);
-    m_host.ShowProgress(TRUE);
-    Delay(1500);
-    DrainLine(m_nBaudInUse);
     const int nBlocks = BlocksToSend(m_image);
     const BYTE byRequest[2] = {byCommand, static_cast<BYTE>(nBlocks - 1)};
     m_port.Write(byRequest, 2);
@@ -241,7 +329,8 @@ CDeviceCommands::Result CDeviceCommands::AutoScan() {
       }
       BYTE byReply = 0;
       const BYTE byProbe = kCmdProbe;
-      DrainLine(kScanBaud);
+      // Short: a port that chatters is passed over, not waited out.
+      DrainLine(kScanBaud, QuietMs(kScanBaud));
       m_port.Write(&byProbe, 1);
       m_port.Read(&byReply, 1);
       if (byReply == kReady) {

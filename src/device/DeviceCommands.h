@@ -36,7 +36,7 @@ class CDeviceHost {
 class CDeviceCommands {
  public:
   // How a command ended when no port error stopped it.
-  enum Result { Done, NotReady, NoData, Declined, NotFound, BadCount };
+  enum Result { Done, NotReady, NoData, Declined, NotFound, BadCount, BadAnswer };
 
   // Message texts and captions, shared with everything that shows them.
   static constexpr const char* kReadFinished = "Finish reading the EDID data from PC to Vexmora.";
@@ -83,17 +83,34 @@ class CDeviceCommands {
   static void Delay(int nTicks);
   // Throws away what is waiting and whatever still arrives until the line
   // has been quiet for a few byte times, so no earlier answer is taken for
-  // the next one.
-  void DrainLine(int nBaud);
+  // the next one. A line that carried anything is the rest of an answer
+  // another command stopped taking: it must then stay quiet for longer than
+  // the box may pause inside an answer. nQuietMs instead sets the quiet
+  // time outright. Returns the bytes thrown away.
+  int DrainLine(int nBaud, int nQuietMs = 0);
   // How long the line must stay quiet at a speed: five byte times, and never
   // less than a box mid-answer takes between two bytes.
   static int QuietMs(int nBaud);
+  // How long the line must stay quiet once it has carried a stray answer.
+  static constexpr int kTailQuietMs = box::kAnswerPauseMs + 100;
+  // How long a command asks again when the box gives no answer: right after
+  // an interrupted transfer the box is still taking or sending the rest.
+  static constexpr int kRetryForMs = 3000;
+  // What is wrong with an answer to a read, as the message says it; empty
+  // when it is an image: block 0 begins with the header and the extension
+  // count the box sent is the one its base block announces (or more, with
+  // nothing but 0xFF padding behind).
+  static CString AnswerFault(const edid::Bytes& answer, int nCount);
   // The blocks a command sends: padding behind the blocks the base block
   // announces is left behind.
   static int BlocksToSend(const CEdidData& image);
 
  private:
   Result WriteImage(BYTE byCommand, LPCTSTR lpszFinished);
+  // Pauses nMs as Delay does, reading meanwhile; returns the bytes that came.
+  int Listen(int nMs);
+  // Sets the read time-out to nMs, for any byte at once.
+  void SetReadWithin(int nMs, const COMMTIMEOUTS& saved);
   template <class F>
   Result Guarded(F&& command);
   // What a command held, let go on its way to an error.

@@ -43,6 +43,9 @@ const char* CauseText(int cause) {
       return "Disk full while accessing %1.";
     case CFileException::endOfFile:
       return "An attempt was made to access %1 past its end.";
+    case CFileException::otherTerminal:
+      return "%1 is a terminal, perhaps the box's serial port: nothing is written to it (only write and "
+             "monitor speak to the box).";
     default:
       return "An unexpected error occurred while accessing %1.";
   }
@@ -74,7 +77,8 @@ namespace {
 
 void SetError(CFileException* pError, LONG lOsError, const CString& strFileName) {
   if (!pError) return;
-  pError->m_cause = CFileException::OsErrorToException(lOsError);
+  pError->m_cause = lOsError == kAfxErrOtherTerminal ? static_cast<int>(CFileException::otherTerminal)
+                                                     : CFileException::OsErrorToException(lOsError);
   pError->m_lOsError = lOsError;
   pError->m_strFileName = strFileName;
 }

@@ -24,7 +24,8 @@ class CFileException : public CException {
     sharingViolation,
     lockViolation,
     diskFull,
-    endOfFile
+    endOfFile,
+    otherTerminal  // an output that is a terminal not our own
   };
 
   explicit CFileException(int cause = none, LONG lOsError = -1, LPCTSTR lpszFileName = nullptr);

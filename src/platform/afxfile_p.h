@@ -21,6 +21,9 @@ std::string AfxTemporaryStem(const std::string& strTarget);
 // What writing a whole file to a target meets: nothing yet, a device or pipe
 // written where it is, or a plain file held open until the rename.
 enum class AfxOutputTarget { Absent, InPlace, Replaced };
+// The target is a terminal other than the one the program runs on (a
+// serial port, most likely): refused, as CFileException::otherTerminal.
+constexpr LONG kAfxErrOtherTerminal = -2;
 // Standard output as a handle of its own.
 LONG AfxSysOpenStdout(int& hFile);
 LONG AfxSysOpenOutputTarget(LPCTSTR lpszTarget, AfxOutputTarget& kind, int& hFile);

@@ -301,4 +301,74 @@ TEST_F(CliSafety, AnInterruptedWriteClosesThePortForTheNextUser) {
   EXPECT_EQ(FormatHexText(VexmoraSim::DefaultImage()), again.out);
 }
 
+// A terminal as the output is most likely the box's own port, which would
+// take the bytes for commands: every writing command refuses it, unless it
+// is the terminal the program runs on.
+TEST_F(CliSafety, AnOutputThatIsAnotherTerminalIsRefused) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(0, ::grantpt(master));
+  ASSERT_EQ(0, ::unlockpt(master));
+  const std::string terminal = ::ptsname(master);
+  // Kept open so nothing written is lost between the commands' opens.
+  const int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  auto arrived = [&] {
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(master, buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
+    return bytes;
+  };
+  const std::string input = SamplePath("dell-u2414h-badck.bin").string();
+  const struct {
+    const char* name;
+    std::function<CliResult(const std::string&)> run;
+  } kCommands[] = {
+      {"convert",
+       [&](const std::string& t) {
+         return RunCli(CmdConvert, {input, t, "--to", "bin"});
+       }},
+      {"fix-checksums",
+       [&](const std::string& t) {
+         return RunCli(CmdFixChecksums, {input, t});
+       }},
+      {"edit",
+       [&](const std::string& t) {
+         return RunCli(CmdEdit, {input, t, "--serial", "7"});
+       }},
+      {"read -o",
+       [&](const std::string& t) {
+         return RunCli(CmdRead, {"-q", "-o", t});
+       }},
+      {"write --backup",
+       [&](const std::string& t) {
+         return RunCli(CmdWrite, {"-q", input, "--backup", t, "--force"});
+       }},
+  };
+  for (const auto& c : kCommands) {
+    SCOPED_TRACE(c.name);
+    const CliResult r = c.run(terminal);
+    EXPECT_EQ(kExitUsage, r.code) << r.err;
+    EXPECT_TRUE(r.Says(terminal + " is a terminal, perhaps the box's serial port: nothing is written to it"))
+        << r.err;
+    EXPECT_EQ("", arrived());
+  }
+  EXPECT_EQ(0, sim.StoredCount()) << "the box was written although its backup was refused";
+
+  // The terminal the program runs on takes the output.
+  std::fflush(stdout);
+  const int savedIn = ::dup(STDIN_FILENO);
+  ::dup2(slave, STDIN_FILENO);
+  const CliResult r = RunCli(CmdConvert, {input, terminal, "--to", "hex"});
+  ::dup2(savedIn, STDIN_FILENO);
+  ::close(savedIn);
+  EXPECT_EQ(kExitOk, r.code) << r.err;
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string shown = arrived();
+  EXPECT_NE(shown.find("00 ff ff ff ff ff ff 00"), std::string::npos) << shown;
+  ::close(slave);
+  ::close(master);
+}
+
 }  // namespace

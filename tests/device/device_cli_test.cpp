@@ -100,35 +100,140 @@ TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
   }
 }
 
+// A host that stops its command at a bar position, as an interrupt does.
+class CStoppingHost : public CDeviceHost {
+ public:
+  explicit CStoppingHost(int nStopAt) : m_nStopAt(nStopAt) {}
+  CString GetPortText() override { return "COM 1"; }
+  int GetBaudValue() override { return 9600; }
+  int ShowMessage(LPCTSTR, LPCTSTR, UINT) override { return IDOK; }
+  void ShowProgress(BOOL) override {}
+  void SetProgressRange(short, short) override {}
+  void SetProgressPos(int nPos) override {
+    if (nPos == m_nStopAt) throw std::runtime_error("interrupted");
+  }
+  BOOL ExchangeData(BOOL) override { return TRUE; }
+  void SetCodePath(const CString&) override {}
+  void SetPortIndex(int) override {}
+
+ private:
+  int m_nStopAt;
+};
+
+// Runs a read or a write of the box's own image and stops it after byte
+// nStopAt, leaving the port as an interrupted program leaves it.
+void Interrupt(bool bWrite, int nStopAt, const Bytes& image = {}) {
+  CStoppingHost host(nStopAt);
+  CSerialPort port;
+  CEdidData data;
+  CDeviceCommands commands(host, port, data);
+  if (bWrite) {
+    data.SetImage(*edid::Image::FromBytes(image));
+    data.m_bValid = 1;
+  }
+  EXPECT_THROW(bWrite ? commands.WriteEdid() : commands.ReadEdid(), std::runtime_error);
+  EXPECT_FALSE(port.IsOpen());
+}
+
 // A read stopped part-way leaves the rest of the box's answer on the line;
 // the next command must not take it for its own answer.
 TEST_F(DeviceCli, AReadAfterAnInterruptedReadGetsTheWholeImage) {
-  // Stops the read after 40 image bytes, as an interrupt does.
-  struct CStoppingHost : CDeviceHost {
-    CString GetPortText() override { return "COM 1"; }
-    int GetBaudValue() override { return 9600; }
-    int ShowMessage(LPCTSTR, LPCTSTR, UINT) override { return IDOK; }
-    void ShowProgress(BOOL) override {}
-    void SetProgressRange(short, short) override {}
-    void SetProgressPos(int nPos) override {
-      if (nPos == 40) throw std::runtime_error("interrupted");
-    }
-    BOOL ExchangeData(BOOL) override { return TRUE; }
-    void SetCodePath(const CString&) override {}
-    void SetPortIndex(int) override {}
-  };
   const Bytes edid = Sample("dell-u2414h-badck.bin");
   sim.SetImage(edid);
-  CStoppingHost host;
-  CSerialPort port;
-  CEdidData image;
-  CDeviceCommands commands(host, port, image);
-  EXPECT_THROW(commands.ReadEdid(), std::runtime_error);
-  EXPECT_FALSE(port.IsOpen());
+  Interrupt(false, 40);
 
   const CliResult r = RunCli(CmdRead, {"-q"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.out, FormatHexText(edid));
+}
+
+// A slow box pauses between its blocks for longer than the line is drained
+// for: a read stopped after block 0 leaves block 1 still to come, which the
+// next read would take for a count and an image of its own.
+TEST_F(DeviceCli, ASlowBoxsTailIsNeverSavedAsABackupNorWrittenAsRead) {
+  const Bytes before = Sample("dell-u2414h-badck.bin");
+  const std::string input = Edd("asus-vp247.bin");
+  sim.SetImage(before);
+  sim.SetAnswerPause(600);
+  const struct {
+    const char* what;
+    int (*command)(const Args&, std::ostream&, std::ostream&);
+    Args args;
+    std::string output;
+  } kCases[] = {
+      {"write --backup --verify", CmdWrite, Args{input, "--backup", P("backup.edd"), "--verify", "--force"},
+       P("backup.edd")},
+      {"read -o", CmdRead, Args{"-o", P("read.edd")}, P("read.edd")},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Interrupt(false, 127);
+    const CliResult r = RunCli(c.command, c.args);
+    EXPECT_EQ(r.code, kExitDifferent) << r.err;
+    EXPECT_TRUE(r.Says("no EDID image: block 0 lacks the header")) << r.err;
+    EXPECT_FALSE(fs::exists(c.output));
+    EXPECT_EQ(sim.StoredCount(), 0);
+    EXPECT_EQ(sim.Image(), before);
+  }
+  // The refusal left the line quiet: the next read gets the whole image.
+  const CliResult r = RunCli(CmdRead, {"-q"});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(r.out, FormatHexText(before));
+}
+
+// A write stopped part-way leaves the box waiting for the rest of the
+// image, taking the next probe or request for part of it until it gives up.
+TEST_F(DeviceCli, TheCommandAfterAnInterruptedWriteWaitsForTheBox) {
+  const Bytes edid = Sample("dell-u2414h-badck.bin");
+  const std::string input = Edd("asus-vp247.bin");
+  const Bytes asus = Sample("asus-vp247.bin");
+  for (const bool read : {false, true}) {
+    SCOPED_TRACE(read ? "read" : "write --verify");
+    Interrupt(true, 60, edid);
+    const CliResult r = read ? RunCli(CmdRead, {"-q"}) : RunCli(CmdWrite, {"-q", input, "--verify"});
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    // The half-sent image was dropped; the box holds the last one it took whole.
+    EXPECT_EQ(sim.Image(), asus);
+    EXPECT_EQ(r.out, read ? FormatHexText(asus) : "");
+  }
+}
+
+// What a read's answer must be to be taken.
+TEST(BoxAnswer, AnImageNeedsTheHeaderAndTheCountItsBaseBlockAnnounces) {
+  Bytes one(128, 0);
+  std::copy(std::begin(box::kHeader), std::end(box::kHeader), one.begin());
+  Bytes two = one;
+  two[126] = 1;
+  two.resize(256, 0x02);
+  Bytes padded = one;
+  padded.resize(256, 0xFF);
+  Bytes notPadding = padded;
+  notPadding[200] = 0;
+  Bytes shifted(two.begin() + 1, two.end());
+  shifted.push_back(0);
+  const struct {
+    const char* what;
+    Bytes answer;
+    int count;
+    const char* fault;  // empty: taken
+  } kCases[] = {
+      {"one block", one, 0, ""},
+      {"two blocks", two, 1, ""},
+      {"one block padded to two", padded, 1, ""},
+      {"more blocks than announced, not padding", notPadding, 1,
+       "announced 1 extension block(s), but its base block announces 0"},
+      {"fewer blocks than announced", Bytes(two.begin(), two.begin() + 128), 0,
+       "announced 0 extension block(s), but its base block announces 1"},
+      {"shifted by a byte", shifted, 1, "block 0 lacks the header"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string fault(DC::AnswerFault(c.answer, c.count));
+    if (*c.fault == '\0')
+      EXPECT_EQ(fault, "");
+    else
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+  }
 }
 
 // A one-block box: what is saved from it is written back, checked and
@@ -192,7 +297,7 @@ TEST_F(DeviceCli, WriteSendsTheFileAndReportsEachFailure) {
       {"image without blocks", P("empty.edd"), [] {}, kExitDifferent, DC::kNoData, {}},
       {"data ends early", P("short.edd"), [] {}, kExitDifferent, DC::kNoData, {}},
       {"no such file", P("missing.edd"), [] {}, kExitUsage, "cannot open", {}},
-      {"not ready", good, [this] { sim.SetReadyByte(0x00); }, kExitDifferent, DC::kNotReady, {0x53}},
+      {"not ready", good, [this] { sim.SetReadyByte(0x00); }, kExitDifferent, DC::kNotReady, {0x53, 0x53}},
       {"port busy", good, [this] { ASSERT_TRUE(sim.SetBusy(true)); }, kExitPort, std::strerror(EBUSY), {}},
   };
   for (const Case& c : cases) {

@@ -210,8 +210,10 @@ TEST_F(DeviceDialog, WriteAndMonitorRefuseWithoutAnImageOrAReadyBox) {
   const Case cases[] = {
       {"no valid image", false, 2, [](VexmoraSim&) {}, false, {}},
       {"valid image without blocks", true, 0, [](VexmoraSim&) {}, false, {}},
-      {"wrong ready byte", true, 2, [](VexmoraSim& s) { s.SetReadyByte(0x30); }, true, {0x53}},
-      {"no answer", true, 2, [](VexmoraSim& s) { s.SetNeverAnswer(true); }, true, {0x53}},
+      // Asked again once the line has fallen quiet: a box just interrupted
+      // may still be busy with the rest of that transfer.
+      {"wrong ready byte", true, 2, [](VexmoraSim& s) { s.SetReadyByte(0x30); }, true, {0x53, 0x53}},
+      {"no answer", true, 2, [](VexmoraSim& s) { s.SetNeverAnswer(true); }, true, {0x53, 0x53}},
   };
   for (const Case& c : cases) {
     for (const int button : {IDC_WRITE_EDID, IDC_MONITOR_WRITER}) {

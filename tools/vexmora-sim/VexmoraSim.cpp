@@ -227,6 +227,11 @@ void VexmoraSim::SetCorruptWrite(int index) {
   m_corruptIndex = index;
 }
 
+void VexmoraSim::SetAnswerPause(int ms) {
+  std::lock_guard lock(m_mutex);
+  m_answerPause = ms;
+}
+
 bool VexmoraSim::SetBusy(bool busy, std::string* error) {
   std::lock_guard lock(m_mutex);
   if (m_slave < 0) {
@@ -285,7 +290,7 @@ bool VexmoraSim::WaitStored(int n, int timeoutMs) const {
 void VexmoraSim::Send(const Bytes& bytes) {
   {
     std::lock_guard lock(m_mutex);
-    m_out.insert(m_out.end(), bytes.begin(), bytes.end());
+    Queue(bytes);
   }
   Wake();
 }
@@ -306,7 +311,9 @@ void VexmoraSim::Wake() {
 }
 
 // Called with m_mutex held.
-void VexmoraSim::Queue(const Bytes& bytes) { m_out.insert(m_out.end(), bytes.begin(), bytes.end()); }
+void VexmoraSim::Queue(const Bytes& bytes, int pauseMs) {
+  if (!bytes.empty()) m_out.push_back({bytes, pauseMs});
+}
 
 // Called with m_mutex held, from the loop thread.
 void VexmoraSim::OnByte(std::uint8_t b) {
@@ -324,8 +331,11 @@ void VexmoraSim::OnByte(std::uint8_t b) {
         std::copy_n(m_image.begin(), std::min(body.size(), m_image.size()), body.begin());
         if (m_silentAfter >= 0 && static_cast<size_t>(m_silentAfter) < body.size())
           body.resize(m_silentAfter);
-        reply.insert(reply.end(), body.begin(), body.end());
         Queue(reply);
+        for (size_t at = 0; at < body.size(); at += 128)
+          Queue(Bytes(body.begin() + static_cast<std::ptrdiff_t>(at),
+                      body.begin() + static_cast<std::ptrdiff_t>(std::min(at + 128, body.size()))),
+                m_answerPause);
       } else if (b == kWrite || b == kMonitor) {
         m_command = b;
         m_state = State::ExpectCount;
@@ -370,13 +380,24 @@ void VexmoraSim::Run() {
   std::uint8_t buf[512];
   while (!m_stop) {
     bool haveOutput;
+    int waitMs = 100;
     {
       std::lock_guard lock(m_mutex);
       haveOutput = !m_out.empty();
+      // A chunk behind a pause is held until the pause has passed.
+      if (haveOutput && m_out.front().pauseMs > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_outAt) m_outAt = now + std::chrono::milliseconds(m_out.front().pauseMs);
+        if (*m_outAt > now) {
+          haveOutput = false;
+          const auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_outAt - now).count();
+          waitMs = static_cast<int>(std::min<long long>(waitMs, left));
+        }
+      }
     }
     pollfd fds[2] = {{m_master, static_cast<short>(POLLIN | (haveOutput ? POLLOUT : 0)), 0},
                      {m_wake[0], POLLIN, 0}};
-    if (poll(fds, 2, 100) < 0 && errno != EINTR) break;
+    if (poll(fds, 2, waitMs) < 0 && errno != EINTR) break;
     if (fds[1].revents & POLLIN) {
       while (read(m_wake[0], buf, sizeof buf) > 0) {
       }
@@ -398,12 +419,16 @@ void VexmoraSim::Run() {
       }
     }
     while (!m_out.empty()) {
-      std::uint8_t chunk[256];
-      size_t len = 0;
-      for (; len < sizeof chunk && len < m_out.size(); ++len) chunk[len] = m_out[len];
-      const ssize_t n = write(m_master, chunk, len);
+      OutChunk& front = m_out.front();
+      if (front.pauseMs > 0 && (!m_outAt || *m_outAt > std::chrono::steady_clock::now())) break;
+      const ssize_t n = write(m_master, front.bytes.data(), front.bytes.size());
       if (n <= 0) break;  // the terminal's buffer is full: later
-      m_out.erase(m_out.begin(), m_out.begin() + n);
+      front.bytes.erase(front.bytes.begin(), front.bytes.begin() + n);
+      front.pauseMs = 0;  // what is left of it goes on at once
+      if (front.bytes.empty()) {
+        m_out.pop_front();
+        m_outAt.reset();
+      }
     }
   }
 }

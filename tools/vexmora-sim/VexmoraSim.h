@@ -3,10 +3,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,9 +74,12 @@ class VexmoraSim {
   // Misbehaviour on cue.
   void SetNeverAnswer(bool on);
   void SetReadyByte(std::uint8_t value);
-  void SetSilentAfter(int nImageBytes);                   // -1: never falls silent
-  void SetExtensionCount(int count);                      // -1: the image's own count
-  void SetCorruptWrite(int index);                        // flips this byte of a received image; -1: off
+  void SetSilentAfter(int nImageBytes);  // -1: never falls silent
+  void SetExtensionCount(int count);     // -1: the image's own count
+  void SetCorruptWrite(int index);       // flips this byte of a received image; -1: off
+  // A slow box: pauses this long after the count byte of a read's answer
+  // and between its blocks; 0: none.
+  void SetAnswerPause(int ms);
   bool SetBusy(bool busy, std::string* error = nullptr);  // holds the terminal's exclusive lock
 
   // Every byte received, in order.
@@ -96,9 +101,15 @@ class VexmoraSim {
  private:
   enum class State { Idle, ExpectCount, Receiving };
 
+  // Bytes to send, sent once the pause before them has passed.
+  struct OutChunk {
+    Bytes bytes;
+    int pauseMs = 0;
+  };
+
   void Run();
   void OnByte(std::uint8_t b);
-  void Queue(const Bytes& bytes);
+  void Queue(const Bytes& bytes, int pauseMs = 0);
   void Wake();
 
   int m_master = -1;
@@ -115,13 +126,16 @@ class VexmoraSim {
   Bytes m_monitor;
   std::string m_monitorSavePath;
   Bytes m_received;
-  std::deque<std::uint8_t> m_out;
+  std::deque<OutChunk> m_out;
+  // When the first chunk may go; unset until its pause has begun.
+  std::optional<std::chrono::steady_clock::time_point> m_outAt;
   int m_stored = 0;
   bool m_neverAnswer = false;
   std::uint8_t m_readyByte = box::kReady;
   int m_silentAfter = -1;
   int m_extensionCount = -1;
   int m_corruptIndex = -1;
+  int m_answerPause = 0;
   bool m_busy = false;
   bool m_urgent = false;
 

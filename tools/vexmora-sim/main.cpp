@@ -28,6 +28,8 @@ void Usage(FILE* out) {
       "  --silent-after N      fall silent after N image bytes of a read\n"
       "  --ext-count N         send N as the extension count of a read\n"
       "  --corrupt-write N     flip byte N of every image received\n"
+      "  --answer-pause MS     pause MS milliseconds after the count of a read's answer\n"
+      "                        and between its blocks, as a slow box does\n"
       "  --busy                hold the terminal's exclusive lock, so opening it fails\n"
       "  --log                 print every byte received\n"
       "  --version             print the version\n",
@@ -77,6 +79,8 @@ int main(int argc, char** argv) {
       sim.SetExtensionCount(n);
     } else if (arg == "--corrupt-write" && hasValue && Number(argv[++i], n)) {
       sim.SetCorruptWrite(n);
+    } else if (arg == "--answer-pause" && hasValue && Number(argv[++i], n)) {
+      sim.SetAnswerPause(n);
     } else if (arg == "--busy") {
       busy = true;
     } else if (arg == "--log") {

@@ -3,6 +3,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "afxfile_p.h"
@@ -45,6 +47,46 @@ int LockFor(int fd, UINT nOpenFlags) {
     return -1;
   }
   return 0;
+}
+
+// Whether a character device is a terminal, told without opening it: opening
+// a serial port can raise its modem lines or wait for a carrier. Terminals
+// are the tty class in sysfs; pseudo-terminals (majors 136 to 143) are not
+// listed there.
+bool IsTerminalDevice(dev_t rdev) {
+  const unsigned int nMajor = major(rdev);
+  if (nMajor >= 136 && nMajor <= 143) return true;
+  char link[64];
+  std::snprintf(link, sizeof link, "/sys/dev/char/%u:%u/subsystem", nMajor, minor(rdev));
+  char target[256];
+  const ssize_t n = ::readlink(link, target, sizeof target - 1);
+  if (n <= 0) return false;
+  target[n] = '\0';
+  const char* slash = std::strrchr(target, '/');
+  return std::strcmp(slash ? slash + 1 : target, "tty") == 0;
+}
+
+// The terminal this program was started from: its controlling terminal
+// (/dev/tty stands for it) and the terminals its standard streams are on.
+bool IsOwnTerminal(dev_t rdev) {
+  if (rdev == makedev(5, 0)) return true;
+  for (int fd = 0; fd <= 2; ++fd) {
+    struct stat st {};
+    if (::isatty(fd) && ::fstat(fd, &st) == 0 && st.st_rdev == rdev) return true;
+  }
+  // Field 7 of /proc/self/stat, after the name in parentheses.
+  std::ifstream stat("/proc/self/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return false;
+  char state = 0;
+  int ppid = 0, pgrp = 0, session = 0, ttyNr = 0;
+  if (std::sscanf(line.c_str() + close + 1, " %c %d %d %d %d", &state, &ppid, &pgrp, &session, &ttyNr) != 5)
+    return false;
+  // The kernel's encoding: minor in bits 0-7 and 20-31, major in 8-19.
+  const unsigned int u = static_cast<unsigned int>(ttyNr);
+  return ttyNr != 0 && makedev((u >> 8) & 0xFFF, (u & 0xFF) | ((u >> 12) & 0xFFF00)) == rdev;
 }
 
 // A socket is written by connecting to it.
@@ -196,6 +238,10 @@ LONG AfxSysOpenOutputTarget(LPCTSTR lpszTarget, AfxOutputTarget& kind, int& hFil
     kind = AfxOutputTarget::Absent;
     return 0;
   }
+  // A terminal other than our own is most likely the box's serial port: the
+  // box would take the bytes for commands.
+  if (S_ISCHR(st.st_mode) && IsTerminalDevice(st.st_rdev) && !IsOwnTerminal(st.st_rdev))
+    return kAfxErrOtherTerminal;
   if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
     // Written where it is: renaming a file over a device or a pipe would
     // replace the node, not reach what is behind it.
@@ -203,6 +249,11 @@ LONG AfxSysOpenOutputTarget(LPCTSTR lpszTarget, AfxOutputTarget& kind, int& hFil
                        ? ConnectSocket(lpszTarget)
                        : RetryOnEintr([&] { return ::open(lpszTarget, O_WRONLY | O_NOCTTY | O_CLOEXEC); });
     if (fd < 0) return errno;
+    // Whatever sysfs did not tell.
+    if (S_ISCHR(st.st_mode) && ::isatty(fd) && !IsOwnTerminal(st.st_rdev)) {
+      ::close(fd);
+      return kAfxErrOtherTerminal;
+    }
     kind = AfxOutputTarget::InPlace;
     hFile = fd;
     return 0;

@@ -170,6 +170,14 @@ LONG AfxSysOpenOutputTarget(LPCTSTR lpszTarget, AfxOutputTarget& kind, int& hFil
     kind = AfxOutputTarget::Absent;
     return 0;
   }
+  // A serial port (COM1, \\.\COM3) is most likely the box's: the box would
+  // take the bytes for commands.
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  if (::GetFileType(h) == FILE_TYPE_CHAR && ::GetCommState(h, &dcb)) {
+    ::CloseHandle(h);
+    return kAfxErrOtherTerminal;
+  }
   // A device or a pipe is written where it is.
   kind = ::GetFileType(h) != FILE_TYPE_DISK ? AfxOutputTarget::InPlace : AfxOutputTarget::Replaced;
   hFile = Slot(h);
