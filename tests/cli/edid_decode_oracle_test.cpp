@@ -1,6 +1,7 @@
 // Our decoding against Debian's edid-decode on every real monitor EDID: the
 // identity fields, the extension count, the checksum verdicts and the order
-// of the CEA data blocks must agree.
+// of the CEA data blocks must agree. The suite records the edid-decode it
+// ran against.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -66,7 +67,8 @@ std::pair<int, int> TagOfTitle(const std::string& title) {
   if (title.rfind("Vendor-Specific Video Data Block", 0) == 0) return {7, 0x01};
   if (title.rfind("Vendor-Specific Audio Data Block", 0) == 0) return {7, 0x11};
   std::smatch m;
-  static const std::regex kUnknownExt(R"(Unknown CTA-861 Data Block \(extended tag 0x([0-9a-fA-F]+))");
+  static const std::regex kUnknownExt(
+      R"(Unknown CTA-861 (?:[A-Za-z]+-Related )?Data Block \(extended tag 0x([0-9a-fA-F]+))");
   static const std::regex kUnknown(R"(Unknown CTA-861 Data Block \(tag 0x([0-9a-fA-F]+))");
   if (std::regex_search(title, m, kUnknownExt)) return {7, std::stoi(m[1], nullptr, 16)};
   if (std::regex_search(title, m, kUnknown)) return {std::stoi(m[1], nullptr, 16), -1};
@@ -151,10 +153,26 @@ std::string Describe(const TagList& tags) {
   return s;
 }
 
+// The edid-decode the known differences below were found with; another
+// build may read some fields otherwise.
+constexpr const char* kOracleVersion = "edid-decode SHA: cb74358c2896 2022-03-30 09:29:27";
+
 // Files where edid-decode rightly reads something else, and why.
 const std::map<std::string, std::string> kKnownDifferences = {};
 
 }  // namespace
+
+// The suite says which edid-decode it ran against, in its output and in its
+// XML report, and stops agreeing when that is not the one its known
+// differences were found with.
+TEST(EdidDecodeOracle, RunsAgainstTheVersionItRecords) {
+  std::string version = ::RunEdidDecode("--version");
+  while (!version.empty() && std::isspace(static_cast<unsigned char>(version.back()))) version.pop_back();
+  ::testing::Test::RecordProperty("edid-decode", version);
+  std::printf("  ran against %s\n", version.c_str());
+  EXPECT_EQ(version, kOracleVersion) << "the known differences were found with " << kOracleVersion
+                                     << ": check them against this edid-decode and record its version";
+}
 
 TEST(EdidDecodeOracle, EverySampleAgrees) {
   const std::vector<fs::path> files = SampleFiles();
@@ -887,7 +905,9 @@ TEST(EdidDecodeContract, SourceChecksFireWhereEdidDecodeComplains) {
       {"no-product-name", std::regex("Missing Display Product Name")},
       {"no-range-limits", std::regex("Missing Display Range Limits Descriptor")},
       {"duplicate-block", std::regex("Only one instance of this Data Block|Duplicate HDMI Forum VSDB/SCDB")},
-      {"unknown-extension", std::regex("Unknown Extension Block")},
+      {"unknown-extension", std::regex("Unknown Extension Block|Deprecated extension block")},
+      {"unknown-data-block",
+       std::regex("Unknown CTA-861 ([A-Za-z]+-Related )?Data Block \\((extended )?tag 0x")},
   };
   std::map<std::string, int> agree, fired;
   const std::vector<fs::path> files = SampleFiles();
@@ -921,6 +941,80 @@ INSTANTIATE_TEST_SUITE_P(Samples, EdidDecodeContract, ::testing::ValuesIn(Sample
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+namespace {
+
+// The u2412m base block announcing one extension, then `extension`, both
+// checksums right, as a file of its own.
+fs::path WriteWithExtension(const Bytes& extension, const std::string& name) {
+  Bytes image(2 * kBlockSize, 0);
+  std::ifstream in(SamplePath("dell-u2412m.bin"), std::ios::binary);
+  in.read(reinterpret_cast<char*>(image.data()), kBlockSize);
+  image[126] = 1;
+  std::copy(extension.begin(), extension.end(), image.begin() + kBlockSize);
+  FixChecksums(image.data(), 2);
+  const fs::path file =
+      fs::temp_directory_path() / ("vexmora-" + name + "-" + std::to_string(::getpid()) + ".bin");
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  return file;
+}
+
+}  // namespace
+
+// Every extension tag: a tag edid-decode names is one we name, and the tags
+// it faults as unknown or deprecated are those `check` does not pass.
+TEST(EdidDecodeContract, EveryExtensionTagIsKnownWhereEdidDecodeKnowsIt) {
+  for (int tag = 0; tag < 256; ++tag) {
+    SCOPED_TRACE(tag);
+    Bytes extension(kBlockSize, 0);
+    extension[0] = static_cast<std::uint8_t>(tag);
+    const fs::path file = WriteWithExtension(extension, "tag");
+    const std::string theirs = RunEdidDecode("-c '" + file.string() + "'");
+    EdidImage image;
+    std::string error;
+    ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
+    fs::remove(file);
+    const std::string name = ExtensionName(image.bytes.data() + kBlockSize);
+    EXPECT_EQ(theirs.find("Unknown EDID Extension Block") != std::string::npos,
+              name.rfind("unknown tag", 0) == 0)
+        << name;
+    const std::vector<CheckFinding> findings = CheckEdid(image.bytes);
+    const auto it = std::find_if(findings.begin(), findings.end(),
+                                 [](const CheckFinding& f) { return f.code == "unknown-extension"; });
+    ASSERT_NE(it, findings.end());
+    EXPECT_EQ(std::regex_search(theirs, std::regex("Unknown Extension Block|Deprecated extension block")),
+              !it->ok)
+        << it->text;
+  }
+}
+
+// Every data-block tag and extended tag: the kinds edid-decode names are the
+// kinds of our table, the rest reserved ones that `check` warns of.
+TEST(EdidDecodeContract, EveryDataBlockKindIsKnownWhereEdidDecodeKnowsIt) {
+  std::vector<std::vector<std::uint8_t>> blocks;
+  for (int tag = 0; tag < 7; ++tag)
+    blocks.push_back({static_cast<std::uint8_t>(tag << 5 | 3), 0x0C, 0x03, 0x00});
+  for (int ext = 0; ext < 256; ++ext) blocks.push_back({0xE3, static_cast<std::uint8_t>(ext), 0x00, 0x00});
+  for (const std::vector<std::uint8_t>& db : blocks) {
+    SCOPED_TRACE(std::to_string(db[0]) + " " + std::to_string(db[1]));
+    Bytes cea(kBlockSize, 0);
+    cea[0] = 0x02, cea[1] = 3, cea[2] = static_cast<std::uint8_t>(4 + db.size());
+    std::copy(db.begin(), db.end(), cea.begin() + 4);
+    const fs::path file = WriteWithExtension(cea, "db");
+    const std::string theirs = RunEdidDecode("-c '" + file.string() + "'");
+    EdidImage image;
+    std::string error;
+    ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
+    fs::remove(file);
+    const std::vector<CheckFinding> findings = CheckEdid(image.bytes);
+    const bool warned = std::any_of(findings.begin(), findings.end(), [](const CheckFinding& f) {
+      return f.code == "unknown-data-block" && !f.ok;
+    });
+    EXPECT_EQ(std::regex_search(theirs, std::regex("Unknown CTA-861 ([A-Za-z]+-Related )?Data Block")),
+              warned);
+  }
+}
 
 // Every code of the VIC table, in video data blocks of two crafted CEA-861
 // blocks, reads as edid-decode reads it.

@@ -17,7 +17,8 @@
 namespace edid {
 
 // Tags of the data-block collection (bits 7 to 5 of the first byte).
-constexpr int kDbAudio = 1, kDbVideo = 2, kDbVendor = 3, kDbSpeakers = 4, kDbTransfer = 5, kDbExtended = 7;
+constexpr int kDbAudio = 1, kDbVideo = 2, kDbVendor = 3, kDbSpeakers = 4, kDbTransfer = 5, kDbVideoFormat = 6,
+              kDbExtended = 7;
 // Extended tags (the byte after the tag byte of a tag-7 block).
 constexpr int kExtVideoCapability = 0x00, kExtVendorVideo = 0x01, kExtVesaDisplayDevice = 0x02,
               kExtColorimetry = 0x05, kExtHdrStatic = 0x06, kExtHdrDynamic = 0x07,
@@ -41,10 +42,12 @@ struct DataBlockKind {
   bool exact = false;
   int step = 1;
   const char* lengthRule = "";  // why a wrong length is wrong
+  bool once = false;            // a collection holds at most one
 };
 
 std::span<const DataBlockKind> DataBlockKinds();
-// Null for a tag or extended tag the table lacks.
+// Null for a tag or extended tag the table lacks: a reserved kind, which
+// `check` warns of.
 const DataBlockKind* FindDataBlockKind(int tag, int extTag, int oui);
 
 // One entry of a video data block. Only VICs 1 to 64 can be native.

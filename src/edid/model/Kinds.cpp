@@ -7,12 +7,38 @@
 #include "displayid/private/Blocks.h"
 #include "displayid/private/DisplayId.h"
 #include "other/private/Vtb.h"
+#include "report/Json.h"
+#include "report/private/JsonWriter.h"
 
 namespace edid {
 
 namespace {
 
 std::string BaseField(const std::uint8_t*, int i) { return BaseFieldName(i); }
+
+std::string CeaJson(const Bytes& image, std::size_t n) { return CeaBlockJson(Block(image, n)); }
+std::string DisplayIdBlockJson(const Bytes& image, std::size_t n) { return DisplayIdJson(Block(image, n)); }
+
+// A kind without a JSON form of its own gives its name.
+std::string OpaqueJson(const Bytes& image, std::size_t n) {
+  return ", \"type\": " + JsonString(ExtensionName(Block(image, n)));
+}
+
+// A block map's entries name the kind of each block they list.
+std::string BlockMapJson(const Bytes& image, std::size_t n) {
+  const std::uint8_t* b = Block(image, n);
+  std::string out = ", \"type\": " + JsonString(ExtensionName(b)) + ", \"blockMap\": [";
+  std::uint8_t named[128] = {};
+  bool first = true;
+  for (int i = 1; i < 127; ++i) {
+    if (!b[i]) continue;
+    named[0] = b[i];
+    out += std::string(first ? "" : ", ") + "{\"block\": " + std::to_string(n + static_cast<std::size_t>(i)) +
+           ", \"tag\": " + std::to_string(b[i]) + ", \"name\": " + JsonString(ExtensionName(named)) + "}";
+    first = false;
+  }
+  return out + "]";
+}
 
 // A block of a kind without a field map: its tag, its checksum and its data.
 std::string OpaqueField(const std::uint8_t* block, int i) {
@@ -71,19 +97,39 @@ std::string BlockMapField(const std::uint8_t*, int i) {
   return "tag of the block " + std::to_string(i) + " after the map";
 }
 
-const BlockKindInfo kBase = {BlockKind::Base, -1, "base", DecodeBaseFields, CheckBase, BaseField};
-const BlockKindInfo kUnknown = {BlockKind::Other, -1, "unknown", OpaqueDecode, nullptr, OpaqueField};
+const BlockKindInfo kBase = {BlockKind::Base,
+                             -1,
+                             "base",
+                             DecodeBaseFields,
+                             CheckBase,
+                             BaseField,
+                             [](const Bytes& image, std::size_t) { return BaseBlockJson(image); },
+                             Severity::None,
+                             ""};
+const BlockKindInfo kUnknown = {BlockKind::Other,  -1,          "unknown",  OpaqueDecode,
+                                nullptr,           OpaqueField, OpaqueJson, Severity::NotConformant,
+                                "of no known kind"};
 
+// Every tag a standard gives a block. EDID 2.0's extension is deprecated;
+// DPVL-EXT is defined, but no source reads it; a manufacturer's own block
+// is allowed, though only its maker can read it.
 const BlockKindInfo kExtensions[] = {
-    {BlockKind::Cea861, kCeaTag, "CEA-861", DecodeCeaFields, CheckCea, CeaFieldName},
-    {BlockKind::Other, kVtbTag, "VTB-EXT", OpaqueDecode, nullptr, OpaqueField},
-    {BlockKind::Other, 0x40, "DI-EXT", OpaqueDecode, nullptr, OpaqueField},
-    {BlockKind::Other, 0x50, "LS-EXT", OpaqueDecode, nullptr, OpaqueField},
-    {BlockKind::Other, 0x60, "DPVL-EXT", OpaqueDecode, nullptr, OpaqueField},
+    {BlockKind::Cea861, kCeaTag, "CEA-861", DecodeCeaFields, CheckCea, CeaFieldName, CeaJson, Severity::None,
+     ""},
+    {BlockKind::Other, kVtbTag, "VTB-EXT", OpaqueDecode, nullptr, OpaqueField, OpaqueJson, Severity::None,
+     ""},
+    {BlockKind::Other, 0x20, "EDID 2.0", OpaqueDecode, nullptr, OpaqueField, OpaqueJson,
+     Severity::NotConformant, "deprecated, not to be used"},
+    {BlockKind::Other, 0x40, "DI-EXT", OpaqueDecode, nullptr, OpaqueField, OpaqueJson, Severity::None, ""},
+    {BlockKind::Other, 0x50, "LS-EXT", OpaqueDecode, nullptr, OpaqueField, OpaqueJson, Severity::None, ""},
+    {BlockKind::Other, 0x60, "DPVL-EXT", OpaqueDecode, nullptr, OpaqueField, OpaqueJson,
+     Severity::NotConformant, "a kind no source reads"},
     {BlockKind::DisplayId, kDisplayIdTag, "DisplayID", DecodeDisplayIdFields, CheckDisplayId,
-     DisplayIdFieldName},
-    {BlockKind::BlockMap, 0xF0, "Block Map", BlockMapDecode, nullptr, BlockMapField},
-    {BlockKind::Other, 0xFF, "manufacturer-specific", OpaqueDecode, nullptr, OpaqueField},
+     DisplayIdFieldName, DisplayIdBlockJson, Severity::None, ""},
+    {BlockKind::BlockMap, 0xF0, "Block Map", BlockMapDecode, nullptr, BlockMapField, BlockMapJson,
+     Severity::None, ""},
+    {BlockKind::Other, 0xFF, "manufacturer-specific", OpaqueDecode, nullptr, OpaqueField, OpaqueJson,
+     Severity::Warning, "only its maker can read it"},
 };
 
 }  // namespace
@@ -105,6 +151,16 @@ std::string ExtensionName(const std::uint8_t* block) {
   if (HasHeaderPattern(block)) return "copy of a base block";
   const BlockKindInfo& kind = KindOf(block, 1);
   return &kind == &kUnknown ? "unknown tag " + Hex2(block[0]) : kind.name;
+}
+
+CheckFinding ExtensionStanding(const std::uint8_t* block, int index) {
+  // A copy of the base block is no extension, whatever its first byte says.
+  const BlockKindInfo& kind = HasHeaderPattern(block) ? kUnknown : KindOf(block, 1);
+  const std::string name = ExtensionName(block);
+  if (kind.severity == Severity::None) return Passed(index, "extension " + name, "unknown-extension", 0, 1);
+  const std::string text =
+      &kind == &kUnknown ? "extension of no known kind: " + name : "extension " + name + ": " + kind.standing;
+  return Fault(index, kind.severity, text, "unknown-extension", 0, 1);
 }
 
 }  // namespace edid

@@ -282,17 +282,11 @@ void CheckItOverscan(const std::vector<CeaBlock>& ceas, const Bytes& image,
     findings.push_back(Passed(ceas.front().block, "IT video formats underscanned", "it-overscan", 3, 1));
 }
 
-// The data blocks a sink may carry once, across all its CEA-861 blocks:
-// speaker allocation and display transfer characteristics by tag, the rest
-// by extended tag.
+// The data blocks a sink may carry once, across all its CEA-861 blocks, as
+// the table of kinds marks them.
 bool OnlyOnce(const CeaDataBlock& db) {
-  if (db.tag == kDbSpeakers || db.tag == kDbTransfer) return true;
-  if (db.tag != kDbExtended) return false;
-  static const std::set<int> kOnce = {kExtVideoCapability, kExtVesaDisplayDevice,     kExtColorimetry,
-                                      kExtHdrStatic,       kExtVideoFormatPreference, kExtY420Map,
-                                      kExtHdmiAudio,       kExtRoomConfiguration,     kExtTagEeodb,
-                                      kExtSinkCapability};
-  return kOnce.count(db.extTag) > 0;
+  const DataBlockKind* kind = FindDataBlockKind(db.tag, db.extTag, db.oui);
+  return kind && kind->once;
 }
 
 void CheckDuplicateBlocks(const std::vector<CeaBlock>& ceas, std::vector<CheckFinding>& findings) {
@@ -317,21 +311,27 @@ void CheckDuplicateBlocks(const std::vector<CeaBlock>& ceas, std::vector<CheckFi
         Passed(ceas.front().block, "no data block that must appear once appears twice", "duplicate-block"));
 }
 
-// The extension tags a reader knows: CEA-861, VTB-EXT, EDID 2.0, DI-EXT,
-// LS-EXT, DisplayID and the block map. A manufacturer's own block (0xFF) is
-// allowed but nobody else can read it.
-void CheckExtensionKinds(const Bytes& image, std::vector<CheckFinding>& findings) {
-  static const std::set<int> kKnown = {0x02, 0x10, 0x20, 0x40, 0x50, 0x70, 0xF0};
-  for (std::size_t n = 1; n < BlockCount(image); ++n) {
-    const std::uint8_t* b = Block(image, n);
-    const int block = static_cast<int>(n);
-    if (kKnown.count(b[0]) && !HasHeaderPattern(b)) {
-      findings.push_back(Passed(block, "extension " + ExtensionName(b), "unknown-extension", 0, 1));
-      continue;
+// A data block of a kind the table lacks is reserved: a source skips it.
+void CheckDataBlockKinds(const std::vector<CeaBlock>& ceas, std::vector<CheckFinding>& findings) {
+  for (const CeaBlock& c : ceas) {
+    int raised = 0;
+    for (const CeaDataBlock& db : c.info.dataBlocks) {
+      if (FindDataBlockKind(db.tag, db.extTag, db.oui)) continue;
+      ++raised;
+      findings.push_back(
+          Fault(c.block, Severity::Warning,
+                DataBlockName(db) + " data block at " + std::to_string(db.offset) + ": of no known kind",
+                "unknown-data-block", db.offset, 1 + db.length));
     }
-    findings.push_back(Fault(block, b[0] == 0xFF ? Severity::Warning : Severity::NotConformant,
-                             "extension of no known kind: " + ExtensionName(b), "unknown-extension", 0, 1));
+    if (!raised && !c.info.dataBlocks.empty())
+      findings.push_back(Passed(c.block, "every data block of a known kind", "unknown-data-block"));
   }
+}
+
+// What each extension is, by the one table of kinds.
+void CheckExtensionKinds(const Bytes& image, std::vector<CheckFinding>& findings) {
+  for (std::size_t n = 1; n < BlockCount(image); ++n)
+    findings.push_back(ExtensionStanding(Block(image, n), static_cast<int>(n)));
 }
 
 }  // namespace
@@ -349,6 +349,7 @@ void CheckConformance(const Bytes& image, std::vector<CheckFinding>& findings) {
   CheckNativeTimings(base, ceas, modes, findings);
   CheckItOverscan(ceas, image, findings);
   CheckDuplicateBlocks(ceas, findings);
+  CheckDataBlockKinds(ceas, findings);
   CheckExtensionKinds(image, findings);
 }
 

@@ -52,28 +52,7 @@ std::string ShowJson(const std::string& source, const std::string& format, const
   for (std::size_t n = 0; n < blocks; ++n) {
     const std::uint8_t* b = Block(image, n);
     out << (n ? ", " : "") << "{\"index\": " << n;
-    if (n == 0) {
-      out << BaseBlockJson(image);
-    } else if (IsCeaBlock(b)) {
-      out << CeaBlockJson(b);
-    } else if (b[0] == kDisplayIdTag) {
-      out << DisplayIdJson(b);
-    } else if (KindOf(b, n).kind == BlockKind::BlockMap) {
-      out << ", \"type\": " << JsonString(ExtensionName(b)) << ", \"blockMap\": [";
-      std::uint8_t named[128] = {};
-      bool first = true;
-      for (int i = 1; i < 127; ++i) {
-        if (!b[i]) continue;
-        named[0] = b[i];
-        out << (first ? "" : ", ") << "{\"block\": " << n + static_cast<std::size_t>(i)
-            << ", \"tag\": " << static_cast<int>(b[i]) << ", \"name\": " << JsonString(ExtensionName(named))
-            << "}";
-        first = false;
-      }
-      out << "]";
-    } else {
-      out << ", \"type\": " << JsonString(ExtensionName(b));
-    }
+    out << KindOf(image, n).json(image, n);
     out << ", \"checksum\": " << static_cast<int>(b[127]) << ", \"checksumOk\": " << Bool(ChecksumOk(b))
         << "}";
   }
