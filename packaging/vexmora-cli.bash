@@ -71,7 +71,7 @@ _vexmora_cli() {
       if [[ $command == produce ]]; then
         mapfile -t COMPREPLY < <(compgen -W 'box monitor' -- "$cur")
       else
-        mapfile -t COMPREPLY < <(compgen -W 'edd bin hex' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'edd bin hex carray xml base64' -- "$cur")
       fi
       return
       ;;

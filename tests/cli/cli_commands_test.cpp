@@ -141,6 +141,8 @@ TEST_F(CliTest, EddToEddKeepsTheFileHeader) {
 
 TEST_F(CliTest, BadInputsAreRefusedAndNothingIsWritten) {
   const std::string good = Sample("asus-vp247.bin");  // two blocks
+  // Five blocks fit every form but .edd (see cli_formats_test); the header
+  // that asks for them is what is refused.
   std::string fiveBlocks = good + good + good.substr(0, 128);
   std::string tooManyEdd =
       std::string("\x05", 1) + std::string(15, '\0') + "\r\n" + MessyHex(fiveBlocks);  // claims five blocks
@@ -154,8 +156,6 @@ TEST_F(CliTest, BadInputsAreRefusedAndNothingIsWritten) {
       {"empty", ""},
       {"odd length", good.substr(0, 200)},
       {"one byte over a block", good.substr(0, 129)},
-      {"five blocks", fiveBlocks},
-      {"five blocks as hex", MessyHex(fiveBlocks)},
       {"garbage text", "this is not an EDID at all\n"},
       {"garbage binary", garbageBinary},
       {"odd number of hex digits", MessyHex(good) + "f"},

@@ -194,6 +194,36 @@ TEST_F(CliIo, JsonForScripts) {
   EXPECT_EQ("", r.out);
 }
 
+// Several files in one process: one report each, in order, and the worst
+// exit status of them.
+TEST_F(CliIo, SeveralFilesGiveOneReportEachAndTheWorstStatus) {
+  ASSERT_EQ(0, In("vexmora-cli fix-checksums -q a.bin fixed.bin").code);
+  const struct {
+    const char* command;
+    int code;
+    const char* out;
+  } kCases[] = {
+      // One valid document a line (jq -c reads each alone), in order.
+      {"show --json fixed.bin a.edd a.hex | jq -c '[.source, .format]'", 0,
+       "[\"fixed.bin\",\"raw binary\"]\n[\"a.edd\",\".edd\"]\n[\"a.hex\",\"hexadecimal text\"]\n"},
+      {"check --json fixed.bin a.bin | jq -c '[.source, .ok]'", 1,
+       "[\"fixed.bin\",true]\n[\"a.bin\",false]\n"},
+      // A file that cannot be read is said on stderr; the others still come.
+      {"show --json a.bin missing.bin fixed.bin | jq -r .source", 2, "a.bin\nfixed.bin\n"},
+      {"check -q missing.bin fixed.bin a.bin | grep -c '^[a-z.]*\\.bin:$'", 2, "2\n"},
+      {"show fixed.bin a.edd | grep -E '^(fixed.bin|a.edd): '", 0,
+       "fixed.bin: raw binary, 2 block(s)\na.edd: .edd, 2 block(s)\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    const ShellResult r = In(std::string("set -o pipefail; vexmora-cli ") + c.command);
+    EXPECT_EQ(c.code, r.code) << r.err;
+    EXPECT_EQ(c.out, r.out);
+  }
+  EXPECT_NE(In("vexmora-cli show --json a.bin missing.bin").err.find("missing.bin: cannot open"),
+            std::string::npos);
+}
+
 // A message names what it was given, however long: the line is cut and
 // says how much it lost.
 TEST_F(CliIo, LongMessagesAreCut) {

@@ -14,11 +14,11 @@
 #include <functional>
 #include <thread>
 
-#include "CliCommands.h"
 #include "BoxIo.h"
-#include "io/Import.h"
+#include "CliCommands.h"
 #include "afxfile.h"
 #include "device_fixture.h"
+#include "io/Import.h"
 #include "test_cli.h"
 #include "test_data.h"
 #include "test_files.h"

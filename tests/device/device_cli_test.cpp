@@ -11,9 +11,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "CliCommands.h"
 #include "BoxIo.h"
+#include "CliCommands.h"
 #include "DeviceCommands.h"
+#include "device_fixture.h"
 #include "io/Import.h"
 #include "CliCommands.h"
 #include "device_fixture.h"

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to everything vexmora-cli reads: the format detection
-// (raw, hexadecimal text, C array, xxd dump, .edd) and each parser, then the
+// (raw, hexadecimal text, C array, xxd dump, .edd, xrandr, Xorg log, wxEDID,
+// Quantum Data XML, base64) and each parser, with the choice of a second EDID, then the
 // decoders behind show, check and diff and their JSON forms, what
 // `displays` says of a display that gives those bytes, the list edits of
 // edit, and its mode requests, also behind a long run of blanks. Nothing may
@@ -73,6 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char c : DisplaysJson(displays))
     Check(static_cast<unsigned char>(c) >= 0x20 || c == '\n', "JSON text is escaped");
   if (displays[0].hasEdid) Check(!DisplayChoice(displays[0]).empty(), "a choice to show");
+  // The second EDID of a text that holds several: taken with a note, or
+  // refused saying why.
+  {
+    EdidImage second;
+    std::string why;
+    if (DecodeEdid("input#2", content, kMaxReadBlocks, second, why, 1))
+      Check(second.note.rfind("input#2: ", 0) == 0, "a second EDID comes with a note naming the others");
+    else
+      Check(why.rfind("input#2: ", 0) == 0, "a refused choice names the input and says why");
+  }
   try {
     if (!DecodeEdid("input", content, kMaxReadBlocks, image, error)) {
       Check(error.rfind("input: ", 0) == 0, "a refusal names the input and says why");

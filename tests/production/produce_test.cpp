@@ -10,11 +10,11 @@
 #include <sstream>
 #include <thread>
 
-#include "base/Base.h"
 #include "CliCommands.h"
 #include "Production.h"
 #include "Sha256.h"
 #include "VexmoraSim.h"
+#include "base/Base.h"
 #include "test_cli.h"
 #include "test_data.h"
 #include "test_files.h"

@@ -7,16 +7,16 @@
 #include <optional>
 
 #include "DeviceCommands.h"
-#include "io/ImageFile.h"
-#include "report/Diff.h"
-#include "io/Import.h"
-#include "io/Load.h"
 #include "FileIo.h"
 #include "Terminal.h"
 #include "afxmain.h"
 #include "afxsignal.h"
 #include "comports.h"
+#include "io/ImageFile.h"
+#include "io/Import.h"
+#include "io/Load.h"
 #include "portadvice.h"
+#include "report/Diff.h"
 
 namespace edidcli {
 

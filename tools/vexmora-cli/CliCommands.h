@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "model/Frame.h"
 #include "Options.h"
+#include "model/Frame.h"
 
 namespace edidcli {
 

@@ -4,9 +4,13 @@ namespace edidcli {
 
 using namespace edid;
 
-bool ReadImage(const std::string& path, std::size_t maxBlocks, EdidImage& image, std::ostream& err) {
+bool ReadImage(const std::string& path, std::size_t maxBlocks, EdidImage& image, std::ostream& err,
+               std::ostream& notes) {
   std::string error;
-  if (ReadEdidFile(path, maxBlocks, image, error)) return true;
+  if (ReadEdidFile(path, maxBlocks, image, error)) {
+    if (!image.note.empty()) notes << image.note << "\n";
+    return true;
+  }
   err << error << "\n";
   return false;
 }

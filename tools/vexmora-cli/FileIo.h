@@ -13,8 +13,10 @@ namespace edidcli {
 // The operand that names the box rather than a file.
 inline constexpr const char kBoxOperand[] = "box";
 
-// Reads and decodes a file of at most maxBlocks; false with the reason on err.
-bool ReadImage(const std::string& path, std::size_t maxBlocks, edid::EdidImage& image, std::ostream& err);
+// Reads and decodes a file of at most maxBlocks; false with the reason on
+// err. Which EDID of several was taken goes to notes.
+bool ReadImage(const std::string& path, std::size_t maxBlocks, edid::EdidImage& image, std::ostream& err,
+               std::ostream& notes);
 
 // Output checks shared by everything that writes: never a display, never
 // the file being read, and a format (--to, else the name, else fallback).

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "comports.h"
 #include "edit/Edit.h"
 #include "io/Import.h"
-#include "comports.h"
 
 namespace edidcli {
 

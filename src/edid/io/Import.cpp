@@ -1,5 +1,6 @@
 #include "io/Import.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -199,6 +200,227 @@ bool ParseCArray(const std::string& content, Bytes& out, std::string& error) {
   return true;
 }
 
+// One EDID found in a text, with what the text calls it.
+struct Found {
+  std::string name;
+  Bytes bytes;
+};
+
+std::string Trim(const std::string& s) {
+  const std::size_t first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// A run of hexadecimal digits alone, in pairs.
+bool IsHexDigits(const std::string& s) {
+  if (s.empty() || s.size() % 2) return false;
+  for (char c : s)
+    if (!IsHex(c)) return false;
+  return true;
+}
+
+// xrandr --verbose: each output's line ("HDMI-1 connected ..."), then
+// indented properties; "EDID:" is followed by its bytes, 16 a line.
+bool IsXrandr(const std::vector<std::string>& lines) {
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+    if (Trim(lines[i]) == "EDID:" && IsHexDigits(Trim(lines[i + 1]))) return true;
+  return false;
+}
+
+bool ReadXrandr(const std::vector<std::string>& lines, std::vector<Found>& found, std::string&) {
+  std::string output;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (!line.empty() && line[0] != ' ' && line[0] != '\t') output = line.substr(0, line.find(' '));
+    if (Trim(line) != "EDID:") continue;
+    Found one{output, {}};
+    while (i + 1 < lines.size() && IsHexDigits(Trim(lines[i + 1]))) AppendHexRun(Trim(lines[++i]), one.bytes);
+    if (!one.bytes.empty()) found.push_back(std::move(one));
+  }
+  return true;
+}
+
+constexpr const char* kXorgHead = "EDID (in hex):";
+
+// What follows the last "): " of an Xorg log line ("[ 25.1] (II) modeset(0): ...").
+std::string XorgMessage(const std::string& line) {
+  const std::size_t at = line.find("): ");
+  return at == std::string::npos ? std::string() : line.substr(at + 3);
+}
+
+bool IsXorgLog(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines)
+    if (line.find(kXorgHead) != std::string::npos) return true;
+  return false;
+}
+
+// Each EDID is named by the output the driver said it is for ("EDID for
+// output HDMI-1"), else by the driver's screen ("modeset(0)").
+bool ReadXorgLog(const std::vector<std::string>& lines, std::vector<Found>& found, std::string&) {
+  std::string output;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string message = XorgMessage(lines[i]);
+    if (const std::size_t at = message.find("EDID for output "); at != std::string::npos)
+      output = Trim(message.substr(at + 16));
+    if (lines[i].find(kXorgHead) == std::string::npos) continue;
+    std::string screen = lines[i].substr(0, lines[i].find("): "));
+    screen = screen.substr(screen.find_last_of(' ') + 1) + ")";
+    Found one{output.empty() ? screen : output, {}};
+    while (i + 1 < lines.size() && IsHexDigits(Trim(XorgMessage(lines[i + 1]))))
+      AppendHexRun(Trim(XorgMessage(lines[++i])), one.bytes);
+    if (!one.bytes.empty()) found.push_back(std::move(one));
+    output.clear();
+  }
+  return true;
+}
+
+// wxEDID's "Export EDID as HEX (ASCII)": 16 bytes a line in capitals, a
+// blank line or two, then "wxEDID v0.0.21", "EDID data in hex format.",
+// "Source file:" and the file's name.
+bool IsWxEdid(const std::vector<std::string>& lines) {
+  bool hex = false;
+  for (const std::string& line : lines) {
+    const std::string t = Trim(line);
+    if (t.empty()) continue;
+    if (IsHexDigits(t)) {
+      hex = true;
+      continue;
+    }
+    return hex && t.rfind("wxEDID v", 0) == 0;
+  }
+  return false;
+}
+
+bool ReadWxEdid(const std::vector<std::string>& lines, std::vector<Found>& found, std::string&) {
+  Found one;
+  for (const std::string& line : lines) {
+    const std::string t = Trim(line);
+    if (t.empty()) continue;
+    if (!IsHexDigits(t)) break;
+    AppendHexRun(t, one.bytes);
+  }
+  found.push_back(std::move(one));
+  return true;
+}
+
+// Quantum Data's XML, as edid-decode -o xml writes it: one <BLOCKn> element
+// of hexadecimal digits per block, in order.
+bool IsQuantumDataXml(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines)
+    if (line.find("<DATAOBJ") != std::string::npos || line.find("<BLOCK0>") != std::string::npos) return true;
+  return false;
+}
+
+bool ReadQuantumDataXml(const std::vector<std::string>& lines, std::vector<Found>& found,
+                        std::string& error) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  Found one;
+  for (int n = 0;; ++n) {
+    const std::string open = "<BLOCK" + std::to_string(n) + ">", close = "</BLOCK" + std::to_string(n) + ">";
+    const std::size_t start = text.find(open);
+    if (start == std::string::npos) break;
+    const std::size_t end = text.find(close, start);
+    if (end == std::string::npos ||
+        !AppendHexRun(text.substr(start + open.size(), end - start - open.size()), one.bytes)) {
+      error = open + " holds no hexadecimal bytes";
+      return false;
+    }
+  }
+  if (one.bytes.empty()) {
+    error = "Quantum Data XML without a <BLOCK0> element";
+    return false;
+  }
+  found.push_back(std::move(one));
+  return true;
+}
+
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+std::string WithoutBlanks(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines)
+    for (char c : line)
+      if (!std::isspace(static_cast<unsigned char>(c))) text += c;
+  return text;
+}
+
+// The header pattern 00 ff ff ff ff ff ff 00 begins "AP///////wA" in base64:
+// no hexadecimal text or array has a slash.
+bool IsBase64(const std::vector<std::string>& lines) {
+  return WithoutBlanks(lines).rfind("AP///////w", 0) == 0;
+}
+
+bool ReadBase64(const std::vector<std::string>& lines, std::vector<Found>& found, std::string& error) {
+  std::string text = WithoutBlanks(lines);
+  while (!text.empty() && text.back() == '=') text.pop_back();
+  Found one;
+  unsigned bits = 0;
+  int count = 0;
+  for (char c : text) {
+    const int v = Base64Value(c);
+    if (v < 0) {
+      error = std::string("'") + c + "' is no base64 character";
+      return false;
+    }
+    bits = (bits << 6) | static_cast<unsigned>(v);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      one.bytes.push_back(static_cast<std::uint8_t>(bits >> count));
+      bits &= (1u << count) - 1;
+    }
+  }
+  found.push_back(std::move(one));
+  return true;
+}
+
+// The text forms that are recognised by a mark of their own, tried in this
+// order before the plainer ones (C array, hexadecimal text); a new form is
+// one more row.
+struct TextForm {
+  EdidFormat format;
+  bool (*matches)(const std::vector<std::string>& lines);
+  bool (*read)(const std::vector<std::string>& lines, std::vector<Found>& found, std::string& error);
+};
+
+constexpr TextForm kTextForms[] = {
+    {EdidFormat::QuantumDataXml, IsQuantumDataXml, ReadQuantumDataXml},
+    {EdidFormat::Xrandr, IsXrandr, ReadXrandr},
+    {EdidFormat::XorgLog, IsXorgLog, ReadXorgLog},
+    {EdidFormat::WxEdid, IsWxEdid, ReadWxEdid},
+    {EdidFormat::Base64, IsBase64, ReadBase64},
+};
+
+// The EDID `which` chooses, with a note when the text holds others.
+bool TakeFound(std::vector<Found>& found, std::size_t which, EdidImage& image, std::string& error) {
+  const auto label = [&](std::size_t i) {
+    return "#" + std::to_string(i + 1) + (found[i].name.empty() ? "" : " " + found[i].name);
+  };
+  if (which >= found.size()) {
+    error = found.empty()
+                ? "no EDID in it"
+                : "#" + std::to_string(which + 1) + ": it holds " + std::to_string(found.size()) + " EDID(s)";
+    return false;
+  }
+  if (found.size() > 1) {
+    std::string list;
+    for (std::size_t i = 0; i < found.size(); ++i) list += (i ? ", " : "") + label(i);
+    image.note = std::to_string(found.size()) + " EDIDs in it (" + list + "); this is " + label(which) +
+                 "; FILE#N takes another";
+  }
+  image.bytes = std::move(found[which].bytes);
+  return true;
+}
+
 std::string Extension(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   const std::size_t dot = path.find_last_of('.');
@@ -222,6 +444,16 @@ const char* FormatName(EdidFormat format) {
       return "xxd dump";
     case EdidFormat::EdidDecode:
       return "edid-decode text";
+    case EdidFormat::Xrandr:
+      return "xrandr --verbose output";
+    case EdidFormat::XorgLog:
+      return "Xorg log";
+    case EdidFormat::WxEdid:
+      return "wxEDID hex export";
+    case EdidFormat::QuantumDataXml:
+      return "Quantum Data XML";
+    case EdidFormat::Base64:
+      return "base64";
   }
   return "?";
 }
@@ -237,14 +469,20 @@ bool LooksLikeEdd(const std::string& content) {
   return false;
 }
 
-bool ParseEdidContent(const std::string& content, EdidImage& image, std::string& error) {
+bool ParseEdidContent(const std::string& content, EdidImage& image, std::string& error, std::size_t which) {
   image.bytes.clear();
   image.eddHeader.reset();
+  image.note.clear();
+  const auto onlyOne = [&]() {
+    if (which == 0) return true;
+    error = "#" + std::to_string(which + 1) + ": it holds one EDID";
+    return false;
+  };
   for (unsigned char c : content) {
     if (!IsTextChar(c)) {
       image.format = EdidFormat::Binary;
       image.bytes.assign(content.begin(), content.end());
-      return true;
+      return onlyOne();
     }
   }
   const std::vector<std::string> lines = Lines(content);
@@ -252,23 +490,44 @@ bool ParseEdidContent(const std::string& content, EdidImage& image, std::string&
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     if (IsXxdLine(line)) {
       image.format = EdidFormat::Xxd;
-      return ParseXxd(lines, image.bytes, error);
+      return onlyOne() && ParseXxd(lines, image.bytes, error);
     }
     break;
   }
   if (IsEdidDecodeText(lines)) {
     image.format = EdidFormat::EdidDecode;
-    return ParseEdidDecodeText(lines, image.bytes, error);
+    return onlyOne() && ParseEdidDecodeText(lines, image.bytes, error);
+  }
+  for (const TextForm& form : kTextForms) {
+    if (!form.matches(lines)) continue;
+    image.format = form.format;
+    std::vector<Found> found;
+    return form.read(lines, found, error) && TakeFound(found, which, image, error);
   }
   if (content.find("0x") != std::string::npos || content.find("0X") != std::string::npos) {
     image.format = EdidFormat::CArray;
-    return ParseCArray(content, image.bytes, error);
+    return onlyOne() && ParseCArray(content, image.bytes, error);
   }
   image.format = EdidFormat::Hex;
   if (!AppendHexRun(content, image.bytes)) {
     error = "the text is neither hexadecimal bytes, a C array nor an xxd dump";
     return false;
   }
+  return onlyOne();
+}
+
+bool SplitChoice(const std::string& path, std::string& file, std::size_t& which) {
+  const std::size_t hash = path.rfind('#');
+  if (hash == std::string::npos || hash == 0 || hash + 1 >= path.size() || path.size() - hash > 4)
+    return false;
+  std::size_t n = 0;
+  for (std::size_t i = hash + 1; i < path.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(path[i]))) return false;
+    n = n * 10 + static_cast<std::size_t>(path[i] - '0');
+  }
+  if (n == 0) return false;
+  file = path.substr(0, hash);
+  which = n - 1;
   return true;
 }
 
@@ -295,17 +554,26 @@ bool ReadInput(const std::string& path, std::string& content, std::string& error
 bool ReadEdidFile(const std::string& path, std::size_t maxBlocks, EdidImage& image, std::string& error) {
   std::string content;
   std::string name;
-  return ReadInput(path, content, error, &name) && DecodeEdid(name, content, maxBlocks, image, error);
+  if (ReadInput(path, content, error, &name)) return DecodeEdid(name, content, maxBlocks, image, error);
+  // "FILE#2" when no file has that name: the second EDID in FILE.
+  std::string file, why;
+  std::size_t which = 0;
+  if (!SplitChoice(path, file, which) || !ReadInput(file, content, why, &name)) return false;
+  return DecodeEdid(path, content, maxBlocks, image, error, which);
 }
 
 bool DecodeEdid(const std::string& path, const std::string& content, std::size_t maxBlocks, EdidImage& image,
-                std::string& error) {
+                std::string& error, std::size_t which) {
   if (content.empty()) {
     error = path + ": the file is empty (no EDID)";
     return false;
   }
   std::string why;
   if (LooksLikeEdd(content)) {
+    if (which != 0) {
+      error = path + ": an .edd file holds one EDID";
+      return false;
+    }
     const auto count = static_cast<unsigned char>(content[0]);
     if (count > kImageBlocks) {
       error = path + ": .edd header asks for " + std::to_string(count) +
@@ -316,7 +584,7 @@ bool DecodeEdid(const std::string& path, const std::string& content, std::size_t
       error = path + ": " + why;
       return false;
     }
-  } else if (!ParseEdidContent(content, image, why)) {
+  } else if (!ParseEdidContent(content, image, why, which)) {
     error = path + ": " + why;
     return false;
   }
@@ -337,6 +605,14 @@ bool DecodeEdid(const std::string& path, const std::string& content, std::size_t
   }
   // The padding a read of a one-block image leaves is no block of it.
   image.bytes.resize(CountedBlocks(image.bytes.data(), BlockCount(image.bytes)) * kBlockSize);
+  if (!image.note.empty()) {
+    std::string file = path;
+    std::size_t chosen = 0;
+    if (!SplitChoice(path, file, chosen) || chosen != which) file = path;
+    const std::size_t at = image.note.find("FILE#N");
+    if (at != std::string::npos) image.note.replace(at, 6, file + "#N");
+    image.note = path + ": " + image.note;
+  }
   return true;
 }
 
@@ -350,11 +626,63 @@ std::string FormatHexText(const Bytes& bytes) {
   return out;
 }
 
+std::string FormatText(const Bytes& bytes, EdidFormat format) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  switch (format) {
+    case EdidFormat::CArray:
+      // As edid-decode -o carray writes it: eight bytes a line.
+      out = "const unsigned char edid[] = {\n";
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        out += i % 8 == 0 ? "\t" : " ";
+        out += "0x";
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 15];
+        out += i % 8 == 7 || i + 1 == bytes.size() ? ",\n" : ",";
+        // A blank line between blocks.
+        if (i % kBlockSize == kBlockSize - 1 && i + 1 < bytes.size()) out += "\n";
+      }
+      return out + "};\n";
+    case EdidFormat::QuantumDataXml:
+      out =
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<DATAOBJ>\n"
+          "    <HEADER TYPE=\"DID\" VERSION=\"1.0\"/>\n    <DATA>\n";
+      for (std::size_t b = 0; b * kBlockSize < bytes.size(); ++b) {
+        const std::string tag = "BLOCK" + std::to_string(b);
+        out += "        <" + tag + ">";
+        for (std::size_t i = b * kBlockSize; i < std::min(bytes.size(), (b + 1) * kBlockSize); ++i) {
+          out += static_cast<char>(std::toupper(HexDigit(bytes[i] >> 4)));
+          out += static_cast<char>(std::toupper(HexDigit(bytes[i])));
+        }
+        out += "</" + tag + ">\n";
+      }
+      return out + "    </DATA>\n</DATAOBJ>\n";
+    case EdidFormat::Base64: {
+      static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+      for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const unsigned n = static_cast<unsigned>(bytes[i]) << 16 |
+                           (i + 1 < bytes.size() ? static_cast<unsigned>(bytes[i + 1]) << 8 : 0) |
+                           (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        out += kAlphabet[n >> 18];
+        out += kAlphabet[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
+      }
+      return out + "\n";
+    }
+    default:
+      return FormatHexText(bytes);
+  }
+}
+
 std::optional<EdidFormat> OutputFormatFor(const std::string& path, const std::string& to) {
   const std::string name = to.empty() ? Extension(path) : Lower(to);
   if (name == "edd") return EdidFormat::Edd;
   if (name == "bin" || name == "raw") return EdidFormat::Binary;
   if (name == "hex" || name == "txt") return EdidFormat::Hex;
+  if (name == "carray" || name == "c" || name == "h") return EdidFormat::CArray;
+  if (name == "xml") return EdidFormat::QuantumDataXml;
+  if (name == "base64" || name == "b64") return EdidFormat::Base64;
   return std::nullopt;
 }
 
@@ -405,6 +733,10 @@ bool WriteEdidFile(const std::string& path, const EdidImage& image, EdidFormat f
       return WriteFileSafely(path, std::string(image.bytes.begin(), image.bytes.end()), error);
     case EdidFormat::Hex:
       return WriteFileSafely(path, FormatHexText(image.bytes), error);
+    case EdidFormat::CArray:
+    case EdidFormat::QuantumDataXml:
+    case EdidFormat::Base64:
+      return WriteFileSafely(path, FormatText(image.bytes, format), error);
     default:
       error = "cannot write that format";
       return false;

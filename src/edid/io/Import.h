@@ -11,7 +11,19 @@
 
 namespace edid {
 
-enum class EdidFormat { Edd, Binary, Hex, CArray, Xxd, EdidDecode };
+enum class EdidFormat {
+  Edd,
+  Binary,
+  Hex,
+  CArray,
+  Xxd,
+  EdidDecode,
+  Xrandr,          // xrandr --verbose: an "EDID:" block under each output
+  XorgLog,         // an Xorg log: "EDID (in hex):" and the lines after it
+  WxEdid,          // wxEDID's hex export: hex lines, then its own trailing lines
+  QuantumDataXml,  // <DATAOBJ> with <BLOCK0>...</BLOCK0> (edid-decode -o xml writes it)
+  Base64,
+};
 
 const char* FormatName(EdidFormat format);
 
@@ -27,14 +39,23 @@ struct EdidImage {
   EdidFormat format = EdidFormat::Binary;
   // The 16 raw header bytes of an .edd input, carried to an .edd output.
   std::optional<std::array<std::uint8_t, 16>> eddHeader;
+  // A text with several EDIDs in it: which was taken and what the others
+  // are, for the user ("FILE#2" takes the second).
+  std::string note;
 };
+
+// "FILE#N": the N-th EDID of a text that holds several (xrandr, an Xorg
+// log). False when `path` does not end so; a file named so is read whole.
+bool SplitChoice(const std::string& path, std::string& file, std::size_t& which);
 
 // An .edd file: raw header bytes, a line end at 16, hexadecimal text after.
 bool LooksLikeEdd(const std::string& content);
 
-// Decodes everything but .edd from the file's content. On failure `error`
-// says why and the result is false.
-bool ParseEdidContent(const std::string& content, EdidImage& image, std::string& error);
+// Decodes everything but .edd from the file's content, telling the form by
+// the content alone; `which` chooses among the EDIDs of a text that holds
+// several (0 the first). On failure `error` says why and the result is false.
+bool ParseEdidContent(const std::string& content, EdidImage& image, std::string& error,
+                      std::size_t which = 0);
 
 // Reads a whole input once, as a stream ("-" is standard input,
 // "display:NAME" a connected display's EDID), at most kMaxInputBytes of it;
@@ -49,13 +70,16 @@ bool ReadInput(const std::string& path, std::string& content, std::string& error
 bool ReadEdidFile(const std::string& path, std::size_t maxBlocks, EdidImage& image, std::string& error);
 // The same for content already read; `path` only names it in the error.
 bool DecodeEdid(const std::string& path, const std::string& content, std::size_t maxBlocks, EdidImage& image,
-                std::string& error);
+                std::string& error, std::size_t which = 0);
 
 // Plain hexadecimal: 16 lowercase bytes a line.
 std::string FormatHexText(const Bytes& bytes);
+// The bytes as a text form writes them: a C array (eight bytes a line),
+// Quantum Data XML (a <BLOCKn> a block) or base64; any other is plain hex.
+std::string FormatText(const Bytes& bytes, EdidFormat format);
 
 // The names --to takes, as a message lists them.
-inline constexpr const char kOutputFormatNames[] = "edd, bin or hex";
+inline constexpr const char kOutputFormatNames[] = "edd, bin, hex, carray, xml or base64";
 
 // Output format from --to or the file's extension; nullopt when neither says.
 std::optional<EdidFormat> OutputFormatFor(const std::string& path, const std::string& to);
@@ -72,8 +96,8 @@ bool IsSameFile(const std::string& in, const std::string& out);
 // names one ("display:...").
 bool RefuseDisplayOutput(const std::string& path, std::string& error);
 
-// Writes the image in `format` (Edd, Binary or Hex), safely; never to a
-// display.
+// Writes the image in `format` (Edd, Binary, Hex, CArray, QuantumDataXml or
+// Base64), safely; never to a display.
 bool WriteEdidFile(const std::string& path, const EdidImage& image, EdidFormat format, std::string& error);
 
 // .edd through the image class.

@@ -1,10 +1,11 @@
 // vexmora-cli check: the faults of EDID files, or of the box's image.
+#include "report/Check.h"
+
 #include <algorithm>
 
 #include "BoxIo.h"
-#include "report/Check.h"
-#include "report/Json.h"
 #include "FileIo.h"
+#include "report/Json.h"
 
 namespace edidcli {
 
@@ -34,7 +35,7 @@ int CmdCheck(const Args& args, std::ostream& out, std::ostream& err) {
         continue;
       }
       source = BoxSource(box);
-    } else if (!ReadImage(operand, kMaxReadBlocks, image, err)) {
+    } else if (!ReadImage(operand, kMaxReadBlocks, image, err, Notes(p.quiet, err))) {
       worst = std::max(worst, int(kExitUsage));
       continue;
     }

@@ -19,7 +19,7 @@ int CmdConvert(const Args& args, std::ostream& out, std::ostream& err) {
   if (const auto code = BeginCommand(ConvertSpec(), args, p, out, err, 2, 2)) return *code;
   const std::string &in = p.operands[0], &outPath = p.operands[1];
   EdidImage image;
-  if (!ReadImage(in, kImageBlocks, image, err)) return kExitUsage;
+  if (!ReadImage(in, kMaxReadBlocks, image, err, Notes(p.quiet, err))) return kExitUsage;
   const std::optional<EdidFormat> format = OutputFormat(in, outPath, p.Value("--to"), std::nullopt, err);
   if (!format) return kExitUsage;
   if (!WriteImage(outPath, image, *format, err)) return kExitUsage;

@@ -1,8 +1,9 @@
 // vexmora-cli diff: where two EDIDs differ, named by the fields.
-#include "BoxIo.h"
 #include "report/Diff.h"
-#include "report/Json.h"
+
+#include "BoxIo.h"
 #include "FileIo.h"
+#include "report/Json.h"
 
 namespace edidcli {
 
@@ -25,7 +26,8 @@ int CmdDiff(const Args& args, std::ostream& out, std::ostream& err) {
   // Files first, so a bad name is found before the box is asked.
   for (int i = 0; i < 2; ++i) {
     EdidImage& image = i == 0 ? a : b;
-    if (names[i] != kBoxOperand && !ReadImage(names[i], kMaxReadBlocks, image, err)) return kExitUsage;
+    if (names[i] != kBoxOperand && !ReadImage(names[i], kMaxReadBlocks, image, err, Notes(p.quiet, err)))
+      return kExitUsage;
   }
   for (int i = 0; i < 2; ++i) {
     EdidImage& image = i == 0 ? a : b;

@@ -1,7 +1,8 @@
 // vexmora-cli displays: the display connectors of this machine and what each
 // connected display's EDID says.
-#include "CliCommands.h"
 #include "io/Displays.h"
+
+#include "CliCommands.h"
 #include "report/Json.h"
 
 namespace edidcli {

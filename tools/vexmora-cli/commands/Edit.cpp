@@ -1,10 +1,12 @@
 // vexmora-cli edit: the structured changes of the EDID library, by name.
+#include "edit/Edit.h"
+
 #include <algorithm>
 
 #include "CliCommands.h"
-#include "report/Diff.h"
-#include "edit/Edit.h"
+#include "FileIo.h"
 #include "io/Import.h"
+#include "report/Diff.h"
 #include "timings/Timings.h"
 
 namespace edidcli {
@@ -222,10 +224,7 @@ int CmdEdit(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string& outPath = p.operands[1];
   EdidImage image;
   std::string error;
-  if (!ReadEdidFile(in, kMaxReadBlocks, image, error)) {
-    err << error << "\n";
-    return kExitUsage;
-  }
+  if (!ReadImage(in, kMaxReadBlocks, image, err, notes)) return kExitUsage;
   if (RefuseDisplayOutput(outPath, error)) {
     err << error << "\n";
     return kExitUsage;

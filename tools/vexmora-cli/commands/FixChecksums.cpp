@@ -22,7 +22,7 @@ int CmdFixChecksums(const Args& args, std::ostream& out, std::ostream& err) {
   std::ostream& notes = Notes(p.quiet, err);
   const std::string &in = p.operands[0], &outPath = p.operands[1];
   EdidImage image;
-  if (!ReadImage(in, kMaxReadBlocks, image, err)) return kExitUsage;
+  if (!ReadImage(in, kMaxReadBlocks, image, err, Notes(p.quiet, err))) return kExitUsage;
   const std::optional<EdidFormat> format =
       OutputFormat(in, outPath, p.Value("--to"), WritableFormat(image.format), err);
   if (!format) return kExitUsage;

@@ -37,9 +37,9 @@ int CmdLedger(const Args& args, std::ostream& out, std::ostream& err) {
 
 #else
 
-#include "report/Json.h"
 #include "LedgerIo.h"
 #include "Production.h"
+#include "report/Json.h"
 
 namespace edidcli {
 

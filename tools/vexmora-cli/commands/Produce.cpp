@@ -86,6 +86,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
 #include <optional>
 #include <sstream>
 
+#include "FileIo.h"
 #include "LedgerIo.h"
 #include "Production.h"
 #include "Terminal.h"
@@ -212,10 +213,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   EdidImage image;
-  if (!ReadEdidFile(o.image, kImageBlocks, image, error)) {
-    err << error << "\n";
-    return kExitUsage;
-  }
+  if (!ReadImage(o.image, kImageBlocks, image, err, notes)) return kExitUsage;
   job.image = image.bytes;
   job.serialFrom = o.serialFrom;
   job.serialTextFormat = o.serialText;

@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "BoxIo.h"
+#include "FileIo.h"
 #include "report/Json.h"
 #include "report/Summary.h"
-#include "FileIo.h"
 
 namespace edidcli {
 
@@ -34,7 +34,7 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream& err) {
         continue;
       }
       source = BoxSource(box);
-    } else if (!ReadImage(operand, kMaxReadBlocks, image, err)) {
+    } else if (!ReadImage(operand, kMaxReadBlocks, image, err, Notes(p.quiet, err))) {
       worst = std::max(worst, int(kExitUsage));
       continue;
     } else {
