@@ -161,7 +161,15 @@ std::string ByteRange(int offset, int length) {
   return length == 1 ? Printf(" [%d]", offset) : Printf(" [%d-%d]", offset, offset + length - 1);
 }
 
-std::string FaultText(const edid::CheckFinding& f) { return "FAULT: " + f.text + SeverityText(f.severity); }
+// A warning names what a source may refuse; it does not fail the image.
+// Both pages and the status line's counts tell the two apart alike.
+const char* Tier(const edid::CheckFinding& f) {
+  return f.ok ? "ok" : f.severity == edid::Severity::Warning ? "WARN" : "FAULT";
+}
+
+std::string FaultText(const edid::CheckFinding& f) {
+  return std::string(Tier(f)) + ": " + f.text + SeverityText(f.severity);
+}
 
 std::string TimingChange(const summary::ListChoices& lists, const summary::TimingRow& row) {
   if (row.displayId) return "DisplayID, kept";
@@ -209,6 +217,8 @@ struct CEdidSummaryWnd::Parts {
     compared = std::move(other);
     comparedPath = std::move(name);
     wnd.Refresh();
+    // What was asked for is the differences: show them.
+    wnd.ShowPage(kComparison);
   }
 
   Parts(CEdidSummaryWnd& w, CEdidData& img) : wnd(w), image(img) {}
@@ -273,9 +283,14 @@ void CEdidSummaryWnd::Parts::Build() {
 
   timingList.SubclassWindow(PageOf(kTimings).GetDlgItem(IDC_TIMING_LIST)->m_hWnd);
   timingList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-  timingList.InsertColumn(0, "DTD", LVCFMT_RIGHT, 40);
-  timingList.InsertColumn(1, "Timing", LVCFMT_LEFT, 300);
-  timingList.InsertColumn(2, "Change", LVCFMT_LEFT, 110);
+  // The change column stays in view: the timing gives up what the list lacks.
+  // (A scroll bar's room is kept for a long list.)
+  const int nDtdWidth = wnd.MapDialogRect(CRect(0, 0, 22, 0)).Width();
+  const int nChangeWidth = wnd.MapDialogRect(CRect(0, 0, 78, 0)).Width();
+  const int nTimingWidth = timingList.GetViewWidth() - nDtdWidth - nChangeWidth - 24;
+  timingList.InsertColumn(0, "DTD", LVCFMT_RIGHT, nDtdWidth);
+  timingList.InsertColumn(1, "Timing", LVCFMT_LEFT, std::max(nTimingWidth, nChangeWidth));
+  timingList.InsertColumn(2, "Change", LVCFMT_LEFT, nChangeWidth);
   vicList.SubclassWindow(PageOf(kTimings).GetDlgItem(IDC_VIC_LIST)->m_hWnd);
   vicList.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
   vicList.InsertColumn(0, "VIC", LVCFMT_LEFT, 60);
@@ -423,10 +438,9 @@ void CEdidSummaryWnd::Parts::FillFindings(const std::vector<edid::CheckFinding>&
   int row = 0;
   for (const edid::CheckFinding& f : checks) {
     const std::string where = f.block < 0 ? std::string("image") : Printf("block %d", f.block);
-    // A warning names what a source may refuse; it does not fail the image.
-    const char* tier = f.ok ? "ok   " : f.severity == edid::Severity::Warning ? "WARN " : "FAULT";
-    findingList.InsertItem(
-        row++, (std::string(tier) + " " + where + ": " + f.text + SeverityText(f.severity)).c_str());
+    std::string tier = Tier(f);
+    tier.resize(5, ' ');
+    findingList.InsertItem(row++, (tier + " " + where + ": " + f.text + SeverityText(f.severity)).c_str());
   }
   findingList.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER);
 }

@@ -30,18 +30,36 @@ void ShowProductionDialog(const CEdidData& image, int nPort, int nBaud, CWnd* pP
   dlg.DoModal();
 }
 
+CProductionDlg::Fields CProductionDlg::s_last;
+
 CProductionDlg::CProductionDlg(const CEdidData& image, int nPort, int nBaud, CWnd* pParent)
     : CDialog(IDD_PRODUCTION, pParent), m_image(image.GetImage().bytes()), m_nPort(nPort), m_nBaud(nBaud) {
+  if (s_last.bSet) {
+    m_strFrom = s_last.strFrom;
+    m_strText = s_last.strText;
+    m_strMade = s_last.strMade;
+    m_strLedger = s_last.strLedger;
+    m_strStation = s_last.strStation;
+    m_nTarget = s_last.nTarget;
+    return;
+  }
   m_strMade = "auto";
   m_strLedger = DefaultLedgerPath().c_str();
   const std::string host = AfxMachineName();
   m_strStation = host.empty() ? "station" : host.c_str();
 }
 
+void CProductionDlg::RememberFields() {
+  UpdateData(TRUE);
+  s_last = {true, m_strFrom, m_strText, m_strMade, m_strLedger, m_strStation, m_nTarget};
+}
+
 CProductionDlg::~CProductionDlg() = default;
 
 BEGIN_MESSAGE_MAP(CProductionDlg, CDialog)
 ON_BN_CLICKED(IDC_PROD_STOP, OnStop)
+ON_EN_CHANGE(IDC_PROD_FROM, OnChangeFrom)
+ON_EN_CHANGE(IDC_PROD_LEDGER, OnChangeLedger)
 END_MESSAGE_MAP()
 
 void CProductionDlg::DoDataExchange(CDataExchange* pDX) {
@@ -52,7 +70,6 @@ void CProductionDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_PROD_TEXT, m_strText);
   DDX_Text(pDX, IDC_PROD_MADE, m_strMade);
   DDX_CBIndex(pDX, IDC_PROD_TARGET, m_nTarget);
-  DDX_Text(pDX, IDC_PROD_LEDGER, m_strLedger);
   DDX_Text(pDX, IDC_PROD_STATION, m_strStation);
 }
 
@@ -75,11 +92,12 @@ BOOL CProductionDlg::OnInitDialog() {
                                              .c_str()));
   GetDlgItem(IDC_PROD_STOP)->EnableWindow(FALSE);
   UpdateData(FALSE);
-  ShowNextSerial();
+  ShowLedgerField();
+  ShowNextSerial(true);
   return TRUE;
 }
 
-bool CProductionDlg::OpenLedger() {
+bool CProductionDlg::OpenLedger(bool bQuiet) {
   const std::string at(m_strLedger);
   if (m_pLedger && at == m_ledgerAt) return true;
   m_pLedger.reset();
@@ -91,26 +109,58 @@ bool CProductionDlg::OpenLedger() {
   std::string error;
   m_pLedger = production::OpenLedger(at, error);
   if (!m_pLedger) {
-    MessageBox(CString(("The ledger cannot be opened:\n" + error).c_str()), "Production", MB_ICONWARNING);
+    if (!bQuiet)
+      MessageBox(CString(("The ledger cannot be opened:\n" + error).c_str()), "Production", MB_ICONWARNING);
     return false;
   }
   m_ledgerAt = at;
   return true;
 }
 
-void CProductionDlg::ShowNextSerial() {
+// What the next unit gets, read from the ledger the field names now with
+// the first serial typed now: a label copied from it must be the unit's.
+// Looking creates nothing: a ledger file not there yet has given no serial,
+// and a server is asked only once its address is no longer being typed.
+void CProductionDlg::ShowNextSerial(bool bConnect) {
   std::string text = "-";
-  if (m_pLedger || OpenLedger()) {
+  const std::string given(m_strFrom), at(m_strLedger);
+  std::optional<long long> serialFrom;
+  if (!given.empty() && given.find_first_not_of("0123456789") == std::string::npos && given.size() <= 10)
+    serialFrom = std::stoll(given);
+  std::error_code ec;
+  const bool bServer = IsServerLocation(at);
+  const bool bAsk = !at.empty() &&
+                    (bServer ? bConnect || (m_pLedger && at == m_ledgerAt) : std::filesystem::exists(at, ec));
+  if (bAsk && OpenLedger(true)) {
     std::optional<long long> next;
     std::string error;
-    const std::string given(m_strFrom);
-    std::optional<long long> serialFrom;
-    if (!given.empty() && given.find_first_not_of("0123456789") == std::string::npos && given.size() <= 10)
-      serialFrom = std::stoll(given);
     if (m_pLedger->PeekNextSerial(ProductKey(m_image), serialFrom, next, error) && next)
       text = std::to_string(*next);
+  } else if (!bAsk && !bServer && serialFrom) {
+    text = std::to_string(*serialFrom);
   }
   SetDlgItemText(IDC_PROD_NEXT, CString(text.c_str()));
+}
+
+void CProductionDlg::OnChangeFrom() {
+  GetDlgItemText(IDC_PROD_FROM, m_strFrom);
+  ShowNextSerial(false);
+}
+
+// A server's address is shown without its password; the field keeps
+// standing for the whole address until it is typed over.
+void CProductionDlg::ShowLedgerField() {
+  const std::string at(m_strLedger);
+  m_strLedgerShown = IsServerLocation(at) ? CString(RedactConnection(at).c_str()) : m_strLedger;
+  SetDlgItemText(IDC_PROD_LEDGER, m_strLedgerShown);
+}
+
+void CProductionDlg::OnChangeLedger() {
+  CString strText;
+  GetDlgItemText(IDC_PROD_LEDGER, strText);
+  if (strText == m_strLedgerShown) return;
+  m_strLedger = m_strLedgerShown = strText;
+  ShowNextSerial(false);
 }
 
 bool CProductionDlg::MakeJob(ProductionJob& job) {
@@ -138,6 +188,7 @@ bool CProductionDlg::MakeJob(ProductionJob& job) {
 
 void CProductionDlg::OnOK() {
   if (m_bRunning || !UpdateData(TRUE)) return;
+  RememberFields();
   ProductionJob job;
   if (!MakeJob(job) || !OpenLedger()) return;
   CProductionRun run(*m_pLedger, job, *this);
@@ -164,7 +215,8 @@ void CProductionDlg::OnOK() {
   m_ctlUnits.SetItemText(0, 1, CString(unit.serialText.c_str()));
   m_ctlUnits.SetItemText(0, 2, result);
   m_ctlUnits.SetItemText(0, 3, CString(unit.reason.c_str()));
-  ShowNextSerial();
+  ShowLedgerField();
+  ShowNextSerial(true);
   GetDlgItem(IDOK)->SetFocus();
 }
 
@@ -174,6 +226,7 @@ void CProductionDlg::OnCancel() {
     m_bStop = true;
     return;
   }
+  RememberFields();
   CDialog::OnCancel();
 }
 

@@ -21,8 +21,18 @@ class CProductionDlg : public CDialog, public production::CProductionObserver {
   CProductionDlg(const CEdidData& image, int nPort, int nBaud, CWnd* pParent = nullptr);
   ~CProductionDlg() override;
 
+  // m_strLedger is where the ledger is, password and all; its field shows
+  // it without the password.
   CString m_strFrom, m_strText, m_strMade, m_strLedger, m_strStation;
   int m_nTarget = 0;  // 0 the box, 1 the monitor
+  // What the fields held when the dialog last closed, for the next opening
+  // in this run of the program; empty until it has closed once.
+  struct Fields {
+    bool bSet = false;
+    CString strFrom, strText, strMade, strLedger, strStation;
+    int nTarget = 0;
+  };
+  static Fields s_last;
   CProgressCtrl m_ctlProgress;
   CListCtrl m_ctlUnits;
 
@@ -33,6 +43,9 @@ class CProductionDlg : public CDialog, public production::CProductionObserver {
   void OnOK() override;
   void OnCancel() override;
   afx_msg void OnStop();
+  // The next serial follows the first serial and the ledger as they are typed.
+  afx_msg void OnChangeFrom();
+  afx_msg void OnChangeLedger();
   DECLARE_MESSAGE_MAP()
 
   void Progress(const char* stage, int done, int total) override;
@@ -41,13 +54,18 @@ class CProductionDlg : public CDialog, public production::CProductionObserver {
  private:
   // The job as the fields give it; false after saying what is wrong.
   bool MakeJob(production::ProductionJob& job);
-  bool OpenLedger();
-  void ShowNextSerial();
+  // Says why it cannot be opened unless bQuiet.
+  bool OpenLedger(bool bQuiet = false);
+  // bConnect: a server may be asked (not while its address is typed).
+  void ShowNextSerial(bool bConnect);
+  void RememberFields();
+  void ShowLedgerField();
 
   production::Bytes m_image;
   int m_nPort, m_nBaud;
   std::unique_ptr<production::CLedger> m_pLedger;
-  std::string m_ledgerAt;  // what m_pLedger was opened from
+  std::string m_ledgerAt;    // what m_pLedger was opened from
+  CString m_strLedgerShown;  // m_strLedger as the field shows it
   CFont m_fontLarge;
   bool m_bRunning = false;
   bool m_bStop = false;

@@ -22,16 +22,21 @@
 #include "resource.h"
 
 namespace {
-const char kEddFilter[] = "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|";
+// Save File writes .edd, or the raw blocks for a name ending in .bin or .raw.
+const char kSaveFilter[] = "EDID Files (*.edd)|*.edd|Raw EDID (*.bin)|*.bin|All Files (*.*)|*.*|";
+// What the port list adds to a COM number with no device behind it now.
+const char kMissingMark[] = " (missing)";
 // Load File also imports raw EDIDs and their hexadecimal text, so it opens
-// showing every file it can load. Save File still writes .edd only.
+// showing every file it can load.
 const char kLoadFilter[] =
     "All EDID files (*.edd *.bin *.raw *.hex *.txt)|*.edd;*.bin;*.raw;*.hex;*.txt|"
     "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|";
 const char kEddExt[] = "edd";
-const char kCloseQuestion[] =
-    "The EDID image has changes that were not saved to a file or written to the Vexmora.\n\n"
-    "Close Vexmora and lose them?";
+const char kUnsaved[] =
+    "The EDID image has changes that were not saved to a file or written to the Vexmora.\n\n";
+const char kCloseQuestion[] = "Close Vexmora and lose them?";
+const char kLoadQuestion[] = "Load another EDID and lose them?";
+const char kReadQuestion[] = "Read the Vexmora's EDID and lose them?";
 // What closing would lose of the image: its blocks and the .edd header's
 // length settings. The valid flag is no content: a failed save clears it.
 std::vector<BYTE> ImageContent(const CEdidData& image) {
@@ -257,8 +262,14 @@ void CVexmoraDlg::OnOK() {}
 // key too many must not end the program. Only closing it does.
 void CVexmoraDlg::OnCancel() {}
 
+// Whatever would replace or drop an image with changes asks first; true to go on.
+bool CVexmoraDlg::MayLoseChanges(const char* pszQuestion) {
+  if (!IsImageChanged()) return true;
+  return MessageBox(CString(kUnsaved) + pszQuestion, nullptr, MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
 void CVexmoraDlg::OnClose() {
-  if (IsImageChanged() && MessageBox(kCloseQuestion, nullptr, MB_YESNO | MB_ICONWARNING) != IDYES) return;
+  if (!MayLoseChanges(kCloseQuestion)) return;
   EndDialog(IDCANCEL);
 }
 
@@ -269,7 +280,7 @@ void CVexmoraDlg::OnAnalyze() {
 void CVexmoraDlg::OnLoadFile() {
   UpdateData(TRUE);
   CFileDialog dlg(TRUE, kEddExt, nullptr, 0, kLoadFilter);
-  if (dlg.DoModal() != IDOK) return;
+  if (dlg.DoModal() != IDOK || !MayLoseChanges(kLoadQuestion)) return;
   // A file that cannot be opened changes nothing and says nothing; one that
   // is refused (no plain file, no EDID the image can hold) keeps the image
   // and the path, and says why.
@@ -292,7 +303,9 @@ void CVexmoraDlg::LoadFromDisplay() {
   std::vector<CString> choices;
   if (!DisplaysToChoose(DiscoverDisplays(), usable, choices)) return;
   CLoadDisplayDlg dlg(std::move(choices), this);
-  if (dlg.DoModal() != IDOK || dlg.m_nChoice < 0 || dlg.m_nChoice >= static_cast<int>(usable.size())) return;
+  if (dlg.DoModal() != IDOK || dlg.m_nChoice < 0 || dlg.m_nChoice >= static_cast<int>(usable.size()) ||
+      !MayLoseChanges(kLoadQuestion))
+    return;
   // Read again: the display may have gone or changed while the list was up.
   const std::string operand = kDisplayPrefix + usable[dlg.m_nChoice].name;
   std::string content, error;
@@ -314,10 +327,30 @@ void CVexmoraDlg::LoadFromDisplay() {
   MarkClean(operand.c_str());
 }
 
+// The chooser starts beside the file last loaded or saved, under its name
+// as an .edd; an image from the box or a display has no file to start from.
+CString CVexmoraDlg::SuggestedSaveName() const {
+  const std::string path(m_strCodePath);
+  if (path.empty() || path == CDeviceCommands::kFromDevice || path.rfind(kDisplayPrefix, 0) == 0) return {};
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::size_t dot = path.rfind('.');
+  const std::string stem =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+  return CString((stem + "." + kEddExt).c_str());
+}
+
 void CVexmoraDlg::OnSaveFile() {
   UpdateData(TRUE);
-  CFileDialog dlg(FALSE, kEddExt, nullptr, 0, kEddFilter);
+  const CString strSuggested = SuggestedSaveName();
+  CFileDialog dlg(FALSE, kEddExt, strSuggested.IsEmpty() ? nullptr : static_cast<LPCTSTR>(strSuggested), 0,
+                  kSaveFilter);
   if (dlg.DoModal() != IDOK) return;
+  CString strExt = dlg.GetFileExt();
+  strExt.MakeLower();
+  if (strExt == "bin" || strExt == "raw") {
+    SaveRawFile(dlg);
+    return;
+  }
   // The try must not empty an existing file: the save replaces it safely later.
   const BOOL bOpened =
       g_testFile.Open(dlg.GetPathName(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite);
@@ -328,8 +361,30 @@ void CVexmoraDlg::OnSaveFile() {
   if (bSaved) MarkClean(dlg.GetFileName());
 }
 
+// The image's blocks as they are, as Write EDID sends them: the padding
+// behind a one-block image stays home, and the .edd header has no place.
+void CVexmoraDlg::SaveRawFile(const CFileDialog& dlg) {
+  const edid::Bytes bytes = g_edidData.GetImage().bytes();
+  if (!g_edidData.m_bValid || bytes.empty()) {
+    MessageBox("No EDID Data to save as a raw EDID file.", nullptr, MB_ICONWARNING);
+    return;
+  }
+  const CString strPath = dlg.GetPathName();
+  CFile file;
+  CFileException error;
+  if (!file.OpenForOutput(strPath, &error)) {
+    error.ReportError();
+    return;
+  }
+  file.WriteAndReplace(strPath, bytes.data(), static_cast<UINT>(bytes.size()));
+  m_strCodePath = strPath;
+  UpdateData(FALSE);
+  MarkClean(dlg.GetFileName());
+}
+
 // ---------------------------------------------------------------- device commands
 void CVexmoraDlg::OnReadEdid() {
+  if (!MayLoseChanges(kReadQuestion)) return;
   RefreshOnExit refresh{*this};
   if (m_device.ReadEdid() == CDeviceCommands::Done) MarkClean("Vexmora on " + GetPortText());
 }
@@ -392,15 +447,29 @@ void CVexmoraDlg::OnMonitorWriter() {
 }
 void CVexmoraDlg::OnAutoScan() { m_device.AutoScan(); }
 
-// Each item names the device behind its COM number as it is now, so an
-// adapter plugged in since the last look shows up.
+// Each item names the device behind its COM number as it is now, and one
+// with none is marked, so an adapter plugged in or pulled since the last
+// look shows.
 void CVexmoraDlg::OnDropdownPort() {
+  const int nSel = m_ctlPort.GetCurSel();
+  std::vector<std::pair<int, std::string>> items;
   for (int i = 0; i < m_ctlPort.GetCount(); ++i) {
     CString strItem;
     m_ctlPort.GetLBText(i, strItem);
-    const int nPort = strItem.GetLength() > 4 ? atoi(static_cast<LPCTSTR>(strItem) + 4) : 0;
-    m_ctlPort.SetItemTip(i, nPort > 0 ? ComPortTip(nPort).c_str() : "");
+    items.emplace_back(strItem.GetLength() > 4 ? atoi(static_cast<LPCTSTR>(strItem) + 4) : 0, strItem.str());
   }
+  m_ctlPort.ResetContent();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const int nPort = items[i].first;
+    std::string text = items[i].second.substr(0, items[i].second.find(" ("));
+    if (nPort > 0) {
+      const ComPort port = ResolveComPort(nPort);
+      if (port.device.empty() || ProbePort(port.device) == PortState::Missing) text += kMissingMark;
+    }
+    m_ctlPort.InsertString(static_cast<int>(i), text.c_str());
+    m_ctlPort.SetItemTip(static_cast<int>(i), nPort > 0 ? ComPortTip(nPort).c_str() : "");
+  }
+  m_ctlPort.SetCurSel(nSel);
 }
 
 void CVexmoraDlg::OpenPort() { m_device.OpenPort(); }
@@ -409,15 +478,21 @@ int CVexmoraDlg::GetPortNumber() { return m_device.GetPortNumber(); }
 int CVexmoraDlg::GetBaudRate() { return m_device.GetBaudRate(); }
 void CVexmoraDlg::Delay(int nTicks) { CDeviceCommands::Delay(nTicks); }
 
+// "COM 3", whatever mark the list gives it.
 CString CVexmoraDlg::GetPortText() {
   CString strPort;
   GetDlgItemText(IDC_PORT, strPort);
-  return strPort;
+  const std::string text = strPort.str();
+  return CString(text.substr(0, text.find(" (")).c_str());
 }
 
 int CVexmoraDlg::GetBaudValue() { return static_cast<int>(GetDlgItemInt(IDC_BAUD, nullptr, TRUE)); }
 
 int CVexmoraDlg::ShowMessage(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
+  // The scan has just chosen the port it found: say which.
+  if (CString(lpszText) == CDeviceCommands::kScanFound)
+    return MessageBox(CString(lpszText) + "\nThe Vexmora answers on " + GetPortText() + ".", lpszCaption,
+                      nType);
   return MessageBox(lpszText, lpszCaption, nType);
 }
 

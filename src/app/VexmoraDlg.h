@@ -59,6 +59,9 @@ class CVexmoraDlg : public CDialog, public CDeviceHost {
   // The image now matches its source; a non-empty name replaces the title's.
   void MarkClean(const CString& strName = CString());
   void UpdateTitle();
+  bool MayLoseChanges(const char* pszQuestion);
+  CString SuggestedSaveName() const;
+  void SaveRawFile(const CFileDialog& dlg);
   // The box's image as Read EDID reads it (this window's port, speed and
   // progress bar, and its error boxes), leaving the image and the path
   // field alone. False once a box has said why not.

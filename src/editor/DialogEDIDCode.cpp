@@ -28,7 +28,8 @@ BOOL CEdidCodeDlg::OnInitDialog() {
   m_tabBlocks.InsertItem(1, "128-255");
   m_tabBlocks.SetupPages();
   // Without a valid image the pages keep the texts of their last load or store.
-  if (m_image.IsValid() == 1) {
+  m_bFromImage = m_image.IsValid() == 1;
+  if (m_bFromImage) {
     g_pEdidBlock0Page->ExchangeImage(FALSE);
     g_pEdidBlock1Page->ExchangeImage(FALSE);
   }
@@ -36,12 +37,16 @@ BOOL CEdidCodeDlg::OnInitDialog() {
   return TRUE;
 }
 
-// The block count always becomes two; the valid flag is left as it is.
+// Pages shown from the image store only what was edited, so OK after a
+// look changes nothing. A store makes the image two blocks, or keeps the
+// blocks beyond them that the pages do not show. The valid flag is left as
+// it is.
 void CEdidCodeDlg::OnOK() {
   UpdateData(TRUE);
-  m_image.SetExtensionCount(m_nUnitIndex);
-  g_pEdidBlock0Page->ExchangeImage(TRUE);
-  g_pEdidBlock1Page->ExchangeImage(TRUE);
+  const bool bEdited0 = g_pEdidBlock0Page->ExchangeImage(TRUE);
+  const bool bEdited1 = g_pEdidBlock1Page->ExchangeImage(TRUE);
+  if ((bEdited0 || bEdited1) && m_image.m_byBlockCount <= m_nUnitIndex + 1)
+    m_image.SetExtensionCount(m_nUnitIndex);
   CDialog::OnOK();
 }
 

@@ -22,6 +22,9 @@ class CEdidCodeDlg : public CDialog {
 
  protected:
   CEdidData& m_image;
+  // The pages were shown from the image at this showing, so OK can tell
+  // what was edited.
+  bool m_bFromImage = false;
 
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override;

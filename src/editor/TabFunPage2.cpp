@@ -1,6 +1,7 @@
 #include "TabFunPage2.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "io/ImageFile.h"
 
@@ -71,6 +72,7 @@ BOOL CEdidBlock1Page::OnInitDialog() {
   CDialog::OnInitDialog();
   g_pEdidBlock1Page = this;
   m_nTotal = kTotal;
+  m_loaded.clear();
   // The editor loads the page from the image right after this.
   if (m_image.IsValid()) return TRUE;
 
@@ -191,13 +193,14 @@ void CEdidBlock1Page::WriteRun(int& nPos, const CString* pStr, int nCount) {
     if (nPos < kChecksumByte) m_image.SetByteFromText(nPos, pStr[i]);
 }
 
-void CEdidBlock1Page::ExchangeImage(BOOL bSave) {
+bool CEdidBlock1Page::ExchangeImage(BOOL bSave) {
   CEdidData& image = m_image;
   int nPos = kFirstByte;
   CString t;
   if (bSave) {
     // A field that fails its check has been reported; the texts are stored as they stand.
     UpdateData(TRUE);
+    if (!m_loaded.empty() && State() == m_loaded) return false;
     WriteRun(nPos, m_strField, 4);
 
     GetDlgItemText(IDC_VIDEO_TAG, t);
@@ -228,7 +231,7 @@ void CEdidBlock1Page::ExchangeImage(BOOL bSave) {
     WriteRun(nPos, m_strField + kDescriptorField, kDescriptorBytes);
     WriteRun(nPos, m_strPadding, m_nPadding);
     image.SetByteFromText(kChecksumByte, m_strField[kChecksumField]);
-    return;
+    return true;
   }
 
   ReadRun(nPos, m_strField, 4);
@@ -284,4 +287,78 @@ void CEdidBlock1Page::ExchangeImage(BOOL bSave) {
 
   UpdateFieldVisibility();
   UpdateData(FALSE);
+  m_loaded = State();
+  ShowLayoutNote();
+  return false;
+}
+
+std::vector<CString> CEdidBlock1Page::State() {
+  std::vector<CString> state(m_strField, m_strField + kFieldCount);
+  state.insert(state.end(), m_strVideo, m_strVideo + kPayloadMax);
+  state.insert(state.end(), m_strAudio, m_strAudio + kPayloadMax);
+  state.insert(state.end(), m_strPadding, m_strPadding + kPaddingMax);
+  state.insert(state.end(), m_strSpeaker, m_strSpeaker + kSpeakerSize);
+  state.insert(state.end(), m_strVendor, m_strVendor + kVendorSize);
+  CString t;
+  GetDlgItemText(IDC_VIDEO_TAG, t);
+  state.push_back(t);
+  GetDlgItemText(IDC_AUDIO_TAG, t);
+  state.push_back(t);
+  for (int n : {m_nVideoCount, m_nAudioCount, m_nPadding, m_bSpeaker, m_bVendor}) {
+    t.Format("%d", n);
+    state.push_back(t);
+  }
+  // The fields show capitals of the image's lowercase digits: the same bytes.
+  for (CString& text : state) text.MakeUpper();
+  return state;
+}
+
+// The page reads the block as the groups lay it out, whatever it holds; a
+// block laid out otherwise is said so, or its labels would name the wrong bytes.
+std::string CEdidBlock1Page::LayoutMisfit(const CEdidData& image) {
+  if (image.m_byBlockCount < 2) return "";
+  const BYTE* b = image.m_byData + kFirstByte;
+  char sz[160];
+  if (b[0] != 0x02) {
+    std::snprintf(sz, sizeof sz, "Block 1 is no CTA-861 extension (its tag is %02x)", b[0]);
+    return std::string(sz) + ": the groups of this page do not name its bytes.";
+  }
+  // The counts as ExchangeImage reads them.
+  const int nVideo = std::clamp(image.m_bVideoLenOverride ? image.m_nVideoLen : b[4] & 0x0F, 0,
+                                static_cast<int>(kPayloadMax));
+  const int nAudioTag = 5 + nVideo;
+  const int nAudio = std::clamp(image.m_bAudioLenOverride ? image.m_nAudioLen : b[nAudioTag] & 0x0F, 0,
+                                static_cast<int>(kPayloadMax));
+  int nEnd = nAudioTag + 1 + nAudio;
+  if (nEnd + 3 < 127 && b[nEnd] == 0x83 && b[nEnd + 2] == 0 && b[nEnd + 3] == 0) nEnd += kSpeakerSize;
+  if (nEnd < 127 && b[nEnd] == 0x65) nEnd += kVendorSize;
+  std::string why;
+  auto add = [&why](const char* psz) { why += (why.empty() ? "" : "; ") + std::string(psz); };
+  if (b[4] >> 4 != 4) {
+    std::snprintf(sz, sizeof sz, "its first data block (byte %d, %02x) is no video data block",
+                  kFirstByte + 4, b[4]);
+    add(sz);
+  }
+  if (b[nAudioTag] >> 4 != 2) {
+    std::snprintf(sz, sizeof sz, "the byte the page takes for the audio tag (byte %d, %02x) is none",
+                  kFirstByte + nAudioTag, b[nAudioTag]);
+    add(sz);
+  }
+  if (nEnd != b[2]) {
+    std::snprintf(sz, sizeof sz, "its descriptors start at byte %d, the page's at byte %d", kFirstByte + b[2],
+                  kFirstByte + nEnd);
+    add(sz);
+  }
+  if (why.empty()) return "";
+  return "This block does not follow the page's layout (video, audio, speaker allocation, a 6-byte vendor "
+         "block, then the descriptors): " +
+         why + ". The group labels do not name the bytes they show.";
+}
+
+void CEdidBlock1Page::ShowLayoutNote() {
+  CWnd* pNote = GetDlgItem(IDC_CEA_LAYOUT_NOTE);
+  if (!pNote) return;
+  const std::string why = LayoutMisfit(m_image);
+  pNote->SetWindowText(why.c_str());
+  pNote->ShowWindow(why.empty() ? SW_HIDE : SW_SHOW);
 }

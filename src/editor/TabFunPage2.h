@@ -3,6 +3,9 @@
 // descriptors, padding and checksum.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "afxwin.h"
 
 class CEdidData;
@@ -23,8 +26,10 @@ class CEdidBlock1Page : public CDialog {
   explicit CEdidBlock1Page(CEdidData& image, CWnd* pParent = nullptr);
   ~CEdidBlock1Page() override;
 
-  // FALSE shows the image's bytes in the fields; TRUE stores the fields into the image.
-  void ExchangeImage(BOOL bSave);
+  // FALSE shows the image's bytes in the fields; TRUE stores the fields into
+  // the image, unless the page was shown from it and left as it was. True
+  // when it stored.
+  bool ExchangeImage(BOOL bSave);
   BOOL OnInitDialog() override;
   void UpdateFieldVisibility();
 
@@ -44,6 +49,10 @@ class CEdidBlock1Page : public CDialog {
   int m_nAudioCount;
   int m_nPadding;
   int m_nTotal;
+
+  // Why the block's bytes do not follow the page's groups, or empty when
+  // they do (or the block is no extension at all).
+  static std::string LayoutMisfit(const CEdidData& image);
 
  protected:
   CEdidData& m_image;  // its owner's
@@ -65,6 +74,11 @@ class CEdidBlock1Page : public CDialog {
   void SwitchBlock(int bOn, int nSize, int nFirstID, CString* pStr);
   void ReadRun(int& nPos, CString* pStr, int nCount);
   void WriteRun(int& nPos, const CString* pStr, int nCount);
+  // Every text and choice of the page, to tell an edit from a look.
+  std::vector<CString> State();
+  void ShowLayoutNote();
+
+  std::vector<CString> m_loaded;  // State() after the last load from the image; empty otherwise
 };
 
 extern CEdidBlock1Page* g_pEdidBlock1Page;

@@ -1,5 +1,6 @@
 // The editor's CEA extension page: 166 byte fields, the two tag drop-downs,
-// the two optional-block check boxes and twelve group boxes. Fields follow
+// the two optional-block check boxes, twelve group boxes and a note for a
+// block they do not fit. Fields follow
 // each other every 25 units within a row.
 #include <vector>
 
@@ -76,6 +77,9 @@ std::vector<AfxDlgItem> BuildItems() {
 
   AddGroup(items, "Checksum", 255, 305, 63, 30);
   AddRow(items, {IDC_CEA_CHECKSUM, 1, 260, 315});
+
+  // Hidden until a block's data blocks do not follow the groups above.
+  items.push_back({AfxCtl::Static, IDC_CEA_LAYOUT_NOTE, "", 10, 340, 480, 18, SS_LEFT});
   return items;
 }
 }  // namespace

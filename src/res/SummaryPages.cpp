@@ -1,5 +1,5 @@
 // The EDID Summary window's pages, each a child laid out for the tab
-// strip's area (318 by 226 dialog units).
+// strip's area (318 by 256 dialog units).
 #include <array>
 #include <vector>
 
@@ -20,11 +20,11 @@ constexpr DWORD kList =
     LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
 
 AfxDlgTemplate Page(UINT nID, std::span<const AfxDlgItem> items) {
-  return {nID, "", 0, 0, 318, 226, kPage, 0, "MS Sans Serif", 8, items};
+  return {nID, "", 0, 0, 318, 256, kPage, 0, "MS Sans Serif", 8, items};
 }
 
 const AfxDlgItem kDecode[] = {
-    {AfxCtl::TreeView, IDC_SUMMARY_BLOCKS, "", 0, 0, 318, 226,
+    {AfxCtl::TreeView, IDC_SUMMARY_BLOCKS, "", 0, 0, 318, 256,
      TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP |
          WS_VISIBLE},
 };
@@ -58,22 +58,22 @@ std::vector<AfxDlgItem> FieldItems() {
 
 // The preview takes eight lines: its timing's three, the range limits' one
 // and each limit the mode crosses, with room for a long line to wrap. The
-// list's buttons stand beside it to make that room.
+// list's buttons stand beside it to make that room; the list shows six rows.
 const AfxDlgItem kTimings[] = {
-    {AfxCtl::Button, IDC_STATIC, "Detailed timings", 0, 0, 318, 142, kGroup},
-    {AfxCtl::ListView, IDC_TIMING_LIST, "", 6, 10, 240, 46, kList},
+    {AfxCtl::Button, IDC_STATIC, "Detailed timings", 0, 0, 318, 172, kGroup},
+    {AfxCtl::ListView, IDC_TIMING_LIST, "", 6, 10, 240, 76, kList},
     {AfxCtl::Button, IDC_REMOVE_TIMING, "Remove", 250, 10, 62, 14, kButton},
     {AfxCtl::Button, IDC_MAKE_PREFERRED, "Make Preferred", 250, 28, 62, 14, kButton},
-    {AfxCtl::ComboBox, IDC_TIMING_MODE, "", 6, 60, 146, 120, kTyped},
-    {AfxCtl::ComboBox, IDC_TIMING_STANDARD, "", 156, 60, 98, 100, kPicked},
-    {AfxCtl::Button, IDC_ADD_TIMING, "Add", 258, 60, 54, 14, kButton},
-    {AfxCtl::Static, IDC_TIMING_PREVIEW, "", 6, 76, 306, 64, kWrap},
-    {AfxCtl::Button, IDC_STATIC, "Video formats (VICs): checked ones are kept", 0, 146, 318, 80, kGroup},
-    {AfxCtl::ListView, IDC_VIC_LIST, "", 6, 156, 306, 46, kList},
-    {AfxCtl::ComboBox, IDC_VIC_TABLE, "", 6, 206, 144, 120, kPicked},
-    {AfxCtl::Button, IDC_VIC_NATIVE, "native", 154, 208, 40, 10, kCheck},
-    {AfxCtl::Button, IDC_ADD_VIC, "Add VIC", 196, 206, 54, 14, kButton},
-    {AfxCtl::Button, IDC_TOGGLE_NATIVE, "Toggle Native", 254, 206, 58, 14, kButton},
+    {AfxCtl::ComboBox, IDC_TIMING_MODE, "", 6, 90, 146, 120, kTyped},
+    {AfxCtl::ComboBox, IDC_TIMING_STANDARD, "", 156, 90, 98, 100, kPicked},
+    {AfxCtl::Button, IDC_ADD_TIMING, "Add", 258, 90, 54, 14, kButton},
+    {AfxCtl::Static, IDC_TIMING_PREVIEW, "", 6, 106, 306, 64, kWrap},
+    {AfxCtl::Button, IDC_STATIC, "Video formats (VICs): checked ones are kept", 0, 176, 318, 80, kGroup},
+    {AfxCtl::ListView, IDC_VIC_LIST, "", 6, 186, 306, 46, kList},
+    {AfxCtl::ComboBox, IDC_VIC_TABLE, "", 6, 236, 144, 120, kPicked},
+    {AfxCtl::Button, IDC_VIC_NATIVE, "native", 154, 238, 40, 10, kCheck},
+    {AfxCtl::Button, IDC_ADD_VIC, "Add VIC", 196, 236, 54, 14, kButton},
+    {AfxCtl::Button, IDC_TOGGLE_NATIVE, "Toggle Native", 254, 236, 58, 14, kButton},
 };
 
 // Speaker boxes in four columns; the window names them and hides the rest.
@@ -104,12 +104,12 @@ std::vector<AfxDlgItem> AudioItems() {
 }
 
 const AfxDlgItem kFindings[] = {
-    {AfxCtl::ListView, IDC_FINDING_LIST, "", 0, 0, 318, 226, kList},
+    {AfxCtl::ListView, IDC_FINDING_LIST, "", 0, 0, 318, 256, kList},
 };
 
 const AfxDlgItem kCompare[] = {
     {AfxCtl::Static, IDC_COMPARE_STATUS, "Nothing compared yet.", 0, 2, 318, 16, kWrap},
-    {AfxCtl::ListView, IDC_DIFFERENCE_LIST, "", 0, 20, 318, 206, kList},
+    {AfxCtl::ListView, IDC_DIFFERENCE_LIST, "", 0, 20, 318, 236, kList},
 };
 }  // namespace
 

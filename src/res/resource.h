@@ -72,6 +72,8 @@
 #define IDC_AUDIO_TAG 1019
 #define IDC_SPEAKER_BLOCK 1022
 #define IDC_VENDOR_BLOCK 1023
+// Shown when the extension block does not follow the page's layout.
+#define IDC_CEA_LAYOUT_NOTE 1024
 #define IDC_CEA_FIELD0 1183
 #define IDC_CEA_CHECKSUM 1277
 #define IDC_SPEAKER0 1279

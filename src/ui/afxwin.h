@@ -728,6 +728,10 @@ class CListCtrl : public CWnd {
   // In pixels, or LVSCW_AUTOSIZE (to the texts) or LVSCW_AUTOSIZE_USEHEADER
   // (to the texts and heading; the last column fills the rest).
   BOOL SetColumnWidth(int nCol, int cx);
+  int GetColumnWidth(int nCol) const;
+  // How many whole rows the list shows at once; its columns' room across.
+  int GetCountPerPage() const;
+  int GetViewWidth() const;
 };
 
 // A tree of text items.

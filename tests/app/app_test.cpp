@@ -255,7 +255,10 @@ TEST_F(MainDialog, LoadFileImportsRawEdidsByTheirContent) {
       const fs::path file = c.name[0] == '/' ? fs::path(c.name) : dir / c.name;
       if (!c.content.empty()) WriteAll(file, c.content);
       const std::string pathBefore(Text(dlg, IDC_CODE_PATH));
-      const std::size_t boxes = script.m_boxes.size();
+      // The image set up here is a change of the window's: the load asks first.
+      ASSERT_TRUE(dlg.IsImageChanged());
+      script.AnswerBox(IDYES);
+      const std::size_t boxes = script.m_boxes.size() + 1;
       if (c.refusal) script.AnswerBox(IDOK);
       script.AnswerFile(IDOK, CString(file.string()));
       afxdrive::Click(dlg, IDC_LOAD_FILE);
@@ -284,12 +287,23 @@ TEST_F(MainDialog, LoadFileImportsRawEdidsByTheirContent) {
     }
 
     // An imported image saves as the .edd of its blocks.
+    script.AnswerBox(IDYES);  // the last refused load kept the set-up image
     script.AnswerFile(IDOK, CString((dir / "one.bin").string()));
     afxdrive::Click(dlg, IDC_LOAD_FILE);
     script.AnswerFile(IDOK, CString((dir / "one").string()));
     afxdrive::Click(dlg, IDC_SAVE_FILE);
-    EXPECT_EQ(script.m_fileDialogs.back().strFilter, "EDID Files (*.edd)|*.edd|All Files (*.*)|*.*|");
+    // The chooser starts beside the file loaded, under its name as an .edd.
+    EXPECT_EQ(script.m_fileDialogs.back().strFileName, CString((dir / "one.edd").string()));
+    EXPECT_EQ(script.m_fileDialogs.back().strFilter,
+              "EDID Files (*.edd)|*.edd|Raw EDID (*.bin)|*.bin|All Files (*.*)|*.*|");
     EXPECT_EQ(ReadAll(dir / "one.edd"), EddOf(one));
+    // A .bin name gets the raw blocks, without the padding behind one block.
+    script.AnswerFile(IDOK, CString((dir / "copy.BIN").string()));
+    afxdrive::Click(dlg, IDC_SAVE_FILE);
+    EXPECT_EQ(script.m_fileDialogs.back().strFileName, CString((dir / "one.edd").string()));
+    EXPECT_EQ(ReadAll(dir / "copy.BIN"), one);
+    EXPECT_EQ(Text(dlg, IDC_CODE_PATH), CString((dir / "copy.BIN").string()));
+    EXPECT_FALSE(dlg.IsImageChanged());
   });
 }
 

@@ -1,6 +1,6 @@
 // The CEA page's reading of an image by position, on one page window built
 // once: which blocks it recognises where, and that loading and storing
-// without edits gives back every byte of the block and touches nothing else.
+// gives back every byte of the block and touches nothing else.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,12 +35,19 @@ class CeaLayoutTest : public testing::Test {
     delete s_pPage;
     delete s_pHost;
   }
-  // Loads the image into the page, stores it back and checks that nothing moved.
+  // Loads the image into the page, stores it back and checks that nothing
+  // moved. The checksum field is typed over, so the store writes every
+  // field; the page then shows the image as it came.
   static void RoundTrip() {
-    const Block before = Bytes(0, 512);
+    Block before = Bytes(0, 512);
+    const BYTE byChecksum = before[255];
     s_pPage->ExchangeImage(FALSE);
-    s_pPage->ExchangeImage(TRUE);
+    before[255] ^= 0x5A;
+    s_pPage->SetDlgItemText(IDC_CEA_CHECKSUM, Hex(before[255]));
+    EXPECT_TRUE(s_pPage->ExchangeImage(TRUE));
     EXPECT_EQ(Bytes(0, 512), before);
+    g_edidData.m_byData[255] = byChecksum;
+    s_pPage->ExchangeImage(FALSE);
   }
 
   static CDialog* s_pHost;

@@ -8,8 +8,11 @@
 #include <memory>
 
 #include "DialogEDIDCode.h"
+#include "io/Load.h"
 #include "afxtest.h"
 #include "cea_support.h"
+#include "test_data.h"
+#include "test_files.h"
 #include "test_folder.h"
 
 using namespace cea;
@@ -308,4 +311,68 @@ TEST_F(CeaPageTest, AnUncheckedBoxStaysGreyOnTheNextDefaultOpening) {
   });
   // The vendor block is skipped: the descriptors follow the speaker block.
   EXPECT_EQ(Bytes(144, 5), (Block{0x83, 0x00, 0x00, 0x00, 0x00}));
+}
+
+// OK after a look leaves the image as it was, header settings and block
+// count included, and a block laid out otherwise than the page's groups is
+// said so on the page.
+TEST_F(CeaPageTest, OkWithoutEditsChangesNothingAndAMisfitLayoutIsSaidSo) {
+  struct Case {
+    const char* pszSample;  // empty: the page's own layout
+    int nBlocks;
+    bool bNote;
+  };
+  const Case cases[] = {{"dell-p2415q-hdmi2.0.bin", 2, true},
+                        {"auo-b135qan01-displayid2.bin", 2, true},
+                        {"dell-e1909w-vga.bin", 1, false},
+                        {"", 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.pszSample ? c.pszSample : "the page's layout");
+    if (*c.pszSample) {
+      std::string error;
+      ASSERT_NE(edid::LoadImageFile(SamplePath(c.pszSample).string(), g_edidData, error),
+                edid::LoadKind::Refused)
+          << error;
+    } else {
+      PutImage(MakeExt({0x02, 0x03, 0x1A, 0x00, 0x47, 1,    2,    3,    4, 5,  6,    7,    0x23,
+                        8,    9,    10,   0x83, 0x01, 0x00, 0x00, 0x65, 3, 12, 0x00, 0x10, 0x00}));
+    }
+    ASSERT_EQ(g_edidData.m_byBlockCount, c.nBlocks);
+    const Block before = Bytes(0, 512);
+    Show([&](CEdidBlock1Page& p) {
+      EXPECT_EQ(Shown(&p, IDC_CEA_LAYOUT_NOTE), c.bNote);
+      if (c.bNote) {
+        EXPECT_NE(Text(&p, IDC_CEA_LAYOUT_NOTE).str().find("do not name"), std::string::npos);
+      }
+      ClickOK();
+    });
+    EXPECT_EQ(Bytes(0, 512), before);
+    EXPECT_EQ(g_edidData.m_byBlockCount, c.nBlocks);
+    EXPECT_FALSE(g_edidData.m_bVideoLenOverride);
+    EXPECT_FALSE(g_edidData.m_bAudioLenOverride);
+    // Saved, the header keeps no length settings.
+    const TestFolder dir;
+    const std::string path = (dir / "look.edd").string();
+    ASSERT_TRUE(g_edidData.SaveFile(path.c_str()));
+    const std::string file = ReadAll(path);
+    ASSERT_GE(file.size(), 3u);
+    EXPECT_EQ(file[0], static_cast<char>(c.nBlocks));
+    EXPECT_EQ(file[1], 0);
+    EXPECT_EQ(file[2], 0);
+  }
+}
+
+// An edit on a misfit block still stores what the fields show, where they
+// show it: the byte typed, and nothing else moved.
+TEST_F(CeaPageTest, AnEditOnAMisfitBlockStoresOnlyThatByte) {
+  std::string error;
+  ASSERT_NE(edid::LoadImageFile(SamplePath("dell-p2415q-hdmi2.0.bin").string(), g_edidData, error),
+            edid::LoadKind::Refused);
+  Block expected = Bytes(0, 512);
+  Show([&](CEdidBlock1Page& p) {
+    Type(&p, IDC_CEA_CHECKSUM, "5A");
+    ClickOK();
+  });
+  expected[255] = 0x5A;
+  EXPECT_EQ(Bytes(0, 512), expected);
 }

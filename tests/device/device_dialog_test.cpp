@@ -325,7 +325,7 @@ TEST_F(DeviceDialog, ScanFindsTheFirstPortThatAnswersAt9600WhateverTheBaudList) 
     });
     script.AnswerBox(IDOK);
     Click(dlg, IDC_AUTO_SCAN);
-    ExpectBox(0, DC::kScanFound, DC::kCaptionScan, MB_OK);
+    ExpectBox(0, std::string(DC::kScanFound) + "\nThe Vexmora answers on COM 3.", DC::kCaptionScan, MB_OK);
     EXPECT_EQ(script.m_boxes.size(), 1u);
     EXPECT_TRUE(seen.portOpen) << "the box is shown while the port is open";
     ASSERT_TRUE(haveLine);
@@ -463,7 +463,7 @@ TEST_F(DeviceDialog, ThePortListReachesAPinnedBoxAndNamesItsDevices) {
 
     script.AnswerBox(IDOK);
     Click(dlg, IDC_AUTO_SCAN);
-    ExpectBox(1, DC::kScanFound, DC::kCaptionScan, MB_OK);
+    ExpectBox(1, std::string(DC::kScanFound) + "\nThe Vexmora answers on COM 2.", DC::kCaptionScan, MB_OK);
     EXPECT_EQ(dlg.m_nPort, 1);
   });
   std::filesystem::remove_all(dir);

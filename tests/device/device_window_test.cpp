@@ -106,10 +106,11 @@ TEST_F(DeviceWindow, TheSummaryWindowShowsTheImageRead) {
       return text;
     };
     EXPECT_EQ(name(), "");
+    script.AnswerBox(IDYES);  // the image emptied here is a change the read replaces
     script.AnswerBox(IDOK);
     afxdrive::Click(dlg, IDC_READ_EDID);
-    ASSERT_EQ(script.m_boxes.size(), 2u);
-    EXPECT_EQ(script.m_boxes[1].text, DC::kReadFinished);
+    ASSERT_EQ(script.m_boxes.size(), 3u);
+    EXPECT_EQ(script.m_boxes[2].text, DC::kReadFinished);
     EXPECT_EQ(name(), "ASUS VP247");
     ExpectReleased(dlg);
   });

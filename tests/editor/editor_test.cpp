@@ -139,8 +139,9 @@ TEST_F(EditorTest, ValidImageShowsEveryByteAndOkKeepsIt) {
     }
     ClickOK();
   });
+  // Nothing edited, nothing changed: the one block stays one.
   EXPECT_EQ(BaseBlock(), block);
-  EXPECT_EQ(g_edidData.m_byBlockCount, 2);
+  EXPECT_EQ(g_edidData.m_byBlockCount, 1);
   EXPECT_TRUE(g_edidData.IsValid());
 }
 

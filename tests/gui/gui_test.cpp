@@ -123,9 +123,14 @@ TEST_F(Gui, WriteThenReadCarriesTheLoadedImageThroughTheBoxByteForByte) {
     WriteSample(dlg);
     EXPECT_FALSE(dlg.m_ctlProgress.IsWindowVisible());
 
+    // Wiped here, the image is a change the read would replace: asked, Yes.
     std::memset(g_edidData.m_byData, 0, sizeof g_edidData.m_byData);
+    script.AnswerBox(IDYES);
     script.AnswerBox(IDOK);
     afxdrive::Click(dlg, IDC_READ_EDID);
+    ASSERT_EQ(script.m_boxes.size(), 2u);
+    EXPECT_EQ(script.m_boxes[0].type, MB_YESNO | MB_ICONWARNING);
+    script.m_boxes.erase(script.m_boxes.begin());
     ExpectOnlyBox(DC::kReadFinished, DC::kCaptionTransmission, MB_OK);
     EXPECT_EQ(Image(256), sample);
     EXPECT_TRUE(g_edidData.IsValid());
@@ -203,14 +208,28 @@ TEST_F(Gui, CompareWithBoxListsHowTheBoxsImageDiffersAndKeepsTheImage) {
   });
 }
 
+// From the Device menu as from its button; the port found is named. The
+// list marks the numbers with no device behind them when it opens.
 TEST_F(Gui, AutoScanFindsTheBoxOnComOneAndSelectsIt) {
   Run([&](CVexmoraDlg& dlg) {
     afxdrive::Choose(dlg, IDC_PORT, 2);
     afxdrive::Choose(dlg, IDC_BAUD, 3);
     ASSERT_EQ(Text(dlg, IDC_PORT), "COM 3");
+#ifndef _WIN32  // COM 2 to 9 lead nowhere here
+    afxdrive::DropDown(dlg, IDC_PORT);
+    ASSERT_EQ(dlg.m_ctlPort.GetCount(), 9);
+    for (int i = 0; i < 9; ++i) {
+      CString item;
+      dlg.m_ctlPort.GetLBText(i, item);
+      EXPECT_EQ(item,
+                i == 0 ? CString("COM 1") : "COM " + CString(std::to_string(i + 1).c_str()) + " (missing)");
+    }
+    EXPECT_EQ(dlg.m_ctlPort.GetCurSel(), 2);
+#endif
     script.AnswerBox(IDOK);
-    afxdrive::Click(dlg, IDC_AUTO_SCAN);
-    ExpectOnlyBox(DC::kScanFound, DC::kCaptionScan, MB_OK);
+    ASSERT_TRUE(afxdrive::ChooseMenu(dlg, IDC_AUTO_SCAN));
+    ExpectOnlyBox((std::string(DC::kScanFound) + "\nThe Vexmora answers on COM 1.").c_str(), DC::kCaptionScan,
+                  MB_OK);
     EXPECT_EQ(dlg.m_nPort, 0);
     EXPECT_EQ(Text(dlg, IDC_PORT), "COM 1");
     EXPECT_EQ(Text(dlg, IDC_BAUD), "9600");
@@ -221,10 +240,12 @@ TEST_F(Gui, ReadWithoutABoxOnThePortSaysNotReadyAndKeepsTheImage) {
   Run([&](CVexmoraDlg& dlg) {
     afxdrive::Choose(dlg, IDC_PORT, 1);  // COM 2 leads nowhere
     std::memset(g_edidData.m_byData, 0x5A, sizeof g_edidData.m_byData);
+    script.AnswerBox(IDYES);  // the bytes set here are a change the read would replace
     script.AnswerBox(IDOK);
     afxdrive::Click(dlg, IDC_READ_EDID);
+    ASSERT_EQ(script.m_boxes.size(), 2u);
+    script.m_boxes.erase(script.m_boxes.begin());
     // The system's own text about the port, which differs by system.
-    ASSERT_EQ(script.m_boxes.size(), 1u);
     EXPECT_FALSE(script.m_boxes[0].text.IsEmpty());
     EXPECT_EQ(script.m_boxes[0].caption, AfxGetAppName());
     EXPECT_EQ(script.m_boxes[0].type, MB_ICONSTOP | MB_OK);
@@ -247,6 +268,7 @@ TEST_F(Gui, SaveWritesAnEddThatLoadsBackToTheSameImage) {
     ASSERT_TRUE(fs::exists(saved));
 
     ResetImage();
+    script.AnswerBox(IDYES);  // the emptied image is a change the load replaces
     Load(dlg, Utf8(saved));
     EXPECT_EQ(Image(256), loaded);
     EXPECT_TRUE(g_edidData.IsValid());
@@ -255,7 +277,7 @@ TEST_F(Gui, SaveWritesAnEddThatLoadsBackToTheSameImage) {
     afxdrive::Click(dlg, IDC_LOAD_FILE);
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), Utf8(saved));
   });
-  EXPECT_TRUE(script.m_boxes.empty());
+  EXPECT_EQ(script.m_boxes.size(), 1u);
 }
 
 // The editor: a byte typed on the base block page goes into the image on

@@ -126,6 +126,41 @@ TEST_F(MainWindow, ClosingWithChangesAndSayingYesEndsTheWindow) {
   });
 }
 
+// Load File and Read EDID would replace the changes: they ask as closing
+// does, and No leaves the image, its title and the box alone.
+TEST_F(MainWindow, LoadAndReadAskFirstWhileChangesWouldBeLost) {
+  RunMainWindow([&](CVexmoraDlg& dlg) {
+    Load(dlg, SamplePath("dell-u2414h-badck.bin"));
+    EXPECT_TRUE(script.m_boxes.empty());
+    EditByte(dlg, 16, "AB");
+    ASSERT_TRUE(dlg.IsImageChanged());
+
+    script.AnswerBox(IDNO);
+    Load(dlg, SamplePath("asus-vp247.bin"));
+    ASSERT_EQ(script.m_boxes.size(), 1u);
+    EXPECT_EQ(script.m_boxes[0].type, MB_YESNO | MB_ICONWARNING);
+    EXPECT_NE(script.m_boxes[0].text.str().find("not saved"), std::string::npos);
+    EXPECT_NE(script.m_boxes[0].text.str().find("Load another EDID"), std::string::npos);
+    EXPECT_EQ(g_edidData.m_byData[16], 0xAB);
+    EXPECT_EQ(Title(dlg), "*dell-u2414h-badck.bin - Vexmora");
+
+    // No opens no port: a second box would be its error.
+    script.AnswerBox(IDNO);
+    afxdrive::Click(dlg, IDC_READ_EDID);
+    ASSERT_EQ(script.m_boxes.size(), 2u);
+    EXPECT_NE(script.m_boxes[1].text.str().find("Read the Vexmora's EDID"), std::string::npos);
+    EXPECT_EQ(g_edidData.m_byData[16], 0xAB);
+
+    script.AnswerBox(IDYES);
+    Load(dlg, SamplePath("asus-vp247.bin"));
+    EXPECT_EQ(script.m_boxes.size(), 3u);
+    EXPECT_EQ(Title(dlg), "asus-vp247.bin - Vexmora");
+    // Nothing at stake now: the next load asks nothing.
+    Load(dlg, SamplePath("dell-u2414h-badck.bin"));
+    EXPECT_EQ(script.m_boxes.size(), 3u);
+  });
+}
+
 // A file Load File cannot take says why, and the image and its path stay as
 // they were, so Save File and Write EDID still act on what is shown.
 TEST_F(MainWindow, ARefusedLoadSaysWhyAndKeepsTheImageAndItsPath) {
@@ -261,6 +296,17 @@ TEST_F(MainWindow, TheSummaryCountsWarningsApartAndWordsScanBehaviourAsEdidDecod
     const std::string status = Text(w, IDC_SUMMARY_STATUS).str();
     EXPECT_NE(status.find("warning(s)"), std::string::npos) << status;
     EXPECT_EQ(status.find("fault"), std::string::npos) << status;
+    // The Decode page labels them as warnings too, under their fields.
+    std::vector<std::string> decoded;
+    const auto& blocks =
+        *static_cast<CTreeCtrl*>(w.Holder(IDC_SUMMARY_BLOCKS).GetDlgItem(IDC_SUMMARY_BLOCKS));
+    TreeTexts(blocks, blocks.GetRootItem(), decoded);
+    const auto labelled = [&](const char* tier) {
+      return std::count_if(decoded.begin(), decoded.end(),
+                           [&](const std::string& t) { return t.rfind(tier, 0) == 0; });
+    };
+    EXPECT_GT(labelled("WARN: "), 0);
+    EXPECT_EQ(labelled("FAULT: "), 0);
 
     Load(dlg, SamplePath("lg-oled-c9-hdmi.bin"));  // its PT value is 0
     std::vector<std::string> items;

@@ -270,6 +270,33 @@ TEST_F(SummaryWindow, NoControlLiesOverAnother) {
   });
 }
 
+// The window's size is its own, not the screen's: the Timings list shows
+// several rows and every column, its Change column in view.
+TEST_F(SummaryWindow, TheTimingsListShowsSixRowsAndItsChangeColumn) {
+  Run([&](CVexmoraDlg& dlg) {
+    Load(dlg, "c9.bin", Sample("lg-oled-c9-hdmi.bin"));
+    CEdidSummaryWnd* w = Open(dlg);
+    ASSERT_NE(w, nullptr);
+    w->ShowPage(CEdidSummaryWnd::kTimings);
+    CListCtrl& list = Part<CListCtrl>(w, IDC_TIMING_LIST);
+    ASSERT_GT(list.GetItemCount(), 0);
+    EXPECT_GE(list.GetCountPerPage(), 6);
+    ASSERT_EQ(list.GetColumnCount(), 3);
+    int right = 0;
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_GT(list.GetColumnWidth(c), 0) << c;
+      right += list.GetColumnWidth(c);
+    }
+    EXPECT_LE(right, list.GetViewWidth());
+    // Both windows fit a 1024x768 screen side by side.
+    CRect main, summary;
+    dlg.GetWindowRect(&main);
+    w->GetWindowRect(&summary);
+    EXPECT_LE(main.Width() + summary.Width(), 1024);
+    EXPECT_LE(std::max(main.Height(), summary.Height()), 740);
+  });
+}
+
 TEST_F(SummaryWindow, GivesEachBlocksChecksumVerdictAndTheFindingsInTheirTier) {
   std::string damaged = Sample("dell-u2412m.bin");
   damaged[1] = 0x00;  // header pattern broken, checksum with it
@@ -345,6 +372,7 @@ TEST_F(SummaryWindow, FixChecksumsSetsByte127OfEachBlockPresentOnly) {
     ASSERT_NE(w, nullptr);
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
+      if (dlg.IsImageChanged()) script.AnswerBox(IDYES);  // the last fix went nowhere
       Load(dlg, c.name, EddOf(c.raw));
       const int blocks = g_edidData.m_byBlockCount;
       Click(w, IDC_FIX_CHECKSUMS);
@@ -371,9 +399,12 @@ TEST_F(SummaryWindow, CompareWithFileListsEachDifferingByteWithItsField) {
     CEdidSummaryWnd* w = Open(dlg);
     ASSERT_NE(w, nullptr);
     const auto rows = [&] { return Part<CListCtrl>(w, IDC_DIFFERENCE_LIST).GetItemCount(); };
+    // The comparison brings its page up.
+    EXPECT_FALSE(Part<CListCtrl>(w, IDC_DIFFERENCE_LIST).IsWindowVisible());
 
     script.AnswerFile(IDOK, Utf8(dir / "other.bin"));
     Click(w, IDC_COMPARE_FILE);
+    EXPECT_TRUE(Part<CListCtrl>(w, IDC_DIFFERENCE_LIST).IsWindowVisible());
     ASSERT_TRUE(script.m_fileDialogs.back().bOpenFileDialog);
     EXPECT_NE(script.m_fileDialogs.back().strFilter.str().find("EDID Binaries (*.bin *.raw)"),
               std::string::npos);
@@ -804,9 +835,10 @@ TEST_F(SummaryWindow, DecodeShowsEveryFieldWithItsFaultsBesideIt) {
     for (std::size_t b = 0; b < decoded.size(); ++b) {
       EXPECT_EQ(text(blocks[b]).rfind(decoded[b].title + ": checksum", 0), 0u) << text(blocks[b]);
       std::vector<HTREEITEM> sections = children(blocks[b]);
-      // The block's own faults come first.
-      sections.erase(sections.begin(), std::find_if(sections.begin(), sections.end(),
-                                                    [&](HTREEITEM h) { return text(h).rfind("FAULT", 0); }));
+      // The block's own findings come first.
+      sections.erase(sections.begin(), std::find_if(sections.begin(), sections.end(), [&](HTREEITEM h) {
+                       return text(h).rfind("FAULT: ", 0) && text(h).rfind("WARN: ", 0);
+                     }));
       ASSERT_EQ(sections.size(), decoded[b].sections.size());
       for (std::size_t s = 0; s < sections.size(); ++s) {
         const edid::DecodedSection& section = decoded[b].sections[s];

@@ -862,6 +862,24 @@ BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
   return TRUE;
 }
 
+int CListCtrl::GetColumnWidth(int nCol) const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  return t && nCol >= 0 && nCol < t->columnCount() ? t->columnWidth(nCol) : 0;
+}
+
+int CListCtrl::GetCountPerPage() const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  if (!t) return 0;
+  QTreeWidgetItem* first = t->topLevelItem(0);
+  const int row = first ? t->visualItemRect(first).height() : 0;
+  return t->viewport()->height() / std::max(row > 0 ? row : t->fontMetrics().height() + 4, 1);
+}
+
+int CListCtrl::GetViewWidth() const {
+  QTreeWidget* t = TreeWidget(m_hWnd);
+  return t ? t->viewport()->width() : 0;
+}
+
 HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM hInsertAfter) {
   QTreeWidget* t = TreeWidget(m_hWnd);
   if (!t) return nullptr;

@@ -748,6 +748,23 @@ BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
   return static_cast<BOOL>(Send(m_hWnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nCol), MAKELPARAM(cx, 0)));
 }
 
+int CListCtrl::GetColumnWidth(int nCol) const {
+  if (!m_hWnd || nCol < 0 || nCol >= GetColumnCount()) return 0;
+  return static_cast<int>(Send(m_hWnd, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(nCol)));
+}
+
+int CListCtrl::GetCountPerPage() const {
+  return m_hWnd ? static_cast<int>(Send(m_hWnd, LVM_GETCOUNTPERPAGE)) : 0;
+}
+
+// The client area leaves the scroll bars out.
+int CListCtrl::GetViewWidth() const {
+  if (!m_hWnd) return 0;
+  CRect rc;
+  GetClientRect(&rc);
+  return rc.Width();
+}
+
 HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM hInsertAfter) {
   if (!m_hWnd) return nullptr;
   std::wstring text = AfxWinWide(lpszItem);
