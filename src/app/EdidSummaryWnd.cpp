@@ -630,9 +630,10 @@ void CEdidSummaryWnd::Parts::Fill() {
   ShowLists();
   FillBlocks(bytes, checks);
   FillFindings(checks);
-  // The tab says how many faults there are without opening it.
+  // The tab says how many findings the status line counts without opening it.
   tabs.DeleteItem(kFindings);
-  tabs.InsertItem(kFindings, faults ? Printf("Findings (%td)", faults).c_str() : "Findings");
+  tabs.InsertItem(kFindings,
+                  faults + warnings ? Printf("Findings (%td)", faults + warnings).c_str() : "Findings");
   tabs.SetCurSel(wnd.m_nPage);
   FillDifferences(bytes);
 }

@@ -335,24 +335,22 @@ std::string CEdidBlock1Page::LayoutMisfit(const CEdidData& image) {
   std::string why;
   auto add = [&why](const char* psz) { why += (why.empty() ? "" : "; ") + std::string(psz); };
   if (b[4] >> 4 != 4) {
-    std::snprintf(sz, sizeof sz, "its first data block (byte %d, %02x) is no video data block",
+    std::snprintf(sz, sizeof sz, "its first data block (byte %d, %02x) is no video block of up to 15 bytes",
                   kFirstByte + 4, b[4]);
     add(sz);
   }
   if (b[nAudioTag] >> 4 != 2) {
-    std::snprintf(sz, sizeof sz, "the byte the page takes for the audio tag (byte %d, %02x) is none",
-                  kFirstByte + nAudioTag, b[nAudioTag]);
+    std::snprintf(sz, sizeof sz, "byte %d (%02x) is no audio tag", kFirstByte + nAudioTag, b[nAudioTag]);
     add(sz);
   }
   if (nEnd != b[2]) {
-    std::snprintf(sz, sizeof sz, "its descriptors start at byte %d, the page's at byte %d", kFirstByte + b[2],
-                  kFirstByte + nEnd);
+    std::snprintf(sz, sizeof sz, "its descriptors start at byte %d, the groups' at byte %d",
+                  kFirstByte + b[2], kFirstByte + nEnd);
     add(sz);
   }
   if (why.empty()) return "";
-  return "This block does not follow the page's layout (video, audio, speaker allocation, a 6-byte vendor "
-         "block, then the descriptors): " +
-         why + ". The group labels do not name the bytes they show.";
+  return "This block does not follow the page's groups: " + why +
+         ". The group labels do not name the bytes they show.";
 }
 
 void CEdidBlock1Page::ShowLayoutNote() {

@@ -79,7 +79,7 @@ std::vector<AfxDlgItem> BuildItems() {
   AddRow(items, {IDC_CEA_CHECKSUM, 1, 260, 315});
 
   // Hidden until a block's data blocks do not follow the groups above.
-  items.push_back({AfxCtl::Static, IDC_CEA_LAYOUT_NOTE, "", 10, 340, 480, 18, SS_LEFT});
+  items.push_back({AfxCtl::Static, IDC_CEA_LAYOUT_NOTE, "", 10, 337, 480, 16, SS_LEFT});
   return items;
 }
 }  // namespace

@@ -339,3 +339,43 @@ TEST_F(CliTest, ShowGivesTheHumanSummary) {
     EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
   EXPECT_EQ(2, RunCli(CmdShow, {"box", "extra"}).code);
 }
+
+TEST_F(CliTest, DiffFieldsNamesEveryChangedFieldAndEachListItemAddedOrRemoved) {
+  const std::string asus = SamplePath("asus-vp247.bin").string();
+  const struct {
+    std::vector<std::string> edit;
+    std::vector<std::string> lines;  // each a whole line of the output
+  } kCases[] = {
+      {{"--serial", "11305"}, {"block 0 Identity: Serial number: 11304 \u2192 11305"}},
+      {{"--remove-vic", "19", "--add-vic", "97"},
+       {"block 1 Video data block: VIC 19 removed (1280x720 @ 50.000 Hz, 16:9, 74.250 MHz)",
+        "block 1 Video data block: VIC 97 added (3840x2160 @ 60.000 Hz, 16:9, 594.000 MHz)"}},
+      {{"--name", "LAB 7"}, {"block 0 Descriptor 4: Product name: Monitor name: ASUS VP247 \u2192 LAB 7"}},
+      {{"--drop-extensions"},
+       {"block 0 Extensions and checksum: Extension count: 1 \u2192 0",
+        "block 1: Block 1: CEA-861 revision 3 removed"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.edit[0]);
+    fs::remove(P("edited.bin"));
+    Args edit = {asus, P("edited.bin"), "-q"};
+    edit.insert(edit.end(), c.edit.begin(), c.edit.end());
+    ASSERT_EQ(0, RunCli(CmdEdit, edit).code);
+    const CliResult r = RunCli(CmdDiff, {"--fields", asus, P("edited.bin")});
+    EXPECT_EQ(kExitDifferent, r.code) << r.err;
+    for (const std::string& line : c.lines)
+      EXPECT_NE(("\n" + r.out).find("\n" + line + "\n"), std::string::npos) << r.out;
+    // Nothing but what the edit touched, its checksums and the limits it widened.
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      const bool expected = std::find(c.lines.begin(), c.lines.end(), line) != c.lines.end();
+      EXPECT_TRUE(expected || line.find("Checksum") != std::string::npos ||
+                  line.find("Range limits") != std::string::npos ||
+                  line.find("field(s) differ") != std::string::npos)
+          << line;
+    }
+  }
+  const CliResult same = RunCli(CmdDiff, {"--fields", asus, asus});
+  EXPECT_EQ(kExitOk, same.code);
+  EXPECT_EQ("the images' fields are equal\n", same.out);
+}

@@ -170,6 +170,9 @@ TEST_F(CliIo, JsonForScripts) {
        ".equal, (.differences[] | .offset, .block, .byte, .old, .new, .field)",
        "false\n255\n1\n127\n55\n105\nchecksum\n"},
       {"diff --json a.bin a.edd", 0, ".equal, .differences", "true\n[]\n"},
+      {"diff --fields --json a.bin fixed.bin", 1,
+       ".equal, (.fields[] | .block, .section, .field, .change, .old, .new)",
+       "false\n1\nChecksum\nChecksum\nchanged\n0x37 wrong, should be 0x69\n0x69 ok\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.command);

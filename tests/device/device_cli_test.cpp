@@ -16,8 +16,6 @@
 #include "DeviceCommands.h"
 #include "device_fixture.h"
 #include "io/Import.h"
-#include "CliCommands.h"
-#include "device_fixture.h"
 #include "test_cli.h"
 #include "test_files.h"
 #include "test_folder.h"

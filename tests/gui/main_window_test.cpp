@@ -307,6 +307,11 @@ TEST_F(MainWindow, TheSummaryCountsWarningsApartAndWordsScanBehaviourAsEdidDecod
     };
     EXPECT_GT(labelled("WARN: "), 0);
     EXPECT_EQ(labelled("FAULT: "), 0);
+    // The Findings tab counts what the status line counts.
+    const std::string counted =
+        status.substr(status.find("; ") + 2, status.find(" warning(s)") - status.find("; ") - 2);
+    auto& tabs = *static_cast<CTabCtrl*>(w.GetDlgItem(IDC_SUMMARY_TABS));
+    EXPECT_EQ(afxdrive::TabText(tabs, CEdidSummaryWnd::kFindings), "Findings (" + counted + ")");
 
     Load(dlg, SamplePath("lg-oled-c9-hdmi.bin"));  // its PT value is 0
     std::vector<std::string> items;

@@ -3,6 +3,7 @@
 
 #include "BoxIo.h"
 #include "FileIo.h"
+#include "report/FieldDiff.h"
 #include "report/Json.h"
 
 namespace edidcli {
@@ -12,7 +13,8 @@ const CommandSpec& DiffSpec() {
       .name = "diff",
       .operands = "A B",
       .summary = "differing bytes with the fields they belong to (A or B may be box)",
-      .options = {{.name = "--json", .help = "the differences as one JSON document"}},
+      .options = {{.name = "--json", .help = "the differences as one JSON document"},
+                  {.name = "--fields", .help = "field by field: old -> new, list items added or removed"}},
       .sets = kBoxOptions,
   };
   return spec;
@@ -33,6 +35,16 @@ int CmdDiff(const Args& args, std::ostream& out, std::ostream& err) {
     EdidImage& image = i == 0 ? a : b;
     if (names[i] == kBoxOperand)
       if (const int code = ReadBoxImage(BoxFrom(p), image.bytes, err, p.quiet)) return code;
+  }
+  if (p.Has("--fields")) {
+    const std::vector<FieldChange> changes = DiffFields(a.bytes, b.bytes);
+    if (p.Has("--json"))
+      out << FieldChangesJson(names[0], names[1], changes);
+    else if (changes.empty())
+      out << "the images' fields are equal\n";
+    else
+      out << FormatFieldChanges(changes) << changes.size() << " field(s) differ\n";
+    return changes.empty() ? kExitOk : kExitDifferent;
   }
   const std::vector<ByteDiff> diffs = DiffEdid(a.bytes, b.bytes);
   if (p.Has("--json")) {
