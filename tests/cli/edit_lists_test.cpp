@@ -120,27 +120,40 @@ std::vector<VicEntry> VicsOf(const Bytes& image, std::size_t block = 1) {
   return vics;
 }
 
+// A timing that takes DTD 1 is not marked native: the image may mark
+// another mode native, and two natives are a fault.
+const char* const kNotNative =
+    "Warnings: Block 1, CTA-861 Extension Block:  Video Data Block: For improved preferred timing "
+    "interoperability, set 'Native detailed modes' to 1.";
+
 TEST_F(EditListsTest, SettersOnRealSamples) {
   const ListCase cases[] = {
       // A 4K monitor cut down to 1080p: its 4K and 1440p timings, VICs and
-      // HDMI VICs go, the 4:2:0 map with them, and the one detailed timing
-      // left becomes the preferred one. Being interlaced it is not native,
-      // so the first VIC (1080p) is what a source prefers, as edid-decode
-      // points out.
+      // HDMI VICs go, the 4:2:0 map with them, and the cap mode, listed as
+      // VIC 16, takes DTD 1 with its CTA-861 timing, native as the 4K
+      // timing it replaces was; the interlaced 1080i timing stays behind it.
       {"dell-p2415q-hdmi2.0.bin",
        {"--max-mode", "1920x1080@60"},
        kTimingLines,
-       {"DTD 1:  1920x1080i  60.000000 Hz", "VIC  16:  1920x1080   60.000000 Hz",
-        "VIC  34:", "Native detailed modes: 0"},
-       {"3840x2160", "2560x1440", "2048x1280", "HDMI VIC", "YCbCr 4:2:0 Capability Map", "DTD 2:"},
+       {"DTD 1:  1920x1080   60.000000 Hz", "DTD 2:  1920x1080i  60.000000 Hz",
+        "VIC  16:  1920x1080   60.000000 Hz", "VIC  34:"},
+       {"3840x2160", "2560x1440", "2048x1280", "HDMI VIC", "YCbCr 4:2:0 Capability Map",
+        "DTD 3:", "overriding the first detailed timings"},
        [](const Bytes& b) {
          for (const Timing& t : DetailedTimings(b)) EXPECT_LE(t.hActive, 1920);
          EXPECT_EQ(VicsOf(b).size(), 19u);
        },
        {},
-       "Warnings: Block 1, CTA-861 Extension Block:  Video Data Block: VIC 16 is the preferred timing, "
-       "overriding "
-       "the first detailed timings. Is this intended?"},
+       kNotNative},
+      // A television whose only 1080p60 is VIC 16.
+      {"lg-oled-c9-hdmi.bin",
+       {"--max-mode", "1920x1080@60"},
+       kTimingLines,
+       {"DTD 1:  1920x1080   60.000000 Hz"},
+       {"3840x2160", "overriding the first detailed timings"},
+       {},
+       {},
+       kNotNative},
       // Given with it, the new preferred timing takes DTD 1.
       {"dell-p2415q-hdmi2.0.bin",
        {"--max-mode", "1920x1080@60", "--preferred", "1920x1080@60"},
@@ -252,6 +265,41 @@ TEST_F(EditListsTest, SettersOnRealSamples) {
       EXPECT_FALSE(now.count(complaint)) << "still: " << complaint;
     }
     if (c.check) c.check(after);
+  }
+}
+
+// When DTD 1 goes above the cap, the cap mode takes its place where the
+// image lists it: its own detailed timing, else its VIC's timing. Else the
+// largest timing left does, and the tool says which.
+TEST_F(EditListsTest, MaxModePutsTheCapModeFirstOrSaysWhatIsFirst) {
+  const struct {
+    const char* sample;
+    const char* max;
+    const char* first;  // DTD 1 afterwards
+    int vFront, vBack;
+    const char* note;  // empty: none
+  } kCases[] = {
+      // The 1080p timing the CEA block lists, with its own porches.
+      {"dell-p2415q-hdmi1.4.bin", "1920x1080@60", "1920x1080 @ 60.00 Hz (148.50 MHz)", 2, 38, ""},
+      // VIC 16 alone: the CTA-861 timing.
+      {"lg-oled-c9-hdmi.bin", "1920x1080@60", "1920x1080 @ 60.00 Hz (148.50 MHz)", 4, 36, ""},
+      {"asus-vp247.bin", "1600x900@60", "1280x720 @ 60.00 Hz (74.25 MHz)", 5, 20,
+       "edit: max mode: 1600x900@60 has no detailed timing or VIC in the image; DTD 1 (the preferred "
+       "timing) is now 1280x720 @ 60.00 Hz (74.25 MHz)\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.sample) + " " + c.max);
+    const CliResult r = RunCli(CmdEdit, {SamplePath(c.sample).string(), P("out.bin"), "--max-mode", c.max});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    const std::vector<Timing> dtds = DetailedTimings(ToBytes(ReadAll(P("out.bin"))));
+    ASSERT_FALSE(dtds.empty());
+    EXPECT_EQ(Describe(dtds.front()), c.first);
+    EXPECT_EQ(dtds.front().vFront, c.vFront);
+    EXPECT_EQ(dtds.front().vBack, c.vBack);
+    EXPECT_EQ(*c.note != '\0', r.Says("has no detailed timing or VIC")) << r.err;
+    if (*c.note) {
+      EXPECT_TRUE(r.Says(c.note)) << r.err;
+    }
   }
 }
 

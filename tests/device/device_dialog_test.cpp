@@ -108,24 +108,29 @@ TEST_F(DeviceDialog, ReadTakesTheBoxImageAndPadsOneBlockToTwo) {
   }
 }
 
-// No answer, silence mid-image and a count the image cannot hold: the box
-// says not ready and the image stays as it was, not half replaced.
+// No answer, silence mid-image, a count the image cannot hold and an answer
+// that is no image: the box says so and the image stays as it was, not half
+// replaced.
 TEST_F(DeviceDialog, ReadThatIsNotAnsweredInFullSaysNotReady) {
   struct Case {
     const char* name;
     std::function<void(VexmoraSim&)> misbehave;
-    const char* message;  // none: the not-ready message
+    std::string message;  // empty: the not-ready message
   };
+  const Bytes edid = Sample("dell-u2414h-badck.bin");
   const Case cases[] = {
-      {"no answer", [](VexmoraSim& s) { s.SetNeverAnswer(true); }, nullptr},
-      {"silent after 100 bytes", [](VexmoraSim& s) { s.SetSilentAfter(100); }, nullptr},
+      {"no answer", [](VexmoraSim& s) { s.SetNeverAnswer(true); }, ""},
+      {"silent after 100 bytes", [](VexmoraSim& s) { s.SetSilentAfter(100); }, ""},
       // The box answered: what it said is named, not the connector.
       {"extension count 4", [](VexmoraSim& s) { s.SetExtensionCount(4); },
        "The Vexmora announced 4 extension blocks; an image holds at most 3."},
       {"extension count 255", [](VexmoraSim& s) { s.SetExtensionCount(255); },
        "The Vexmora announced 255 extension blocks; an image holds at most 3."},
+      {"bytes without the header", [](VexmoraSim& s) { s.SetImage(Bytes(256, 0)); },
+       std::string(DC::AnswerFault(Bytes(256, 0), 1))},
+      {"one block of a two-block image", [](VexmoraSim& s) { s.SetExtensionCount(0); },
+       std::string(DC::AnswerFault(Bytes(edid.begin(), edid.begin() + 128), 0))},
   };
-  const Bytes edid = Sample("dell-u2414h-badck.bin");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     VexmoraSim box;
@@ -143,7 +148,8 @@ TEST_F(DeviceDialog, ReadThatIsNotAnsweredInFullSaysNotReady) {
       dlg.UpdateData(FALSE);
       script.AnswerBox(IDOK);
       Click(dlg, IDC_READ_EDID);
-      ExpectBox(0, c.message ? c.message : NotReady(DC::kReadNotReady), DC::kCaptionError, MB_ICONWARNING);
+      ExpectBox(0, c.message.empty() ? NotReady(DC::kReadNotReady) : c.message, DC::kCaptionError,
+                MB_ICONWARNING);
       EXPECT_EQ(script.m_boxes.size(), 1u);
       ExpectReleased(dlg);
       EXPECT_EQ(g_edidData.m_byBlockCount, 4);

@@ -164,6 +164,14 @@ TEST(SourceChecks, EachFaultByItsCode) {
        "data-block-length", Severity::NotConformant, 1, 4},
       {"a block running past the descriptor offset", [](Bytes& b) { b[kCea + 10] = 0x87; },
        "data-block-overrun", Severity::NotConformant, 1, 10},
+      {"a block running past the descriptor offset and the block's end",
+       [](Bytes& b) {
+         const int from = b[kCea + 2];
+         std::fill(b.begin() + kCea + from, b.begin() + kCea + 127, 0);  // empty one-byte blocks
+         b[kCea + 2] = 126;
+         b[kCea + 120] = 0x5F;  // a video block of 31 bytes
+       },
+       "data-block-overrun", Severity::NotConformant, 1, 120},
       {"a wrong checksum", [](Bytes& b) { b[kCea + 127] ^= 1; }, "checksum", Severity::NotConformant, 1, 127},
       {"a damaged header", [](Bytes& b) { b[3] = 0xFE; }, "header", Severity::Unparsable, 0, 0},
       {"two extensions claimed", [](Bytes& b) { b[126] = 2; }, "extension-count", Severity::NotConformant, 0,
@@ -239,6 +247,8 @@ TEST(SourceChecks, EachFaultByItsCode) {
     ASSERT_NE(it, faults.end()) << Describe(faults);
     EXPECT_EQ(it->severity, c.severity) << it->text;
     EXPECT_FALSE(it->text.empty());
+    for (const CheckFinding& f : faults)
+      EXPECT_LE(f.offset + f.length, 128) << "past its block: " << f.code << " " << f.text;
   }
 }
 

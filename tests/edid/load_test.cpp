@@ -6,8 +6,10 @@
 #include <string>
 
 #include "edid_decode.h"
+#include "io/Import.h"
 #include "test_data.h"
 #include "test_files.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -24,6 +26,30 @@ TEST(LoadFile, TakesEdidDecodeTextByItsHexDump) {
     EXPECT_EQ(image.m_byBlockCount, bin.size() / 128);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.m_byData), bin.size()), bin);
   }
+}
+
+// An .edd file whose line ends became LF on the way (a checkout, an
+// editor) is still an .edd file, to the window and to the tool alike.
+TEST(LoadFile, TakesAnEddFileWithLfLineEnds) {
+  TestFolder dir;
+  const std::string bin = ReadAll(SamplePath("dell-u2414h-badck.bin"));
+  edid::EdidImage saved;
+  saved.bytes.assign(bin.begin(), bin.end());
+  std::string error;
+  const std::string crlf = (dir / "crlf.edd").string(), lf = (dir / "lf.edd").string();
+  ASSERT_TRUE(edid::SaveEddFile(crlf, saved, error)) << error;
+  std::string text = ReadAll(crlf);
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+  ASSERT_EQ(text.size(), 16 + 1 + 2 * 16 * 17u);
+  WriteAll(lf, text);
+
+  CEdidData image;
+  EXPECT_EQ(edid::LoadImageFile(lf, image, error), edid::LoadKind::Edd) << error;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.m_byData), bin.size()), bin);
+  edid::EdidImage read;
+  ASSERT_TRUE(edid::ReadEdidFile(lf, edid::kMaxReadBlocks, read, error)) << error;
+  EXPECT_EQ(read.format, edid::EdidFormat::Edd);
+  EXPECT_EQ(read.bytes, saved.bytes);
 }
 
 }  // namespace

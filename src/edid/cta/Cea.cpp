@@ -497,7 +497,8 @@ void CheckCea(const std::uint8_t* b, int block, std::vector<CheckFinding>& findi
                              DataBlockName(*over) + " data block at " + std::to_string(over->offset) +
                                  " (length " + std::to_string(over->length) +
                                  ") runs past the descriptor offset " + std::to_string(cea.dtdOffset),
-                             "data-block-overrun", over->offset, 1 + over->length));
+                             "data-block-overrun", over->offset,
+                             std::min(1 + over->length, 127 - over->offset)));
   }
   for (const CeaDataBlock& db : cea.dataBlocks) {
     if (db.overruns) continue;

@@ -346,7 +346,8 @@ bool ApplyEdits(Bytes& image, const EdidEdits& e, std::string& error, std::vecto
             (!e.week || SetWeek(work, *e.week, error)) && (!e.year || SetYear(work, *e.year, error)) &&
             EditDtds(work, e, error);
   for (const ModeName& m : e.removeModes) ok = ok && RemoveMode(work, m, error, e.preferred.has_value());
-  ok = ok && (!e.maxMode || SetMaxMode(work, *e.maxMode, e.preferred.has_value(), error)) &&
+  std::string maxNote;
+  ok = ok && (!e.maxMode || SetMaxMode(work, *e.maxMode, e.preferred.has_value(), error, &maxNote)) &&
        (!e.preferred || SetPreferredTiming(work, *e.preferred, error)) &&
        (!e.monitorName || SetMonitorName(work, *e.monitorName, error)) &&
        (!e.serialText || SetSerialText(work, *e.serialText, error));
@@ -381,6 +382,7 @@ bool ApplyEdits(Bytes& image, const EdidEdits& e, std::string& error, std::vecto
   if (!ok) return false;
   FixChecksums(work.data(), BlockCount(work));
   image = std::move(work);
+  if (!maxNote.empty()) notes.push_back(maxNote);
   notes.insert(notes.end(), widened.begin(), widened.end());
   return true;
 }

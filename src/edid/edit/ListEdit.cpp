@@ -73,8 +73,10 @@ std::vector<ListedMode> NumberedDtds(const Bytes& image) {
 
 // Moves the largest detailed timing left, of those the mode list numbers,
 // into the empty first slot: one of descriptors 2 to 4, or one of `blocks`'
-// timings as they will be written.
-bool PromoteLargest(Bytes& image, std::vector<CeaEdit>& blocks) {
+// timings as they will be written. One of mode `prefer` goes ahead of any
+// other. `promoted`, when given, is set to the timing moved.
+bool PromoteLargest(Bytes& image, std::vector<CeaEdit>& blocks, const ModeName* prefer = nullptr,
+                    std::optional<Timing>* promoted = nullptr) {
   Bytes shown = image;
   for (const CeaEdit& b : blocks)
     if (b.changed && CeaLayoutSize(b.layout) <= 127) WriteCeaLayout(shown.data() + b.at, b.layout);
@@ -93,12 +95,19 @@ bool PromoteLargest(Bytes& image, std::vector<CeaEdit>& blocks) {
       return b.at == static_cast<std::size_t>(m.block) * kBlockSize;
     });
     const bool movable = m.block == 0 || (in != blocks.end() && CeaLayoutSize(in->layout) <= 127);
-    if (movable && (!best || Larger(*m.timing, *best->timing))) {
+    const auto preferred = [&](const Timing& t) {
+      return prefer && IsMode(*prefer, t.hActive, t.FrameHeight(), t.interlaced, t.RefreshHz());
+    };
+    const bool better =
+        !best || (preferred(*m.timing) != preferred(*best->timing) ? preferred(*m.timing)
+                                                                   : Larger(*m.timing, *best->timing));
+    if (movable && better) {
       best = &m;
       from = m.block == 0 ? nullptr : &*in;
     }
   }
   if (!best) return false;
+  if (promoted) *promoted = *best->timing;
   std::uint8_t* first = image.data() + kFirstDescriptor;
   const std::array<std::uint8_t, 3> size = {first[12], first[13], first[14]};
   if (!from) {
@@ -155,8 +164,13 @@ void FilterDisplayId(Bytes& image, const ModePredicate& drop, Tally& tally,
 // the largest detailed timing left unless `firstMayEmpty` (a new preferred
 // timing follows) or `fallback` (the caller's timing takes the place when
 // nothing else can); without any the removal is refused.
+// `wanted`, when given, is the mode DTD 1 should hold when it goes: a
+// detailed timing of that mode moves there, else the mode's VIC timing when
+// a VIC of it is left, else the largest timing left (which `note` then
+// names), else `fallback`.
 bool RemoveTimings(Bytes& image, const ModePredicate& drop, bool firstMayEmpty, const char* what,
-                   Tally& tally, std::string& error, const std::optional<Timing>& fallback = std::nullopt) {
+                   Tally& tally, std::string& error, const std::optional<Timing>& fallback = std::nullopt,
+                   const ModeName* wanted = nullptr, std::string* note = nullptr) {
   Bytes work = image;
   std::vector<CeaEdit> blocks;
   if (!ReadCeaBlocks(work, blocks, what, error, 1)) return false;
@@ -171,12 +185,39 @@ bool RemoveTimings(Bytes& image, const ModePredicate& drop, bool firstMayEmpty, 
   // What is left is counted on the one mode list, so every kind of mode the
   // image names counts.
   tally.left = 0;
-  for (const ListedMode& m : ListModes(image))
-    if (!drop(m.timing ? Mode(*m.timing) : ModeOfVideo(m.mode))) ++tally.left;
+  std::optional<Timing> vicTiming;
+  bool wantedDtd = false;
+  for (const ListedMode& m : ListModes(image)) {
+    if (drop(m.timing ? Mode(*m.timing) : ModeOfVideo(m.mode))) continue;
+    ++tally.left;
+    if (!wanted) continue;
+    const ShownMode shown = m.timing ? Mode(*m.timing) : ModeOfVideo(m.mode);
+    if (!IsMode(*wanted, shown.width, shown.height, shown.interlaced, shown.refreshHz)) continue;
+    if (m.source == ModeSource::Dtd && m.number > 0) wantedDtd = true;
+    if (m.source == ModeSource::Vic && !vicTiming) {
+      const auto cta = std::find_if(CtaTimings().begin(), CtaTimings().end(),
+                                    [&](const CtaTiming& c) { return c.vic == m.number; });
+      vicTiming = cta != CtaTimings().end() ? std::optional<Timing>(cta->ToTiming()) : fallback;
+    }
+  }
   bool filled = false;
-  if (tally.removedFirstDtd && !firstMayEmpty && PromoteLargest(work, blocks)) filled = true;
-  if (tally.removedFirstDtd && !firstMayEmpty && !filled && fallback) {
-    Timing t = *fallback;
+  std::optional<Timing> promoted;
+  // A VIC of the wanted mode is a better DTD 1 than a larger mode that is not it.
+  if (tally.removedFirstDtd && !firstMayEmpty && (wantedDtd || !vicTiming) &&
+      PromoteLargest(work, blocks, wanted, &promoted)) {
+    filled = true;
+    if (wanted && note && !wantedDtd) {
+      char name[64];
+      std::snprintf(name, sizeof name, "%dx%d%s@%g", wanted->width, wanted->height,
+                    wanted->interlaced ? "i" : "", wanted->refreshHz);
+      *note = std::string(what) + ": " + name +
+              " has no detailed timing or VIC in the image; DTD 1 (the preferred timing) is now " +
+              Describe(*promoted);
+    }
+  }
+  const std::optional<Timing> first = vicTiming ? vicTiming : fallback;
+  if (tally.removedFirstDtd && !firstMayEmpty && !filled && first) {
+    Timing t = *first;
     const std::vector<TimingSlot> old = DecodeBase(image.data()).detailedTimings;
     if (!old.empty() && old.front().slot == 1) {
       t.hImageMm = old.front().timing.hImageMm;
@@ -248,7 +289,8 @@ std::vector<Timing> DetailedTimings(const Bytes& image) {
   return timings;
 }
 
-bool SetMaxMode(Bytes& image, const ModeName& max, bool preferredGiven, std::string& error) {
+bool SetMaxMode(Bytes& image, const ModeName& max, bool preferredGiven, std::string& error,
+                std::string* note) {
   // 640x480 at 60 Hz stays: every CTA-861 sink must list it, and a source
   // that takes the max mode takes its 25 MHz too.
   const ModePredicate above = [&](const ShownMode& m) {
@@ -262,7 +304,7 @@ bool SetMaxMode(Bytes& image, const ModeName& max, bool preferredGiven, std::str
   std::string why;
   const std::optional<Timing> fallback = CalculateTiming(request, why);
   Tally tally;
-  return RemoveTimings(image, above, preferredGiven, "max mode", tally, error, fallback);
+  return RemoveTimings(image, above, preferredGiven, "max mode", tally, error, fallback, &max, note);
 }
 
 bool AddDetailedTiming(Bytes& image, const Timing& timing, std::string& error) {

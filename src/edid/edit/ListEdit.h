@@ -83,11 +83,14 @@ std::vector<Timing> DetailedTimings(const Bytes& image);
 // Removes every mode of the image's mode list (EdidModeList.h) larger than
 // `max` in width, height or rate (above the rate + 0.5 Hz): established,
 // standard, detailed and DisplayID timings, VICs, 4:2:0 and HDMI VICs. When
-// DTD 1 goes, the largest remaining detailed timing moves into its place;
+// DTD 1 goes, the cap mode takes its place when the image lists it: its
+// detailed timing moved there, else the CTA-861 timing of its VIC. Else the
+// largest remaining detailed timing moves there, and `note` says which;
 // when none is left, the asked mode itself (its DMT timing, else CVT)
 // becomes DTD 1. `preferredGiven` says a new preferred timing will be
 // written there instead.
-bool SetMaxMode(Bytes& image, const ModeName& max, bool preferredGiven, std::string& error);
+bool SetMaxMode(Bytes& image, const ModeName& max, bool preferredGiven, std::string& error,
+                std::string* note = nullptr);
 
 // The VIC list of the first CEA block (all its video data blocks become one).
 bool SetVics(Bytes& image, const std::vector<VicEntry>& vics, std::string& error);

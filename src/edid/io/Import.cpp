@@ -459,8 +459,11 @@ const char* FormatName(EdidFormat format) {
 }
 
 bool LooksLikeEdd(const std::string& content) {
-  if (content.size() < 18 || content[16] != '\r' || content[17] != '\n') return false;
-  for (std::size_t i = 18; i < content.size(); ++i)
+  // The line end after the header is CR LF as written, or LF alone when the
+  // line ends were converted on the way.
+  const std::size_t text = content.size() > 16 && content[16] == '\n' ? 17 : 18;
+  if (content.size() < text || (text == 18 && (content[16] != '\r' || content[17] != '\n'))) return false;
+  for (std::size_t i = text; i < content.size(); ++i)
     if (!IsTextChar(static_cast<unsigned char>(content[i]))) return false;
   // The header is raw: its block count (0 to 4) is never a text character.
   // Hexadecimal text with eight bytes to a CRLF line has text there.

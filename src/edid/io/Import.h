@@ -48,7 +48,8 @@ struct EdidImage {
 // log). False when `path` does not end so; a file named so is read whole.
 bool SplitChoice(const std::string& path, std::string& file, std::size_t& which);
 
-// An .edd file: raw header bytes, a line end at 16, hexadecimal text after.
+// An .edd file: raw header bytes, a line end at 16 (CR LF, or LF alone),
+// hexadecimal text after.
 bool LooksLikeEdd(const std::string& content);
 
 // Decodes everything but .edd from the file's content, telling the form by
