@@ -484,7 +484,7 @@ std::optional<StandardTiming> DecodeStandardTiming(const std::uint8_t* p, int ve
   // timing: a 1.4 EDID implies CVT for the rest, earlier ones GTF.
   const bool cvt = version == 1 && revision >= 4;
   const std::optional<Timing> t =
-      cvt ? CalculateCvt(width, height, hz, false) : CalculateGtf(width, height, hz, false);
+      cvt ? CalculateCvt(width, height, hz, false) : GtfFormula(width, height, hz, false);
   if (t) st.mode = ModeOf(*t);
   st.mode.hActive = width;
   st.mode.vActive = height;

@@ -10,9 +10,11 @@ namespace edid {
 
 namespace {
 
+// The two flag bytes, the first's bits first; bits 0 to 3 of the second are
+// the metadata profiles MD0 to MD3.
 const char* const kColorimetry[16] = {"xvYCC601",  "xvYCC709",  "sYCC601", "opYCC601", "opRGB", "BT2020cYCC",
                                       "BT2020YCC", "BT2020RGB", nullptr,   nullptr,    nullptr, nullptr,
-                                      nullptr,     nullptr,     "ICtCp",   "ST2113RGB"};
+                                      "Default",   "sRGB",      "ICtCp",   "ST2113RGB"};
 
 const char* const kEotfs[4] = {"Traditional gamma - SDR luminance range",
                                "Traditional gamma - HDR luminance range", "SMPTE ST2084", "Hybrid Log-Gamma"};

@@ -60,6 +60,14 @@ const char* ExtendedAudioName(int code) {
   }
 }
 
+// What a data block holds is read up to its end, the descriptor offset or
+// the checksum, whichever comes first: a block whose length runs past the
+// offset holds no descriptor bytes.
+int ContentEnd(const std::uint8_t* b, const CeaDataBlock& db) {
+  const int collection = b[2] >= 4 ? b[2] : 4;
+  return std::min({db.offset + 1 + db.length, collection, 127});
+}
+
 CeaVic ReadVic(std::uint8_t value, int at) {
   const VicEntry e = VicFromCode(value);
   return {at, e.vic, e.native, FindVic(e.vic)};
@@ -153,8 +161,10 @@ CeaInfo DecodeCea(const std::uint8_t* b) {
     pos += 1 + db.length;
   }
   if (info.dtdOffset >= 4) {
+    // A display or dummy descriptor among the timings does not end them
+    // (a timing after one is still the monitor's); 18 zero bytes do.
     for (int at = info.dtdOffset; at + 18 <= 127; at += 18) {
-      if (b[at] == 0 && b[at + 1] == 0) break;
+      if (std::all_of(b + at, b + at + 18, [](std::uint8_t c) { return c == 0; })) break;
       info.descriptorOffsets.push_back(at);
       if (const std::optional<Timing> t = DecodeDescriptor(b + at))
         info.detailedTimings.push_back({static_cast<int>(info.descriptorOffsets.size()), at, *t, b[at + 17]});
@@ -169,10 +179,8 @@ CeaInfo DecodeCea(const std::uint8_t* b) {
   // Revision 1 has no byte 3 fields at all: no native count, not a count of 0.
   if (info.revision >= 2) info.nativeDtds = b[3] & 0x0F;
   for (const CeaDataBlock& db : info.dataBlocks) {
-    // What a block holds is read up to its end or the checksum, whichever
-    // comes first.
     const int first = db.offset + (db.tag == 7 ? 2 : 1);
-    const int end = std::min(db.offset + 1 + db.length, 127);
+    const int end = ContentEnd(b, db);
     if (db.tag == kDbVideo) {
       for (int at = first; at < end; ++at) info.vics.push_back(ReadVic(b[at], at));
     } else if (db.tag == kDbExtended && db.extTag == kExtY420Video) {
@@ -187,13 +195,13 @@ CeaInfo DecodeCea(const std::uint8_t* b) {
       const std::optional<HdmiBlock> hdmi = ReadHdmiBlock(DataBlockBytes(b + db.offset, b + end));
       if (!hdmi) continue;
       info.hdmi = ReadHdmi(b, first, end, hdmi->address);
-      if (!db.overruns && hdmi->video) {
-        const HdmiVideo& video = *hdmi->video;
-        const int at = db.offset + static_cast<int>(video.lengthsAt) + 1;
-        for (std::size_t k = 0; k < video.hdmiVics.size(); ++k)
-          info.hdmiVics.push_back(
-              {at + static_cast<int>(k), video.hdmiVics[k], false, FindHdmiVic(video.hdmiVics[k])});
-      }
+      std::size_t vicsAt = 0;
+      const std::vector<std::uint8_t> hdmiVics =
+          db.overruns ? std::vector<std::uint8_t>{}
+                      : ReadHdmiVics(DataBlockBytes(b + db.offset, b + end), vicsAt);
+      for (std::size_t k = 0; k < hdmiVics.size(); ++k)
+        info.hdmiVics.push_back(
+            {db.offset + static_cast<int>(vicsAt + k), hdmiVics[k], false, FindHdmiVic(hdmiVics[k])});
     }
   }
   return info;
@@ -352,7 +360,7 @@ void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& 
   if (AddCapabilityFields(b, db, cea, section)) return;
   const int first = db.offset + (db.tag == 7 ? 2 : 1);
   // An extended-tag block of length 0 has no tag byte: its payload is empty, not negative.
-  const int end = std::max(first, std::min(db.offset + 1 + db.length, 127));
+  const int end = std::max(first, ContentEnd(b, db));
   if (db.tag == 2) {
     for (const CeaVic& v : cea.vics)
       if (v.offset >= first && v.offset < end) Add(section, Format("VIC %d", v.vic), VicText(v), v.offset, 1);

@@ -61,8 +61,8 @@ struct CeaInfo {
   int revision = 0;
   int dtdOffset = 0;
   std::vector<CeaDataBlock> dataBlocks;
-  // The 18-byte descriptors from the offset on, until one with a zero pixel
-  // clock or the end of the room before the checksum.
+  // The 18-byte descriptors from the offset on, display descriptors among
+  // them, until 18 zero bytes or the end of the room before the checksum.
   std::vector<int> descriptorOffsets;
 
   // Byte 3, revision 2 on.

@@ -146,11 +146,20 @@ std::vector<DataBlockBytes> Chunked(const std::vector<T>& items, const DataBlock
 void PutVic(DataBlockBytes& db, const VicEntry& e) { db.push_back(CodeFromVic(e)); }
 
 // HDMI_Video_present and the fields after it; false when they do not add up.
-bool ReadHdmiVideo(const DataBlockBytes& db, HdmiVideo& v) {
+// Where the 3D flags and the two lengths sit; false when the block ends
+// before them.
+bool VideoFieldsAt(const DataBlockBytes& db, std::size_t& flagsAt) {
   std::size_t p = 8;  // the latency and HDMI_Video_present flags
   const bool latency = db[p] & 0x80, interlacedLatency = db[p] & 0x40;
   p += 1 + (latency ? 2 : 0) + (latency && interlacedLatency ? 2 : 0);
   if (p + 2 > db.size()) return false;
+  flagsAt = p;
+  return true;
+}
+
+bool ReadHdmiVideo(const DataBlockBytes& db, HdmiVideo& v) {
+  std::size_t p = 0;
+  if (!VideoFieldsAt(db, p)) return false;
   v.flagsAt = p;
   v.lengthsAt = p + 1;
   v.multi = (db[p] >> 5) & 3;
@@ -257,6 +266,15 @@ std::optional<HdmiBlock> ReadHdmiBlock(const DataBlockBytes& db) {
       h.videoFault = true;
   }
   return h;
+}
+
+std::vector<std::uint8_t> ReadHdmiVics(const DataBlockBytes& db, std::size_t& first) {
+  std::size_t p = 0;
+  if (!IsHdmiVsdb(db) || db.size() <= 8 || !(db[8] & 0x20) || !VideoFieldsAt(db, p)) return {};
+  const std::size_t vicLength = db[p + 1] >> 5;
+  first = p + 2;
+  if (first + vicLength > db.size()) return {};
+  return {db.begin() + static_cast<long>(first), db.begin() + static_cast<long>(first + vicLength)};
 }
 
 DataBlockBytes EncodeHdmiBlock(const HdmiBlock& h) {

@@ -162,5 +162,9 @@ struct HdmiBlock {
 // Nothing unless the block is an HDMI vendor-specific block.
 std::optional<HdmiBlock> ReadHdmiBlock(const DataBlockBytes& db);
 DataBlockBytes EncodeHdmiBlock(const HdmiBlock& hdmi);
+// The HDMI VICs a decoder lists, and in `first` where they start: those
+// the block holds, also when the 3D fields after them run past its end
+// (where no edit rewrites the video fields). None without HDMI_Video_present.
+std::vector<std::uint8_t> ReadHdmiVics(const DataBlockBytes& db, std::size_t& first);
 
 }  // namespace edid

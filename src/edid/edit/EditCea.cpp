@@ -223,12 +223,26 @@ bool DropVics(CeaEdit& b, const std::function<bool(int)>& drop, const std::funct
   });
   b.changed |= DropPreferredVics(b.layout, drop);
   if (!dropHdmi) return true;
+  // HDMI VICs before 3D fields that run past the block are listed, but no
+  // encoder can lay that block out again.
+  bool stuck = false;
   b.changed |= RewriteBlocks(b.layout, IsHdmiVsdb, [&](const DataBlockBytes& db) {
     std::optional<HdmiBlock> hdmi = ReadHdmiBlock(db);
+    if (hdmi->videoFault) {
+      std::size_t first = 0;
+      stuck =
+          stuck || std::ranges::any_of(ReadHdmiVics(db, first), [&](std::uint8_t v) { return dropHdmi(v); });
+      return std::vector<DataBlockBytes>{db};
+    }
     return hdmi->video && trim(hdmi->video->hdmiVics, [&](std::uint8_t v) { return dropHdmi(v); })
                ? std::vector<DataBlockBytes>{EncodeHdmiBlock(*hdmi)}
                : std::vector<DataBlockBytes>{db};
   });
+  if (stuck) {
+    error = std::string(what) + ": the HDMI block of " + BlockName(b.at) +
+            " names VICs by place in fields that do not add up";
+    return false;
+  }
   return true;
 }
 

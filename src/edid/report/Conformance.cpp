@@ -135,6 +135,9 @@ struct CeaBlock {
   CeaInfo info;
 };
 
+// A data block's bytes for a finding: those it claims, up to the checksum.
+int BytesOf(const CeaDataBlock& db) { return std::min(1 + db.length, 127 - db.offset); }
+
 std::vector<CeaBlock> CeaBlocks(const Bytes& image) {
   std::vector<CeaBlock> out;
   for (std::size_t n = 1; n < BlockCount(image); ++n)
@@ -304,7 +307,7 @@ void CheckDuplicateBlocks(const std::vector<CeaBlock>& ceas, std::vector<CheckFi
       ++raised;
       findings.push_back(Fault(c.block, Severity::NotConformant,
                                DataBlockName(db) + " data block again: only one is allowed",
-                               "duplicate-block", db.offset, db.length + 1));
+                               "duplicate-block", db.offset, BytesOf(db)));
     }
   if (!raised)
     findings.push_back(
@@ -321,7 +324,7 @@ void CheckDataBlockKinds(const std::vector<CeaBlock>& ceas, std::vector<CheckFin
       findings.push_back(
           Fault(c.block, Severity::Warning,
                 DataBlockName(db) + " data block at " + std::to_string(db.offset) + ": of no known kind",
-                "unknown-data-block", db.offset, 1 + db.length));
+                "unknown-data-block", db.offset, BytesOf(db)));
     }
     if (!raised && !c.info.dataBlocks.empty())
       findings.push_back(Passed(c.block, "every data block of a known kind", "unknown-data-block"));

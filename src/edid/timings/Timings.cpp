@@ -288,7 +288,7 @@ std::optional<Timing> CalculateCvt(int width, int height, double refreshHz, bool
   return t;
 }
 
-std::optional<Timing> CalculateGtf(int width, int height, double refreshHz, bool interlaced) {
+std::optional<Timing> GtfFormula(int width, int height, double refreshHz, bool interlaced) {
   if (!Plausible(width, height, refreshHz)) return std::nullopt;
   constexpr int kCell = 8, kVFront = 1, kVSync = 3;
   constexpr double kMinVsyncBp = 550;  // us
@@ -319,7 +319,13 @@ std::optional<Timing> CalculateGtf(int width, int height, double refreshHz, bool
   t.vBack = vSyncBp - kVSync;
   t.hSyncPositive = false;
   t.vSyncPositive = true;
-  if (t.pixelClockKHz == 0 || t.hFront < 0 || t.vBack < 0) return std::nullopt;
+  if (t.pixelClockKHz == 0) return std::nullopt;
+  return t;
+}
+
+std::optional<Timing> CalculateGtf(int width, int height, double refreshHz, bool interlaced) {
+  const std::optional<Timing> t = GtfFormula(width, height, refreshHz, interlaced);
+  if (!t || t->hFront < 0 || t->vBack < 0) return std::nullopt;
   return t;
 }
 

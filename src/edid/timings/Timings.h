@@ -87,6 +87,10 @@ std::optional<int> NtscWholeRate(double refreshHz);
 std::optional<Timing> CalculateCvt(int width, int height, double refreshHz, bool interlaced,
                                    TimingStandard blanking = TimingStandard::Cvt);
 std::optional<Timing> CalculateGtf(int width, int height, double refreshHz, bool interlaced);
+// What the GTF formula gives, as a standard timing names it: a small mode's
+// front porch comes out negative, which no descriptor can hold, but its
+// clock and rates stand.
+std::optional<Timing> GtfFormula(int width, int height, double refreshHz, bool interlaced);
 
 // What a user asks for: "1920x1080@60", "1920x1080i@60,gtf", "2560x1440@59.95,rb".
 struct ModeRequest {
