@@ -15,8 +15,10 @@ foreach(flag -fstack-clash-protection -fcf-protection)
 endforeach()
 set(optimised $<NOT:$<CONFIG:Debug>>)
 add_compile_definitions($<${optimised}:_FORTIFY_SOURCE=2>)
-add_compile_options("$<${optimised}:${hardening_flags};-fPIE>")
-add_link_options("$<${optimised}:-pie;LINKER:-z,relro,-z,now>")
+# Loadable modules are position independent code of their own (-fPIC).
+set(pie $<AND:${optimised},$<NOT:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>>>)
+add_compile_options("$<${optimised}:${hardening_flags}>" "$<${pie}:-fPIE>")
+add_link_options("$<${pie}:-pie>" "$<${optimised}:LINKER:-z,relro,-z,now>")
 # Build paths stay out of the programs, so where a tree is built does not
 # change what is built.
 add_compile_options("$<${optimised}:-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.;-ffile-prefix-map=${CMAKE_BINARY_DIR}=.>")

@@ -38,11 +38,11 @@ set_target_properties(vexmora_libpq PROPERTIES IMPORTED_LOCATION ${VEXMORA_WINDO
   INTERFACE_INCLUDE_DIRECTORIES ${VEXMORA_WINDOWS_DEPS}/include
   INTERFACE_LINK_LIBRARIES "vexmora_pgcommon;vexmora_pgport;vexmora_pgcommon;secur32;ws2_32;shell32;advapi32")
 
-file(GLOB PRODUCTION_SOURCES CONFIGURE_DEPENDS src/production/*.cpp src/production/*.h)
-add_library(vexmora_production STATIC ${PRODUCTION_SOURCES})
-target_include_directories(vexmora_production PUBLIC src/production)
-target_link_libraries(vexmora_production PUBLIC vexmora_base PRIVATE vexmora_sqlite3 vexmora_libpq)
-target_compile_options(vexmora_production PRIVATE ${VEXMORA_WARNINGS})
+# The back ends linked in, as modules would need a loader of their own here.
+set(VEXMORA_LEDGER_MODULES OFF CACHE BOOL "" FORCE)
+set(VEXMORA_SQLITE_LIBS vexmora_sqlite3)
+set(VEXMORA_LIBPQ_LIBS vexmora_libpq)
+include(cmake/ledger.cmake)
 
 set(cli_dir ${CMAKE_SOURCE_DIR}/tools/vexmora-cli)
 file(GLOB_RECURSE cli_sources CONFIGURE_DEPENDS ${cli_dir}/*.cpp ${cli_dir}/*.h)

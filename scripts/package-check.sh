@@ -35,6 +35,21 @@ cp "$OLDPWD/tests/data/edid/dell-u2414h-badck.bin" u2414h.bin
 /usr/bin/vexmora-cli show u2414h.bin | tee show.txt
 grep -q 'Monitor name:  DELL U2414H' show.txt
 /usr/bin/vexmora-sim --help >/dev/null
+# The ledger's database clients are loaded with its modules, which the
+# installed tool finds in the package's private folder, and libudev when
+# ports are discovered; the package depends on them all the same.
+for client in libsqlite3-0 libpq5 libudev1; do
+  dpkg-deb --field "$OLDPWD/$deb" Depends | grep -q "\b$client\b" ||
+    { echo "package-check: the package does not depend on $client" >&2; exit 1; }
+done
+: >ledger.sqlite3
+/usr/bin/vexmora-cli ledger --ledger ledger.sqlite3
+if /usr/bin/vexmora-cli ledger --ledger 'host=/nonexistent dbname=vexmora' 2>ledger.err ||
+  ! grep -q 'nonexistent' ledger.err || grep -q -E 'module|Debian package' ledger.err; then
+  echo "package-check: the installed tool did not reach the PostgreSQL client" >&2
+  cat ledger.err >&2
+  exit 1
+fi
 test -f /usr/share/applications/org.vexmora.Vexmora.desktop
 test -f /usr/share/man/man1/vexmora-cli.1.gz
 zgrep -q '^## Install' /usr/share/doc/vexmora/README.md.gz

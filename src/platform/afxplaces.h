@@ -4,11 +4,10 @@
 
 #include <string>
 
-// The folder a program keeps a user's data in, UTF-8 and without a trailing
-// separator: $XDG_DATA_HOME (or $HOME/.local/share) on Linux, the local
-// application-data folder on Windows. Empty when the system names none.
+#ifdef _WIN32
+// The local application-data folder, UTF-8 and without a trailing
+// separator; empty when the system names none. (Linux has XDG_DATA_HOME.)
 std::string AfxUserDataFolder();
-// The separator the system's own paths use.
-char AfxPathSeparator();
+#endif
 // The machine's name on its network; empty when the system gives none.
 std::string AfxMachineName();

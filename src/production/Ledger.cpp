@@ -2,8 +2,12 @@
 
 #include <ctime>
 
+#ifdef _WIN32
+// The Windows build links the ledger into the programs, on the platform layer.
 #include "afxplaces.h"
-#include "afxtime.h"
+#else
+#include <cstdlib>
+#endif
 
 namespace production {
 
@@ -201,16 +205,30 @@ std::string RedactConnection(const std::string& location) {
 }
 
 std::string DefaultLedgerPath() {
+#ifdef _WIN32
   const std::string base = AfxUserDataFolder();
   if (base.empty()) return {};
-  const char sep = AfxPathSeparator();
-  return base + sep + "vexmora" + sep + "ledger.sqlite3";
+  return base + "\\vexmora\\ledger.sqlite3";
+#else
+  std::string base;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+    base = data;
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    base = std::string(home) + "/.local/share";
+  else
+    return {};
+  return base + "/vexmora/ledger.sqlite3";
+#endif
 }
 
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
-  AfxUtcTime(now, utc);
+#ifdef _WIN32
+  gmtime_s(&utc, &now);
+#else
+  gmtime_r(&now, &utc);
+#endif
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;

@@ -1,5 +1,7 @@
 // Port discovery through libudev: the tty devices udev knows, with what its
-// rules learnt of the adapter behind each (the ID_ properties).
+// rules learnt of the adapter behind each (the ID_ properties). The library
+// is loaded when ports are first discovered: most runs never ask for one.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <libudev.h>
 #include <linux/serial.h>
@@ -14,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <system_error>
+#include <type_traits>
 
 #include "portdiscovery.h"
 
@@ -98,9 +101,58 @@ bool IsAdapter(const std::string& device, bool bUsb) {
   return bUsb || name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0;
 }
 
+// The libudev calls discovery makes, from libudev.so.1 (libudev1).
+struct Udev {
+  decltype(&::udev_new) new_;
+  decltype(&::udev_unref) unref;
+  decltype(&::udev_enumerate_new) enumerate_new;
+  decltype(&::udev_enumerate_unref) enumerate_unref;
+  decltype(&::udev_enumerate_add_match_subsystem) enumerate_add_match_subsystem;
+  decltype(&::udev_enumerate_scan_devices) enumerate_scan_devices;
+  decltype(&::udev_enumerate_get_list_entry) enumerate_get_list_entry;
+  decltype(&::udev_list_entry_get_next) list_entry_get_next;
+  decltype(&::udev_list_entry_get_name) list_entry_get_name;
+  decltype(&::udev_device_new_from_syspath) device_new_from_syspath;
+  decltype(&::udev_device_unref) device_unref;
+  decltype(&::udev_device_get_devnode) device_get_devnode;
+  decltype(&::udev_device_get_parent) device_get_parent;
+  decltype(&::udev_device_get_property_value) device_get_property_value;
+};
+
+// nullptr when the library cannot be loaded: then no port is discovered, and
+// the ports named by VEXMORA_COMn or pinned are still there.
+const Udev* LibUdev() {
+  static const Udev* const lib = []() -> const Udev* {
+    void* handle = dlopen("libudev.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return nullptr;
+    static Udev u;
+    bool ok = true;
+    auto get = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+      ok = ok && fn;
+    };
+    get(u.new_, "udev_new");
+    get(u.unref, "udev_unref");
+    get(u.enumerate_new, "udev_enumerate_new");
+    get(u.enumerate_unref, "udev_enumerate_unref");
+    get(u.enumerate_add_match_subsystem, "udev_enumerate_add_match_subsystem");
+    get(u.enumerate_scan_devices, "udev_enumerate_scan_devices");
+    get(u.enumerate_get_list_entry, "udev_enumerate_get_list_entry");
+    get(u.list_entry_get_next, "udev_list_entry_get_next");
+    get(u.list_entry_get_name, "udev_list_entry_get_name");
+    get(u.device_new_from_syspath, "udev_device_new_from_syspath");
+    get(u.device_unref, "udev_device_unref");
+    get(u.device_get_devnode, "udev_device_get_devnode");
+    get(u.device_get_parent, "udev_device_get_parent");
+    get(u.device_get_property_value, "udev_device_get_property_value");
+    return ok ? &u : nullptr;
+  }();
+  return lib;
+}
+
 // A udev property as the port shows it: the rules write spaces as '_'.
 std::string Property(udev_device* dev, const char* name, bool bSpaces = false) {
-  const char* value = udev_device_get_property_value(dev, name);
+  const char* value = LibUdev()->device_get_property_value(dev, name);
   std::string text = value ? value : "";
   if (bSpaces) std::replace(text.begin(), text.end(), '_', ' ');
   return text;
@@ -116,9 +168,9 @@ int HexId(udev_device* dev, const char* name) {
 }
 
 struct UdevDeleter {
-  void operator()(udev* u) const { udev_unref(u); }
-  void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
-  void operator()(udev_device* d) const { udev_device_unref(d); }
+  void operator()(udev* u) const { LibUdev()->unref(u); }
+  void operator()(udev_enumerate* e) const { LibUdev()->enumerate_unref(e); }
+  void operator()(udev_device* d) const { LibUdev()->device_unref(d); }
 };
 template <typename T>
 using UdevPtr = std::unique_ptr<T, UdevDeleter>;
@@ -137,20 +189,22 @@ void SortDiscoveredPorts(std::vector<DiscoveredPort>& ports) {
 std::vector<DiscoveredPort> DiscoverPorts() {
   std::vector<DiscoveredPort> ports;
   const std::map<std::string, std::string> byPath = ByPathNames();
-  const UdevPtr<udev> context(udev_new());
+  const Udev* const lib = LibUdev();
+  if (!lib) return ports;
+  const UdevPtr<udev> context(lib->new_());
   if (!context) return ports;
-  const UdevPtr<udev_enumerate> tty(udev_enumerate_new(context.get()));
-  if (!tty || udev_enumerate_add_match_subsystem(tty.get(), "tty") < 0 ||
-      udev_enumerate_scan_devices(tty.get()) < 0)
+  const UdevPtr<udev_enumerate> tty(lib->enumerate_new(context.get()));
+  if (!tty || lib->enumerate_add_match_subsystem(tty.get(), "tty") < 0 ||
+      lib->enumerate_scan_devices(tty.get()) < 0)
     return ports;
-  udev_list_entry* entry = nullptr;
-  udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(tty.get())) {
+  for (udev_list_entry* entry = lib->enumerate_get_list_entry(tty.get()); entry;
+       entry = lib->list_entry_get_next(entry)) {
     const UdevPtr<udev_device> dev(
-        udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
+        lib->device_new_from_syspath(context.get(), lib->list_entry_get_name(entry)));
     // Virtual terminals and the like hang on no device.
-    if (!dev || !udev_device_get_devnode(dev.get()) || !udev_device_get_parent(dev.get())) continue;
+    if (!dev || !lib->device_get_devnode(dev.get()) || !lib->device_get_parent(dev.get())) continue;
     DiscoveredPort p;
-    p.device = udev_device_get_devnode(dev.get());
+    p.device = lib->device_get_devnode(dev.get());
     p.vendorId = HexId(dev.get(), "ID_VENDOR_ID");
     p.productId = HexId(dev.get(), "ID_MODEL_ID");
     p.builtIn = IsBuiltIn(p.device);

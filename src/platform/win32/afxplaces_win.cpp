@@ -14,8 +14,6 @@ std::string AfxUserDataFolder() {
   return folder;
 }
 
-char AfxPathSeparator() { return '\\'; }
-
 std::string AfxMachineName() {
   wchar_t name[256];
   DWORD size = sizeof name / sizeof name[0];
