@@ -11,6 +11,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+// The Windows build links the ledger into the programs, on the platform layer.
+#include "afxplaces.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,7 +107,7 @@ struct ProcessIdentity {
   std::string started;
 };
 
-std::string StartTime(long long pid) {
+[[maybe_unused]] std::string StartTime(long long pid) {
 #ifndef _WIN32
   const std::string stat = ReadLine("/proc/" + std::to_string(pid) + "/stat");
   const auto close = stat.rfind(')');
@@ -476,6 +479,11 @@ bool IsServerLocation(const std::string& location) {
 }
 
 std::string DefaultLedgerPath() {
+#ifdef _WIN32
+  const std::string base = AfxUserDataFolder();
+  if (base.empty()) return {};
+  return base + "\\vexmora\\ledger.sqlite3";
+#else
   std::string base;
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
     base = data;
@@ -484,6 +492,7 @@ std::string DefaultLedgerPath() {
   else
     return {};
   return base + "/vexmora/ledger.sqlite3";
+#endif
 }
 
 std::string UtcNow() {

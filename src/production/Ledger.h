@@ -147,7 +147,9 @@ class CLedger {
 std::unique_ptr<CLedger> OpenLedger(const std::string& location, const LedgerOptions& options,
                                     std::string& error);
 std::unique_ptr<CLedger> OpenLedger(const std::string& location, std::string& error);
-// $XDG_DATA_HOME/vexmora/ledger.sqlite3 ($HOME/.local/share/... without it).
+// vexmora/ledger.sqlite3 in the user's data folder: $XDG_DATA_HOME
+// ($HOME/.local/share without it) on Linux, the local application-data
+// folder on Windows. Empty when there is none.
 std::string DefaultLedgerPath();
 // The station name when none is given: the host name and a short digest of
 // what tells this machine from a clone of it (its machine id and the

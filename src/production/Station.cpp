@@ -9,7 +9,7 @@
 #include "Sha256.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "afxplaces.h"
 #else
 #include <unistd.h>
 
@@ -31,7 +31,9 @@ namespace {
 
 std::string DefaultStationName() {
   std::string host = "station";
-#ifndef _WIN32
+#ifdef _WIN32
+  if (const std::string name = AfxMachineName(); !name.empty()) host = name;
+#else
   char name[256] = "";
   if (::gethostname(name, sizeof name - 1) == 0 && *name) host = name;
   // Clones of one disk image share the host name and often the machine

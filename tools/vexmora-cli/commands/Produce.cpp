@@ -48,7 +48,8 @@ const CommandSpec& ProduceSpec() {
           "has given none) or the serial of its scanned label, reserved in the ledger; the serial, serial\n"
           "text ({serial}, {serial:0Nd}), week and year edited; sent, read back (--target box) and "
           "recorded.\n"
-          "The ledger: $XDG_DATA_HOME/vexmora/ledger.sqlite3 unless --ledger names a file or a server.\n"
+          "The ledger: vexmora/ledger.sqlite3 in the user's data folder ($XDG_DATA_HOME, %LOCALAPPDATA%)\n"
+          "unless --ledger names a file or a server.\n"
           "A password in a --ledger connection string is better given in PGPASSWORD, ~/.pgpass or a\n"
           "service file; a unit the ledger did not record is kept in $XDG_STATE_HOME/vexmora/unrecorded\n"
           "for the next run to record.\n"
@@ -85,8 +86,6 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
 
 #else
 
-#include <unistd.h>
-
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -97,6 +96,8 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
 #include "Production.h"
 #include "Terminal.h"
 #include "afxmain.h"
+#include "afxplaces.h"
+#include "afxstop.h"
 #include "comports.h"
 #include "io/Import.h"
 #include "portadvice.h"
@@ -108,36 +109,9 @@ namespace {
 
 using namespace production;
 
-volatile std::sig_atomic_t g_signal = 0;
-
-void OnSignal(int sig) { g_signal = sig; }
-
-// Ctrl-C, SIGTERM and SIGHUP (the terminal closed) ask the run to stop: a
-// wait for the ledger ends, the unit in flight is cut short and recorded as
-// failed. A second one ends the process at once. No SA_RESTART, so a wait
-// for the next line ends too.
-class CStopSignals {
- public:
-  CStopSignals() {
-    g_signal = 0;
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sa.sa_flags = SA_RESETHAND;
-    sigemptyset(&sa.sa_mask);
-    for (int i = 0; i < kCount; ++i) ::sigaction(kSignals[i], &sa, &m_old[i]);
-  }
-  ~CStopSignals() {
-    for (int i = 0; i < kCount; ++i) ::sigaction(kSignals[i], &m_old[i], nullptr);
-  }
-
- private:
-  static constexpr int kCount = 3;
-  static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP};
-  struct sigaction m_old[kCount] {};
-};
-
 const char* SignalName() {
-  return g_signal == SIGINT ? "interrupted" : g_signal == SIGHUP ? "hung up" : "terminated";
+  const int sig = CStopRequests::Received();
+  return sig == SIGINT ? "interrupted" : sig == SIGTERM ? "terminated" : "hung up";
 }
 
 // The transfer under way on the one progress line.
@@ -150,7 +124,7 @@ class CCliObserver : public CProductionObserver {
     else
       m_line.Show(stage, done, total);
   }
-  bool StopRequested() override { return g_signal != 0; }
+  bool StopRequested() override { return CStopRequests::Received() != 0; }
   void Clear() { m_line.Clear(); }
 
  private:
@@ -274,14 +248,14 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
 
-  // The signals first: Ctrl-C ends a wait for another station's lock too.
-  CStopSignals signals;
+  // The stop requests first: Ctrl-C ends a wait for another station's lock too.
+  CStopRequests stops;
   LedgerOptions options;
-  options.stopWaiting = [] { return g_signal != 0; };
+  options.stopWaiting = [] { return CStopRequests::Received() != 0; };
   std::unique_ptr<CLedger> ledger = OpenLedgerFor(o.ledger, true, options, err);
-  if (g_signal) {
+  if (CStopRequests::Received()) {
     err << "vexmora-cli produce: " << SignalName() << " while waiting for the ledger\n";
-    return 128 + g_signal;
+    return 128 + CStopRequests::Received();
   }
   if (!ledger) return kExitUsage;
   CCliObserver observer(err, p.quiet);
@@ -317,7 +291,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
       }
       std::string line;
       const bool got = static_cast<bool>(std::getline(std::cin, line));
-      if (g_signal) break;
+      if (CStopRequests::Received()) break;
       if (!got || line == "q" || line == "Q") {
         if (bTerminal && !got) err << "\n";
         break;
@@ -358,7 +332,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
         ++done;
         break;
     }
-    if (unit.kind == UnitResult::Interrupted || g_signal) break;
+    if (unit.kind == UnitResult::Interrupted || CStopRequests::Received()) break;
     if (unit.kind == UnitResult::PortError) {
       code = kExitPort;
       break;
@@ -373,9 +347,9 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
   if (!box.device.empty()) SetComPortDevice(box.port, previous);
   notes << done << " unit(s): " << ok << " ok, " << failed << " failed" << (refused ? ", " : "")
         << (refused ? std::to_string(refused) + " refused" : "") << "\n";
-  if (g_signal) {
+  if (CStopRequests::Received()) {
     err << "vexmora-cli produce: " << SignalName() << "; the port is closed\n";
-    return 128 + g_signal;
+    return 128 + CStopRequests::Received();
   }
   if (code != kExitOk) return code;
   return failed || refused ? kExitDifferent : kExitOk;
