@@ -120,7 +120,8 @@ TEST(EdidModelJson, BadDocumentsAreRefusedNamingTheKey) {
       {"blocks.0.manufacturer", "\"abc\"", "blocks.0.manufacturer"},
       {"blocks.0.detailedTimings.0.hFront", "5000", "blocks.0.detailedTimings.0.hFront"},
       {"blocks.0.detailedTimings.0.sync", "\"none\"", "blocks.0.detailedTimings.0.sync"},
-      {"blocks.1.dataBlocks.1.payload", "\"zz\"", "blocks.1.dataBlocks.1.payload"},
+      {"blocks.1.dataBlocks.2.payload", "\"zz\"", "blocks.1.dataBlocks.2.payload"},
+      {"blocks.1.dataBlocks.1.sads.0.channels", "9", "blocks.1.dataBlocks.1.sads.0.channels"},
       {"blocks.1.dataBlocks.0.svds.0.vic", "130", "blocks.1.dataBlocks.0.svds.0.vic"},
       {"blocks.1.dataBlocks.0.svds.0", "{\"vic\": 100, \"native\": true}",
        "blocks.1.dataBlocks.0.svds.0.vic"},
@@ -141,7 +142,7 @@ TEST(EdidModelJson, BadDocumentsAreRefusedNamingTheKey) {
 TEST(EdidModelJson, OverfullCtaBlockIsRefused) {
   JsonValue document = Document(Sample());
   std::string error;
-  At(document, "blocks.1.dataBlocks.1.payload") = *JsonValue::Parse('"' + std::string(62, 'a') + '"', error);
+  At(document, "blocks.1.dataBlocks.2.payload") = *JsonValue::Parse('"' + std::string(62, 'a') + '"', error);
   edid::ModelReadResult read;
   EXPECT_FALSE(edid::ReadModelJson(document, read, error));
   EXPECT_NE(error.find("123"), std::string::npos) << error;
@@ -174,6 +175,7 @@ TEST(EdidSetFields, StoredPathsChangeTheirBitsAndTheChecksum) {
       {"blocks.0.manufacturer=ABC", 9, 0x43},
       {"blocks.0.chromaticity.white.x=0.5", 33, 0x80},
       {"blocks.1.dataBlocks.0.svds.8.native=true", 128 + 13, 0x80 | 16},  // the ninth SVD, VIC 16
+      {"blocks.1.dataBlocks.1.sads.0.channels=8", 128 + 36, 0x0F},        // LPCM, 8 channels
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.set);
