@@ -321,3 +321,27 @@ TEST(EdidModelJson, RangeLimitsByTheirSupportByte) {
 }
 
 }  // namespace
+
+namespace {
+
+// A set that makes a data block shorter moves the detailed timings behind
+// it, and the descriptor offset follows them.
+TEST(EdidSetFields, DescriptorOffsetFollowsTheDataBlocks) {
+  Bytes image = Sample();
+  const int offset = image[128 + 2];
+  const edid::Timing timing = edid::DecodeCea(image.data() + 128).detailedTimings.at(0).timing;
+  std::string error;
+  ASSERT_TRUE(edid::SetFields(image,
+                              {R"(blocks.1.dataBlocks.1.sads=[{"reserved0": 0, "format": 1, "channels": 2, )"
+                               R"("reserved1": 0, "rates": 7, "detail": 7}])"},
+                              error))
+      << error;
+  EXPECT_EQ(image[128 + 2], offset - 15);
+  const edid::CeaInfo info = edid::DecodeCea(image.data() + 128);
+  ASSERT_EQ(info.detailedTimings.size(), 1u);
+  EXPECT_EQ(info.detailedTimings[0].timing, timing);
+  EXPECT_EQ(info.audio.size(), 1u);
+  EXPECT_TRUE(edid::ChecksumOk(image.data() + 128));
+}
+
+}  // namespace
