@@ -5,6 +5,7 @@
 # its title) and removes the package again. Needs root (CI).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh --test
 dir=build-deb
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DVEXMORA_TESTS=OFF -DVEXMORA_BENCH=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)"

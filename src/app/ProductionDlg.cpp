@@ -14,10 +14,10 @@ void ShowProductionDialog(const CEdidData&, int, int, CWnd* pParent) {
 
 #else
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
+
+#include "afxplaces.h"
 
 using namespace production;
 
@@ -45,8 +45,8 @@ CProductionDlg::CProductionDlg(const CEdidData& image, int nPort, int nBaud, CWn
   }
   m_strMade = "auto";
   m_strLedger = DefaultLedgerPath().c_str();
-  char host[256] = "";
-  m_strStation = ::gethostname(host, sizeof host - 1) == 0 && *host ? host : "station";
+  const std::string host = AfxMachineName();
+  m_strStation = host.empty() ? "station" : host.c_str();
 }
 
 void CProductionDlg::RememberFields() {

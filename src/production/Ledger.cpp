@@ -1,7 +1,13 @@
 #include "Ledger.h"
 
-#include <cstdlib>
 #include <ctime>
+
+#ifdef _WIN32
+// The Windows build links the ledger into the programs, on the platform layer.
+#include "afxplaces.h"
+#else
+#include <cstdlib>
+#endif
 
 namespace production {
 
@@ -199,6 +205,11 @@ std::string RedactConnection(const std::string& location) {
 }
 
 std::string DefaultLedgerPath() {
+#ifdef _WIN32
+  const std::string base = AfxUserDataFolder();
+  if (base.empty()) return {};
+  return base + "\\vexmora\\ledger.sqlite3";
+#else
   std::string base;
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
     base = data;
@@ -207,12 +218,17 @@ std::string DefaultLedgerPath() {
   else
     return {};
   return base + "/vexmora/ledger.sqlite3";
+#endif
 }
 
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
+#ifdef _WIN32
+  gmtime_s(&utc, &now);
+#else
   gmtime_r(&now, &utc);
+#endif
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;

@@ -94,7 +94,9 @@ class CLedger {
 // "postgres://..." (or a libpq "key=value" string with host= or dbname=) is a
 // server, anything else a file path. nullptr with the reason in error.
 std::unique_ptr<CLedger> OpenLedger(const std::string& location, std::string& error);
-// $XDG_DATA_HOME/vexmora/ledger.sqlite3 ($HOME/.local/share/... without it).
+// vexmora/ledger.sqlite3 in the user's data folder: $XDG_DATA_HOME
+// ($HOME/.local/share without it) on Linux, the local application-data
+// folder on Windows. Empty when there is none.
 std::string DefaultLedgerPath();
 // A connection string with any password taken out: ":secret@" goes from a
 // URI, "password=..." from key=value pairs and URI parameters.

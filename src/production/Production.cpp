@@ -7,6 +7,7 @@
 
 #include "DeviceCommands.h"
 #include "Sha256.h"
+#include "afxtime.h"
 #include "base/Base.h"
 #include "edit/Edit.h"
 #include "io/ImageFile.h"
@@ -184,15 +185,30 @@ bool FormatSerialText(const std::string& format, long long serial, std::string& 
   return true;
 }
 
+MadeDate IsoWeek(const std::tm& day) {
+  // Worked out here rather than by strftime's %V and %G, which not every
+  // system's C library has. Week 1 holds the year's first Thursday.
+  const auto weeksIn = [](int year) {
+    const auto p = [](int y) { return (y + y / 4 - y / 100 + y / 400) % 7; };
+    return p(year) == 4 || p(year - 1) == 3 ? 53 : 52;
+  };
+  const int year = day.tm_year + 1900;
+  const int weekday = day.tm_wday == 0 ? 7 : day.tm_wday;  // Monday 1 to Sunday 7
+  const int week = (day.tm_yday + 1 - weekday + 10) / 7;
+  if (week < 1) return {weeksIn(year - 1), year - 1};
+  if (week > weeksIn(year)) return {1, year + 1};
+  return {week, year};
+}
+
 bool ParseMade(const std::string& text, MadeDate& made, std::string& error) {
   if (text == "auto") {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
-    char week[8], year[8];
-    std::strftime(week, sizeof week, "%V", &local);
-    std::strftime(year, sizeof year, "%G", &local);
-    made = {std::atoi(week), std::atoi(year)};
+    if (!AfxLocalTime(now, local)) {
+      error = "--made auto: the system gives no date";
+      return false;
+    }
+    made = IsoWeek(local);
     return true;
   }
   int week = 0, year = 0, used = 0;

@@ -4,6 +4,7 @@
 // the window run the same steps; each supplies an observer.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,8 @@ struct MadeDate {
   int year = 0;
 };
 bool ParseMade(const std::string& text, MadeDate& made, std::string& error);
+// The ISO 8601 week and week-numbering year of a day.
+MadeDate IsoWeek(const std::tm& day);
 
 // The product a ledger counts serials for: the maker's three letters and the
 // product code in hexadecimal, "DEL:A0A4".

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -277,6 +279,28 @@ TEST(ProductionText, LabelsFormatsAndDates) {
   EXPECT_GE(made.week, 1);
   EXPECT_LE(made.week, 53);
   EXPECT_GE(made.year, 2024);
+}
+
+// The week of manufacture is worked out without strftime's %V and %G (the
+// Windows C library has neither); here they are the reference, for every day
+// of forty years, each turn of the year among them.
+TEST(ProductionText, IsoWeekAgreesWithStrftime) {
+  std::tm start{};
+  start.tm_year = 1998 - 1900;
+  start.tm_mday = 1;
+  start.tm_hour = 12;
+  const std::time_t first = timegm(&start);
+  for (int d = 0; d < 366 * 40; ++d) {
+    const std::time_t t = first + d * 86400LL;
+    std::tm day{};
+    gmtime_r(&t, &day);
+    char week[8], year[8];
+    std::strftime(week, sizeof week, "%V", &day);
+    std::strftime(year, sizeof year, "%G", &day);
+    const MadeDate made = IsoWeek(day);
+    ASSERT_EQ(std::atoi(week), made.week) << std::asctime(&day);
+    ASSERT_EQ(std::atoi(year), made.year) << std::asctime(&day);
+  }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ using namespace production;
 std::unique_ptr<CLedger> OpenLedgerFor(const std::string& location, bool bCreate, std::ostream& err) {
   std::string where = location.empty() ? DefaultLedgerPath() : location;
   if (where.empty()) {
-    err << "no ledger: set XDG_DATA_HOME or HOME, or give --ledger PATH\n";
+    err << "no ledger: the system names no folder for the user's data; give --ledger PATH\n";
     return nullptr;
   }
   if (!IsServerLocation(where)) {

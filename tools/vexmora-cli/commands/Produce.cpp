@@ -46,7 +46,8 @@ const CommandSpec& ProduceSpec() {
           "has given none) or the serial of its scanned label, reserved in the ledger; the serial, serial\n"
           "text ({serial}, {serial:0Nd}), week and year edited; sent, read back (--target box) and "
           "recorded.\n"
-          "The ledger: $XDG_DATA_HOME/vexmora/ledger.sqlite3 unless --ledger names a file or a server.\n"
+          "The ledger: vexmora/ledger.sqlite3 in the user's data folder ($XDG_DATA_HOME, %LOCALAPPDATA%)\n"
+          "unless --ledger names a file or a server.\n"
           "Exit: 0 every unit ok, 1 any failed or refused, 2 bad usage, 3 port error, 130/143 "
           "interrupted.\n",
   };
@@ -80,8 +81,6 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
 
 #else
 
-#include <unistd.h>
-
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -92,6 +91,8 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
 #include "Production.h"
 #include "Terminal.h"
 #include "afxmain.h"
+#include "afxplaces.h"
+#include "afxstop.h"
 #include "comports.h"
 #include "io/Import.h"
 #include "portadvice.h"
@@ -103,34 +104,6 @@ namespace {
 
 using namespace production;
 
-volatile std::sig_atomic_t g_signal = 0;
-
-void OnSignal(int sig) { g_signal = sig; }
-
-// Ctrl-C and SIGTERM ask the run to stop: the unit in flight is cut short
-// and recorded as failed. A second one ends the process at once. No
-// SA_RESTART, so a wait for the next line ends too.
-class CStopSignals {
- public:
-  CStopSignals() {
-    g_signal = 0;
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sa.sa_flags = SA_RESETHAND;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, &m_oldInt);
-    ::sigaction(SIGTERM, &sa, &m_oldTerm);
-  }
-  ~CStopSignals() {
-    ::sigaction(SIGINT, &m_oldInt, nullptr);
-    ::sigaction(SIGTERM, &m_oldTerm, nullptr);
-  }
-
- private:
-  struct sigaction m_oldInt {
-  }, m_oldTerm{};
-};
-
 // The transfer under way on the one progress line.
 class CCliObserver : public CProductionObserver {
  public:
@@ -141,7 +114,7 @@ class CCliObserver : public CProductionObserver {
     else
       m_line.Show(stage, done, total);
   }
-  bool StopRequested() override { return g_signal != 0; }
+  bool StopRequested() override { return CStopRequests::Received() != 0; }
   void Clear() { m_line.Clear(); }
 
  private:
@@ -149,9 +122,8 @@ class CCliObserver : public CProductionObserver {
 };
 
 std::string HostName() {
-  char name[256] = "";
-  if (::gethostname(name, sizeof name - 1) != 0 || !*name) return "station";
-  return name;
+  const std::string name = AfxMachineName();
+  return name.empty() ? "station" : name;
 }
 
 struct ProduceOptions {
@@ -252,7 +224,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
 
   std::unique_ptr<CLedger> ledger = OpenLedgerFor(o.ledger, true, err);
   if (!ledger) return kExitUsage;
-  CStopSignals signals;
+  CStopRequests stops;
   CCliObserver observer(err, p.quiet);
   CProductionRun run(*ledger, job, observer);
   // Everything that can be refused is refused before anything is sent.
@@ -283,7 +255,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
       }
       std::string line;
       const bool got = static_cast<bool>(std::getline(std::cin, line));
-      if (g_signal) break;
+      if (CStopRequests::Received()) break;
       if (!got || line == "q" || line == "Q") {
         if (bTerminal && !got) err << "\n";
         break;
@@ -313,7 +285,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
         ++done;
         break;
     }
-    if (unit.kind == UnitResult::Interrupted || g_signal) break;
+    if (unit.kind == UnitResult::Interrupted || CStopRequests::Received()) break;
     if (unit.kind == UnitResult::PortError) {
       code = kExitPort;
       break;
@@ -325,10 +297,10 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
   if (!box.device.empty()) SetComPortDevice(box.port, previous);
   notes << done << " unit(s): " << ok << " ok, " << failed << " failed" << (refused ? ", " : "")
         << (refused ? std::to_string(refused) + " refused" : "") << "\n";
-  if (g_signal) {
-    err << "vexmora-cli produce: " << (g_signal == SIGINT ? "interrupted" : "terminated")
+  if (CStopRequests::Received()) {
+    err << "vexmora-cli produce: " << (CStopRequests::Received() == SIGINT ? "interrupted" : "terminated")
         << "; the port is closed\n";
-    return 128 + g_signal;
+    return 128 + CStopRequests::Received();
   }
   if (code != kExitOk) return code;
   return failed || refused ? kExitDifferent : kExitOk;
