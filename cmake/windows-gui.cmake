@@ -62,6 +62,7 @@ if(VEXMORA_TESTS AND EXISTS ${VEXMORA_GTEST_SOURCE}/CMakeLists.txt)
     tests/device/device_cli_test.cpp       # the tool's commands against that simulator
     tests/device/cli_safety_test.cpp       # the same, with signals and file modes
     tests/device/progress_line_test.cpp    # the tool's stderr on a pseudo-terminal
+    tests/device/box_inputs_test.cpp       # the tool's write against the simulator
   )
   list(TRANSFORM linux_only PREPEND ${CMAKE_SOURCE_DIR}/)
   foreach(suite gui editor cea ui app device)

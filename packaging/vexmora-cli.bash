@@ -127,7 +127,8 @@ _vexmora_cli() {
   case $command in
     fix-checksums | convert) opts+=' --to' ;;
     edit) opts+=' --manufacturer --product --serial --week --year --name --serial-string --preferred --audio --drop-extensions --max-mode --vics --add-vic --remove-vic --add-timing --remove-timing --range-limits --speakers --hdmi-address --dry-run --to' ;;
-    show | check) opts+=' --json --port --device --baud' ;;
+    show) opts+=' --json --modelines --port --device --baud' ;;
+    check) opts+=' --json --port --device --baud' ;;
     diff) opts+=' --json --fields --port --device --baud' ;;
     read) opts+=' -o --port --device --baud' ;;
     write) opts+=' --verify --backup --force --port --device --baud' ;;

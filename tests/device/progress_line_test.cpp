@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "DeviceCommands.h"
 #include "device_fixture.h"
+#include "test_data.h"
 #include "test_folder.h"
 
 namespace {
@@ -86,6 +88,26 @@ TEST_F(ProgressLine, AMessageAfterATransferIsShownWholeAfterTheLineIsCleared) {
     EXPECT_EQ(run.screen.rfind("\r\033[K", message) + 4, message) << "the line is cleared right before it";
     EXPECT_EQ(run.screen.find("more bytes)"), std::string::npos);
   }
+}
+
+// The prompt for the next label comes after the unit's transfer: it is shown
+// whole, on a line the bar no longer holds.
+TEST_F(ProgressLine, ProducesPromptForTheNextLabelShowsAfterATransfer) {
+  const std::string image = (dir / "unit.bin").string();
+  std::filesystem::copy_file(SamplePath("asus-vp247.bin"), image);
+  const TerminalRun run = OnTerminal(
+      {"produce", "--scan", "--ledger", (dir / "ledger.sqlite3").string(), "--station", "line-1", image},
+      "MON-1001\nq\n");
+  EXPECT_EQ(0, run.code) << run.screen;
+  const std::string prompt = "Scan the next unit's label (q to stop): ";
+  const std::size_t first = run.screen.find(prompt);
+  ASSERT_NE(first, std::string::npos) << run.screen;
+  const std::size_t second = run.screen.find(prompt, first + prompt.size());
+  ASSERT_NE(second, std::string::npos) << run.screen.substr(first);
+  EXPECT_NE(run.screen.find("[####", first), std::string::npos) << "a bar between the prompts";
+  EXPECT_LT(run.screen.find("[####", first), second);
+  EXPECT_NE(run.screen.find("unit 1001 (MON-1001): ok"), std::string::npos) << run.screen;
+  EXPECT_EQ(run.screen.find("more bytes)"), std::string::npos);
 }
 
 }  // namespace

@@ -217,18 +217,20 @@ bool SaveImage(const std::string& path, const Bytes& bytes, std::ostream& err,
 // .edd goes through the image's own reader (a file it cannot take leaves no
 // valid image, and the command then has nothing to write); other forms
 // through the tool's reader. False (exit 2) when the file cannot be read.
-bool LoadInput(const std::string& path, const std::string& content, CEdidData& data, std::ostream& err) {
-  if (LooksLikeEdd(content)) {
+bool LoadInput(const std::string& path, const std::string& content, std::size_t which, CEdidData& data,
+               std::ostream& err, std::ostream& notes) {
+  if (LooksLikeEdd(content) && which == 0) {
     data.ClearLengthOverrides();
     data.LoadBytes(content.data(), content.size());
     return true;
   }
   EdidImage image;
   std::string error;
-  if (!DecodeEdid(path, content, kImageBlocks, image, error)) {
+  if (!DecodeEdid(path, content, kImageBlocks, image, error, which)) {
     err << error << "\n";
     return false;
   }
+  if (!image.note.empty()) notes << image.note << "\n";
   const std::optional<Image> whole = Image::FromBytes(std::move(image.bytes), &error);
   if (!whole) {
     err << path << ": " << error << "\n";
@@ -277,12 +279,17 @@ int SendToBox(const Parsed& p, bool bMonitor, std::ostream& err) {
   }
   // Read once: the input may be a pipe.
   std::string content, error, name;
+  std::size_t which = 0;
   if (!ReadInput(input, content, error, &name)) {
-    err << error << "\n";
-    return kExitUsage;
+    // "FILE#2" when no file has that name: the second EDID in FILE.
+    std::string file, why;
+    if (!SplitChoice(input, file, which) || !ReadInput(file, content, why)) {
+      err << error << "\n";
+      return kExitUsage;
+    }
   }
   Box target;
-  if (!LoadInput(name, content, target.image, err)) return kExitUsage;
+  if (!LoadInput(name, content, which, target.image, err, notes)) return kExitUsage;
   // The box takes any bytes and no monitor takes a block whose sum is wrong.
   const Bytes sent = ImageBytes(target.image);
   if (const std::string wrong = WrongChecksum(sent.data(), BlockCount(sent)); !wrong.empty() && !force) {

@@ -400,15 +400,27 @@ constexpr TextForm kTextForms[] = {
     {EdidFormat::Base64, IsBase64, ReadBase64},
 };
 
+// "#2" for the second; built by appending, which GCC 12 at -O3 does not
+// mistake for an overlapping copy.
+std::string ChoiceName(std::size_t which) {
+  std::string text(1, '#');
+  text += std::to_string(which + 1);
+  return text;
+}
+
 // The EDID `which` chooses, with a note when the text holds others.
 bool TakeFound(std::vector<Found>& found, std::size_t which, EdidImage& image, std::string& error) {
   const auto label = [&](std::size_t i) {
-    return "#" + std::to_string(i + 1) + (found[i].name.empty() ? "" : " " + found[i].name);
+    std::string text = ChoiceName(i);
+    if (!found[i].name.empty()) {
+      text += ' ';
+      text += found[i].name;
+    }
+    return text;
   };
   if (which >= found.size()) {
-    error = found.empty()
-                ? "no EDID in it"
-                : "#" + std::to_string(which + 1) + ": it holds " + std::to_string(found.size()) + " EDID(s)";
+    error = found.empty() ? "no EDID in it"
+                          : ChoiceName(which) + ": it holds " + std::to_string(found.size()) + " EDID(s)";
     return false;
   }
   if (found.size() > 1) {
@@ -478,7 +490,7 @@ bool ParseEdidContent(const std::string& content, EdidImage& image, std::string&
   image.note.clear();
   const auto onlyOne = [&]() {
     if (which == 0) return true;
-    error = "#" + std::to_string(which + 1) + ": it holds one EDID";
+    error = ChoiceName(which) + ": it holds one EDID";
     return false;
   };
   for (unsigned char c : content) {

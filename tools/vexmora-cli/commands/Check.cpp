@@ -23,6 +23,11 @@ const CommandSpec& CheckSpec() {
 int CmdCheck(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
   if (const auto code = BeginCommand(CheckSpec(), args, p, out, err, 1, -1)) return *code;
+  // The box is read alone: a list of files never waits on a port.
+  if (p.operands.size() > 1 && std::count(p.operands.begin(), p.operands.end(), kBoxOperand)) {
+    err << "check: box stands alone, not among files\n" << Synopsis(CheckSpec());
+    return kExitUsage;
+  }
   const bool json = p.Has("--json"), several = p.operands.size() > 1;
   int worst = kExitOk;
   for (const std::string& operand : p.operands) {

@@ -4,6 +4,7 @@
 #include "BoxIo.h"
 #include "FileIo.h"
 #include "report/Json.h"
+#include "report/Modelines.h"
 #include "report/Summary.h"
 
 namespace edidcli {
@@ -13,7 +14,8 @@ const CommandSpec& ShowSpec() {
       .name = "show",
       .operands = "FILE...|box",
       .summary = "summary of EDID files or of the box's image",
-      .options = {{.name = "--json", .help = "one JSON document a line, one line a file"}},
+      .options = {{.name = "--json", .help = "one JSON document a line, one line a file"},
+                  {.name = "--modelines", .help = "Xorg modelines of the timings instead of the summary"}},
       .sets = kBoxOptions,
   };
   return spec;
@@ -22,6 +24,11 @@ const CommandSpec& ShowSpec() {
 int CmdShow(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
   if (const auto code = BeginCommand(ShowSpec(), args, p, out, err, 1, -1)) return *code;
+  // The box is read alone: a list of files never waits on a port.
+  if (p.operands.size() > 1 && std::count(p.operands.begin(), p.operands.end(), kBoxOperand)) {
+    err << "show: box stands alone, not among files\n" << Synopsis(ShowSpec());
+    return kExitUsage;
+  }
   const bool json = p.Has("--json");
   int worst = kExitOk;
   for (const std::string& operand : p.operands) {
@@ -42,6 +49,10 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream& err) {
     }
     if (json) {
       out << ShowJson(source, format, image.bytes) << std::flush;
+      continue;
+    }
+    if (p.Has("--modelines")) {
+      out << "# " << source << "\n" << Modelines(image.bytes) << std::flush;
       continue;
     }
     out << source << ": " << (format.empty() ? "" : format + ", ") << BlockCount(image.bytes) << " block(s)\n"
