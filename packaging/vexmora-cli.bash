@@ -114,7 +114,7 @@ _vexmora_cli() {
       mapfile -t COMPREPLY < <(compgen -W 'FL/FR FL/FR,LFE1,FC,BL/BR FL/FR,LFE1,FC,BL/BR,RLC/RRC' -- "$cur")
       return
       ;;
-    --manufacturer | --product | --serial | --week | --year | --name | --serial-string | --vics | --add-vic | --remove-vic | --hdmi-address)
+    --manufacturer | --product | --serial | --week | --year | --name | --serial-string | --vics | --add-vic | --remove-vic | --hdmi-address | --set)
       return
       ;;
     -o | --backup | --device)
@@ -126,7 +126,7 @@ _vexmora_cli() {
   local opts='-q -h --help --'
   case $command in
     fix-checksums | convert) opts+=' --to' ;;
-    edit) opts+=' --manufacturer --product --serial --week --year --name --serial-string --preferred --audio --drop-extensions --max-mode --vics --add-vic --remove-vic --add-timing --remove-timing --range-limits --speakers --hdmi-address --dry-run --to' ;;
+    edit) opts+=' --manufacturer --product --serial --week --year --name --serial-string --preferred --audio --drop-extensions --max-mode --vics --add-vic --remove-vic --add-timing --remove-timing --range-limits --speakers --hdmi-address --set --dry-run --to' ;;
     show) opts+=' --json --modelines --port --device --baud' ;;
     check) opts+=' --json --port --device --baud' ;;
     diff) opts+=' --json --fields --port --device --baud' ;;
