@@ -50,6 +50,15 @@ if /usr/bin/vexmora-cli ledger --ledger 'host=/nonexistent dbname=vexmora' 2>led
   cat ledger.err >&2
   exit 1
 fi
+# A password in a server's string is read by the installed module's libpq:
+# noted, and shown nowhere.
+/usr/bin/vexmora-cli ledger --ledger 'host=/nonexistent dbname=vexmora password=XYZZY' 2>ledger.err || true
+if ! grep -q PGPASSWORD ledger.err || ! grep -q 'dbname=vexmora host=/nonexistent' ledger.err ||
+  grep -q XYZZY ledger.err; then
+  echo "package-check: the installed tool did not read the password through the PostgreSQL module" >&2
+  cat ledger.err >&2
+  exit 1
+fi
 test -f /usr/share/applications/org.vexmora.Vexmora.desktop
 test -f /usr/share/man/man1/vexmora-cli.1.gz
 zgrep -q '^## Install' /usr/share/doc/vexmora/README.md.gz

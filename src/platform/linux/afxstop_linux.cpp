@@ -1,11 +1,13 @@
 #include <csignal>
+#include <iterator>
 
 #include "afxstop.h"
 
 namespace {
 
 volatile std::sig_atomic_t g_received = 0;
-struct sigaction g_oldInt, g_oldTerm;
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_old[std::size(kSignals)];
 
 void OnSignal(int sig) { g_received = sig; }
 
@@ -19,13 +21,11 @@ CStopRequests::CStopRequests() {
   sa.sa_handler = OnSignal;
   sa.sa_flags = SA_RESETHAND;
   sigemptyset(&sa.sa_mask);
-  ::sigaction(SIGINT, &sa, &g_oldInt);
-  ::sigaction(SIGTERM, &sa, &g_oldTerm);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &sa, &g_old[i]);
 }
 
 CStopRequests::~CStopRequests() {
-  ::sigaction(SIGINT, &g_oldInt, nullptr);
-  ::sigaction(SIGTERM, &g_oldTerm, nullptr);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_old[i], nullptr);
 }
 
 int CStopRequests::Received() { return g_received; }

@@ -38,7 +38,9 @@ const CommandSpec& ProduceSpec() {
                .max = 9999999999},
               {.name = "--yes", .help = "no prompt between units (with --units)"},
               {.name = "--ledger", .value = "PATH|postgresql://...", .help = "the ledger file or server"},
-              {.name = "--station", .value = "NAME", .help = "this station's name (default the host name)"},
+              {.name = "--station",
+               .value = "NAME",
+               .help = "this station's name (default the host name and six digits of this machine's own)"},
           },
       .sets = kBoxOptions,
       .more =
@@ -48,8 +50,11 @@ const CommandSpec& ProduceSpec() {
           "recorded.\n"
           "The ledger: vexmora/ledger.sqlite3 in the user's data folder ($XDG_DATA_HOME, %LOCALAPPDATA%)\n"
           "unless --ledger names a file or a server.\n"
-          "Exit: 0 every unit ok, 1 any failed or refused, 2 bad usage, 3 port error, 130/143 "
-          "interrupted.\n",
+          "A password in a --ledger connection string is better given in PGPASSWORD, ~/.pgpass or a\n"
+          "service file; a unit the ledger did not record is kept in $XDG_STATE_HOME/vexmora/unrecorded\n"
+          "for the next run to record.\n"
+          "Exit: 0 every unit ok, 1 any failed, refused or not recorded, 2 bad usage, 3 port error,\n"
+          "130/143/129 interrupted (SIGINT, SIGTERM, SIGHUP).\n",
   };
   return spec;
 }
@@ -104,6 +109,11 @@ namespace {
 
 using namespace production;
 
+const char* SignalName() {
+  const int sig = CStopRequests::Received();
+  return sig == SIGINT ? "interrupted" : sig == SIGTERM ? "terminated" : "hung up";
+}
+
 // The transfer under way on the one progress line.
 class CCliObserver : public CProductionObserver {
  public:
@@ -120,11 +130,6 @@ class CCliObserver : public CProductionObserver {
  private:
   CProgressLine m_line;
 };
-
-std::string HostName() {
-  const std::string name = AfxMachineName();
-  return name.empty() ? "station" : name;
-}
 
 struct ProduceOptions {
   std::string image, ledger, station, made = "auto", to = "box";
@@ -157,7 +162,18 @@ bool ParseProduce(const Parsed& p, ProduceOptions& o, std::ostream& err) {
 }
 
 // One line of the run's record on out.
-void PrintUnit(const UnitResult& unit, std::ostream& out) {
+void PrintUnit(const UnitResult& unit, bool verified, std::ostream& out) {
+  if (!unit.recorded) {
+    out << "unit " << unit.serial << (unit.serialText.empty() ? "" : " (" + unit.serialText + ")");
+    if (unit.kind == UnitResult::Ok)
+      out << " is programmed" << (verified ? " and verified" : "");
+    else
+      out << " failed: " << unit.reason;
+    out << "; the ledger did not take its record: " << unit.ledgerError;
+    if (!unit.keptIn.empty()) out << " (kept in " << unit.keptIn << " for the next run to record)";
+    out << "\n" << std::flush;
+    return;
+  }
   switch (unit.kind) {
     case UnitResult::Ok:
       out << "unit " << unit.serial << (unit.serialText.empty() ? "" : " (" + unit.serialText + ")")
@@ -169,6 +185,12 @@ void PrintUnit(const UnitResult& unit, std::ostream& out) {
     case UnitResult::LedgerError:
       out << "ledger: " << unit.reason << "\n";
       break;
+    case UnitResult::Interrupted:
+      if (!unit.reserved) {
+        out << "interrupted while waiting for the ledger; nothing was sent\n";
+        break;
+      }
+      [[fallthrough]];
     default:
       out << "unit " << unit.serial << (unit.serialText.empty() ? "" : " (" + unit.serialText + ")")
           << ": failed: " << unit.reason << "\n";
@@ -218,13 +240,24 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
   job.serialFrom = o.serialFrom;
   job.serialTextFormat = o.serialText;
   job.target = o.to == "monitor" ? Target::Monitor : Target::Box;
-  job.station = o.station.empty() ? HostName() : o.station;
+  job.station = o.station.empty() ? DefaultStationName() : o.station;
   job.port = box.port;
   job.baud = box.baud;
+  if (!IsUtf8(job.station)) {
+    err << "--station: the name is not UTF-8 text\n";
+    return kExitUsage;
+  }
 
-  std::unique_ptr<CLedger> ledger = OpenLedgerFor(o.ledger, true, err);
-  if (!ledger) return kExitUsage;
+  // The stop requests first: Ctrl-C ends a wait for another station's lock too.
   CStopRequests stops;
+  LedgerOptions options;
+  options.stopWaiting = [] { return CStopRequests::Received() != 0; };
+  std::unique_ptr<CLedger> ledger = OpenLedgerFor(o.ledger, true, options, err);
+  if (CStopRequests::Received()) {
+    err << "vexmora-cli produce: " << SignalName() << " while waiting for the ledger\n";
+    return 128 + CStopRequests::Received();
+  }
+  if (!ledger) return kExitUsage;
   CCliObserver observer(err, p.quiet);
   CProductionRun run(*ledger, job, observer);
   // Everything that can be refused is refused before anything is sent.
@@ -236,6 +269,9 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string previous = box.device.empty() ? "" : SetComPortDevice(box.port, box.device);
   notes << "producing " << run.Product() << " at station " << job.station << " on " << ComPortLabel(box.port)
         << "; ledger " << ledger->Where() << "\n";
+  std::vector<std::string> late;
+  run.RecordLeftovers(late);
+  for (const std::string& note : late) err << note << "\n";
   int done = 0, ok = 0, failed = 0, refused = 0, code = kExitOk;
   while (!o.units || done < *o.units) {
     std::optional<ScannedLabel> label;
@@ -265,13 +301,15 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
         if (!ParseLabel(line, scanned, error)) {
           out << "refused: " << error << "; nothing was sent\n" << std::flush;
           ++refused;
+          std::string ignored;
+          run.RecordRefused(scanned.text, std::nullopt, error, ignored);
           continue;
         }
         label = scanned;
       }
     }
     const UnitResult unit = run.Program(label);
-    PrintUnit(unit, out);
+    PrintUnit(unit, job.target == Target::Box, out);
     switch (unit.kind) {
       case UnitResult::Ok:
         ++ok;
@@ -279,6 +317,15 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
         break;
       case UnitResult::Refused:
         ++refused;
+        break;
+      case UnitResult::LedgerError:
+        ++failed;
+        break;
+      case UnitResult::Interrupted:
+        if (unit.reserved) {
+          ++failed;
+          ++done;
+        }
         break;
       default:
         ++failed;
@@ -292,14 +339,16 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
     }
     // A refusal without a label (the text grew too long, say) would come
     // again for every next unit; a ledger that cannot be written ends the run.
-    if (unit.kind == UnitResult::LedgerError || (unit.kind == UnitResult::Refused && !o.scan)) break;
+    if (!unit.recorded) code = kExitDifferent;
+    if (unit.kind == UnitResult::LedgerError || !unit.recorded ||
+        (unit.kind == UnitResult::Refused && !o.scan))
+      break;
   }
   if (!box.device.empty()) SetComPortDevice(box.port, previous);
   notes << done << " unit(s): " << ok << " ok, " << failed << " failed" << (refused ? ", " : "")
         << (refused ? std::to_string(refused) + " refused" : "") << "\n";
   if (CStopRequests::Received()) {
-    err << "vexmora-cli produce: " << (CStopRequests::Received() == SIGINT ? "interrupted" : "terminated")
-        << "; the port is closed\n";
+    err << "vexmora-cli produce: " << SignalName() << "; the port is closed\n";
     return 128 + CStopRequests::Received();
   }
   if (code != kExitOk) return code;
