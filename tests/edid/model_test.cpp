@@ -120,7 +120,8 @@ TEST(EdidModelJson, BadDocumentsAreRefusedNamingTheKey) {
       {"blocks.0.manufacturer", "\"abc\"", "blocks.0.manufacturer"},
       {"blocks.0.detailedTimings.0.hFront", "5000", "blocks.0.detailedTimings.0.hFront"},
       {"blocks.0.detailedTimings.0.sync", "\"none\"", "blocks.0.detailedTimings.0.sync"},
-      {"blocks.1.dataBlocks.1.payload", "\"zz\"", "blocks.1.dataBlocks.1.payload"},
+      {"blocks.1.dataBlocks.2.payload", "\"zz\"", "blocks.1.dataBlocks.2.payload"},
+      {"blocks.1.dataBlocks.1.sads.0.channels", "9", "blocks.1.dataBlocks.1.sads.0.channels"},
       {"blocks.1.dataBlocks.0.svds.0.vic", "130", "blocks.1.dataBlocks.0.svds.0.vic"},
       {"blocks.1.dataBlocks.0.svds.0", "{\"vic\": 100, \"native\": true}",
        "blocks.1.dataBlocks.0.svds.0.vic"},
@@ -141,7 +142,7 @@ TEST(EdidModelJson, BadDocumentsAreRefusedNamingTheKey) {
 TEST(EdidModelJson, OverfullCtaBlockIsRefused) {
   JsonValue document = Document(Sample());
   std::string error;
-  At(document, "blocks.1.dataBlocks.1.payload") = *JsonValue::Parse('"' + std::string(62, 'a') + '"', error);
+  At(document, "blocks.1.dataBlocks.2.payload") = *JsonValue::Parse('"' + std::string(62, 'a') + '"', error);
   edid::ModelReadResult read;
   EXPECT_FALSE(edid::ReadModelJson(document, read, error));
   EXPECT_NE(error.find("123"), std::string::npos) << error;
@@ -174,6 +175,7 @@ TEST(EdidSetFields, StoredPathsChangeTheirBitsAndTheChecksum) {
       {"blocks.0.manufacturer=ABC", 9, 0x43},
       {"blocks.0.chromaticity.white.x=0.5", 33, 0x80},
       {"blocks.1.dataBlocks.0.svds.8.native=true", 128 + 13, 0x80 | 16},  // the ninth SVD, VIC 16
+      {"blocks.1.dataBlocks.1.sads.0.channels=8", 128 + 36, 0x0F},        // LPCM, 8 channels
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.set);
@@ -316,6 +318,30 @@ TEST(EdidModelJson, RangeLimitsByTheirSupportByte) {
     EXPECT_EQ(image[54 + 36 + 6], 144);
     EXPECT_TRUE(edid::ChecksumOk(image.data()));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A set that makes a data block shorter moves the detailed timings behind
+// it, and the descriptor offset follows them.
+TEST(EdidSetFields, DescriptorOffsetFollowsTheDataBlocks) {
+  Bytes image = Sample();
+  const int offset = image[128 + 2];
+  const edid::Timing timing = edid::DecodeCea(image.data() + 128).detailedTimings.at(0).timing;
+  std::string error;
+  ASSERT_TRUE(edid::SetFields(image,
+                              {R"(blocks.1.dataBlocks.1.sads=[{"reserved0": 0, "format": 1, "channels": 2, )"
+                               R"("reserved1": 0, "rates": 7, "detail": 7}])"},
+                              error))
+      << error;
+  EXPECT_EQ(image[128 + 2], offset - 15);
+  const edid::CeaInfo info = edid::DecodeCea(image.data() + 128);
+  ASSERT_EQ(info.detailedTimings.size(), 1u);
+  EXPECT_EQ(info.detailedTimings[0].timing, timing);
+  EXPECT_EQ(info.audio.size(), 1u);
+  EXPECT_TRUE(edid::ChecksumOk(image.data() + 128));
 }
 
 }  // namespace

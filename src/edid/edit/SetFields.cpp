@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "edit/Edit.h"
+#include "model/Model.h"
 #include "model/ModelJson.h"
 #include "report/Json.h"
 
@@ -14,6 +15,13 @@ namespace {
 // The value at `path`, arrays indexed by number; null when there is none.
 JsonValue* Slot(JsonValue& document, const std::string& path) {
   return const_cast<JsonValue*>(Lookup(document, path));
+}
+
+// Where the data blocks end: the offset a descriptor list starts at.
+int CollectionEnd(const CtaBlock& c) {
+  std::size_t at = 4 + c.dataBlockTail.size();
+  for (const CtaDataBlock& db : c.dataBlocks) at += 1 + db.payload.size() + (db.extendedTag >= 0 ? 1 : 0);
+  return static_cast<int>(at);
 }
 
 std::string Joined(const std::vector<std::string>& paths) {
@@ -28,7 +36,7 @@ bool SetFields(Bytes& image, const std::vector<std::string>& sets, std::string& 
   std::optional<JsonValue> document = JsonValue::Parse(ShowJson("", "", image), error);
   if (!document) return false;
   const JsonValue original = *document;
-  std::vector<std::size_t> checksumsSet;
+  std::vector<std::size_t> checksumsSet, offsetsSet;
   for (const std::string& set : sets) {
     const std::size_t eq = set.find('=');
     if (eq == std::string::npos || eq == 0) {
@@ -69,11 +77,23 @@ bool SetFields(Bytes& image, const std::vector<std::string>& sets, std::string& 
     *slot = *value;
     if (path.size() > 9 && path.compare(path.size() - 9, 9, ".checksum") == 0)
       checksumsSet.push_back(std::strtoul(path.c_str() + 7, nullptr, 10));
+    if (path.size() > 10 && path.compare(path.size() - 10, 10, ".dtdOffset") == 0)
+      offsetsSet.push_back(std::strtoul(path.c_str() + 7, nullptr, 10));
   }
   ModelReadResult read;
   if (!ReadModelJson(*document, read, error)) {
     error = "--set " + error;
     return false;
+  }
+  // A CEA-861 block whose descriptor offset followed its data blocks keeps
+  // following them when a set changes their length (unless the offset was
+  // set too).
+  const EdidModel before = Parse(image);
+  for (std::size_t n = 0; n < read.model.blocks.size() && n < before.blocks.size(); ++n) {
+    auto* now = std::get_if<CtaBlock>(&read.model.blocks[n].value);
+    const auto* was = std::get_if<CtaBlock>(&before.blocks[n].value);
+    if (!now || !was || std::find(offsetsSet.begin(), offsetsSet.end(), n) != offsetsSet.end()) continue;
+    if (was->dtdOffset == CollectionEnd(*was)) now->dtdOffset = CollectionEnd(*now);
   }
   Bytes work = Encode(read.model);
   if (work.size() != image.size()) {

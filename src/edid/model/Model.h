@@ -38,6 +38,7 @@ enum class FieldForm {
   Tens,      // the stored number times 10 (a clock in 10 kHz steps, as kHz)
   Pixels8,   // (byte + 31) * 8: a standard timing's width
   Plus60,    // the bits + 60: a standard timing's rate
+  Plus1,     // the bits + 1: a count stored less one
 };
 
 // An 18-byte detailed timing descriptor, every bit of it.

@@ -146,6 +146,8 @@ struct JsonWriter {
         return NumberValue((v + 31) * 8);
       case FieldForm::Plus60:
         return NumberValue(v + 60);
+      case FieldForm::Plus1:
+        return NumberValue(v + 1);
       case FieldForm::Plain:
         break;
     }
@@ -225,6 +227,11 @@ struct JsonReader {
         auto r = whole(*d);
         if (!r) return std::nullopt;
         return *r - 60;
+      }
+      case FieldForm::Plus1: {
+        auto r = whole(*d);
+        if (!r) return std::nullopt;
+        return *r - 1;
       }
       default:
         return whole(*d);
@@ -610,6 +617,31 @@ bool ReadBase(const JsonValue& block, const std::string& prefix, BaseBlock& b, s
 }
 
 constexpr int kVideoTag = 2;
+constexpr int kAudioTag = 1;
+
+bool ReadSads(const JsonValue& entry, const std::string& at, Bytes& bytes, std::string& error,
+              std::vector<std::string>* stored) {
+  if (stored) stored->push_back(at + "sads");
+  const JsonValue* sads = entry.Find("sads");
+  if (!sads || sads->kind != JsonValue::Array || sads->items.size() > 10) {
+    error = at + "sads: a list of at most 10 short audio descriptors";
+    return false;
+  }
+  for (std::size_t k = 0; k < sads->items.size(); ++k) {
+    SadFields a;
+    JsonReader r{sads->items[k], at + "sads." + std::to_string(k) + ".", error, stored};
+    SadLayout(r, a);
+    if (!error.empty()) return false;
+    std::uint8_t three[3] = {};
+    BitWriter w{three};
+    SadLayout(w, a);
+    bytes.insert(bytes.end(), three, three + 3);
+  }
+  Bytes tail;
+  if (!ReadHex(entry, at, "sadTail", 2, tail, true, error, stored)) return false;
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  return true;
+}
 
 bool ReadSvds(const JsonValue& entry, const std::string& at, Bytes& codes, std::string& error,
               std::vector<std::string>* stored) {
@@ -668,6 +700,25 @@ void WriteCta(const CtaBlock& c, JsonValue& block) {
         svds.items.push_back(std::move(svd));
       }
       put(list->items[i], "svds", std::move(svds));
+    } else if (db.tag == kAudioTag) {
+      // An audio block's short audio descriptors, three bytes each; bytes
+      // past the last whole one stay as they are.
+      JsonValue sads;
+      sads.kind = JsonValue::Array;
+      std::size_t k = 0;
+      for (; k + 3 <= db.payload.size(); k += 3) {
+        SadFields a;
+        BitReader r{db.payload.data() + k};
+        SadLayout(r, a);
+        JsonValue sad = Object();
+        JsonWriter w{sad};
+        SadLayout(w, a);
+        sads.items.push_back(std::move(sad));
+      }
+      put(list->items[i], "sads", std::move(sads));
+      if (k < db.payload.size())
+        put(list->items[i], "sadTail",
+            Str(Hex(Bytes(db.payload.begin() + static_cast<std::ptrdiff_t>(k), db.payload.end()))));
     } else {
       put(list->items[i], "payload", Str(Hex(db.payload)));
     }
@@ -696,7 +747,7 @@ bool ReadCta(const JsonValue& block, const std::string& prefix, CtaBlock& c, std
   // hold; the tail carries it.
   for (std::size_t i = 0; i < list->items.size(); ++i) {
     const JsonValue& entry = list->items[i];
-    if (!entry.Find("payload") && !entry.Find("svds")) continue;
+    if (!entry.Find("payload") && !entry.Find("svds") && !entry.Find("sads")) continue;
     const std::string at = prefix + "dataBlocks." + std::to_string(i) + ".";
     CtaDataBlock db;
     if (!ReadNumber(entry, at, "tag", 7, db.tag, false, error, stored) ||
@@ -704,6 +755,8 @@ bool ReadCta(const JsonValue& block, const std::string& prefix, CtaBlock& c, std
       return false;
     if (db.tag == kVideoTag) {
       if (!ReadSvds(entry, at, db.payload, error, stored)) return false;
+    } else if (db.tag == kAudioTag) {
+      if (!ReadSads(entry, at, db.payload, error, stored)) return false;
     } else if (!ReadHex(entry, at, "payload", 31, db.payload, false, error, stored)) {
       return false;
     }
