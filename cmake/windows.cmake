@@ -49,7 +49,6 @@ file(GLOB_RECURSE cli_sources CONFIGURE_DEPENDS ${cli_dir}/*.cpp ${cli_dir}/*.h)
 add_executable(vexmora-cli ${cli_sources})
 target_include_directories(vexmora-cli PRIVATE ${cli_dir})
 target_link_libraries(vexmora-cli PRIVATE vexmora_base vexmora_production)
-target_compile_definitions(vexmora-cli PRIVATE VEXMORA_PRODUCTION=1)
 target_compile_options(vexmora-cli PRIVATE ${VEXMORA_WARNINGS})
 
 enable_language(RC)

@@ -1,21 +1,9 @@
 #include "ProductionDlg.h"
 
-#include "resource.h"
-
-#ifndef VEXMORA_PRODUCTION
-
-void ShowProductionDialog(const CEdidData&, int, int, CWnd* pParent) {
-  const CString text = "Production needs the Linux build: this one has no ledger database.";
-  if (pParent)
-    pParent->MessageBox(text, "Production", MB_ICONWARNING);
-  else
-    AfxMessageBox(text, MB_ICONWARNING);
-}
-
-#else
-
 #include <algorithm>
 #include <filesystem>
+
+#include "resource.h"
 
 using namespace production;
 
@@ -287,5 +275,3 @@ bool CProductionDlg::StopRequested() {
   CAfxDesktop::ProcessEvents();
   return m_bStop;
 }
-
-#endif

@@ -8,11 +8,8 @@
 #include "afxwin.h"
 #include "io/ImageFile.h"
 
-// Shows the dialog for the image, on the box at COM nPort and nBaud. A build
-// without the ledger says that production needs the Linux build.
+// Shows the dialog for the image, on the box at COM nPort and nBaud.
 void ShowProductionDialog(const CEdidData& image, int nPort, int nBaud, CWnd* pParent);
-
-#ifdef VEXMORA_PRODUCTION
 
 #include "Production.h"
 
@@ -74,5 +71,3 @@ class CProductionDlg : public CDialog, public production::CProductionObserver {
   bool m_bRunning = false;
   bool m_bStop = false;
 };
-
-#endif

@@ -1,15 +1,5 @@
 #include "LedgerIo.h"
 
-#ifndef VEXMORA_PRODUCTION
-
-namespace edidcli {
-
-void HideLedgerPasswords(int, char**, std::ostream&) {}
-
-}  // namespace edidcli
-
-#else
-
 #include <cstring>
 #include <filesystem>
 
@@ -62,5 +52,3 @@ void HideLedgerPasswords(int argc, char** argv, std::ostream& err) {
 }
 
 }  // namespace edidcli
-
-#endif

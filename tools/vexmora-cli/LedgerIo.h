@@ -12,8 +12,6 @@ void HideLedgerPasswords(int argc, char** argv, std::ostream& err);
 
 }  // namespace edidcli
 
-#ifdef VEXMORA_PRODUCTION
-
 #include <memory>
 #include <string>
 
@@ -29,5 +27,3 @@ std::unique_ptr<production::CLedger> OpenLedgerFor(const std::string& location, 
                                                    std::ostream& err);
 
 }  // namespace edidcli
-
-#endif

@@ -31,21 +31,6 @@ const CommandSpec& LedgerSpec() {
 
 }  // namespace edidcli
 
-#ifndef VEXMORA_PRODUCTION
-
-namespace edidcli {
-
-int CmdLedger(const Args& args, std::ostream& out, std::ostream& err) {
-  Parsed p;
-  if (const auto code = BeginCommand(LedgerSpec(), args, p, out, err, 0, -1)) return *code;
-  err << "production (produce, ledger) needs the Linux build: this one has no ledger database\n";
-  return kExitUsage;
-}
-
-}  // namespace edidcli
-
-#else
-
 #include <algorithm>
 #include <iostream>
 
@@ -138,5 +123,3 @@ int CmdLedger(const Args& args, std::ostream& out, std::ostream& err) {
 }
 
 }  // namespace edidcli
-
-#endif

@@ -61,31 +61,6 @@ const CommandSpec& ProduceSpec() {
 
 }  // namespace edidcli
 
-#ifndef VEXMORA_PRODUCTION
-
-// A build without SQLite and libpq has no ledger; it says so rather than
-// program units it cannot record.
-namespace edidcli {
-
-namespace {
-
-int NotHere(const CommandSpec& spec, const Args& args, std::ostream& out, std::ostream& err) {
-  Parsed p;
-  if (const auto code = BeginCommand(spec, args, p, out, err, 0, -1)) return *code;
-  err << "production (produce, ledger) needs the Linux build: this one has no ledger database\n";
-  return kExitUsage;
-}
-
-}  // namespace
-
-int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
-  return NotHere(ProduceSpec(), args, out, err);
-}
-
-}  // namespace edidcli
-
-#else
-
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -356,5 +331,3 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
 }
 
 }  // namespace edidcli
-
-#endif
