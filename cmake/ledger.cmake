@@ -29,6 +29,10 @@ set(ledger_opener_sqlite OpenSqliteLedger)
 set(ledger_opener_postgres OpenPostgresLedger)
 set(ledger_other_sqlite postgres)
 set(ledger_other_postgres sqlite)
+# What a module exports besides its opener: the PostgreSQL module reads
+# connection strings for the programs, which link no libpq.
+set(ledger_entries_sqlite "")
+set(ledger_entries_postgres ${production_dir}/module/PostgresEntry.cpp)
 set(ledger_libs_sqlite ${VEXMORA_SQLITE_LIBS})
 set(ledger_libs_postgres ${VEXMORA_LIBPQ_LIBS})
 file(GLOB ledger_common CONFIGURE_DEPENDS ${production_dir}/Ledger*.cpp)
@@ -49,7 +53,7 @@ else()
   foreach(backend ${ledger_backends})
     set(module vexmora-ledger-${backend})
     add_library(${module} MODULE ${ledger_backend_${backend}} ${ledger_common}
-      ${production_dir}/module/LedgerEntry.cpp)
+      ${production_dir}/module/LedgerEntry.cpp ${ledger_entries_${backend}})
     set_target_properties(${module} PROPERTIES PREFIX "" POSITION_INDEPENDENT_CODE ON
       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

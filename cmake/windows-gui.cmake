@@ -3,6 +3,8 @@
 # and its images as Windows resources made from the PNGs.
 set(VEXMORA_UI_BACKEND win32)
 include(cmake/window.cmake)
+target_link_libraries(vexmora_app PUBLIC vexmora_production)
+target_compile_definitions(vexmora_app PUBLIC VEXMORA_PRODUCTION=1)
 target_link_libraries(vexmora_ui PUBLIC comctl32 comdlg32 gdi32 user32 shell32)
 
 find_program(VEXMORA_CONVERT convert REQUIRED)

@@ -36,7 +36,7 @@ _vexmora_cli() {
   local i command=''
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --port | --baud | --device | -o | --to | --target | --backup | --ledger | --station | --serial-from | --serial-text | --made | --units | --product) ((i++)) ;;
+      --port | --baud | --device | -o | --to | --target | --backup | --ledger | --station | --serial-from | --serial-text | --made | --units | --product | --release) ((i++)) ;;
       -*) ;;
       *)
         command=${words[i]}
@@ -44,7 +44,7 @@ _vexmora_cli() {
         ;;
     esac
   done
-  if [[ -z $command && $prev != @(--port|--baud|--device|-o|--to|--target|--backup|--ledger|--station|--serial-from|--serial-text|--made|--units|--product) ]]; then
+  if [[ -z $command && $prev != @(--port|--baud|--device|-o|--to|--target|--backup|--ledger|--station|--serial-from|--serial-text|--made|--units|--product|--release) ]]; then
     if [[ $cur == -* ]]; then
       mapfile -t COMPREPLY < <(compgen -W '-q -h --help --version --port --device --baud' -- "$cur")
     else
@@ -114,7 +114,7 @@ _vexmora_cli() {
       mapfile -t COMPREPLY < <(compgen -W 'FL/FR FL/FR,LFE1,FC,BL/BR FL/FR,LFE1,FC,BL/BR,RLC/RRC' -- "$cur")
       return
       ;;
-    --manufacturer | --product | --serial | --week | --year | --name | --serial-string | --vics | --add-vic | --remove-vic | --hdmi-address)
+    --manufacturer | --product | --serial | --week | --year | --name | --serial-string | --vics | --add-vic | --remove-vic | --hdmi-address | --set)
       return
       ;;
     -o | --backup | --device)
@@ -126,7 +126,7 @@ _vexmora_cli() {
   local opts='-q -h --help --'
   case $command in
     fix-checksums | convert) opts+=' --to' ;;
-    edit) opts+=' --manufacturer --product --serial --week --year --name --serial-string --preferred --audio --drop-extensions --max-mode --vics --add-vic --remove-vic --add-timing --remove-timing --range-limits --speakers --hdmi-address --dry-run --to' ;;
+    edit) opts+=' --manufacturer --product --serial --week --year --name --serial-string --preferred --audio --drop-extensions --max-mode --vics --add-vic --remove-vic --add-timing --remove-timing --range-limits --speakers --hdmi-address --set --dry-run --to' ;;
     show) opts+=' --json --modelines --port --device --baud' ;;
     check) opts+=' --json --port --device --baud' ;;
     diff) opts+=' --json --fields --port --device --baud' ;;
@@ -136,7 +136,7 @@ _vexmora_cli() {
     ports) opts+=' --json --assign --unassign' ;;
     displays) opts+=' --json' ;;
     produce) opts+=' --serial-from --serial-text --scan --made --target --to --units --yes --ledger --station --port --device --baud' ;;
-    ledger) opts+=' --json --csv --ledger --product' ;;
+    ledger) opts+=' --json --csv --ledger --product --release --yes' ;;
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$opts" -- "$cur")

@@ -5,6 +5,7 @@
 # its title) and removes the package again. Needs root (CI).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh --test
 dir=build-deb
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DVEXMORA_TESTS=OFF -DVEXMORA_BENCH=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)"
@@ -46,6 +47,15 @@ done
 if /usr/bin/vexmora-cli ledger --ledger 'host=/nonexistent dbname=vexmora' 2>ledger.err ||
   ! grep -q 'nonexistent' ledger.err || grep -q -E 'module|Debian package' ledger.err; then
   echo "package-check: the installed tool did not reach the PostgreSQL client" >&2
+  cat ledger.err >&2
+  exit 1
+fi
+# A password in a server's string is read by the installed module's libpq:
+# noted, and shown nowhere.
+/usr/bin/vexmora-cli ledger --ledger 'host=/nonexistent dbname=vexmora password=XYZZY' 2>ledger.err || true
+if ! grep -q PGPASSWORD ledger.err || ! grep -q 'dbname=vexmora host=/nonexistent' ledger.err ||
+  grep -q XYZZY ledger.err; then
+  echo "package-check: the installed tool did not read the password through the PostgreSQL module" >&2
   cat ledger.err >&2
   exit 1
 fi

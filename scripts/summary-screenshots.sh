@@ -10,7 +10,7 @@ sample=${2:-$root/tests/data/edid/asus-vw246-hdmi.bin}
 out=$root/docs/screenshots
 mkdir -p "$out"
 for tool in xdotool import; do
-  command -v "$tool" >/dev/null || { echo "summary-screenshots: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "summary-screenshots: $tool is missing (scripts/setup.sh --test installs it)" >&2; exit 1; }
 done
 
 work=$(mktemp -d)

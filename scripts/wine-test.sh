@@ -5,10 +5,20 @@
 # (tests/wine/wine_test.sh), a release build like the Windows one, so neither
 # prints debug traces, and runs the window's suite and the program itself
 # under Wine (tests/wine/wine_gui_test.sh). LINUX_BUILD names its folder
-# (default build).
+# (default build). Screenshots go to artifacts/; --screenshots puts them
+# into docs/screenshots instead, to refresh the README's.
+#
+# usage: wine-test.sh [--screenshots]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 linux=${LINUX_BUILD:-build}
+shots=artifacts
+case "${1:-}" in
+  "") ;;
+  --screenshots) shots=docs/screenshots ;;
+  *) echo "usage: wine-test.sh [--screenshots]" >&2; exit 2 ;;
+esac
+scripts/setup.sh --windows
 
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DVEXMORA_WERROR=ON \
   >/dev/null
@@ -27,7 +37,7 @@ for exe in vexmora-cli.exe Vexmora.exe; do
   for dll in $dlls; do
     case "$dll" in
       KERNEL32.DLL | MSVCRT.DLL | ADVAPI32.DLL | SETUPAPI.DLL | SHELL32.DLL | WINMM.DLL | USER32.DLL) ;;
-      GDI32.DLL | COMCTL32.DLL | COMDLG32.DLL) ;;
+      GDI32.DLL | COMCTL32.DLL | COMDLG32.DLL | OLE32.DLL | SECUR32.DLL | WS2_32.DLL) ;;
       *) echo "wine-test: $exe needs $dll, which Windows does not bring" >&2; exit 1 ;;
     esac
   done
@@ -39,4 +49,4 @@ echo "wine-test: artifacts/${zip##*/}"
 
 scripts/build.sh "$linux" vexmora-cli vexmora-sim
 tests/wine/wine_test.sh "$linux" build-win
-tests/wine/wine_gui_test.sh "$linux" build-win
+tests/wine/wine_gui_test.sh "$linux" build-win "$shots"

@@ -14,8 +14,6 @@ void ShowProductionDialog(const CEdidData&, int, int, CWnd* pParent) {
 
 #else
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -45,8 +43,8 @@ CProductionDlg::CProductionDlg(const CEdidData& image, int nPort, int nBaud, CWn
   }
   m_strMade = "auto";
   m_strLedger = DefaultLedgerPath().c_str();
-  char host[256] = "";
-  m_strStation = ::gethostname(host, sizeof host - 1) == 0 && *host ? host : "station";
+  // Unique to the machine: two PCs cloned from one image still differ.
+  m_strStation = DefaultStationName().c_str();
 }
 
 void CProductionDlg::RememberFields() {
@@ -97,19 +95,28 @@ BOOL CProductionDlg::OnInitDialog() {
   return TRUE;
 }
 
-bool CProductionDlg::OpenLedger(bool bQuiet) {
+// A look opens the ledger read-only and never waits for a lock; a unit
+// opens it for writing, and Stop ends a wait for another station's lock.
+bool CProductionDlg::OpenLedger(bool bLook, bool bQuiet) {
   const std::string at(m_strLedger);
-  if (m_pLedger && at == m_ledgerAt) return true;
+  if (m_pLedger && at == m_ledgerAt && (bLook || !m_bLookOnly)) return true;
   m_pLedger.reset();
   // The default file's folder is made on first use, as the tool makes it.
-  if (!at.empty() && at == DefaultLedgerPath()) {
+  if (!bLook && !at.empty() && at == DefaultLedgerPath()) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(at).parent_path(), ec);
   }
   std::string error;
-  m_pLedger = production::OpenLedger(at, error);
+  LedgerOptions options;
+  options.readOnly = bLook;
+  if (bLook)
+    options.stopWaiting = [] { return true; };
+  else
+    options.stopWaiting = [this] { return StopRequested(); };
+  m_pLedger = production::OpenLedger(at, options, error);
+  m_bLookOnly = bLook;
   if (!m_pLedger) {
-    if (!bQuiet)
+    if (!bQuiet && !m_bStop)
       MessageBox(CString(("The ledger cannot be opened:\n" + error).c_str()), "Production", MB_ICONWARNING);
     return false;
   }
@@ -131,7 +138,7 @@ void CProductionDlg::ShowNextSerial(bool bConnect) {
   const bool bServer = IsServerLocation(at);
   const bool bAsk = !at.empty() &&
                     (bServer ? bConnect || (m_pLedger && at == m_ledgerAt) : std::filesystem::exists(at, ec));
-  if (bAsk && OpenLedger(true)) {
+  if (bAsk && OpenLedger(true, true)) {
     std::optional<long long> next;
     std::string error;
     if (m_pLedger->PeekNextSerial(ProductKey(m_image), serialFrom, next, error) && next)
@@ -190,34 +197,71 @@ void CProductionDlg::OnOK() {
   if (m_bRunning || !UpdateData(TRUE)) return;
   RememberFields();
   ProductionJob job;
-  if (!MakeJob(job) || !OpenLedger()) return;
-  CProductionRun run(*m_pLedger, job, *this);
-  std::string error;
-  if (!run.Check(error)) {
-    MessageBox(CString((error + "; nothing was sent.").c_str()), "Production", MB_ICONWARNING);
-    return;
-  }
+  if (!MakeJob(job)) return;
+  // Stop is live from here: opening the ledger and reserving may wait for
+  // another station's lock.
   m_bRunning = true;
   m_bStop = false;
   GetDlgItem(IDOK)->EnableWindow(FALSE);
   GetDlgItem(IDC_PROD_STOP)->EnableWindow(TRUE);
-  const UnitResult unit = run.Program();
-  m_bRunning = false;
-  GetDlgItem(IDC_PROD_STOP)->EnableWindow(FALSE);
-  GetDlgItem(IDOK)->EnableWindow(TRUE);
-  m_ctlProgress.SetPos(0);
+  struct Idle {
+    CProductionDlg& dlg;
+    ~Idle() {
+      dlg.m_bRunning = false;
+      dlg.GetDlgItem(IDC_PROD_STOP)->EnableWindow(FALSE);
+      dlg.GetDlgItem(IDOK)->EnableWindow(TRUE);
+      dlg.m_ctlProgress.SetPos(0);
+    }
+  };
+  UnitResult unit;
+  {
+    Idle idle{*this};
+    if (!OpenLedger(false, false)) {
+      // Stopped while waiting to open it: said in the list, as a unit stopped so.
+      if (m_bStop) AddUnitRow("-", "", "not started", "stopped while waiting for the ledger");
+      return;
+    }
+    CProductionRun run(*m_pLedger, job, *this);
+    std::string error;
+    if (!run.Check(error)) {
+      MessageBox(CString((error + "; nothing was sent.").c_str()), "Production", MB_ICONWARNING);
+      return;
+    }
+    unit = run.Program();
+    // A refusal stays in the ledger, as a refused label does.
+    if (unit.kind == UnitResult::Refused) {
+      std::string ignored;
+      run.RecordRefused("", unit.serial ? std::optional<long long>(unit.serial) : std::nullopt, unit.reason,
+                        ignored);
+    }
+  }
 
-  // The last unit on top.
+  // The last unit on top. A unit sent whose record the ledger did not take
+  // says so with what was done to it.
   const char* result = unit.kind == UnitResult::Ok        ? "ok"
                        : unit.kind == UnitResult::Refused ? "refused"
+                       : !unit.reserved                   ? "not started"
                                                           : "failed";
-  m_ctlUnits.InsertItem(0, CString(std::to_string(unit.serial).c_str()));
-  m_ctlUnits.SetItemText(0, 1, CString(unit.serialText.c_str()));
-  m_ctlUnits.SetItemText(0, 2, result);
-  m_ctlUnits.SetItemText(0, 3, CString(unit.reason.c_str()));
+  std::string reason = unit.reason;
+  if (!unit.recorded) {
+    reason =
+        (unit.kind == UnitResult::Ok ? std::string("programmed and verified") : "failed: " + unit.reason) +
+        "; the ledger did not take its record: " + unit.ledgerError +
+        (unit.keptIn.empty() ? "" : " (kept in " + unit.keptIn + " for the next run to record)");
+  }
+  AddUnitRow(unit.reserved || unit.serial ? std::to_string(unit.serial) : "-", unit.serialText, result,
+             reason);
   ShowLedgerField();
   ShowNextSerial(true);
   GetDlgItem(IDOK)->SetFocus();
+}
+
+void CProductionDlg::AddUnitRow(const std::string& serial, const std::string& text, const char* result,
+                                const std::string& reason) {
+  m_ctlUnits.InsertItem(0, CString(serial.c_str()));
+  m_ctlUnits.SetItemText(0, 1, CString(text.c_str()));
+  m_ctlUnits.SetItemText(0, 2, result);
+  m_ctlUnits.SetItemText(0, 3, CString(reason.c_str()));
 }
 
 void CProductionDlg::OnCancel() {

@@ -54,8 +54,11 @@ class CProductionDlg : public CDialog, public production::CProductionObserver {
  private:
   // The job as the fields give it; false after saying what is wrong.
   bool MakeJob(production::ProductionJob& job);
-  // Says why it cannot be opened unless bQuiet.
-  bool OpenLedger(bool bQuiet = false);
+  // bLook: read-only, for the next serial. Says why it cannot be opened
+  // unless bQuiet or stopped.
+  bool OpenLedger(bool bLook, bool bQuiet);
+  void AddUnitRow(const std::string& serial, const std::string& text, const char* result,
+                  const std::string& reason);
   // bConnect: a server may be asked (not while its address is typed).
   void ShowNextSerial(bool bConnect);
   void RememberFields();
@@ -66,6 +69,7 @@ class CProductionDlg : public CDialog, public production::CProductionObserver {
   std::unique_ptr<production::CLedger> m_pLedger;
   std::string m_ledgerAt;    // what m_pLedger was opened from
   CString m_strLedgerShown;  // m_strLedger as the field shows it
+  bool m_bLookOnly = false;  // opened read-only, for the next serial
   CFont m_fontLarge;
   bool m_bRunning = false;
   bool m_bStop = false;

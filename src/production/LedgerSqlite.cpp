@@ -2,6 +2,8 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include "Ledger.h"
 
@@ -15,21 +17,23 @@ class CSqliteLedger : public CLedger {
     if (m_db) sqlite3_close(m_db);
   }
 
-  bool Open(const std::string& path, std::string& error) {
+  bool Open(const std::string& path, const LedgerOptions& options, std::string& error) {
     m_where = path;
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    m_options = options;
+    const int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
       error = path + ": " + (m_db ? sqlite3_errmsg(m_db) : "cannot open the ledger");
       return false;
     }
     // Another process holding the write lock finishes its reservation in
-    // milliseconds; wait for it rather than fail.
-    sqlite3_busy_timeout(m_db, 30000);
+    // milliseconds; wait for it, but not for ever and not past a stop.
+    sqlite3_busy_handler(m_db, &CSqliteLedger::OnBusy, this);
     return Prepare("INTEGER PRIMARY KEY AUTOINCREMENT", error);
   }
 
   bool Run(const std::string& sql, const std::vector<std::string>& params, std::vector<Row>* rows,
            std::string& error) override {
+    m_interrupted = m_timedOut = false;
     // The statements number their parameters as PostgreSQL does ($1);
     // SQLite's spelling is ?1.
     std::string text = sql;
@@ -56,21 +60,51 @@ class CSqliteLedger : public CLedger {
 
   bool Begin(std::string& error) override { return Run("BEGIN IMMEDIATE", {}, nullptr, error); }
   bool LockProduct(const std::string&, std::string&) override { return true; }
+  bool HasTable(const std::string& name, bool& has, std::string& error) override {
+    std::vector<Row> rows;
+    if (!Run("SELECT name FROM sqlite_master WHERE type = 'table' AND name = $1", {name}, &rows, error))
+      return false;
+    has = !rows.empty();
+    return true;
+  }
 
  private:
+  static int OnBusy(void* self, int count) {
+    auto* ledger = static_cast<CSqliteLedger*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) ledger->m_busySince = now;
+    if (ledger->m_options.stopWaiting && ledger->m_options.stopWaiting()) {
+      ledger->m_interrupted = true;
+      return 0;
+    }
+    if (now - ledger->m_busySince > std::chrono::seconds(kLockWaitSeconds)) {
+      ledger->m_timedOut = true;
+      return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(count < 20 ? 2 : 50));
+    return 1;
+  }
+
   bool Fail(std::string& error) {
-    error = m_where + ": " + sqlite3_errmsg(m_db);
+    if (m_interrupted) return Stopped(error);
+    error = m_where + ": " +
+            (m_timedOut ? "another program has held the ledger's lock for more than " +
+                              std::to_string(kLockWaitSeconds) + " s"
+                        : std::string(sqlite3_errmsg(m_db)));
     return false;
   }
 
   sqlite3* m_db = nullptr;
+  std::chrono::steady_clock::time_point m_busySince;
+  bool m_timedOut = false;
 };
 
 }  // namespace
 
-std::unique_ptr<CLedger> OpenSqliteLedger(const std::string& path, std::string& error) {
+std::unique_ptr<CLedger> OpenSqliteLedger(const std::string& path, const LedgerOptions& options,
+                                          std::string& error) {
   auto ledger = std::make_unique<CSqliteLedger>();
-  if (!ledger->Open(path, error)) return nullptr;
+  if (!ledger->Open(path, options, error)) return nullptr;
   return ledger;
 }
 

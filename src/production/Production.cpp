@@ -3,13 +3,18 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <utility>
 
 #include "DeviceCommands.h"
 #include "Sha256.h"
+#include "afxtime.h"
 #include "base/Base.h"
 #include "edit/Edit.h"
 #include "io/ImageFile.h"
+#include "io/Import.h"
 #include "io/Load.h"
 #include "portadvice.h"
 #include "serialport.h"
@@ -76,13 +81,11 @@ class CRunHost : public CDeviceHost {
 std::string ExceptionText(CException* e) {
   char text[512] = "";
   e->GetErrorMessage(text, sizeof text);
+  // The message's own lines (the port's detail among them) on one line.
   std::string line = text;
-  if (auto* serial = dynamic_cast<CSerialException*>(e); serial && !serial->m_strPort.IsEmpty())
-    line += " (" + std::string(serial->m_strPort) + ")";
   e->Delete();
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
-  for (char& c : line)
-    if (c == '\n') c = ' ';
+  for (std::size_t at; (at = line.find('\n')) != std::string::npos;) line.replace(at, 1, "; ");
   return line;
 }
 
@@ -93,8 +96,26 @@ bool ParseLabel(const std::string& line, ScannedLabel& label, std::string& error
   while (begin < end && std::isspace(static_cast<unsigned char>(line[begin]))) ++begin;
   while (end > begin && std::isspace(static_cast<unsigned char>(line[end - 1]))) --end;
   const std::string text = line.substr(begin, end - begin);
+  label.text = text;
   if (text.empty()) {
     error = "an empty label";
+    return false;
+  }
+  std::string shown;
+  bool ascii = true;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte <= 0x7E) {
+      shown += c;
+      continue;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+    shown += escaped;
+    ascii = false;
+  }
+  if (!ascii) {
+    error = "label \"" + shown + "\": only printable ASCII characters fit the serial text";
     return false;
   }
   std::size_t last = text.size();
@@ -116,7 +137,6 @@ bool ParseLabel(const std::string& line, ScannedLabel& label, std::string& error
             " characters; the serial text holds " + std::to_string(edid::kDescriptorTextMax);
     return false;
   }
-  label.text = text;
   label.serial = std::stoll(digits);
   return true;
 }
@@ -137,7 +157,11 @@ bool WalkFormat(const std::string& format, std::string& out, F&& field, std::str
       continue;
     }
     const std::size_t close = format.find('}', i);
-    const std::string inner = close == std::string::npos ? "" : format.substr(i + 1, close - i - 1);
+    if (close == std::string::npos) {
+      error = "--serial-text: a '{' without its '}'";
+      return false;
+    }
+    const std::string inner = format.substr(i + 1, close - i - 1);
     int width = -1;
     if (inner == "serial") {
       width = 0;
@@ -184,15 +208,30 @@ bool FormatSerialText(const std::string& format, long long serial, std::string& 
   return true;
 }
 
+MadeDate IsoWeek(const std::tm& day) {
+  // Worked out here rather than by strftime's %V and %G, which not every
+  // system's C library has. Week 1 holds the year's first Thursday.
+  const auto weeksIn = [](int year) {
+    const auto p = [](int y) { return (y + y / 4 - y / 100 + y / 400) % 7; };
+    return p(year) == 4 || p(year - 1) == 3 ? 53 : 52;
+  };
+  const int year = day.tm_year + 1900;
+  const int weekday = day.tm_wday == 0 ? 7 : day.tm_wday;  // Monday 1 to Sunday 7
+  const int week = (day.tm_yday + 1 - weekday + 10) / 7;
+  if (week < 1) return {weeksIn(year - 1), year - 1};
+  if (week > weeksIn(year)) return {1, year + 1};
+  return {week, year};
+}
+
 bool ParseMade(const std::string& text, MadeDate& made, std::string& error) {
   if (text == "auto") {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
-    char week[8], year[8];
-    std::strftime(week, sizeof week, "%V", &local);
-    std::strftime(year, sizeof year, "%G", &local);
-    made = {std::atoi(week), std::atoi(year)};
+    if (!AfxLocalTime(now, local)) {
+      error = "--made auto: the system gives no date";
+      return false;
+    }
+    made = IsoWeek(local);
     return true;
   }
   int week = 0, year = 0, used = 0;
@@ -257,8 +296,104 @@ bool CProductionRun::Check(std::string& error) {
   return Edit(serial, text, image, error);
 }
 
+std::string UnrecordedFolder() {
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
+    return std::string(state) + "/vexmora/unrecorded";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/state/vexmora/unrecorded";
+  return {};
+}
+
+namespace {
+
+// A record the ledger did not take, one key=value line each; the reason
+// last, since it is free text.
+struct CUnrecorded {
+  long long id = 0, run = 0, serial = 0;
+  bool ok = false;
+  std::string product, sha256, time, reason;
+};
+
+std::string KeepUnrecorded(const CUnrecorded& u, std::string& error) {
+  const std::string folder = UnrecordedFolder();
+  std::error_code ec;
+  if (folder.empty() || (std::filesystem::create_directories(folder, ec), ec)) {
+    error =
+        "no folder to keep it in (" + (folder.empty() ? "set XDG_STATE_HOME or HOME" : ec.message()) + ")";
+    return {};
+  }
+  const std::string path = folder + "/" + std::to_string(u.run) + "-" + std::to_string(u.id);
+  std::string reason = u.reason;
+  for (char& c : reason)
+    if (c == '\n') c = ' ';
+  const std::string text = "id=" + std::to_string(u.id) + "\nrun=" + std::to_string(u.run) +
+                           "\nserial=" + std::to_string(u.serial) + "\nresult=" + (u.ok ? "ok" : "failed") +
+                           "\nproduct=" + u.product + "\nsha256=" + u.sha256 + "\ntime=" + u.time +
+                           "\nreason=" + reason + "\n";
+  if (!edid::WriteFileSafely(path, text, error)) return {};
+  return path;
+}
+
+bool ReadUnrecorded(const std::string& path, CUnrecorded& u) {
+  std::ifstream in(path);
+  std::map<std::string, std::string> fields;
+  for (std::string line; std::getline(in, line);)
+    if (const auto eq = line.find('='); eq != std::string::npos)
+      fields[line.substr(0, eq)] = line.substr(eq + 1);
+  try {
+    u.id = std::stoll(fields.at("id"));
+    u.run = std::stoll(fields.at("run"));
+    u.serial = std::stoll(fields.at("serial"));
+  } catch (const std::exception&) {
+    return false;
+  }
+  u.ok = fields["result"] == "ok";
+  u.product = fields["product"];
+  u.sha256 = fields["sha256"];
+  u.time = fields["time"];
+  u.reason = fields["reason"];
+  return true;
+}
+
+}  // namespace
+
+void CProductionRun::RecordLeftovers(std::vector<std::string>& notes) {
+  m_leftoversDone = true;
+  const std::string folder = UnrecordedFolder();
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    CUnrecorded u;
+    const std::string path = entry.path().string();
+    if (!entry.is_regular_file(ec) || !ReadUnrecorded(path, u)) continue;
+    std::string error;
+    const std::string note = u.ok ? "programmed and verified" : "failed";
+    const std::string reason =
+        u.ok ? "recorded by a later run: the ledger did not take it when the unit was programmed"
+             : u.reason + " (recorded by a later run)";
+    if (m_ledger.RecordLate(u.id, u.run, u.ok, reason, u.sha256, u.time, error)) {
+      std::filesystem::remove(path, ec);
+      notes.push_back("unit " + std::to_string(u.serial) + " of " + u.product + " (" + u.time +
+                      ") is recorded now as " + note + ", as the ledger did not take it then");
+    } else if (!error.empty()) {
+      notes.push_back("unit " + std::to_string(u.serial) + " of " + u.product +
+                      " is still not recorded: " + error + " (kept in " + path + ")");
+    }
+  }
+}
+
+bool CProductionRun::RecordRefused(const std::string& label, std::optional<long long> serial,
+                                   const std::string& reason, std::string& error) {
+  return m_ledger.RecordRefused(m_product, label, serial, m_job.station, ComPortLabel(m_job.port), reason,
+                                error);
+}
+
 UnitResult CProductionRun::Program(const std::optional<ScannedLabel>& label) {
   UnitResult unit;
+  if (!m_leftoversDone) {
+    std::vector<std::string> notes;
+    RecordLeftovers(notes);
+  }
   ReserveRequest request;
   request.product = m_product;
   request.serialFrom = m_job.serialFrom;
@@ -279,14 +414,24 @@ UnitResult CProductionRun::Program(const std::optional<ScannedLabel>& label) {
   switch (m_ledger.Reserve(request, reservation, unit.reason)) {
     case ReserveResult::Refused:
       unit.kind = UnitResult::Refused;
-      if (label) unit.serial = label->serial;
+      if (label) {
+        unit.serial = label->serial;
+        // The label stays in the ledger's refusals; not taking that is no
+        // reason to hide the refusal itself.
+        std::string ignored;
+        RecordRefused(label->text, label->serial, unit.reason, ignored);
+      }
       return unit;
     case ReserveResult::Failed:
       unit.kind = UnitResult::LedgerError;
       return unit;
+    case ReserveResult::Interrupted:
+      unit.kind = UnitResult::Interrupted;
+      return unit;
     case ReserveResult::Reserved:
       break;
   }
+  unit.reserved = true;
   unit.serial = reservation.serial;
   unit.serialText = reservation.serialText;
 
@@ -295,8 +440,15 @@ UnitResult CProductionRun::Program(const std::optional<ScannedLabel>& label) {
     unit.reason = std::move(reason);
     std::string error;
     if (!m_ledger.Finish(reservation.id, kind == UnitResult::Ok, unit.reason, unit.sha256, error)) {
-      unit.kind = UnitResult::LedgerError;
-      unit.reason = error;
+      // The unit is what it is (programmed and verified, or failed); only
+      // its record is missing, and is kept for a later run to make.
+      unit.recorded = false;
+      unit.ledgerError = error;
+      CUnrecorded kept{reservation.id, m_ledger.RunKey(), unit.serial, kind == UnitResult::Ok,
+                       m_product,      unit.sha256,       UtcNow(),    unit.reason};
+      std::string why;
+      unit.keptIn = KeepUnrecorded(kept, why);
+      if (unit.keptIn.empty()) unit.ledgerError += "; the record could not be kept for a later run: " + why;
     }
     return unit;
   };

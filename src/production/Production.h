@@ -4,8 +4,10 @@
 // the window run the same steps; each supplies an observer.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Ledger.h"
 #include "model/Frame.h"
@@ -15,7 +17,9 @@ namespace production {
 using edid::Bytes;
 
 // A label as a barcode scanner types it: the line, trimmed, is the serial
-// text; the last run of digits in it is the serial number.
+// text; the last run of digits in it is the serial number. Only printable
+// ASCII fits the descriptor; a refusal shows any other byte as \xNN and
+// leaves the trimmed line in label.text.
 struct ScannedLabel {
   std::string text;
   long long serial = 0;
@@ -34,6 +38,8 @@ struct MadeDate {
   int year = 0;
 };
 bool ParseMade(const std::string& text, MadeDate& made, std::string& error);
+// The ISO 8601 week and week-numbering year of a day.
+MadeDate IsoWeek(const std::tm& day);
 
 // The product a ledger counts serials for: the maker's three letters and the
 // product code in hexadecimal, "DEL:A0A4".
@@ -72,10 +78,15 @@ struct UnitResult {
     Failed,       // recorded as failed: the reason says why
     Refused,      // nothing sent, nothing recorded: the serial or label is taken, or no serial can be given
     PortError,    // the port could not be used; recorded as failed
-    Interrupted,  // stopped in the middle; recorded as failed
-    LedgerError   // the ledger could not be written
+    Interrupted,  // stopped in the middle (recorded as failed), or while waiting for the ledger
+    LedgerError   // the ledger could not be written: nothing was sent
   };
   Kind kind = Failed;
+  bool reserved = false;  // the ledger gave the unit its serial
+  // Sent (and for Ok verified) but the ledger did not take the record: the
+  // error, and the file that keeps the record for the next run.
+  bool recorded = true;
+  std::string ledgerError, keptIn;
   long long serial = 0;
   std::string serialText;
   std::string reason;
@@ -97,6 +108,13 @@ class CProductionRun {
   bool Check(std::string& error);
   // One unit: reserved, edited, sent, verified and recorded.
   UnitResult Program(const std::optional<ScannedLabel>& label = std::nullopt);
+  // A label refused before anything was sent, in the ledger's list of
+  // refusals (the text as shown, the serial when it had one).
+  bool RecordRefused(const std::string& label, std::optional<long long> serial, const std::string& reason,
+                     std::string& error);
+  // Records the units an earlier run programmed but could not record in
+  // this ledger; one line for each, to show. Program does it once by itself.
+  void RecordLeftovers(std::vector<std::string>& notes);
 
  private:
   bool Edit(long long serial, const std::string& text, Bytes& image, std::string& error) const;
@@ -105,6 +123,11 @@ class CProductionRun {
   ProductionJob m_job;
   CProductionObserver& m_observer;
   std::string m_product;
+  bool m_leftoversDone = false;
 };
+
+// Where a record the ledger did not take is kept until a run records it:
+// $XDG_STATE_HOME/vexmora/unrecorded ($HOME/.local/state/... without it).
+std::string UnrecordedFolder();
 
 }  // namespace production

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -178,6 +179,26 @@ TEST(ProductionDialog, TheNextSerialFollowsItsInputsAndTheFieldsOutliveTheDialog
     EXPECT_EQ("bench-7", text(IDC_PROD_STATION));
     EXPECT_EQ("5002", text(IDC_PROD_NEXT));  // read at the opening
   });
+  {
+    // Another station holds the ledger's lock: Stop ends the wait, and
+    // nothing was started or sent.
+    std::unique_ptr<production::CLedger> holder = production::OpenLedger(line, error);
+    ASSERT_TRUE(holder) << error;
+    ASSERT_TRUE(holder->Begin(error)) << error;
+    const int stored = box.StoredCount();
+    run([&](CProductionDlg& dlg, const std::function<std::string(int)>& text) {
+      const auto start = std::chrono::steady_clock::now();
+      afxdrive::Later([&] { afxdrive::Click(dlg, IDC_PROD_STOP); });
+      afxdrive::Click(dlg, IDOK);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(production::kLockWaitSeconds));
+      ASSERT_EQ(1, dlg.m_ctlUnits.GetItemCount());
+      EXPECT_EQ("not started", std::string(dlg.m_ctlUnits.GetItemText(0, 2)));
+      EXPECT_TRUE(dlg.GetDlgItem(IDOK)->IsWindowEnabled());
+      EXPECT_EQ("5002", text(IDC_PROD_NEXT));
+    });
+    EXPECT_EQ(box.StoredCount(), stored);
+    ASSERT_TRUE(holder->Run("ROLLBACK", {}, nullptr, error)) << error;
+  }
   run([&](CProductionDlg& dlg, const std::function<std::string(int)>& text) {
     // Another ledger, not there yet: its first unit gets the first serial.
     afxdrive::Type(dlg, IDC_PROD_LEDGER, fresh.c_str());

@@ -10,11 +10,11 @@ exe=${1:?usage: smoke.sh <Vexmora executable> <build dir>}
 build=${2:?usage: smoke.sh <Vexmora executable> <build dir>}
 
 if ! command -v Xvfb >/dev/null 2>&1; then
-  echo "smoke: Xvfb is not installed (scripts/setup.sh installs it); skipped" >&2
+  echo "smoke: Xvfb is not installed (scripts/setup.sh --test installs it); skipped" >&2
   exit 77
 fi
 for tool in xdotool import; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "smoke: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+  command -v "$tool" >/dev/null 2>&1 || { echo "smoke: $tool is missing (scripts/setup.sh --test installs it)" >&2; exit 1; }
 done
 
 art="$build/artifacts"

@@ -3,9 +3,9 @@
 // Quantum Data XML, base64) and each parser, with the choice of a second EDID, then the
 // decoders behind show, check and diff and their JSON forms, what
 // `displays` says of a display that gives those bytes, the list edits of
-// edit, and its mode requests, also behind a long run of blanks. Nothing may
-// crash or escape as an exception, a refusal always says why, and what is
-// taken reads back the same after a round trip through hexadecimal text.
+// edit, the model and its JSON document both ways, and its mode requests, also behind a long run of blanks.
+// Nothing may crash or escape as an exception, a refusal always says why, and what is taken reads back the
+// same after a round trip through hexadecimal text.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "edit/Edit.h"
 #include "io/Displays.h"
 #include "io/Import.h"
+#include "model/Model.h"
 #include "report/Check.h"
 #include "report/Diff.h"
 #include "report/Fields.h"
@@ -125,6 +126,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string json = ShowJson("input", FormatName(image.format), bytes) + CheckJson("input", findings) +
                            DiffJson("a", "b", bytes.size(), changed.size(), diffs);
   for (const char c : json) Check(static_cast<unsigned char>(c) >= 0x20 || c == '\n', "JSON text is escaped");
+
+  // The model holds every byte, and so does its JSON document.
+  Check(Encode(Parse(bytes)) == bytes, "the model encodes the bytes it was parsed from");
+  Bytes fromJson;
+  std::vector<std::string> warnings;
+  Check(ReadShowJson(ShowJson("input", "", bytes), fromJson, warnings, error) && fromJson == bytes &&
+            warnings.empty(),
+        "show --json reads back to the same bytes, with nothing changed to warn about");
+  Bytes set = bytes;
+  if (SetFields(set, {"blocks.0.week=7"}, error))
+    Check(ChecksumOk(set.data()), "a set block's checksum is right");
 
   // What was taken reads back the same through hexadecimal text.
   EdidImage again;

@@ -96,4 +96,23 @@ TEST(LedgerModule, AMissingModuleOrClientLibraryIsRefusedNamingWhatToInstall) {
   }
 }
 
+TEST(LedgerModule, OnlyAServerLocationIsReadThroughThePostgresModule) {
+#ifndef VEXMORA_LEDGER_MODULES
+  GTEST_SKIP() << "this build links the back ends in (-DVEXMORA_LEDGER_MODULES=OFF)";
+#endif
+  TestFolder folder;  // no module in it
+  ScopedModuleDir dir(folder.path());
+  std::string shown, error;
+  EXPECT_TRUE(RedactConnection("ledger.sqlite3", shown, error)) << error;
+  EXPECT_EQ("ledger.sqlite3", shown);
+  EXPECT_FALSE(ConnectionHasPassword("ledger.sqlite3"));
+  // Without libpq's reading nothing of a server's string is shown, and it
+  // is taken to hold a password.
+  const std::string server = "host=db password=XYZZY dbname=prod";
+  EXPECT_FALSE(RedactConnection(server, shown, error));
+  EXPECT_NE(std::string::npos, error.find("vexmora-ledger-postgres.so")) << error;
+  EXPECT_EQ(std::string::npos, RedactConnection(server).find("XYZZY")) << RedactConnection(server);
+  EXPECT_TRUE(ConnectionHasPassword(server));
+}
+
 }  // namespace

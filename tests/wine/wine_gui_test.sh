@@ -2,17 +2,19 @@
 # Vexmora.exe's window under Wine: the window suites built for Windows
 # (test_*.exe, the same cases the Linux build runs; each log kept as
 # artifacts/wine-<suite>.log) against vexmora-sim on COM 1, then one run of the real program in an X server of our own: a click
-# on "Read EDID" and screenshots (docs/screenshots/vexmora-wine.png, then the
-# EDID Summary window, summary-wine.png, and the artifacts folder). COM 2 to 9
+# on "Read EDID" and screenshots (vexmora-wine.png, then the EDID Summary
+# window, summary-wine.png) into SHOTS, the artifacts folder unless named
+# (scripts/wine-test.sh --screenshots names docs/screenshots). COM 2 to 9
 # lead to paths that do not exist.
 #
-# usage: wine_gui_test.sh LINUX_BUILD WINDOWS_BUILD [SCREENSHOT]
+# usage: wine_gui_test.sh LINUX_BUILD WINDOWS_BUILD [SHOTS]
 set -euo pipefail
-linux=${1:?usage: wine_gui_test.sh LINUX_BUILD WINDOWS_BUILD [SCREENSHOT]}
-windows=${2:?usage: wine_gui_test.sh LINUX_BUILD WINDOWS_BUILD [SCREENSHOT]}
+linux=${1:?usage: wine_gui_test.sh LINUX_BUILD WINDOWS_BUILD [SHOTS]}
+windows=${2:?usage: wine_gui_test.sh LINUX_BUILD WINDOWS_BUILD [SHOTS]}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-shot=${3:-$root/docs/screenshots/vexmora-wine.png}
+shots=${3:-$root/artifacts}
+shot=$shots/vexmora-wine.png
 sim=$(cd "$linux" && pwd)/vexmora-sim
 win=$(cd "$windows" && pwd)
 wine=${WINE:-/usr/lib/wine/wine64}
@@ -22,12 +24,12 @@ for f in "$sim" "$win/Vexmora.exe" "$wine"; do
   [ -e "$f" ] || { echo "wine_gui_test: $f is missing" >&2; exit 2; }
 done
 for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "wine_gui_test: $tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }
+  command -v "$tool" >/dev/null 2>&1 || { echo "wine_gui_test: $tool is missing (scripts/setup.sh --windows installs it)" >&2; exit 2; }
 done
 
 work=$(mktemp -d)
 art=$root/artifacts
-mkdir -p "$art" "$(dirname "$shot")"
+mkdir -p "$art" "$shots"
 sim_pid="" xvfb_pid="" app_pid=""
 stop_sim() {
   if [ -n "$sim_pid" ]; then
@@ -145,7 +147,6 @@ sleep 0.5
 import -window root "$work/shot.png"
 # The program's windows, cut from the screen.
 convert "$work/shot.png" -trim +repage "$shot"
-cp "$shot" "$art/wine-read.png"
 echo "wine_gui_test: screenshot $shot"
 if [ -z "$box" ]; then
   echo "wine_gui_test: no finish box after clicking Read EDID" >&2
@@ -177,9 +178,8 @@ if [ -n "$box" ]; then
   if [ -n "$summary" ]; then
     sleep 1
     import -window root "$work/summary.png"
-    convert "$work/summary.png" -trim +repage "$(dirname "$shot")/summary-wine.png"
-    cp "$(dirname "$shot")/summary-wine.png" "$art/wine-summary.png"
-    echo "wine_gui_test: screenshot $(dirname "$shot")/summary-wine.png"
+    convert "$work/summary.png" -trim +repage "$shots/summary-wine.png"
+    echo "wine_gui_test: screenshot $shots/summary-wine.png"
   else
     echo "wine_gui_test: no EDID Summary window came up from the system menu; no picture of it this time"
   fi

@@ -4,8 +4,11 @@
 # expects the same exit code, stdout, stderr and files, byte for byte. The
 # device commands talk to vexmora-sim, which Wine reaches as COM 1 through
 # its port map (HKLM\Software\Wine\Ports). COM 2 to 9 are mapped to a path
-# that does not exist, so no real port of this machine is ever opened; COM 10
+# that does not exist, so no real port of this machine is ever opened (COM 8's
+# is where a second simulator appears for the production cases); COM 10
 # and up still lead to the machine's ttyS ports and are never used here.
+# The production cases run the two builds side by side instead: stations
+# that share an SQLite ledger or a PostgreSQL server the script starts.
 #
 # usage: wine_test.sh LINUX_BUILD WINDOWS_BUILD
 set -euo pipefail
@@ -25,7 +28,7 @@ samples=${VEXMORA_SAMPLES:-$root/tests/data/edid}
 [ -d "$samples" ] || { echo "wine_test: no sample EDIDs" >&2; exit 2; }
 
 work=$(mktemp -d)
-sim_pid=""
+sim_pid="" sim8_pid="" pg_stop="" pg_dir=""
 stop_sim() {
   if [ -n "$sim_pid" ]; then
     kill "$sim_pid" 2>/dev/null || true
@@ -33,8 +36,19 @@ stop_sim() {
     sim_pid=""
   fi
 }
+stop_sim8() {
+  if [ -n "$sim8_pid" ]; then
+    kill "$sim8_pid" 2>/dev/null || true
+    wait "$sim8_pid" 2>/dev/null || true
+    sim8_pid=""
+  fi
+  rm -f "$link8"
+}
 cleanup() {
   stop_sim
+  stop_sim8
+  [ -n "$pg_stop" ] && eval "$pg_stop" >/dev/null 2>&1 || true
+  [ -n "$pg_dir" ] && rm -rf "$pg_dir"
   WINEPREFIX=$work/prefix "${wine%/*}/wineserver" -k 2>/dev/null || true
   rm -rf "$work"
 }
@@ -50,10 +64,12 @@ mkdir -p "$WINEPREFIX"
 "$wine" wineboot -u >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 2; }
 
 link=$work/com1
+link8=$work/com8
 {
   printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n'
   printf '"COM1"="%s"\n' "$link"
-  for n in 2 3 4 5 6 7 8 9; do printf '"COM%d"="%s/no-such-port-%d"\n' "$n" "$work" "$n"; done
+  for n in 2 3 4 5 6 7 9; do printf '"COM%d"="%s/no-such-port-%d"\n' "$n" "$work" "$n"; done
+  printf '"COM8"="%s"\n' "$link8"
 } >"$work/ports.reg"
 "$wine" regedit /S "Z:${work//\//\\}\\ports.reg"
 # Wine makes its dosdevices/comN links from that key when a server starts.
@@ -67,11 +83,13 @@ check_port() {
   [ "$got" = "$2" ] || { echo "wine_test: COM $1 leads to '$got', not $2; stopped before any port is opened" >&2; exit 2; }
 }
 check_port 1 "$link"
-for n in 2 3 4 5 6 7 8 9; do check_port "$n" "$work/no-such-port-$n"; done
+for n in 2 3 4 5 6 7 9; do check_port "$n" "$work/no-such-port-$n"; done
+check_port 8 "$link8"
 
 # The Linux build sees the same ports.
 export VEXMORA_COM1=$link
-for n in 2 3 4 5 6 7 8 9; do export "VEXMORA_COM$n=$work/no-such-port-$n"; done
+for n in 2 3 4 5 6 7 9; do export "VEXMORA_COM$n=$work/no-such-port-$n"; done
+export VEXMORA_COM8=$link8
 
 start_sim() {
   stop_sim
@@ -290,6 +308,152 @@ run_case_system_text "read on COM 2 (no device)" "COM 2 " read --port 2
 # its first comm call; the scan passes over it, and every other port, to the
 # end, as on Linux.
 run_case_system_text "scan passes over ports that cannot be set up" "scan: COM 9" scan
+
+echo "== production"
+# verdict NAME FAILED [FILES...]: one case's outcome, with the files that
+# show why when it failed.
+verdict() {
+  local name=$1 bad=$2
+  shift 2
+  cases=$((cases + 1))
+  if [ "$bad" = 0 ]; then
+    echo "ok   $name"
+  else
+    failures=$((failures + 1))
+    echo "FAIL $name"
+    local f
+    for f in "$@"; do [ -f "$f" ] && { echo "-- ${f##*/}"; head -n 20 "$f"; }; done
+  fi
+  return 0
+}
+start_sim8() {
+  stop_sim8
+  "$sim" --link "$link8" >"$work/sim8.out" 2>&1 &
+  sim8_pid=$!
+  for _ in $(seq 50); do [ -L "$link8" ] && return 0; sleep 0.1; done
+  echo "wine_test: the second simulator did not start" >&2
+  exit 2
+}
+# units_ok CSV FIRST COUNT STATION...: the ledger's CSV holds COUNT units, all
+# ok, serials FIRST to FIRST+COUNT-1 each once, shared evenly by the stations.
+units_ok() {
+  local csv=$1 first=$2 count=$3
+  shift 3
+  [ "$(head -n1 "$csv")" = "serial,serialText,product,station,port,time,result,reason,sha256" ] || return 1
+  [ "$(tail -n +2 "$csv" | cut -d, -f7 | sort -u)" = ok ] || return 1
+  [ "$(tail -n +2 "$csv" | cut -d, -f1 | sort -n | tr '\n' ' ')" = "$(seq -s ' ' "$first" $((first + count - 1))) " ] ||
+    return 1
+  local station
+  for station in "$@"; do
+    [ "$(tail -n +2 "$csv" | cut -d, -f4 | grep -cx "$station")" = $((count / $#)) ] || return 1
+  done
+}
+prod=$work/production
+mkdir -p "$prod"
+cp "$inputs/vp247.bin" "$prod/"
+
+# Two Windows processes at once on the default ledger, an SQLite file in the
+# local application-data folder; the Linux build reads the same file alike.
+start_sim
+start_sim8
+(cd "$prod" && "$wine" "$win_cli" produce --yes --units 3 --serial-from 5001 --station win-a --port 1 vp247.bin \
+  >"$prod/a.out" 2>"$prod/a.err") &
+pa=$!
+(cd "$prod" && "$wine" "$win_cli" produce --yes --units 3 --serial-from 5001 --station win-b --port 8 vp247.bin \
+  >"$prod/b.out" 2>"$prod/b.err") &
+pb=$!
+rc_a=0 rc_b=0
+wait "$pa" || rc_a=$?
+wait "$pb" || rc_b=$?
+stop_sim
+stop_sim8
+sqlite_ledger=$(ls "$WINEPREFIX"/drive_c/users/*/AppData/Local/vexmora/ledger.sqlite3 2>/dev/null | head -n1 || true)
+rc_l=0
+(cd "$prod" && "$wine" "$win_cli" ledger --csv >"$prod/sqlite-win.csv" 2>"$prod/sqlite-win.err") || rc_l=$?
+bad=0
+[ "$rc_a" = 0 ] && [ "$rc_b" = 0 ] && [ "$rc_l" = 0 ] && [ -n "$sqlite_ledger" ] || bad=1
+[ "$bad" = 0 ] && "$linux_cli" ledger --csv --ledger "$sqlite_ledger" >"$prod/sqlite-linux.csv" 2>&1 || bad=1
+[ "$bad" = 0 ] && units_ok "$prod/sqlite-win.csv" 5001 6 win-a win-b || bad=1
+cmp -s "$prod/sqlite-win.csv" "$prod/sqlite-linux.csv" || bad=1
+verdict "two Windows processes on one SQLite ledger, in the local application-data folder" "$bad" \
+  "$prod/a.out" "$prod/a.err" "$prod/b.out" "$prod/b.err" "$prod/sqlite-win.csv" "$prod/sqlite-win.err" \
+  "$prod/sqlite-linux.csv"
+
+# A Windows and a Linux station on one PostgreSQL server over TCP on
+# 127.0.0.1, which asks for a password: the Windows one takes it from
+# PGPASSWORD, the Linux one from a password file; neither from its command.
+pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | tail -n1 || true)
+if [ -z "$pg_bin" ]; then
+  verdict "a PostgreSQL server to share (Debian's postgresql; scripts/setup.sh --windows)" 1
+else
+  # A folder of its own beside the work folder, which only this user may enter.
+  pg=$(mktemp -d)
+  pg_dir=$pg
+  as=()
+  if [ "$(id -u)" = 0 ]; then
+    as=(runuser -u postgres --)
+    chown postgres "$pg"
+  fi
+  pg_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  password=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
+  "${as[@]}" "$pg_bin/initdb" -D "$pg/data" -U postgres --auth-local=trust --auth-host=scram-sha-256 --no-sync \
+    >"$pg/initdb.log" 2>&1 || { cat "$pg/initdb.log" >&2; exit 2; }
+  # A log file of its own, or the server keeps this script's output open.
+  "${as[@]}" "$pg_bin/pg_ctl" -D "$pg/data" -l "$pg/log" -w \
+    -o "-k $pg -c listen_addresses=127.0.0.1 -p $pg_port -F" start >/dev/null || { cat "$pg/log" >&2; exit 2; }
+  pg_stop="${as[*]} $pg_bin/pg_ctl -D $pg/data -m immediate stop"
+  "${as[@]}" "$pg_bin/psql" -q -h "$pg" -p "$pg_port" -U postgres -d postgres -v ON_ERROR_STOP=1 \
+    -c "CREATE ROLE station LOGIN PASSWORD '$password'" -c "CREATE DATABASE ledger OWNER station" >/dev/null
+  server="host=127.0.0.1 port=$pg_port dbname=ledger user=station"
+  printf '127.0.0.1:%s:ledger:station:%s\n' "$pg_port" "$password" >"$work/pgpass"
+  chmod 600 "$work/pgpass"
+
+  start_sim
+  start_sim8
+  (cd "$prod" && PGPASSWORD=$password "$wine" "$win_cli" produce --yes --units 3 --serial-from 8001 \
+    --station windows-1 --ledger "$server" vp247.bin >"$prod/win.out" 2>"$prod/win.err") &
+  pw=$!
+  (cd "$prod" && PGPASSFILE=$work/pgpass "$linux_cli" produce --yes --units 3 --serial-from 8001 \
+    --station linux-1 --port 8 --ledger "$server" vp247.bin >"$prod/linux.out" 2>"$prod/linux.err") &
+  pl=$!
+  rc_w=0 rc_l=0
+  wait "$pw" || rc_w=$?
+  wait "$pl" || rc_l=$?
+  stop_sim
+  stop_sim8
+  mkdir -p "$root/artifacts"
+  csv=$root/artifacts/wine-ledger.csv
+  bad=0
+  [ "$rc_w" = 0 ] && [ "$rc_l" = 0 ] || bad=1
+  PGPASSFILE=$work/pgpass "$linux_cli" ledger --csv --ledger "$server" >"$csv" 2>"$prod/ledger.err" || bad=1
+  units_ok "$csv" 8001 6 windows-1 linux-1 || bad=1
+  verdict "a Windows and a Linux station share one PostgreSQL server (artifacts/wine-ledger.csv)" "$bad" \
+    "$prod/win.out" "$prod/win.err" "$prod/linux.out" "$prod/linux.err" "$csv" "$prod/ledger.err"
+  sed 's/^/     /' "$csv"
+
+  # Windows' own place for the password file, %APPDATA%\postgresql\pgpass.conf,
+  # serves as well; with no password at all the server refuses, and says so.
+  roaming=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming 2>/dev/null | grep -v /Public/ | head -n1 || true)
+  bad=0
+  if [ -n "$roaming" ]; then
+    mkdir -p "$roaming/postgresql"
+    cp "$work/pgpass" "$roaming/postgresql/pgpass.conf"
+    (cd "$prod" && "$wine" "$win_cli" ledger --csv --ledger "$server" >"$prod/pgpass.csv" 2>"$prod/pgpass.err") ||
+      bad=1
+    cmp -s "$prod/pgpass.csv" "$csv" || bad=1
+    rm -f "$roaming/postgresql/pgpass.conf"
+  else
+    bad=1
+  fi
+  verdict "the Windows station reads the password file in its application-data folder" "$bad" \
+    "$prod/pgpass.csv" "$prod/pgpass.err"
+  rc=0
+  (cd "$prod" && "$wine" "$win_cli" ledger --csv --ledger "$server" >"$prod/nopass.out" 2>"$prod/nopass.err") ||
+    rc=$?
+  bad=0
+  [ "$rc" != 0 ] && [ ! -s "$prod/nopass.out" ] && grep -q "password" "$prod/nopass.err" || bad=1
+  verdict "without a password the Windows station is refused (exit $rc)" "$bad" "$prod/nopass.err"
+fi
 
 echo "$cases cases, $failures failed"
 [ "$failures" = 0 ]

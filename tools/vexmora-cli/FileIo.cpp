@@ -9,6 +9,7 @@ bool ReadImage(const std::string& path, std::size_t maxBlocks, EdidImage& image,
   std::string error;
   if (ReadEdidFile(path, maxBlocks, image, error)) {
     if (!image.note.empty()) notes << image.note << "\n";
+    for (const std::string& warning : image.warnings) err << path << ": " << warning << "\n";
     return true;
   }
   err << error << "\n";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CliCommands.h"
+#include "LedgerIo.h"
 #include "Subcommands.h"
 #include "Terminal.h"
 #include "afxbase.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   const edidcli::Subcommand& sub = *found;
   edidcli::Args args(argv + 1, argv + at);
   args.insert(args.end(), argv + at + 1, argv + argc);
+  edidcli::HideLedgerPasswords(argc, argv, std::cerr);
   // Whatever a reader meets, it reports; nothing ends the program unasked.
   try {
     return sub.handler(args, std::cout, std::cerr);

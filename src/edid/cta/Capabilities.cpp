@@ -267,6 +267,8 @@ CeaCapabilities DecodeCeaCapabilities(const std::uint8_t* b, const CeaInfo& cea)
       const int bits = b[p.first] | (p.Size() >= 2 ? b[p.first + 1] << 8 : 0);
       for (int k = 0; k < 16; ++k)
         if ((bits & (1 << k)) && kColorimetry[k]) caps.colorimetry.push_back(kColorimetry[k]);
+      for (int md = 0; md < 4; ++md)
+        if (bits & (1 << (8 + md))) caps.colorimetryMetadata.push_back(md);
     } else if (db.tag == kDbExtended && db.extTag == kExtHdrStatic && !caps.hdrStatic && p.Size() >= 2) {
       HdrStaticMetadata h;
       h.offset = db.offset;

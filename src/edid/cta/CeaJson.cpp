@@ -21,7 +21,9 @@ std::string CapabilitiesJson(const std::uint8_t* b, const CeaInfo& cea) {
   out << ", \"hdmiVics\": " << vicNumbers(cea.hdmiVics) << ", \"y420Vics\": " << vicNumbers(cea.y420Vics)
       << ", \"y420CapabilityMap\": "
       << List(caps.y420CapabilityMap, [](int vic) { return std::to_string(vic); })
-      << ", \"colorimetry\": " << strings(caps.colorimetry) << ", \"hdrStaticMetadata\": ";
+      << ", \"colorimetry\": " << strings(caps.colorimetry) << ", \"colorimetryMetadata\": "
+      << List(caps.colorimetryMetadata, [](int md) { return std::to_string(md); })
+      << ", \"hdrStaticMetadata\": ";
   if (const auto& h = caps.hdrStatic)
     out << "{\"eotfs\": " << strings(h->eotfs)
         << ", \"staticMetadataTypes\": " << List(h->descriptorTypes, [](int t) { return std::to_string(t); })

@@ -238,7 +238,8 @@ bool EdidEdits::Empty() const {
   return !manufacturer && !productCode && !serialNumber && !week && !year && !monitorName && !serialText &&
          !preferred && !audio && !dropExtensions && !maxMode && !vics && addVics.empty() &&
          removeVics.empty() && addTimings.empty() && removeModes.empty() && removeDtds.empty() &&
-         !preferredDtd && !rangeLimits && !autoRangeLimits && !speakers && !audioPreset && !hdmiAddress;
+         !preferredDtd && !rangeLimits && !autoRangeLimits && !speakers && !audioPreset && !hdmiAddress &&
+         sets.empty();
 }
 
 namespace {
@@ -380,7 +381,12 @@ bool ApplyEdits(Bytes& image, const EdidEdits& e, std::string& error, std::vecto
     ok = WidenLimits(work, added, vics, error, widened);
   }
   if (!ok) return false;
-  FixChecksums(work.data(), BlockCount(work));
+  // The setters fix every checksum; fields set by path fix only those of
+  // the blocks they change, so a value set to itself changes nothing.
+  EdidEdits setters = e;
+  setters.sets.clear();
+  if (!setters.Empty()) FixChecksums(work.data(), BlockCount(work));
+  if (!e.sets.empty() && !SetFields(work, e.sets, error)) return false;
   image = std::move(work);
   if (!maxNote.empty()) notes.push_back(maxNote);
   notes.insert(notes.end(), widened.begin(), widened.end());

@@ -49,7 +49,7 @@ struct EdidEdits {
   std::optional<bool> audio;
   bool dropExtensions = false;
 
-  // The lists (see EdidListEdit.h). DTD numbers count as in the image before
+  // The lists (see edit/ListEdit.h). DTD numbers count as in the image before
   // the edits.
   std::optional<ModeName> maxMode;
   std::optional<std::vector<VicEntry>> vics;
@@ -66,6 +66,8 @@ struct EdidEdits {
   std::optional<SpeakerMask> speakers;
   std::optional<AudioPreset> audioPreset;
   std::optional<std::uint16_t> hdmiAddress;
+  // PATH=VALUE, each a key path of the document show --json prints.
+  std::vector<std::string> sets;
 
   bool Empty() const;
 };
@@ -75,6 +77,13 @@ bool ParseNumber(const std::string& text, long long& value);
 // A number as ParseNumber takes it, or as a summary shows a product code:
 // "A0A4 (41124)", hexadecimal then the same value in decimal.
 bool ParseProductCode(const std::string& text, long long& value);
+
+// Sets fields by their key paths in the document show --json prints
+// ("blocks.0.gamma=2.4"; a VALUE that is no JSON value is a string). All or
+// nothing; a derived key is refused, naming the stored keys that set it.
+// The checksum of each block that changes is made right (unless it was set
+// too); setting a field to its own value changes no byte.
+bool SetFields(Bytes& image, const std::vector<std::string>& sets, std::string& error);
 
 // All of them or none: on failure the image is untouched. Checksums are
 // recomputed after the changes.

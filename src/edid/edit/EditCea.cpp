@@ -1,7 +1,7 @@
 // The edits of the CEA-861 blocks: the VIC lists and what names VICs by
 // place, detailed timings, audio, speakers and the HDMI address. Each reads
 // a data block's typed value, changes it and writes it back through the
-// kind's encoder (EdidDataBlocks.h).
+// kind's encoder (cta/DataBlocks.h).
 #include <algorithm>
 #include <functional>
 #include <iterator>

@@ -1,7 +1,7 @@
 // The edits across block kinds that the mode list drives: a mode taken out
 // wherever it is listed, the detailed timings by number, and the preferred
 // timing with the native marks that follow it. Each kind's own part is in
-// EdidEditBase.cpp, EdidEditCea.cpp, EdidDisplayId.cpp and here for VTB-EXT.
+// edit/EditBase.cpp, edit/EditCea.cpp, displayid/DisplayId.cpp and here for VTB-EXT.
 #include "edit/ListEdit.h"
 
 #include <algorithm>

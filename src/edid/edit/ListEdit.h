@@ -28,7 +28,7 @@ using ModeName = ModeRequest;
 // and a rate within 0.5 Hz.
 bool IsMode(const ModeName& mode, int width, int height, bool interlaced, double refreshHz);
 
-// A VIC list's entries are VicEntry (EdidDataBlocks.h).
+// A VIC list's entries are VicEntry (cta/DataBlocks.h).
 
 // "16*,4,3,2": a star after a VIC marks it native. An empty text is an
 // empty list.
@@ -37,7 +37,7 @@ std::optional<std::vector<VicEntry>> ParseVicList(const std::string& text, std::
 std::optional<VicEntry> ParseVic(const std::string& text, std::string& error);
 std::string FormatVicList(const std::vector<VicEntry>& vics);
 
-// The display range limits are EdidBase's RangeLimits: the edits read and
+// The display range limits are base/Base.h's RangeLimits: the edits read and
 // write its rates and clock (offset and kind stay the descriptor's).
 
 // "VMIN-VMAX,HMIN-HMAX,CLOCK", rates in Hz and kHz, the clock in MHz.
@@ -50,7 +50,7 @@ enum class AudioPreset { Stereo, Surround51, Surround71 };
 std::optional<AudioPreset> ParseAudioPreset(const std::string& text);
 const char* AudioPresetName(AudioPreset preset);
 
-// Speakers are a SpeakerMask (EdidDataBlocks.h).
+// Speakers are a SpeakerMask (cta/DataBlocks.h).
 
 // "FL/FR,LFE1,FC": the abbreviations `show` prints. An empty text is no
 // speaker at all.
@@ -80,7 +80,7 @@ std::vector<Timing> DetailedTimings(const Bytes& image);
 
 // ---- Setters ---------------------------------------------------------------
 
-// Removes every mode of the image's mode list (EdidModeList.h) larger than
+// Removes every mode of the image's mode list (timings/ModeList.h) larger than
 // `max` in width, height or rate (above the rate + 0.5 Hz): established,
 // standard, detailed and DisplayID timings, VICs, 4:2:0 and HDMI VICs. When
 // DTD 1 goes, the cap mode takes its place when the image lists it: its

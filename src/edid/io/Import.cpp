@@ -9,6 +9,8 @@
 
 #include "afxfile.h"
 #include "displays.h"
+#include "model/ModelJson.h"
+#include "report/Json.h"
 
 namespace edid {
 
@@ -466,6 +468,8 @@ const char* FormatName(EdidFormat format) {
       return "Quantum Data XML";
     case EdidFormat::Base64:
       return "base64";
+    case EdidFormat::Json:
+      return "JSON";
   }
   return "?";
 }
@@ -493,6 +497,13 @@ bool ParseEdidContent(const std::string& content, EdidImage& image, std::string&
     error = ChoiceName(which) + ": it holds one EDID";
     return false;
   };
+  image.warnings.clear();
+  // The document show --json prints, read back through the model (an EDID
+  // in any other form never starts with a brace).
+  if (LooksLikeModelJson(content)) {
+    image.format = EdidFormat::Json;
+    return onlyOne() && ReadShowJson(content, image.bytes, image.warnings, error);
+  }
   for (unsigned char c : content) {
     if (!IsTextChar(c)) {
       image.format = EdidFormat::Binary;

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/Frame.h"
 #include "model/Image.h"
@@ -23,6 +24,7 @@ enum class EdidFormat {
   WxEdid,          // wxEDID's hex export: hex lines, then its own trailing lines
   QuantumDataXml,  // <DATAOBJ> with <BLOCK0>...</BLOCK0> (edid-decode -o xml writes it)
   Base64,
+  Json,  // the document show --json prints
 };
 
 const char* FormatName(EdidFormat format);
@@ -42,6 +44,8 @@ struct EdidImage {
   // A text with several EDIDs in it: which was taken and what the others
   // are, for the user ("FILE#2" takes the second).
   std::string note;
+  // A JSON document's derived keys that were changed, each a warning.
+  std::vector<std::string> warnings;
 };
 
 // "FILE#N": the N-th EDID of a text that holds several (xrandr, an Xorg

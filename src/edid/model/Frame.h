@@ -1,6 +1,6 @@
 // The frame every EDID block shares: 128 bytes, a checksum in byte 127 that
 // makes the block sum to 0, the base block's header pattern, the tag in byte
-// 0 that names an extension's type (EdidBlocks.h tells the kinds). Also the findings every block's checks
+// 0 that names an extension's type (model/Kinds.h tells the kinds). Also the findings every block's checks
 // report and the hexadecimal digits the whole library writes and reads.
 #pragma once
 

@@ -1,9 +1,12 @@
 #include "report/Json.h"
 
 #include <cstdio>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "displayid/private/DisplayId.h"
+#include "model/ModelJson.h"
 #include "report/private/JsonWriter.h"
 #include "timings/ModeList.h"
 
@@ -64,8 +67,80 @@ std::string ShowJson(const std::string& source, const std::string& format, const
            ", \"interlaced\": " + Bool(m.mode.interlaced) + ", \"refreshHz\": " + Number(m.mode.RefreshHz()) +
            ", \"native\": " + Bool(m.native) + "}";
   });
-  out << "}\n";
-  return out.str();
+  out << "}";
+  // The stored keys of the model join the document; those it always had
+  // keep their names.
+  std::string error;
+  std::optional<JsonValue> document = JsonValue::Parse(out.str(), error);
+  if (!document) return out.str() + "\n";
+  AddModelKeys(Parse(image), *document);
+  return document->Dump() + "\n";
+}
+
+namespace {
+
+// Each leaf of `given` that the document made from the bytes read says
+// otherwise, and that no stored key holds: a derived key someone changed.
+void ChangedDerived(const JsonValue& given, const JsonValue& made, const std::string& path,
+                    const std::set<std::string>& stored, std::vector<std::string>& warnings) {
+  if (stored.count(path)) return;
+  if (given.kind == JsonValue::Object && made.kind == JsonValue::Object) {
+    for (const auto& [key, value] : given.members)
+      if (const JsonValue* other = made.Find(key))
+        ChangedDerived(value, *other, path.empty() ? key : path + "." + key, stored, warnings);
+    return;
+  }
+  if (given.kind == JsonValue::Array && made.kind == JsonValue::Array &&
+      given.items.size() == made.items.size()) {
+    for (std::size_t i = 0; i < given.items.size(); ++i)
+      ChangedDerived(given.items[i], made.items[i], path + "." + std::to_string(i), stored, warnings);
+    return;
+  }
+  if (given.Dump() == made.Dump()) return;
+  // Numbers written with other digits may still be the same value.
+  if (given.kind == JsonValue::Number && made.kind == JsonValue::Number &&
+      given.AsNumber() == made.AsNumber())
+    return;
+  warnings.push_back(path);
+}
+
+}  // namespace
+
+bool ReadShowJson(const std::string& text, Bytes& bytes, std::vector<std::string>& warnings,
+                  std::string& error) {
+  const std::optional<JsonValue> document = JsonValue::Parse(text, error);
+  if (!document) {
+    error = "not JSON (" + error + ")";
+    return false;
+  }
+  ModelReadResult read;
+  if (!ReadModelJson(*document, read, error)) return false;
+  bytes = Encode(read.model);
+  // A block the document calls right ("checksumOk": true) stays right when
+  // its fields were changed by hand; one it calls wrong keeps its checksum.
+  const JsonValue* blocks = document->Find("blocks");
+  for (std::size_t n = 0; blocks && n < blocks->items.size() && n < BlockCount(bytes); ++n) {
+    const JsonValue* ok = blocks->items[n].Find("checksumOk");
+    std::uint8_t* b = bytes.data() + n * kBlockSize;
+    if (ok && ok->kind == JsonValue::Bool && ok->boolean) b[127] = CorrectChecksum(b);
+  }
+  const std::optional<JsonValue> made = JsonValue::Parse(ShowJson("", "", bytes), error);
+  if (!made) return false;
+  const std::vector<std::string> storedList = StoredPaths(*document);
+  const std::set<std::string> stored(storedList.begin(), storedList.end());
+  std::vector<std::string> changed;
+  for (const auto& [key, value] : document->members) {
+    // Where the document came from is not the EDID's.
+    if (key == "source" || key == "format") continue;
+    if (const JsonValue* other = made->Find(key)) ChangedDerived(value, *other, key, stored, changed);
+  }
+  for (const std::string& path : changed) {
+    const PathRole role = RoleOf(*document, path);
+    std::string by;
+    for (const std::string& s : role.setBy) by += (by.empty() ? "" : ", ") + s;
+    warnings.push_back(path + " is derived and was changed; it is set by " + by + " (ignored)");
+  }
+  return true;
 }
 
 std::string CheckJson(const std::string& source, const std::vector<CheckFinding>& findings) {

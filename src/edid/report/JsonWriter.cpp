@@ -41,7 +41,11 @@ std::string ModeJson(const VideoMode& m) {
 std::string SlotJson(const TimingSlot& s) {
   const Timing& t = s.timing;
   const bool separate = s.DigitalSeparateSync();
-  auto polarity = [separate](bool positive) { return separate ? Bool(positive) : std::string("null"); };
+  // A digital panel's code 00 (data enable only) has both syncs negative.
+  const bool deOnly = (s.flags & 0x18) == 0 && s.digitalInput;
+  auto polarity = [&](bool positive) {
+    return separate ? Bool(positive) : deOnly ? std::string("false") : std::string("null");
+  };
   std::ostringstream out;
   out << "{\"hActive\": " << t.hActive << ", \"vActive\": " << t.FrameHeight()
       << ", \"interlaced\": " << Bool(t.interlaced) << ", \"pixelClockKHz\": " << t.pixelClockKHz

@@ -1,9 +1,9 @@
-#include "afxtime.h"
-
 #include <sys/prctl.h>
 #include <time.h>
 
 #include <cerrno>
+
+#include "afxtime.h"
 
 void AfxSleepUntil(AfxClock::time_point deadline) {
   thread_local const bool bSlackSet = [] {
@@ -21,3 +21,6 @@ void AfxSleepUntil(AfxClock::time_point deadline) {
     if (rc != 0 && rc != EINTR) break;
   }
 }
+
+bool AfxUtcTime(std::time_t t, std::tm& fields) { return gmtime_r(&t, &fields) != nullptr; }
+bool AfxLocalTime(std::time_t t, std::tm& fields) { return localtime_r(&t, &fields) != nullptr; }

@@ -49,3 +49,6 @@ void AfxSleepUntil(AfxClock::time_point deadline) {
       ::Sleep(static_cast<DWORD>((ticks + 9999) / 10000));
   }
 }
+
+bool AfxUtcTime(std::time_t t, std::tm& fields) { return gmtime_s(&fields, &t) == 0; }
+bool AfxLocalTime(std::time_t t, std::tm& fields) { return localtime_s(&fields, &t) == 0; }

@@ -9,8 +9,9 @@
 extern "C" {
 const char vexmora_ledger_version[] = VEXMORA_VERSION;
 
-production::CLedger* vexmora_ledger_open(const std::string& location, std::string& error) {
-  return production::VEXMORA_LEDGER_OPENER(location, error).release();
+production::CLedger* vexmora_ledger_open(const std::string& location,
+                                         const production::LedgerOptions& options, std::string& error) {
+  return production::VEXMORA_LEDGER_OPENER(location, options, error).release();
 }
 }
 
@@ -18,7 +19,7 @@ namespace production {
 
 // The ledger's common code names both openers; the program chooses the
 // module by the location, so the other one is never reached from here.
-std::unique_ptr<CLedger> VEXMORA_LEDGER_OTHER(const std::string&, std::string& error) {
+std::unique_ptr<CLedger> VEXMORA_LEDGER_OTHER(const std::string&, const LedgerOptions&, std::string& error) {
   error = "this ledger module carries one kind of ledger only";
   return nullptr;
 }

@@ -27,6 +27,7 @@ bool TakeEdits(const Parsed& p, edid::EdidEdits& edits, std::ostream& err) {
     return false;
   };
   if (p.Has("--manufacturer")) edits.manufacturer = p.Value("--manufacturer");
+  edits.sets = p.Values("--set");
   if (p.Has("--product")) {
     // Also as show prints it: "A0A4 (41124)".
     long long number = 0;
@@ -142,6 +143,12 @@ const CommandSpec& EditSpec() {
       .options =
           {
               {.name = "--dry-run", .help = "print what would change; write nothing"},
+              {.name = "--set",
+               .value = "PATH=VALUE",
+               .help =
+                   "a stored key of show --json (blocks.0.gamma=2.4); VALUE is JSON, a bare word a string "
+                   "(repeatable)",
+               .repeat = true},
               {.name = "--manufacturer", .value = "ABC", .help = "the maker's three letters"},
               {.name = "--product", .value = "N", .help = "product code (also as show prints it)"},
               {.name = "--serial",

@@ -11,11 +11,20 @@ const CommandSpec& LedgerSpec() {
       .options = {{.name = "--json", .help = "as one JSON document"},
                   {.name = "--csv", .help = "as CSV with a title line"},
                   {.name = "--ledger", .value = "PATH|postgresql://...", .help = "the ledger file or server"},
-                  {.name = "--product", .value = "ABC:1234", .help = "only this product"}},
+                  {.name = "--product", .value = "ABC:1234", .help = "only this product"},
+                  {.name = "--release",
+                   .value = "SERIAL",
+                   .help = "clear the product's reservation of SERIAL, whose run is gone",
+                   .number = true,
+                   .min = 0,
+                   .max = 4294967295},
+                  {.name = "--yes", .help = "release without asking"}},
       .more =
           "Every unit produce programmed, oldest first: serial, serialText, product, station, port, time\n"
-          "(UTC), result (ok or failed; reserved while one is in flight), reason and the sha256 of the\n"
-          "image sent.\n",
+          "(UTC), result (ok or failed; reserved while one is in flight; refused for a label nothing was\n"
+          "sent for), reason and the sha256 of the image sent. The ledger is only read.\n"
+          "--release SERIAL --product ABC:1234 records a reservation whose run is gone (killed, its PC\n"
+          "switched off) as failed, so its serial or label may be programmed again; it asks first.\n",
   };
   return spec;
 }
@@ -37,9 +46,12 @@ int CmdLedger(const Args& args, std::ostream& out, std::ostream& err) {
 
 #else
 
+#include <algorithm>
+#include <iostream>
+
 #include "LedgerIo.h"
 #include "Production.h"
-#include "report/Json.h"
+#include "afxmain.h"
 
 namespace edidcli {
 
@@ -47,11 +59,38 @@ using namespace production;
 
 namespace {
 
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
+// Clears the reservation of one serial after asking: its run is gone, so
+// nothing else will ever finish it.
+int Release(CLedger& ledger, const std::vector<LedgerUnit>& units, const std::string& product,
+            long long serial, bool yes, std::ostream& out, std::ostream& err) {
+  const auto held = std::find_if(units.begin(), units.end(), [&](const LedgerUnit& u) {
+    return u.serial == serial && u.result == "reserved";
+  });
+  if (held == units.end()) {
+    err << "ledger: serial " << serial << " of " << product << " is not reserved\n";
+    return kExitDifferent;
+  }
+  if (!yes) {
+    if (!AfxIsTerminal(0)) {
+      err << "ledger --release asks on a terminal; give --yes to release without asking\n";
+      return kExitUsage;
+    }
+    err << "Serial " << serial << " of " << product << " was reserved at station " << held->station << ", "
+        << held->port << " at " << held->time << ".\nRelease it (recorded as failed)? [y/N] " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes")) {
+      err << "nothing was released\n";
+      return kExitDifferent;
+    }
+  }
+  std::string error;
+  if (!ledger.Release(product, serial, "by vexmora-cli ledger --release at station " + DefaultStationName(),
+                      error)) {
+    err << "ledger: " << error << "\n";
+    return kExitDifferent;
+  }
+  out << "serial " << serial << " of " << product << ": released\n";
+  return kExitOk;
 }
 
 }  // namespace
@@ -59,17 +98,32 @@ std::string CsvField(const std::string& text) {
 int CmdLedger(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
   if (const auto code = BeginCommand(LedgerSpec(), args, p, out, err, 0, 0)) return *code;
-  const bool json = p.Has("--json"), csv = p.Has("--csv");
+  const bool json = p.Has("--json"), csv = p.Has("--csv"), release = p.Has("--release"), yes = p.Has("--yes");
   std::string location = p.Value("--ledger"), product = p.Value("--product");
   if (json && csv) {
     err << "--json and --csv are two forms of one listing: give one\n" << Synopsis(LedgerSpec());
+    return kExitUsage;
+  }
+  if (release && (json || csv)) {
+    err << "--release lists nothing: no --json or --csv with it\n" << Synopsis(LedgerSpec());
+    return kExitUsage;
+  }
+  if (yes && !release) {
+    err << "--yes answers --release's question: give it with --release\n" << Synopsis(LedgerSpec());
     return kExitUsage;
   }
   if (!product.empty() && !ParseProductKey(product, product)) {
     err << "--product " << product << ": the maker's three letters and the product code in hex, ABC:1234\n";
     return kExitUsage;
   }
-  std::unique_ptr<CLedger> ledger = OpenLedgerFor(location, false, err);
+  if (release && product.empty()) {
+    err << "--release: name the product too (--product ABC:1234)\n";
+    return kExitUsage;
+  }
+  // A listing only reads; a release writes but makes no ledger.
+  LedgerOptions options;
+  options.readOnly = !release;
+  std::unique_ptr<CLedger> ledger = OpenLedgerFor(location, false, options, err);
   if (!ledger) return kExitUsage;
   std::vector<LedgerUnit> units;
   std::string error;
@@ -77,35 +131,9 @@ int CmdLedger(const Args& args, std::ostream& out, std::ostream& err) {
     err << "ledger: " << error << "\n";
     return kExitUsage;
   }
-  if (json) {
-    out << "{\"units\": [";
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      const LedgerUnit& u = units[i];
-      out << (i ? ", " : "") << "{\"serial\": " << u.serial
-          << ", \"serialText\": " << JsonString(u.serialText) << ", \"product\": " << JsonString(u.product)
-          << ", \"station\": " << JsonString(u.station) << ", \"port\": " << JsonString(u.port)
-          << ", \"time\": " << JsonString(u.time) << ", \"result\": " << JsonString(u.result)
-          << ", \"reason\": " << JsonString(u.reason) << ", \"sha256\": " << JsonString(u.sha256) << "}";
-    }
-    out << "]}\n";
-    return kExitOk;
-  }
-  if (csv) {
-    out << "serial,serialText,product,station,port,time,result,reason,sha256\n";
-    for (const LedgerUnit& u : units)
-      out << u.serial << "," << CsvField(u.serialText) << "," << CsvField(u.product) << ","
-          << CsvField(u.station) << "," << CsvField(u.port) << "," << CsvField(u.time) << ","
-          << CsvField(u.result) << "," << CsvField(u.reason) << "," << CsvField(u.sha256) << "\n";
-    return kExitOk;
-  }
-  for (const LedgerUnit& u : units) {
-    out << u.time << "  " << u.product << "  " << u.serial << "  "
-        << (u.serialText.empty() ? "-" : u.serialText) << "  " << u.result << "  " << u.station << "  "
-        << u.port;
-    if (!u.reason.empty()) out << "  " << u.reason;
-    out << "\n";
-  }
-  Notes(p.quiet, err) << units.size() << " unit(s) in " << ledger->Where() << "\n";
+  if (release) return Release(*ledger, units, product, p.Number("--release", 0), yes, out, err);
+  out << (json ? UnitsJson(units) : csv ? UnitsCsv(units) : UnitsText(units));
+  if (!json && !csv) Notes(p.quiet, err) << units.size() << " unit(s) in " << ledger->Where() << "\n";
   return kExitOk;
 }
 

@@ -38,7 +38,9 @@ const CommandSpec& ProduceSpec() {
                .max = 9999999999},
               {.name = "--yes", .help = "no prompt between units (with --units)"},
               {.name = "--ledger", .value = "PATH|postgresql://...", .help = "the ledger file or server"},
-              {.name = "--station", .value = "NAME", .help = "this station's name (default the host name)"},
+              {.name = "--station",
+               .value = "NAME",
+               .help = "this station's name (default the host name and six digits of this machine's own)"},
           },
       .sets = kBoxOptions,
       .more =
@@ -46,9 +48,13 @@ const CommandSpec& ProduceSpec() {
           "has given none) or the serial of its scanned label, reserved in the ledger; the serial, serial\n"
           "text ({serial}, {serial:0Nd}), week and year edited; sent, read back (--target box) and "
           "recorded.\n"
-          "The ledger: $XDG_DATA_HOME/vexmora/ledger.sqlite3 unless --ledger names a file or a server.\n"
-          "Exit: 0 every unit ok, 1 any failed or refused, 2 bad usage, 3 port error, 130/143 "
-          "interrupted.\n",
+          "The ledger: vexmora/ledger.sqlite3 in the user's data folder ($XDG_DATA_HOME, %LOCALAPPDATA%)\n"
+          "unless --ledger names a file or a server.\n"
+          "A password in a --ledger connection string is better given in PGPASSWORD, ~/.pgpass or a\n"
+          "service file; a unit the ledger did not record is kept in $XDG_STATE_HOME/vexmora/unrecorded\n"
+          "for the next run to record.\n"
+          "Exit: 0 every unit ok, 1 any failed, refused or not recorded, 2 bad usage, 3 port error,\n"
+          "130/143/129 interrupted (SIGINT, SIGTERM, SIGHUP).\n",
   };
   return spec;
 }
@@ -80,8 +86,6 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
 
 #else
 
-#include <unistd.h>
-
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -92,6 +96,8 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
 #include "Production.h"
 #include "Terminal.h"
 #include "afxmain.h"
+#include "afxplaces.h"
+#include "afxstop.h"
 #include "comports.h"
 #include "io/Import.h"
 #include "portadvice.h"
@@ -103,33 +109,10 @@ namespace {
 
 using namespace production;
 
-volatile std::sig_atomic_t g_signal = 0;
-
-void OnSignal(int sig) { g_signal = sig; }
-
-// Ctrl-C and SIGTERM ask the run to stop: the unit in flight is cut short
-// and recorded as failed. A second one ends the process at once. No
-// SA_RESTART, so a wait for the next line ends too.
-class CStopSignals {
- public:
-  CStopSignals() {
-    g_signal = 0;
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sa.sa_flags = SA_RESETHAND;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, &m_oldInt);
-    ::sigaction(SIGTERM, &sa, &m_oldTerm);
-  }
-  ~CStopSignals() {
-    ::sigaction(SIGINT, &m_oldInt, nullptr);
-    ::sigaction(SIGTERM, &m_oldTerm, nullptr);
-  }
-
- private:
-  struct sigaction m_oldInt {
-  }, m_oldTerm{};
-};
+const char* SignalName() {
+  const int sig = CStopRequests::Received();
+  return sig == SIGINT ? "interrupted" : sig == SIGTERM ? "terminated" : "hung up";
+}
 
 // The transfer under way on the one progress line.
 class CCliObserver : public CProductionObserver {
@@ -141,18 +124,12 @@ class CCliObserver : public CProductionObserver {
     else
       m_line.Show(stage, done, total);
   }
-  bool StopRequested() override { return g_signal != 0; }
+  bool StopRequested() override { return CStopRequests::Received() != 0; }
   void Clear() { m_line.Clear(); }
 
  private:
   CProgressLine m_line;
 };
-
-std::string HostName() {
-  char name[256] = "";
-  if (::gethostname(name, sizeof name - 1) != 0 || !*name) return "station";
-  return name;
-}
 
 struct ProduceOptions {
   std::string image, ledger, station, made = "auto", to = "box";
@@ -185,7 +162,18 @@ bool ParseProduce(const Parsed& p, ProduceOptions& o, std::ostream& err) {
 }
 
 // One line of the run's record on out.
-void PrintUnit(const UnitResult& unit, std::ostream& out) {
+void PrintUnit(const UnitResult& unit, bool verified, std::ostream& out) {
+  if (!unit.recorded) {
+    out << "unit " << unit.serial << (unit.serialText.empty() ? "" : " (" + unit.serialText + ")");
+    if (unit.kind == UnitResult::Ok)
+      out << " is programmed" << (verified ? " and verified" : "");
+    else
+      out << " failed: " << unit.reason;
+    out << "; the ledger did not take its record: " << unit.ledgerError;
+    if (!unit.keptIn.empty()) out << " (kept in " << unit.keptIn << " for the next run to record)";
+    out << "\n" << std::flush;
+    return;
+  }
   switch (unit.kind) {
     case UnitResult::Ok:
       out << "unit " << unit.serial << (unit.serialText.empty() ? "" : " (" + unit.serialText + ")")
@@ -197,6 +185,12 @@ void PrintUnit(const UnitResult& unit, std::ostream& out) {
     case UnitResult::LedgerError:
       out << "ledger: " << unit.reason << "\n";
       break;
+    case UnitResult::Interrupted:
+      if (!unit.reserved) {
+        out << "interrupted while waiting for the ledger; nothing was sent\n";
+        break;
+      }
+      [[fallthrough]];
     default:
       out << "unit " << unit.serial << (unit.serialText.empty() ? "" : " (" + unit.serialText + ")")
           << ": failed: " << unit.reason << "\n";
@@ -246,13 +240,24 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
   job.serialFrom = o.serialFrom;
   job.serialTextFormat = o.serialText;
   job.target = o.to == "monitor" ? Target::Monitor : Target::Box;
-  job.station = o.station.empty() ? HostName() : o.station;
+  job.station = o.station.empty() ? DefaultStationName() : o.station;
   job.port = box.port;
   job.baud = box.baud;
+  if (!IsUtf8(job.station)) {
+    err << "--station: the name is not UTF-8 text\n";
+    return kExitUsage;
+  }
 
-  std::unique_ptr<CLedger> ledger = OpenLedgerFor(o.ledger, true, err);
+  // The stop requests first: Ctrl-C ends a wait for another station's lock too.
+  CStopRequests stops;
+  LedgerOptions options;
+  options.stopWaiting = [] { return CStopRequests::Received() != 0; };
+  std::unique_ptr<CLedger> ledger = OpenLedgerFor(o.ledger, true, options, err);
+  if (CStopRequests::Received()) {
+    err << "vexmora-cli produce: " << SignalName() << " while waiting for the ledger\n";
+    return 128 + CStopRequests::Received();
+  }
   if (!ledger) return kExitUsage;
-  CStopSignals signals;
   CCliObserver observer(err, p.quiet);
   CProductionRun run(*ledger, job, observer);
   // Everything that can be refused is refused before anything is sent.
@@ -264,6 +269,9 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string previous = box.device.empty() ? "" : SetComPortDevice(box.port, box.device);
   notes << "producing " << run.Product() << " at station " << job.station << " on " << ComPortLabel(box.port)
         << "; ledger " << ledger->Where() << "\n";
+  std::vector<std::string> late;
+  run.RecordLeftovers(late);
+  for (const std::string& note : late) err << note << "\n";
   int done = 0, ok = 0, failed = 0, refused = 0, code = kExitOk;
   while (!o.units || done < *o.units) {
     std::optional<ScannedLabel> label;
@@ -283,7 +291,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
       }
       std::string line;
       const bool got = static_cast<bool>(std::getline(std::cin, line));
-      if (g_signal) break;
+      if (CStopRequests::Received()) break;
       if (!got || line == "q" || line == "Q") {
         if (bTerminal && !got) err << "\n";
         break;
@@ -293,13 +301,15 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
         if (!ParseLabel(line, scanned, error)) {
           out << "refused: " << error << "; nothing was sent\n" << std::flush;
           ++refused;
+          std::string ignored;
+          run.RecordRefused(scanned.text, std::nullopt, error, ignored);
           continue;
         }
         label = scanned;
       }
     }
     const UnitResult unit = run.Program(label);
-    PrintUnit(unit, out);
+    PrintUnit(unit, job.target == Target::Box, out);
     switch (unit.kind) {
       case UnitResult::Ok:
         ++ok;
@@ -308,27 +318,38 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
       case UnitResult::Refused:
         ++refused;
         break;
+      case UnitResult::LedgerError:
+        ++failed;
+        break;
+      case UnitResult::Interrupted:
+        if (unit.reserved) {
+          ++failed;
+          ++done;
+        }
+        break;
       default:
         ++failed;
         ++done;
         break;
     }
-    if (unit.kind == UnitResult::Interrupted || g_signal) break;
+    if (unit.kind == UnitResult::Interrupted || CStopRequests::Received()) break;
     if (unit.kind == UnitResult::PortError) {
       code = kExitPort;
       break;
     }
     // A refusal without a label (the text grew too long, say) would come
     // again for every next unit; a ledger that cannot be written ends the run.
-    if (unit.kind == UnitResult::LedgerError || (unit.kind == UnitResult::Refused && !o.scan)) break;
+    if (!unit.recorded) code = kExitDifferent;
+    if (unit.kind == UnitResult::LedgerError || !unit.recorded ||
+        (unit.kind == UnitResult::Refused && !o.scan))
+      break;
   }
   if (!box.device.empty()) SetComPortDevice(box.port, previous);
   notes << done << " unit(s): " << ok << " ok, " << failed << " failed" << (refused ? ", " : "")
         << (refused ? std::to_string(refused) + " refused" : "") << "\n";
-  if (g_signal) {
-    err << "vexmora-cli produce: " << (g_signal == SIGINT ? "interrupted" : "terminated")
-        << "; the port is closed\n";
-    return 128 + g_signal;
+  if (CStopRequests::Received()) {
+    err << "vexmora-cli produce: " << SignalName() << "; the port is closed\n";
+    return 128 + CStopRequests::Received();
   }
   if (code != kExitOk) return code;
   return failed || refused ? kExitDifferent : kExitOk;

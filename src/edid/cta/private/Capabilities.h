@@ -113,7 +113,9 @@ struct AmdFreeSync {
 };
 
 struct CeaCapabilities {
-  std::vector<std::string> colorimetry;  // "xvYCC601", ..., "BT2020RGB", "ST2113RGB", "ICtCp"
+  std::vector<std::string>
+      colorimetry;  // "xvYCC601", ..., "BT2020RGB", "Default", "sRGB", "ICtCp", "ST2113RGB"
+  std::vector<int> colorimetryMetadata;  // the metadata profiles MD0 to MD3 it names, by number
   std::optional<HdrStaticMetadata> hdrStatic;
   std::optional<VideoCapability> videoCapability;
   std::optional<HdmiForumInfo> hdmiForum;

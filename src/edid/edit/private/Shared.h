@@ -43,7 +43,7 @@ struct CeaEdit {
 
 inline std::string BlockName(std::size_t at) { return "CEA-861 block " + std::to_string(at / kBlockSize); }
 
-// ---- The base block (EdidEditBase.cpp) ----
+// ---- The base block (EditBase.cpp) ----
 
 // A CVT 3-byte code without the rates dropped, the removals counted.
 std::optional<CvtCode> TrimCvtCodeCounted(const CvtCode& code, const ModePredicate& drop, Tally& tally);
@@ -58,10 +58,10 @@ bool PlaceInBase(Bytes& image, const Descriptor& dtd);
 void TimingsFirst(Bytes& image);
 
 // A VIC an edit brings: one of the table, marked native only from 1 to 64
-// (EdidListText.cpp).
+// (ListText.cpp).
 bool CheckVic(const VicEntry& e, std::string& error);
 
-// ---- The CEA-861 blocks (EdidEditCea.cpp) ----
+// ---- The CEA-861 blocks (EditCea.cpp) ----
 
 // Every CEA block of this revision or later; refused when one cannot be laid
 // out.

@@ -1,0 +1,997 @@
+#include "model/ModelJson.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "cta/DataBlocks.h"
+#include "model/private/ModelFields.h"
+
+namespace edid {
+
+namespace {
+
+constexpr std::uint8_t kHeader[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+
+// The text descriptors: a name, a serial, a data string.
+bool IsTextTag(int tag) { return tag == 0xFC || tag == 0xFE || tag == 0xFF; }
+
+std::string Hex(const Bytes& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (std::uint8_t c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+std::optional<Bytes> FromHex(const std::string& text) {
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  Bytes out;
+  int high = -1;
+  for (char c : text) {
+    if (c == ' ') continue;
+    const int d = digit(c);
+    if (d < 0) return std::nullopt;
+    if (high < 0) {
+      high = d;
+    } else {
+      out.push_back(static_cast<std::uint8_t>(high * 16 + d));
+      high = -1;
+    }
+  }
+  if (high >= 0) return std::nullopt;
+  return out;
+}
+
+JsonValue NumberValue(std::int64_t v) {
+  JsonValue j;
+  j.kind = JsonValue::Number;
+  j.text = std::to_string(v);
+  return j;
+}
+
+JsonValue Str(const std::string& s) {
+  JsonValue j;
+  j.kind = JsonValue::String;
+  j.text = s;
+  return j;
+}
+
+JsonValue FlagValue(bool b) {
+  JsonValue j;
+  j.kind = JsonValue::Bool;
+  j.boolean = b;
+  return j;
+}
+
+JsonValue Object() {
+  JsonValue j;
+  j.kind = JsonValue::Object;
+  return j;
+}
+
+// Up to four decimals, no trailing zeros: how the document writes fractions.
+std::string ShortNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  std::string s = text;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+// The member at a dotted path below `object`, made (as objects) when `make`.
+JsonValue* At(JsonValue& object, const std::string& path, bool make) {
+  JsonValue* at = &object;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t dot = path.find('.', from);
+    const std::string key = path.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
+    if (at->kind != JsonValue::Object) {
+      if (!make || at->kind != JsonValue::Null) return nullptr;
+      at->kind = JsonValue::Object;
+    }
+    JsonValue* next = at->Find(key);
+    if (!next) {
+      if (!make) return nullptr;
+      at->members.push_back({key, JsonValue{}});
+      next = &at->members.back().second;
+    }
+    at = next;
+    if (dot == std::string::npos) return at;
+    from = dot + 1;
+  }
+}
+
+// Writes a structure's fields into its object; a key the document already
+// has (under the name it always had) is left as it is.
+struct JsonWriter {
+  JsonValue& object;
+  template <class T>
+  void Num(const char* key, T& value, std::initializer_list<BitRun>, FieldForm form = FieldForm::Plain) {
+    if (key[0] == '~') return;
+    JsonValue* slot = At(object, key, true);
+    if (slot->kind == JsonValue::Null) *slot = Value(static_cast<std::int64_t>(value), form);
+  }
+  static JsonValue Value(std::int64_t v, FieldForm form) {
+    switch (form) {
+      case FieldForm::Flag:
+        return FlagValue(v != 0);
+      case FieldForm::Year:
+        return NumberValue(v + 1990);
+      case FieldForm::Gamma: {
+        if (v == 0xFF) return JsonValue{};
+        JsonValue j;
+        j.kind = JsonValue::Number;
+        j.text = ShortNumber((static_cast<double>(v) + 100) / 100.0);
+        return j;
+      }
+      case FieldForm::Fraction: {
+        JsonValue j;
+        j.kind = JsonValue::Number;
+        j.text = ShortNumber(static_cast<double>(v) / 1024.0);
+        return j;
+      }
+      case FieldForm::Tens:
+        return NumberValue(v * 10);
+      case FieldForm::Pixels8:
+        return NumberValue((v + 31) * 8);
+      case FieldForm::Plus60:
+        return NumberValue(v + 60);
+      case FieldForm::Plus1:
+        return NumberValue(v + 1);
+      case FieldForm::Plain:
+        break;
+    }
+    return NumberValue(v);
+  }
+};
+
+// Reads a structure's fields from its object, each into its member; the
+// first key that is missing or out of range stops it with the key's path.
+struct JsonReader {
+  const JsonValue& object;
+  std::string prefix;  // "blocks.0."
+  std::string& error;
+  std::vector<std::string>* stored;
+
+  template <class T>
+  void Num(const char* key, T& value, std::initializer_list<BitRun> runs, FieldForm form = FieldForm::Plain) {
+    if (key[0] == '~' || !error.empty()) return;
+    int width = 0;
+    for (const BitRun& r : runs) width += r.width;
+    const std::string path = prefix + key;
+    if (stored) stored->push_back(path);
+    const JsonValue* v = At(const_cast<JsonValue&>(object), key, false);
+    if (!v) {
+      error = path + ": missing";
+      return;
+    }
+    std::optional<std::int64_t> bits = Bits(*v, form);
+    const std::int64_t max = (std::int64_t{1} << width) - 1;
+    if (!bits || *bits < 0 || *bits > max) {
+      error = path + ": " + v->Dump() + " does not fit this field";
+      return;
+    }
+    value = static_cast<T>(*bits);
+  }
+
+  static std::optional<std::int64_t> Bits(const JsonValue& v, FieldForm form) {
+    if (form == FieldForm::Flag) {
+      if (v.kind != JsonValue::Bool) return std::nullopt;
+      return v.boolean ? 1 : 0;
+    }
+    if (form == FieldForm::Gamma && v.kind == JsonValue::Null) return 0xFF;
+    const std::optional<double> d = v.AsNumber();
+    if (!d) return std::nullopt;
+    // Fractions are written rounded to four decimals: the nearest step is
+    // the one meant. Every other form takes whole numbers only.
+    auto whole = [](double x) -> std::optional<std::int64_t> {
+      const double r = std::round(x);
+      if (std::fabs(x - r) > 1e-6 || std::fabs(r) > 1e15) return std::nullopt;
+      return static_cast<std::int64_t>(r);
+    };
+    switch (form) {
+      case FieldForm::Year: {
+        auto y = whole(*d);
+        if (!y) return std::nullopt;
+        return *y - 1990;
+      }
+      case FieldForm::Gamma: {
+        auto g = whole(*d * 100);
+        if (!g || *g == 355) return std::nullopt;  // 0xFF means "not given": null
+        return *g - 100;
+      }
+      case FieldForm::Fraction:
+        if (*d < 0 || *d > 1) return std::nullopt;
+        return static_cast<std::int64_t>(std::lround(*d * 1024));
+      case FieldForm::Tens: {
+        auto k = whole(*d);
+        if (!k || *k % 10) return std::nullopt;
+        return *k / 10;
+      }
+      case FieldForm::Pixels8: {
+        auto p = whole(*d);
+        if (!p || *p % 8) return std::nullopt;
+        return *p / 8 - 31;
+      }
+      case FieldForm::Plus60: {
+        auto r = whole(*d);
+        if (!r) return std::nullopt;
+        return *r - 60;
+      }
+      case FieldForm::Plus1: {
+        auto r = whole(*d);
+        if (!r) return std::nullopt;
+        return *r - 1;
+      }
+      default:
+        return whole(*d);
+    }
+  }
+};
+
+const char* const kSyncNames[4] = {"analog composite", "bipolar analog composite", "digital composite",
+                                   "digital separate"};
+
+// A detailed timing's object: the document's keys are the porches behind
+// the sync and the frame height; the stored blanking comes from them.
+// A digital input's code 00 means a panel driven by data enable alone.
+constexpr const char* kDeOnly = "DE only";
+
+void WriteDtd(const DetailedTimingDescriptor& d, JsonValue& object, bool digitalInput) {
+  JsonWriter w{object};
+  DtdFields(w, const_cast<DetailedTimingDescriptor&>(d));
+  auto put = [&](const char* key, JsonValue v) {
+    JsonValue* slot = At(object, key, true);
+    if (slot->kind == JsonValue::Null) *slot = std::move(v);
+  };
+  put("sync", Str(d.sync == 0 && digitalInput ? kDeOnly : kSyncNames[d.sync & 3]));
+  // Keys the document always had, written here for a timing it lacked.
+  put("vActive", NumberValue(d.interlaced ? 2 * d.vActive : d.vActive));
+  put("hBack", NumberValue(d.hBlank - d.hFront - d.hSync - 2 * d.hBorder));
+  put("vBack", NumberValue(d.vBlank - d.vFront - d.vSync - 2 * d.vBorder));
+}
+
+bool ReadDtd(const JsonValue& object, const std::string& prefix, DetailedTimingDescriptor& d,
+             std::string& error, std::vector<std::string>* stored) {
+  const JsonValue* sync = object.Find("sync");
+  d.sync = -1;
+  for (int i = 0; i < 4; ++i)
+    if (sync && sync->kind == JsonValue::String && sync->text == kSyncNames[i]) d.sync = i;
+  if (sync && sync->kind == JsonValue::String && sync->text == kDeOnly) d.sync = 0;
+  if (d.sync < 0) {
+    error = prefix +
+            "sync: one of \"analog composite\", \"bipolar analog composite\", \"digital composite\", "
+            "\"digital separate\" (or \"DE only\")";
+    return false;
+  }
+  if (stored) stored->push_back(prefix + "sync");
+  JsonReader r{object, prefix, error, stored};
+  DtdFields(r, d);
+  if (!error.empty()) return false;
+  std::int64_t frame = 0, hBack = 0, vBack = 0;
+  for (auto [key, out] : {std::pair{"vActive", &frame}, {"hBack", &hBack}, {"vBack", &vBack}}) {
+    if (stored) stored->push_back(prefix + key);
+    const JsonValue* v = object.Find(key);
+    const std::optional<std::int64_t> n = v ? v->AsInteger() : std::nullopt;
+    if (!n) {
+      error = prefix + key + (v ? ": not a whole number" : ": missing");
+      return false;
+    }
+    *out = *n;
+  }
+  if (d.interlaced && frame % 2) {
+    error = prefix + "vActive: an interlaced frame has an even number of lines";
+    return false;
+  }
+  const std::int64_t lines = d.interlaced ? frame / 2 : frame;
+  const std::int64_t hBlank = hBack + d.hFront + d.hSync + 2 * d.hBorder;
+  const std::int64_t vBlank = vBack + d.vFront + d.vSync + 2 * d.vBorder;
+  const std::pair<const char*, std::int64_t> checks[] = {
+      {"vActive", lines}, {"hBack", hBlank}, {"vBack", vBlank}};
+  for (const auto& [key, value] : checks)
+    if (value < 0 || value > 0xFFF) {
+      error = prefix + key + ": the timing's totals do not fit a detailed timing descriptor";
+      return false;
+    }
+  d.vActive = static_cast<int>(lines);
+  d.hBlank = static_cast<int>(hBlank);
+  d.vBlank = static_cast<int>(vBlank);
+  if (d.clock < 1000) {
+    error = prefix + "pixelClockKHz: a detailed timing runs at 10 MHz or more";
+    return false;
+  }
+  return true;
+}
+
+bool ReadHex(const JsonValue& object, const std::string& prefix, const char* key, std::size_t maxBytes,
+             Bytes& out, bool optional, std::string& error, std::vector<std::string>* stored);
+
+constexpr int kRangeLimitsTag = 0xFD;
+// Bytes 11 to 17 when the timing support byte gives them no fields.
+const std::uint8_t kLimitsPadding[7] = {0x0A, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
+
+std::array<std::uint8_t, 18> DescriptorBytes(const DisplayDescriptor& d) {
+  std::array<std::uint8_t, 18> b{};
+  b[3] = static_cast<std::uint8_t>(d.tag);
+  b[4] = static_cast<std::uint8_t>(d.byte4);
+  for (std::size_t i = 0; i < 13 && i < d.payload.size(); ++i) b[5 + i] = d.payload[i];
+  return b;
+}
+
+// A range-limits descriptor's fields, under "limits"; bytes 11 to 17 that
+// no field names go to "limitsPadding" when they are not the usual ones.
+void WriteRangeLimits(const DisplayDescriptor& d, JsonValue& object) {
+  std::array<std::uint8_t, 18> b = DescriptorBytes(d);
+  RangeLimitsFields r;
+  BitReader reader{b.data()};
+  RangeLimitsLayout(reader, r);
+  JsonValue* limits = At(object, "limits", true);
+  *limits = Object();
+  JsonWriter w{*limits};
+  RangeLimitsLayout(w, r);
+  if (r.support != 0x02 && r.support != 0x04 && !std::equal(b.begin() + 11, b.end(), kLimitsPadding))
+    *At(object, "limitsPadding", true) = Str(Hex(Bytes(b.begin() + 11, b.end())));
+}
+
+bool ReadRangeLimits(const JsonValue& object, const std::string& prefix, DisplayDescriptor& d,
+                     std::string& error, std::vector<std::string>* stored) {
+  const JsonValue* limits = object.Find("limits");
+  if (!limits || limits->kind != JsonValue::Object) {
+    error = prefix + "limits: missing";
+    return false;
+  }
+  RangeLimitsFields r;
+  JsonReader reader{*limits, prefix + "limits.", error, stored};
+  RangeLimitsLayout(reader, r);
+  if (!error.empty()) return false;
+  std::array<std::uint8_t, 18> b{};
+  std::copy(std::begin(kLimitsPadding), std::end(kLimitsPadding), b.begin() + 11);
+  Bytes padding;
+  if (r.support != 0x02 && r.support != 0x04) {
+    if (!ReadHex(object, prefix, "limitsPadding", 7, padding, true, error, stored)) return false;
+    if (object.Find("limitsPadding")) {
+      if (padding.size() != 7) {
+        error = prefix + "limitsPadding: 7 bytes";
+        return false;
+      }
+      std::copy(padding.begin(), padding.end(), b.begin() + 11);
+    }
+  }
+  BitWriter writer{b.data()};
+  RangeLimitsLayout(writer, r);
+  d.byte4 = b[4];
+  d.payload.assign(b.begin() + 5, b.end());
+  return true;
+}
+
+void WriteDisplay(const DisplayDescriptor& d, JsonValue& object) {
+  auto put = [&](const char* key, JsonValue v) {
+    JsonValue* slot = At(object, key, true);
+    if (slot->kind == JsonValue::Null) *slot = std::move(v);
+  };
+  put("tag", NumberValue(d.tag));
+  if (d.zero) put("reserved", NumberValue(d.zero));
+  if (d.byte4 && !(d.tag == kRangeLimitsTag && d.zero == 0)) put("byte4", NumberValue(d.byte4));
+  if (d.tag == kRangeLimitsTag && d.zero == 0) {
+    WriteRangeLimits(d, object);
+    return;
+  }
+  if (!IsTextTag(d.tag)) {
+    put("payload", Str(Hex(d.payload)));
+    return;
+  }
+  // Text runs to a line feed; what follows is spaces unless it says otherwise.
+  std::size_t end = 0;
+  while (end < d.payload.size() && d.payload[end] != 0x0A) ++end;
+  put("text", Str(std::string(d.payload.begin(), d.payload.begin() + static_cast<std::ptrdiff_t>(end))));
+  Bytes rest(d.payload.begin() + static_cast<std::ptrdiff_t>(end), d.payload.end());
+  Bytes usual(rest.size(), 0x20);
+  if (!usual.empty()) usual[0] = 0x0A;
+  if (rest != usual) put("textPadding", Str(Hex(rest)));
+}
+
+bool ReadNumber(const JsonValue& object, const std::string& prefix, const char* key, int max, int& out,
+                bool optional, std::string& error, std::vector<std::string>* stored) {
+  if (stored) stored->push_back(prefix + key);
+  const JsonValue* v = object.Find(key);
+  if (!v) {
+    if (optional) return true;
+    error = prefix + key + ": missing";
+    return false;
+  }
+  const std::optional<std::int64_t> n = v->AsInteger();
+  if (!n || *n < 0 || *n > max) {
+    error = prefix + key + ": " + v->Dump() + " does not fit this field";
+    return false;
+  }
+  out = static_cast<int>(*n);
+  return true;
+}
+
+bool ReadHex(const JsonValue& object, const std::string& prefix, const char* key, std::size_t maxBytes,
+             Bytes& out, bool optional, std::string& error, std::vector<std::string>* stored) {
+  if (stored) stored->push_back(prefix + key);
+  const JsonValue* v = object.Find(key);
+  if (!v) {
+    if (optional) return true;
+    error = prefix + key + ": missing";
+    return false;
+  }
+  std::optional<Bytes> bytes;
+  if (v->kind == JsonValue::String) bytes = FromHex(v->text);
+  if (!bytes || bytes->size() > maxBytes) {
+    error = prefix + key + ": hexadecimal bytes, at most " + std::to_string(maxBytes);
+    return false;
+  }
+  out = *bytes;
+  return true;
+}
+
+bool ReadDisplay(const JsonValue& object, const std::string& prefix, DisplayDescriptor& d, std::string& error,
+                 std::vector<std::string>* stored) {
+  if (!ReadNumber(object, prefix, "tag", 0xFF, d.tag, false, error, stored) ||
+      !ReadNumber(object, prefix, "reserved", 0xFFFFFF, d.zero, true, error, stored) ||
+      !ReadNumber(object, prefix, "byte4", 0xFF, d.byte4, true, error, stored))
+    return false;
+  if ((d.zero & 0xFFFF) >= 1000) {
+    error = prefix + "reserved: bytes 0 and 1 would read as a timing's clock";
+    return false;
+  }
+  if (d.tag == kRangeLimitsTag && d.zero == 0) return ReadRangeLimits(object, prefix, d, error, stored);
+  if (!IsTextTag(d.tag)) {
+    if (!ReadHex(object, prefix, "payload", 13, d.payload, false, error, stored)) return false;
+    d.payload.resize(13, 0);
+    return true;
+  }
+  if (stored) stored->push_back(prefix + "text");
+  const JsonValue* text = object.Find("text");
+  if (!text || text->kind != JsonValue::String || text->text.size() > 13) {
+    error = prefix + "text: a text of at most 13 characters";
+    return false;
+  }
+  d.payload.assign(text->text.begin(), text->text.end());
+  Bytes rest;
+  if (!ReadHex(object, prefix, "textPadding", 13 - d.payload.size(), rest, true, error, stored)) return false;
+  if (!object.Find("textPadding")) {
+    rest.assign(13 - d.payload.size(), 0x20);
+    if (!rest.empty()) rest[0] = 0x0A;
+  }
+  d.payload.insert(d.payload.end(), rest.begin(), rest.end());
+  if (d.payload.size() != 13) {
+    error = prefix + "textPadding: text and padding make 13 bytes";
+    return false;
+  }
+  return true;
+}
+
+// The descriptors of a block: the list of slots names each one's kind, and
+// a detailed timing's fields sit in the block's `detailedTimings` list, in
+// order.
+void WriteDescriptors(const std::vector<const DescriptorValue*>& slots, JsonValue& block, bool kindsGiven,
+                      bool digitalInput) {
+  JsonValue* list = At(block, "descriptors", true);
+  if (list->kind == JsonValue::Null) list->kind = JsonValue::Array;
+  JsonValue* timings = At(block, "detailedTimings", true);
+  if (timings->kind == JsonValue::Null) timings->kind = JsonValue::Array;
+  std::size_t timing = 0;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (list->items.size() <= i) list->items.push_back(Object());
+    JsonValue& entry = list->items[i];
+    if (const auto* t = std::get_if<DetailedTimingDescriptor>(&slots[i]->value)) {
+      if (!kindsGiven) *At(entry, "kind", true) = Str("detailedTiming");
+      if (timings->items.size() <= timing) timings->items.push_back(Object());
+      WriteDtd(*t, timings->items[timing++], digitalInput);
+    } else {
+      if (!kindsGiven) *At(entry, "kind", true) = Str("display");
+      WriteDisplay(std::get<DisplayDescriptor>(slots[i]->value), entry);
+    }
+  }
+}
+
+bool ReadDescriptors(const JsonValue& block, const std::string& prefix, std::size_t fixed,
+                     std::vector<DescriptorValue>& out, std::string& error,
+                     std::vector<std::string>* stored) {
+  const JsonValue* list = block.Find("descriptors");
+  const JsonValue* timings = block.Find("detailedTimings");
+  if (!list || list->kind != JsonValue::Array || (fixed && list->items.size() != fixed)) {
+    error = prefix + "descriptors: " + (fixed ? "a list of " + std::to_string(fixed) : std::string("a list"));
+    return false;
+  }
+  std::size_t timing = 0;
+  for (std::size_t i = 0; i < list->items.size(); ++i) {
+    const JsonValue& entry = list->items[i];
+    const std::string at = prefix + "descriptors." + std::to_string(i) + ".";
+    if (stored) stored->push_back(at + "kind");
+    const JsonValue* kind = entry.Find("kind");
+    if (!kind || kind->kind != JsonValue::String) {
+      error = at + "kind: missing";
+      return false;
+    }
+    if (kind->text == "detailedTiming") {
+      if (!timings || timings->kind != JsonValue::Array || timing >= timings->items.size()) {
+        error = prefix + "detailedTimings: fewer timings than descriptors of kind \"detailedTiming\"";
+        return false;
+      }
+      DetailedTimingDescriptor d;
+      if (!ReadDtd(timings->items[timing], prefix + "detailedTimings." + std::to_string(timing) + ".", d,
+                   error, stored))
+        return false;
+      ++timing;
+      out.push_back({d});
+    } else {
+      DisplayDescriptor d;
+      if (!ReadDisplay(entry, at, d, error, stored)) return false;
+      out.push_back({d});
+    }
+  }
+  if (timings && timings->kind == JsonValue::Array && timing != timings->items.size()) {
+    error = prefix + "detailedTimings: more timings than descriptors of kind \"detailedTiming\"";
+    return false;
+  }
+  return true;
+}
+
+void WriteBase(const BaseBlock& b, JsonValue& block) {
+  auto put = [&](const char* key, JsonValue v) {
+    JsonValue* slot = At(block, key, true);
+    if (slot->kind == JsonValue::Null) *slot = std::move(v);
+  };
+  if (!std::equal(b.header.begin(), b.header.end(), kHeader))
+    put("header", Str(Hex(Bytes(b.header.begin(), b.header.end()))));
+  put("manufacturer", Str(b.manufacturer));
+  if (b.manufacturerBit15) put("manufacturerReserved", FlagValue(true));
+  JsonWriter w{block};
+  BaseFields(w, const_cast<BaseBlock&>(b));
+  JsonValue codes;
+  codes.kind = JsonValue::Array;
+  for (const BaseBlock::StandardCode& s : b.standardTimings) {
+    JsonValue entry;
+    if (!s.unused) {
+      entry = Object();
+      JsonWriter sw{entry};
+      StandardFields(sw, const_cast<BaseBlock::StandardCode&>(s));
+    }
+    codes.items.push_back(entry);
+  }
+  put("standardTimingCodes", codes);
+  std::vector<const DescriptorValue*> slots;
+  for (const DescriptorValue& d : b.descriptors) slots.push_back(&d);
+  WriteDescriptors(slots, block, true, b.digital != 0);
+}
+
+bool ReadBase(const JsonValue& block, const std::string& prefix, BaseBlock& b, std::string& error,
+              std::vector<std::string>* stored) {
+  Bytes header(kHeader, kHeader + 8);
+  if (!ReadHex(block, prefix, "header", 8, header, true, error, stored)) return false;
+  if (header.size() != 8) {
+    error = prefix + "header: 8 bytes";
+    return false;
+  }
+  std::copy(header.begin(), header.end(), b.header.begin());
+  if (stored) stored->push_back(prefix + "manufacturer");
+  const JsonValue* m = block.Find("manufacturer");
+  if (!m || m->kind != JsonValue::String || m->text.size() != 3 ||
+      m->text.find_first_not_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_") != std::string::npos) {
+    error = prefix + "manufacturer: three capital letters";
+    return false;
+  }
+  b.manufacturer = m->text;
+  if (stored) stored->push_back(prefix + "manufacturerReserved");
+  const JsonValue* reserved = block.Find("manufacturerReserved");
+  b.manufacturerBit15 = reserved && reserved->kind == JsonValue::Bool && reserved->boolean;
+  JsonReader r{block, prefix, error, stored};
+  BaseFields(r, b);
+  if (!error.empty()) return false;
+  if (stored) stored->push_back(prefix + "standardTimingCodes");
+  const JsonValue* codes = block.Find("standardTimingCodes");
+  if (!codes || codes->kind != JsonValue::Array || codes->items.size() != 8) {
+    error = prefix + "standardTimingCodes: a list of 8";
+    return false;
+  }
+  for (std::size_t k = 0; k < 8; ++k) {
+    BaseBlock::StandardCode& s = b.standardTimings[k];
+    s.unused = codes->items[k].kind == JsonValue::Null;
+    if (s.unused) continue;
+    JsonReader sr{codes->items[k], prefix + "standardTimingCodes." + std::to_string(k) + ".", error, stored};
+    StandardFields(sr, s);
+    if (!error.empty()) return false;
+    if (s.hActive == 1 && s.aspect == 0 && s.refresh == 1) {
+      error = prefix + "standardTimingCodes." + std::to_string(k) + ": 01 01 marks an unused pair: null";
+      return false;
+    }
+  }
+  std::vector<DescriptorValue> descriptors;
+  if (!ReadDescriptors(block, prefix, 4, descriptors, error, stored)) return false;
+  std::copy(descriptors.begin(), descriptors.end(), b.descriptors.begin());
+  return true;
+}
+
+constexpr int kVideoTag = 2;
+constexpr int kAudioTag = 1;
+
+bool ReadSads(const JsonValue& entry, const std::string& at, Bytes& bytes, std::string& error,
+              std::vector<std::string>* stored) {
+  if (stored) stored->push_back(at + "sads");
+  const JsonValue* sads = entry.Find("sads");
+  if (!sads || sads->kind != JsonValue::Array || sads->items.size() > 10) {
+    error = at + "sads: a list of at most 10 short audio descriptors";
+    return false;
+  }
+  for (std::size_t k = 0; k < sads->items.size(); ++k) {
+    SadFields a;
+    JsonReader r{sads->items[k], at + "sads." + std::to_string(k) + ".", error, stored};
+    SadLayout(r, a);
+    if (!error.empty()) return false;
+    std::uint8_t three[3] = {};
+    BitWriter w{three};
+    SadLayout(w, a);
+    bytes.insert(bytes.end(), three, three + 3);
+  }
+  Bytes tail;
+  if (!ReadHex(entry, at, "sadTail", 2, tail, true, error, stored)) return false;
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  return true;
+}
+
+bool ReadSvds(const JsonValue& entry, const std::string& at, Bytes& codes, std::string& error,
+              std::vector<std::string>* stored) {
+  if (stored) stored->push_back(at + "svds");
+  const JsonValue* svds = entry.Find("svds");
+  if (!svds || svds->kind != JsonValue::Array || svds->items.size() > 31) {
+    error = at + "svds: a list of at most 31 short video descriptors";
+    return false;
+  }
+  for (std::size_t k = 0; k < svds->items.size(); ++k) {
+    const std::string here = at + "svds." + std::to_string(k) + ".";
+    const JsonValue& svd = svds->items[k];
+    int vic = 0;
+    if (!ReadNumber(svd, here, "vic", 0xFF, vic, false, error, stored)) return false;
+    if (stored) stored->push_back(here + "native");
+    const JsonValue* native = svd.Find("native");
+    if (!native || native->kind != JsonValue::Bool) {
+      error = here + "native: true or false";
+      return false;
+    }
+    // Codes 129 to 192 are the native VICs 1 to 64; only those can be native.
+    if ((native->boolean && (vic < 1 || vic > 64)) || (vic >= 129 && vic <= 192)) {
+      error = here + "vic: " + std::to_string(vic) +
+              (native->boolean ? " cannot be native" : " is no code of its own");
+      return false;
+    }
+    codes.push_back(CodeFromVic({vic, native->boolean}));
+  }
+  return true;
+}
+
+void WriteCta(const CtaBlock& c, JsonValue& block) {
+  auto put = [&](JsonValue& object, const char* key, JsonValue v) {
+    JsonValue* slot = At(object, key, true);
+    if (slot->kind == JsonValue::Null) *slot = std::move(v);
+  };
+  put(block, "tag", NumberValue(2));
+  JsonWriter w{block};
+  CtaHeaderFields(w, const_cast<CtaBlock&>(c));
+  JsonValue* list = At(block, "dataBlocks", true);
+  if (list->kind == JsonValue::Null) list->kind = JsonValue::Array;
+  for (std::size_t i = 0; i < c.dataBlocks.size(); ++i) {
+    if (list->items.size() <= i) list->items.push_back(Object());
+    const CtaDataBlock& db = c.dataBlocks[i];
+    put(list->items[i], "tag", NumberValue(db.tag));
+    if (db.extendedTag >= 0) put(list->items[i], "extendedTag", NumberValue(db.extendedTag));
+    if (db.tag == kVideoTag) {
+      // A video block's short video descriptors: each a VIC, native or not.
+      JsonValue svds;
+      svds.kind = JsonValue::Array;
+      for (std::uint8_t code : db.payload) {
+        const VicEntry e = VicFromCode(code);
+        JsonValue svd = Object();
+        svd.members.push_back({"vic", NumberValue(e.vic)});
+        svd.members.push_back({"native", FlagValue(e.native)});
+        svds.items.push_back(std::move(svd));
+      }
+      put(list->items[i], "svds", std::move(svds));
+    } else if (db.tag == kAudioTag) {
+      // An audio block's short audio descriptors, three bytes each; bytes
+      // past the last whole one stay as they are.
+      JsonValue sads;
+      sads.kind = JsonValue::Array;
+      std::size_t k = 0;
+      for (; k + 3 <= db.payload.size(); k += 3) {
+        SadFields a;
+        BitReader r{db.payload.data() + k};
+        SadLayout(r, a);
+        JsonValue sad = Object();
+        JsonWriter w{sad};
+        SadLayout(w, a);
+        sads.items.push_back(std::move(sad));
+      }
+      put(list->items[i], "sads", std::move(sads));
+      if (k < db.payload.size())
+        put(list->items[i], "sadTail",
+            Str(Hex(Bytes(db.payload.begin() + static_cast<std::ptrdiff_t>(k), db.payload.end()))));
+    } else {
+      put(list->items[i], "payload", Str(Hex(db.payload)));
+    }
+  }
+  if (!c.dataBlockTail.empty()) put(block, "dataBlockTail", Str(Hex(c.dataBlockTail)));
+  std::vector<const DescriptorValue*> slots;
+  for (const DescriptorValue& d : c.descriptors) slots.push_back(&d);
+  // The document's `descriptors` list of a CTA block is the model's own.
+  WriteDescriptors(slots, block, false, false);
+  if (!std::all_of(c.padding.begin(), c.padding.end(), [](std::uint8_t x) { return x == 0; }))
+    put(block, "padding", Str(Hex(c.padding)));
+}
+
+bool ReadCta(const JsonValue& block, const std::string& prefix, CtaBlock& c, std::string& error,
+             std::vector<std::string>* stored) {
+  JsonReader r{block, prefix, error, stored};
+  CtaHeaderFields(r, c);
+  if (!error.empty()) return false;
+  const JsonValue* list = block.Find("dataBlocks");
+  if (!list || list->kind != JsonValue::Array) {
+    error = prefix + "dataBlocks: a list";
+    return false;
+  }
+  std::size_t bytes = 0;
+  // An entry without a payload is one the collection's bytes could not
+  // hold; the tail carries it.
+  for (std::size_t i = 0; i < list->items.size(); ++i) {
+    const JsonValue& entry = list->items[i];
+    if (!entry.Find("payload") && !entry.Find("svds") && !entry.Find("sads")) continue;
+    const std::string at = prefix + "dataBlocks." + std::to_string(i) + ".";
+    CtaDataBlock db;
+    if (!ReadNumber(entry, at, "tag", 7, db.tag, false, error, stored) ||
+        !ReadNumber(entry, at, "extendedTag", 0xFF, db.extendedTag, true, error, stored))
+      return false;
+    if (db.tag == kVideoTag) {
+      if (!ReadSvds(entry, at, db.payload, error, stored)) return false;
+    } else if (db.tag == kAudioTag) {
+      if (!ReadSads(entry, at, db.payload, error, stored)) return false;
+    } else if (!ReadHex(entry, at, "payload", 31, db.payload, false, error, stored)) {
+      return false;
+    }
+    if (db.tag == 7 && !entry.Find("extendedTag") && !db.payload.empty()) {
+      error = at + "extendedTag: missing";
+      return false;
+    }
+    if (db.tag != 7) db.extendedTag = -1;
+    if (db.payload.size() + (db.extendedTag >= 0) > 31) {
+      error = at + "payload: a data block holds at most 31 bytes";
+      return false;
+    }
+    bytes += 1 + db.payload.size() + (db.extendedTag >= 0);
+    c.dataBlocks.push_back(std::move(db));
+  }
+  if (!ReadHex(block, prefix, "dataBlockTail", 123, c.dataBlockTail, true, error, stored)) return false;
+  if (!ReadDescriptors(block, prefix, 0, c.descriptors, error, stored)) return false;
+  if (!ReadHex(block, prefix, "padding", 123, c.padding, true, error, stored)) return false;
+  bytes += c.dataBlockTail.size() + 18 * c.descriptors.size() + c.padding.size();
+  if (bytes > 123) {
+    error = prefix + "dataBlocks: the data blocks and descriptors take " + std::to_string(bytes) +
+            " bytes; a block holds 123";
+    return false;
+  }
+  if (!block.Find("padding")) c.padding.assign(123 - bytes, 0);
+  return true;
+}
+
+}  // namespace
+
+void AddModelKeys(const EdidModel& model, JsonValue& document) {
+  JsonValue* blocks = At(document, "blocks", true);
+  if (blocks->kind == JsonValue::Null) blocks->kind = JsonValue::Array;
+  for (std::size_t n = 0; n < model.blocks.size(); ++n) {
+    if (blocks->items.size() <= n) {
+      JsonValue block = Object();
+      block.members.push_back({"index", NumberValue(static_cast<std::int64_t>(n))});
+      blocks->items.push_back(block);
+    }
+    JsonValue& block = blocks->items[n];
+    const auto& v = model.blocks[n].value;
+    if (const auto* base = std::get_if<BaseBlock>(&v)) {
+      WriteBase(*base, block);
+    } else if (const auto* cta = std::get_if<CtaBlock>(&v)) {
+      WriteCta(*cta, block);
+    } else {
+      const auto& other = std::get<OtherBlock>(v);
+      auto put = [&](const char* key, JsonValue value) {
+        JsonValue* slot = At(block, key, true);
+        if (slot->kind == JsonValue::Null) *slot = std::move(value);
+      };
+      put("tag", NumberValue(other.tag));
+      put("payload", Str(Hex(other.payload)));
+      put("checksum", NumberValue(other.checksum));
+    }
+  }
+  if (!model.trailing.empty()) *At(document, "trailing", true) = Str(Hex(model.trailing));
+}
+
+bool LooksLikeModelJson(const std::string& content) {
+  const std::size_t first = content.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || content[first] != '{') return false;
+  return content.find("\"blocks\"") != std::string::npos;
+}
+
+namespace {
+
+bool Read(const JsonValue& document, ModelReadResult& result, std::string& error,
+          std::vector<std::string>* stored) {
+  error.clear();
+  const JsonValue* blocks = document.Find("blocks");
+  if (!blocks || blocks->kind != JsonValue::Array || blocks->items.empty()) {
+    error = "blocks: a list of at least one block";
+    return false;
+  }
+  EdidModel& model = result.model;
+  model = {};
+  for (std::size_t n = 0; n < blocks->items.size(); ++n) {
+    const JsonValue& block = blocks->items[n];
+    const std::string prefix = "blocks." + std::to_string(n) + ".";
+    if (block.kind != JsonValue::Object) {
+      error = "blocks." + std::to_string(n) + ": an object";
+      return false;
+    }
+    if (n == 0) {
+      BaseBlock base;
+      if (!ReadBase(block, prefix, base, error, stored)) return false;
+      model.blocks.push_back({base});
+      continue;
+    }
+    int tag = 0;
+    if (!ReadNumber(block, prefix, "tag", 0xFF, tag, false, error, stored)) return false;
+    if (tag == 0x02) {
+      CtaBlock cta;
+      if (!ReadCta(block, prefix, cta, error, stored)) return false;
+      model.blocks.push_back({cta});
+      continue;
+    }
+    OtherBlock other;
+    other.tag = tag;
+    if (!ReadHex(block, prefix, "payload", 126, other.payload, false, error, stored) ||
+        !ReadNumber(block, prefix, "checksum", 0xFF, other.checksum, false, error, stored))
+      return false;
+    if (other.payload.size() != 126) {
+      error = prefix + "payload: 126 bytes";
+      return false;
+    }
+    model.blocks.push_back({other});
+  }
+  if (stored) stored->push_back("trailing");
+  Bytes trailing;
+  if (!ReadHex(document, "", "trailing", kBlockSize - 1, trailing, true, error, stored)) return false;
+  model.trailing = trailing;
+  return true;
+}
+
+}  // namespace
+
+bool ReadModelJson(const JsonValue& document, ModelReadResult& result, std::string& error) {
+  return Read(document, result, error, nullptr);
+}
+
+bool ReadModelJson(const std::string& text, ModelReadResult& result, std::string& error) {
+  const std::optional<JsonValue> document = JsonValue::Parse(text, error);
+  if (!document) {
+    error = "not JSON (" + error + ")";
+    return false;
+  }
+  return ReadModelJson(*document, result, error);
+}
+
+const JsonValue* Lookup(const JsonValue& document, const std::string& path) {
+  const JsonValue* at = &document;
+  std::size_t from = 0;
+  while (at) {
+    const std::size_t dot = path.find('.', from);
+    const std::string key = path.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
+    if (at->kind == JsonValue::Array) {
+      if (key.empty() || key.find_first_not_of("0123456789") != std::string::npos || key.size() > 6)
+        return nullptr;
+      const std::size_t i = std::stoul(key);
+      at = i < at->items.size() ? &at->items[i] : nullptr;
+    } else {
+      at = at->Find(key);
+    }
+    if (dot == std::string::npos) return at;
+    from = dot + 1;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> StoredPaths(const JsonValue& document) {
+  std::vector<std::string> stored;
+  ModelReadResult scratch;
+  std::string error;
+  Read(document, scratch, error, &stored);
+  return stored;
+}
+
+PathRole RoleOf(const JsonValue& document, const std::string& path) {
+  PathRole role;
+  role.exists = Lookup(document, path) != nullptr;
+  const std::vector<std::string> stored = StoredPaths(document);
+  for (const std::string& k : stored)
+    if (k == path || k.compare(0, path.size() + 1, path + ".") == 0) role.stored = true;
+  if (role.stored || !role.exists) return role;
+  auto add = [&](const std::string& prefix) {
+    for (const std::string& k : stored)
+      if ((k == prefix || k.compare(0, prefix.size() + 1, prefix + ".") == 0) &&
+          std::find(role.setBy.begin(), role.setBy.end(), k) == role.setBy.end())
+        role.setBy.push_back(k);
+  };
+  // The keys a block's derived members come from, where they are not the
+  // members beside them.
+  const std::size_t blockEnd = path.compare(0, 7, "blocks.") == 0 ? path.find('.', 7) : std::string::npos;
+  if (blockEnd != std::string::npos) {
+    const std::string block = path.substr(0, blockEnd);
+    const std::string rest = path.substr(blockEnd + 1);
+    const std::string first = rest.substr(0, rest.find('.'));
+    auto descriptorWithTag = [&](int tag) {
+      const JsonValue* list = Lookup(document, block + ".descriptors");
+      if (!list || list->kind != JsonValue::Array) return;
+      for (std::size_t i = 0; i < list->items.size(); ++i)
+        if (const JsonValue* t = list->items[i].Find("tag"); t && t->AsInteger() == tag)
+          add(block + ".descriptors." + std::to_string(i));
+    };
+    static const char* const kTiming[] = {"pixelClockKHz", "hActive", "hFront",  "hSync",
+                                          "hBack",         "hBorder", "vActive", "vFront",
+                                          "vSync",         "vBack",   "vBorder", "interlaced"};
+    if (first == "preferred") {
+      add(block + ".descriptors.0.kind");
+      for (const char* k : kTiming) add(block + ".detailedTimings.0." + k);
+    } else if (first == "checksumOk") {
+      add(block + ".checksum");
+    } else if (first == "screenSizeCm") {
+      add(block + ".screenSize");
+    } else if (first == "established") {
+      add(block + ".establishedMask");
+    } else if (first == "standardTimings") {
+      add(block + ".standardTimingCodes");
+    } else if (first == "monitorName") {
+      descriptorWithTag(0xFC);
+    } else if (first == "serialText") {
+      descriptorWithTag(0xFF);
+    } else if (first == "rangeLimits") {
+      descriptorWithTag(0xFD);
+    } else if (first == "type" || first == "version" || first == "productType") {
+      add(block + ".tag");
+      add(block + ".payload");
+    } else if (rest.size() > 9 && rest.compare(rest.size() - 9, 9, "refreshHz") == 0 &&
+               first == "detailedTimings") {
+      const std::string timing = path.substr(0, path.rfind('.'));
+      for (const char* k : kTiming) add(timing + "." + k);
+    } else if (first != "detailedTimings" && first != "descriptors" && first != "dataBlocks" &&
+               !Lookup(document, block + ".tag")) {
+      // Base block lists named by their bits.
+    } else if (first != "detailedTimings" && first != "descriptors" && first != "dataBlocks") {
+      // A CTA-861 block's decoded lists come from its data blocks; any other
+      // extension's from its bytes.
+      add(block + ".dataBlocks");
+      add(block + ".payload");
+    }
+  }
+  std::string parent = path;
+  while (role.setBy.empty()) {
+    const std::size_t dot = parent.rfind('.');
+    if (dot == std::string::npos) break;
+    parent = parent.substr(0, dot);
+    for (const std::string& k : stored)
+      if (k.compare(0, parent.size() + 1, parent + ".") == 0 &&
+          k.find('.', parent.size() + 1) == std::string::npos)
+        role.setBy.push_back(k);
+  }
+  if (role.setBy.empty()) role.setBy.push_back("blocks");
+  return role;
+}
+
+}  // namespace edid
