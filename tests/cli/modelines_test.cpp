@@ -10,6 +10,7 @@
 #include "edid_decode.h"
 #include "test_cli.h"
 #include "test_data.h"
+#include "test_files.h"
 
 using namespace edidcli;
 
@@ -86,4 +87,26 @@ TEST(Modelines, EveryTimingHasEdidDecodesModeline) {
   EXPECT_GT(same, 1000u);
   std::printf("%zu of edid-decode's %zu distinct modelines on %d samples; %zu more of 4:2:0 VICs\n", same,
               theirs, samples, y420);
+}
+
+// No sample has a CVT 3-byte code descriptor: one in place of a sample's
+// serial descriptor, every rate bit set, standard and reduced blanking.
+TEST(Modelines, CvtCodesGetEdidDecodesModelines) {
+  std::string image = ReadAll(SamplePath("asus-vp247.bin")).substr(0, 128);
+  const unsigned char cvt[18] = {0, 0, 0, 0xF8, 0, 1, 0x1B, 0x24, 0x3F, 0x7F, 0x21, 0x1E};
+  image.replace(72, 18, reinterpret_cast<const char*>(cvt), 18);
+  image[126] = 0;
+  unsigned sum = 0;
+  for (int k = 0; k < 127; ++k) sum += static_cast<unsigned char>(image[k]);
+  image[127] = static_cast<char>((256 - sum % 256) % 256);
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "vexmora-modelines-cvt.bin";
+  WriteAll(file, image);
+  const CliResult r = RunCli(CmdShow, {"--modelines", file.string()});
+  ASSERT_EQ(kExitOk, r.code) << r.err;
+  const std::set<std::string> theirs = ModelineLines(RunEdidDecode("-L -X '" + file.string() + "'"));
+  std::filesystem::remove(file);
+  EXPECT_EQ(ModelineLines(r.out), theirs);
+  std::size_t codes = 0;
+  for (std::size_t at = 0; (at = r.out.find("# CVT code ", at)) != std::string::npos; ++at) ++codes;
+  EXPECT_EQ(codes, 9u);  // four rates of standard blanking for each size, and 60 RB for the first
 }

@@ -69,6 +69,12 @@ std::string Modelines(const Bytes& image) {
           mode = &v->mode;
         }
         break;
+      case ModeSource::CvtCode:
+        // The list keeps the rate's clock: it tells standard from reduced blanking.
+        for (const TimingStandard blanking : {TimingStandard::Cvt, TimingStandard::CvtRb})
+          if (const auto t = CalculateCvt(m.mode.hActive, m.mode.vActive, m.mode.refreshHz, false, blanking))
+            if (!timing && t->pixelClockKHz == m.mode.pixelClockKHz) timing = t;
+        break;
       case ModeSource::HdmiVic:
         if (const Vic* v = FindHdmiVicEntry(m.number)) timing = v->timing;
         break;

@@ -14,10 +14,10 @@ namespace edid {
 // A table's mode, where given, names the rate and the frame's lines.
 std::string FormatModeline(const Timing& timing, const VideoMode* mode = nullptr);
 
-// One modeline for each mode the image names (established, standard and
-// detailed timings, VICs, HDMI VICs and 4:2:0 VICs, DisplayID timings), in
-// the order the mode list gives them, each after a comment line naming
-// where it comes from.
+// One modeline for each mode the image names (established and standard
+// timings, the rates of CVT 3-byte codes, detailed timings, VICs, HDMI VICs
+// and 4:2:0 VICs, DisplayID timings), in the order the mode list gives them,
+// each after a comment line naming where it comes from.
 std::string Modelines(const Bytes& image);
 
 }  // namespace edid
