@@ -299,7 +299,7 @@ const TimingCase kTimingCases[] = {
      0x20,
      {0x23, 0x40, 2, 16, 97},
      {"VIC 16 1920x1080@60.000000 148500 kHz", "VIC 97 3840x2160@60.000000 594000 kHz"}},
-    {"type VIII: HDMI VICs, the one without porches in the table by its totals",
+    {"type VIII: HDMI VICs, from the HDMI VIC table",
      0x20,
      {0x23, 0x80, 2, 1, 2},
      {"HDMI VIC 1 3840x2160@30.000000 297000 kHz", "HDMI VIC 2 3840x2160@25.000000 297000 kHz"}},

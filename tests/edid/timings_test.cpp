@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <regex>
+#include <sstream>
 
 #include "edid_decode.h"
 #include "test_data.h"
 #include "test_files.h"
+#include "timings/Modes.h"
 
 namespace fs = std::filesystem;
 using edid::TimingStandard;
@@ -177,13 +180,54 @@ TEST(Timings, ModeRequests) {
   }
 }
 
-TEST(Timings, CtaListMatchesEdidDecode) {
-  for (const edid::CtaTiming& cta : edid::CtaTimings()) {
-    SCOPED_TRACE(cta.vic);
-    const std::vector<OracleTiming> oracle =
-        ParseOracleTimings(RunEdidDecode("--vic " + std::to_string(cta.vic)));
-    ASSERT_EQ(oracle.size(), 1u);
-    EXPECT_SAME_TIMING(cta.ToTiming(), oracle[0].timing);
+// The one VIC table, code by code, against edid-decode's own listing of it:
+// the listing line (size, rate, aspect, line rate, clock) and the porches,
+// sync widths and polarities of --vic and --hdmi-vic.
+TEST(Timings, VicTablesMatchEdidDecode) {
+  const auto listing = [](const std::string& text) {
+    std::map<int, std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t colon = line.find(':');
+      const std::size_t digits = line.find_first_of("0123456789");
+      if (colon == std::string::npos || digits > colon) continue;
+      // The columns' widths are edid-decode's layout, not the table's.
+      std::istringstream words(line.substr(colon + 1));
+      std::string fields;
+      for (std::string w; words >> w;) fields += (fields.empty() ? "" : " ") + w;
+      lines[std::stoi(line.substr(digits))] = fields;
+    }
+    return lines;
+  };
+  const auto ours = [](const edid::Vic& v) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%dx%s %.6f Hz %s %.3f kHz %.6f MHz", v.mode.hActive,
+                  (std::to_string(v.mode.vActive) + (v.mode.interlaced ? "i" : "")).c_str(),
+                  v.mode.RefreshHz(), v.mode.aspect, v.mode.HorizontalKHz(), v.mode.pixelClockKHz / 1000.0);
+    return std::string(text);
+  };
+  struct Table {
+    std::span<const edid::Vic> table;
+    const char* list;
+    const char* one;
+    std::size_t codes;
+  };
+  for (const Table& t : {Table{edid::VicTable(), "--list-vics", "--vic ", 154},
+                         Table{edid::HdmiVicTable(), "--list-hdmi-vics", "--hdmi-vic ", 4}}) {
+    SCOPED_TRACE(t.list);
+    const std::map<int, std::string> oracle = listing(RunEdidDecode(t.list));
+    EXPECT_EQ(t.codes, oracle.size());
+    EXPECT_EQ(oracle.size(), t.table.size());
+    for (const edid::Vic& v : t.table) {
+      SCOPED_TRACE(v.vic);
+      ASSERT_TRUE(oracle.count(v.vic));
+      EXPECT_EQ(oracle.at(v.vic), ours(v));
+      std::string one = RunEdidDecode(t.one + std::to_string(v.vic));
+      if (one.rfind("HDMI ", 0) == 0) one.erase(0, 5);
+      const std::vector<OracleTiming> timing = ParseOracleTimings(one);
+      ASSERT_EQ(timing.size(), 1u);
+      EXPECT_SAME_TIMING(v.timing, timing[0].timing);
+    }
   }
 }
 

@@ -451,45 +451,18 @@ std::optional<CvtCode> TrimCvtCode(const CvtCode& code,
 }
 
 std::optional<StandardTiming> DecodeStandardTiming(const std::uint8_t* p, int version, int revision) {
-  // 01 01 marks an unused pair; a first byte of 00 or 01 (a width of 248 or
-  // 256) is no mode either, only a misspelt mark.
-  if (p[0] <= 0x01) return std::nullopt;
+  const std::optional<StandardMode> sm = DecodeStandardMode(p[0], p[1], version, revision);
+  if (!sm) return std::nullopt;
   StandardTiming st;
-  const int width = (p[0] + 31) * 8;
-  int height = 0;
-  switch (p[1] >> 6) {
-    case 0:
-      height = (version == 1 && revision < 3) ? width : width * 10 / 16;
-      break;
-    case 1:
-      height = width * 3 / 4;
-      break;
-    case 2:
-      height = width * 4 / 5;
-      break;
-    default:
-      height = width * 9 / 16;
-  }
-  const int hz = (p[1] & 0x3F) + 60;
-  // The DMT list gives most of its modes a two-byte code, and the code
-  // decides: 61 4C is 1024x768 at 70 Hz though its rate bits say 72. Aspect
-  // code 0 means 1:1 before EDID 1.3, so those codes need 1.3 on.
-  const DmtMode* coded = (p[1] >> 6) || version > 1 || revision >= 3 ? FindDmtByCode(p[0], p[1]) : nullptr;
-  if (coded) {
-    st.mode = ModeOf(coded->ToTiming());
-    st.origin = Format("DMT 0x%02X", coded->id);
+  if (sm->timing) st.mode = ModeOf(*sm->timing);
+  if (sm->dmt) {
+    st.origin = Format("DMT 0x%02X", sm->dmt->id);
     return st;
   }
-  // A DMT mode without a code (the reduced-blanking ones) is no standard
-  // timing: a 1.4 EDID implies CVT for the rest, earlier ones GTF.
-  const bool cvt = version == 1 && revision >= 4;
-  const std::optional<Timing> t =
-      cvt ? CalculateCvt(width, height, hz, false) : GtfFormula(width, height, hz, false);
-  if (t) st.mode = ModeOf(*t);
-  st.mode.hActive = width;
-  st.mode.vActive = height;
-  st.origin = cvt ? "CVT" : "GTF";
-  st.mode.refreshHz = hz;
+  st.mode.hActive = sm->width;
+  st.mode.vActive = sm->height;
+  st.origin = sm->standard == TimingStandard::Cvt ? "CVT" : "GTF";
+  st.mode.refreshHz = sm->refreshHz;
   return st;
 }
 

@@ -75,7 +75,10 @@ int VicOfHdmiVic(int hdmiVic) {
   return hdmiVic >= 1 && hdmiVic <= 4 ? kCta[hdmiVic] : 0;
 }
 
-const VideoMode* FindHdmiVic(int hdmiVic) { return FindVic(VicOfHdmiVic(hdmiVic)); }
+const VideoMode* FindHdmiVic(int hdmiVic) {
+  const Vic* v = FindHdmiVicEntry(hdmiVic);
+  return v ? &v->mode : nullptr;
+}
 
 int TagOf(const DataBlockBytes& db) { return db.empty() ? -1 : db[0] >> 5; }
 int ExtTagOf(const DataBlockBytes& db) { return TagOf(db) == kDbExtended && db.size() > 1 ? db[1] : -1; }

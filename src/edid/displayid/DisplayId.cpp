@@ -142,23 +142,9 @@ std::string AspectNote(int width, int height) {
   return Format("aspect %dx%d", width, height);
 }
 
-// A VIC's timing: the CTA-861 table's where it lists the porches, else the
-// totals and clock of the VIC table with all blanking behind the picture,
-// which keeps the rates right.
 std::optional<Timing> VicTiming(int vic) {
-  for (const CtaTiming& c : CtaTimings())
-    if (c.vic == vic) return c.ToTiming();
-  const VideoMode* m = FindVic(vic);
-  if (!m) return std::nullopt;
-  Timing t;
-  const int fields = m->interlaced ? 2 : 1;
-  t.pixelClockKHz = m->pixelClockKHz;
-  t.interlaced = m->interlaced;
-  t.hActive = m->hActive;
-  t.hBack = m->hTotal - m->hActive;
-  t.vActive = m->vActive / fields;
-  t.vBack = (m->vTotal - m->vActive) / fields;
-  return t;
+  const Vic* v = FindVicEntry(vic);
+  return v ? std::optional<Timing>(v->timing) : std::nullopt;
 }
 
 // One entry of a timing data block of the given type.
@@ -201,14 +187,11 @@ DisplayIdTiming DecodeEntry(const std::uint8_t* d, int type, int revision) {
         if (const DmtMode* m = FindDmt(code)) t = m->ToTiming();
       } else if (kind < 3) {
         e.code = Format(kind == 1 ? "VIC %d" : "HDMI VIC %d", code);
-        int vic = code;
-        if (kind == 2) {
-          const VideoMode* m = FindHdmiVic(code);
-          vic = 0;
-          for (const Vic& v : VicTable())
-            if (&v.mode == m) vic = v.vic;
+        if (kind == 1) {
+          t = VicTiming(code);
+        } else if (const Vic* v = FindHdmiVicEntry(code)) {
+          t = v->timing;
         }
-        t = VicTiming(vic);
       } else {
         e.code = Format("reserved code %d", code);
       }

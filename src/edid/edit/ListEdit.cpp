@@ -195,9 +195,8 @@ bool RemoveTimings(Bytes& image, const ModePredicate& drop, bool firstMayEmpty, 
     if (!IsMode(*wanted, shown.width, shown.height, shown.interlaced, shown.refreshHz)) continue;
     if (m.source == ModeSource::Dtd && m.number > 0) wantedDtd = true;
     if (m.source == ModeSource::Vic && !vicTiming) {
-      const auto cta = std::find_if(CtaTimings().begin(), CtaTimings().end(),
-                                    [&](const CtaTiming& c) { return c.vic == m.number; });
-      vicTiming = cta != CtaTimings().end() ? std::optional<Timing>(cta->ToTiming()) : fallback;
+      const Vic* vic = FindVicEntry(m.number);
+      vicTiming = vic ? std::optional<Timing>(vic->timing) : fallback;
     }
   }
   bool filled = false;

@@ -5,17 +5,19 @@
 #include <string>
 
 #include "model/Frame.h"
+#include "timings/Modes.h"
 #include "timings/Timings.h"
 
 namespace edid {
 
 // Modeline "1920x1080_60.00" 148.500  1920 2008 2052 2200  1080 1084 1089 1125  +HSync +VSync
-std::string FormatModeline(const Timing& timing);
+// A table's mode, where given, names the rate and the frame's lines.
+std::string FormatModeline(const Timing& timing, const VideoMode* mode = nullptr);
 
-// One modeline for each detailed timing (base block, CTA-861 and DisplayID
-// blocks) and each mode named by a DMT code, in the order the mode list
-// gives them, each after a comment line naming where it comes from. Modes
-// named only by size and rate, and VICs, have no whole timing here.
+// One modeline for each mode the image names (established and standard
+// timings, the rates of CVT 3-byte codes, detailed timings, VICs, HDMI VICs
+// and 4:2:0 VICs, DisplayID timings), in the order the mode list gives them,
+// each after a comment line naming where it comes from.
 std::string Modelines(const Bytes& image);
 
 }  // namespace edid

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "timings/Timings.h"
+
 namespace edid {
 
 struct VideoMode {
@@ -27,20 +29,28 @@ struct VideoMode {
   double HorizontalKHz() const;
 };
 
+// The one table of CTA-861 timings: every decoder, the mode list, the range
+// check and the modelines read it.
 struct Vic {
   int vic = 0;
   VideoMode mode;
+  Timing timing;  // the whole timing, vertical values per field
 };
 
-// The codes 1 to 127 and 193 to 219; FindVic gives null for any other.
+// The codes 1 to 127 and 193 to 219; the finders give null for any other.
 std::span<const Vic> VicTable();
+const Vic* FindVicEntry(int vic);
 const VideoMode* FindVic(int vic);
+// HDMI VICs 1 to 4 (the HDMI vendor block's 4K modes).
+std::span<const Vic> HdmiVicTable();
+const Vic* FindHdmiVicEntry(int hdmiVic);
 
 struct EstablishedMode {
   int byte = 0;  // of the block, or of the descriptor for the third set
   int bit = 0;   // 7 is the most significant
   VideoMode mode;
   std::string origin;  // "DMT 0x04", "IBM", "Apple"
+  Timing timing;       // the DMT mode's, or the IBM and Apple modes' own
 };
 
 // Established timings I and II: bytes 35 to 37 of the base block (bits 6 to 0

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "timings/Modes.h"
+
 namespace edid {
 
 namespace {
@@ -101,28 +103,6 @@ constexpr DmtMode kDmtModes[] = {
     {0x56, 1366, 768, false, true, 72000, {14, 56, 64, true, 0}, {1, 3, 28, true, 0}},
     {0x57, 4096, 2160, false, true, 556744, {8, 32, 40, true, 0}, {48, 8, 6, false, 0}},
     {0x58, 4096, 2160, false, true, 556188, {8, 32, 40, true, 0}, {48, 8, 6, false, 0}},
-};
-
-// The CTA-861 timings that also run at 1000/1001 of their rate, as the
-// standard lists them at the whole rate; sync is positive on both.
-constexpr CtaTiming kCtaTimings[] = {
-    {4, 1280, 720, false, 60, 74250, 110, 40, 220, 5, 5, 20},
-    {5, 1920, 1080, true, 60, 74250, 88, 44, 148, 2, 5, 15},
-    {16, 1920, 1080, false, 60, 148500, 88, 44, 148, 4, 5, 36},
-    {32, 1920, 1080, false, 24, 74250, 638, 44, 148, 4, 5, 36},
-    {34, 1920, 1080, false, 30, 74250, 88, 44, 148, 4, 5, 36},
-    {47, 1280, 720, false, 120, 148500, 110, 40, 220, 5, 5, 20},
-    {60, 1280, 720, false, 24, 59400, 1760, 40, 220, 5, 5, 20},
-    {62, 1280, 720, false, 30, 74250, 1760, 40, 220, 5, 5, 20},
-    {63, 1920, 1080, false, 120, 297000, 88, 44, 148, 4, 5, 36},
-    {93, 3840, 2160, false, 24, 297000, 1276, 88, 296, 8, 10, 72},
-    {95, 3840, 2160, false, 30, 297000, 176, 88, 296, 8, 10, 72},
-    {97, 3840, 2160, false, 60, 594000, 176, 88, 296, 8, 10, 72},
-    {98, 4096, 2160, false, 24, 297000, 1020, 88, 296, 8, 10, 72},
-    {100, 4096, 2160, false, 30, 297000, 88, 88, 128, 8, 10, 72},
-    {102, 4096, 2160, false, 60, 594000, 88, 88, 128, 8, 10, 72},
-    {108, 1280, 720, false, 48, 90000, 960, 40, 220, 5, 5, 20},
-    {111, 1920, 1080, false, 48, 148500, 638, 44, 148, 4, 5, 36},
 };
 
 // Rounding after a division may land a hair below a whole step; a relative
@@ -420,24 +400,6 @@ std::optional<ModeRequest> ParseModeRequest(const std::string& text, std::string
   return r;
 }
 
-std::span<const CtaTiming> CtaTimings() { return kCtaTimings; }
-
-Timing CtaTiming::ToTiming() const {
-  Timing t;
-  t.pixelClockKHz = pixelClockKHz;
-  t.hActive = width;
-  t.hFront = hFront;
-  t.hSync = hSync;
-  t.hBack = hBack;
-  t.hSyncPositive = t.vSyncPositive = true;
-  t.vActive = interlaced ? height / 2 : height;
-  t.vFront = vFront;
-  t.vSync = vSync;
-  t.vBack = vBack;
-  t.interlaced = interlaced;
-  return t;
-}
-
 std::optional<int> NtscWholeRate(double refreshHz) {
   if (refreshHz == std::floor(refreshHz)) return std::nullopt;
   const long whole = std::lround(refreshHz * 1001.0 / 1000.0);
@@ -454,10 +416,12 @@ std::optional<Timing> NtscTiming(const ModeRequest& r) {
   const std::optional<int> whole = NtscWholeRate(r.refreshHz);
   if (!whole) return std::nullopt;
   std::optional<Timing> t;
-  for (const CtaTiming& cta : kCtaTimings)
-    if (cta.width == r.width && cta.height == r.height && cta.interlaced == r.interlaced &&
-        cta.refreshHz == *whole)
-      t = cta.ToTiming();
+  // Only a VIC that runs at the whole rate itself: 720x480 at "60" is
+  // already the 1000/1001 rate.
+  for (const Vic& v : VicTable())
+    if (!t && v.mode.hActive == r.width && v.mode.vActive == r.height && v.mode.interlaced == r.interlaced &&
+        v.mode.refreshHz == *whole && std::abs(v.timing.RefreshHz() - *whole) < 1e-6)
+      t = v.timing;
   if (!t)
     if (const DmtMode* dmt = FindDmt(r.width, r.height, *whole, r.interlaced)) t = dmt->ToTiming();
   if (t) t->pixelClockKHz = static_cast<std::uint32_t>(std::llround(t->pixelClockKHz * 1000.0 / 1001.0));
@@ -628,6 +592,48 @@ std::string Describe(const Timing& t) {
   std::snprintf(text, sizeof text, "%dx%d%s @ %.2f Hz (%.2f MHz)", t.hActive, t.FrameHeight(),
                 t.interlaced ? "i" : "", t.RefreshHz(), t.pixelClockKHz / 1000.0);
   return text;
+}
+
+}  // namespace edid
+
+namespace edid {
+
+std::optional<StandardMode> DecodeStandardMode(std::uint8_t first, std::uint8_t second, int version,
+                                               int revision) {
+  // 01 01 marks an unused pair; a first byte of 00 or 01 (a width of 248 or
+  // 256) is no mode either, only a misspelt mark.
+  if (first <= 0x01) return std::nullopt;
+  StandardMode m;
+  m.width = (first + 31) * 8;
+  switch (second >> 6) {
+    case 0:
+      m.height = (version == 1 && revision < 3) ? m.width : m.width * 10 / 16;
+      break;
+    case 1:
+      m.height = m.width * 3 / 4;
+      break;
+    case 2:
+      m.height = m.width * 4 / 5;
+      break;
+    default:
+      m.height = m.width * 9 / 16;
+  }
+  m.refreshHz = (second & 0x3F) + 60;
+  // The DMT list gives most of its modes a two-byte code, and the code
+  // decides: 61 4C is 1024x768 at 70 Hz though its rate bits say 72. Aspect
+  // code 0 means 1:1 before EDID 1.3, so those codes need 1.3 on.
+  m.dmt = (second >> 6) || version > 1 || revision >= 3 ? FindDmtByCode(first, second) : nullptr;
+  if (m.dmt) {
+    m.timing = m.dmt->ToTiming();
+    return m;
+  }
+  // A DMT mode without a code (the reduced-blanking ones) is no standard
+  // timing: a 1.4 EDID implies CVT for the rest, earlier ones GTF.
+  const bool cvt = version == 1 && revision >= 4;
+  m.standard = cvt ? TimingStandard::Cvt : TimingStandard::Gtf;
+  m.timing = cvt ? CalculateCvt(m.width, m.height, m.refreshHz, false)
+                 : GtfFormula(m.width, m.height, m.refreshHz, false);
+  return m;
 }
 
 }  // namespace edid

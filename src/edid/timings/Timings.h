@@ -60,21 +60,6 @@ const DmtMode* FindDmtByCode(std::uint8_t first, std::uint8_t second);
 // before a reduced one of the same rate.
 const DmtMode* FindDmt(int width, int height, double refreshHz, bool interlaced);
 
-// A CTA-861 video timing at its whole rate; vertical values per field.
-struct CtaTiming {
-  int vic;
-  int width, height;  // height of the frame
-  bool interlaced;
-  int refreshHz;
-  std::uint32_t pixelClockKHz;
-  int hFront, hSync, hBack;
-  int vFront, vSync, vBack;
-
-  Timing ToTiming() const;
-};
-
-std::span<const CtaTiming> CtaTimings();
-
 // How far a typed rate may lie from an exact 1000/1001 one: 59.94 and 23.98
 // are read as 60000/1001 and 24000/1001.
 constexpr double kNtscSlackHz = 0.005;
@@ -91,6 +76,18 @@ std::optional<Timing> CalculateGtf(int width, int height, double refreshHz, bool
 // front porch comes out negative, which no descriptor can hold, but its
 // clock and rates stand.
 std::optional<Timing> GtfFormula(int width, int height, double refreshHz, bool interlaced);
+
+// The mode a standard timing's two bytes name: the DMT mode of its code,
+// else (the code names none) what CVT gives it in a 1.4 EDID and GTF in an
+// earlier one. Empty for an unused pair.
+struct StandardMode {
+  int width = 0, height = 0, refreshHz = 0;
+  std::optional<Timing> timing;  // empty where the formula cannot work with the size
+  const DmtMode* dmt = nullptr;
+  TimingStandard standard = TimingStandard::Dmt;
+};
+std::optional<StandardMode> DecodeStandardMode(std::uint8_t first, std::uint8_t second, int version,
+                                               int revision);
 
 // What a user asks for: "1920x1080@60", "1920x1080i@60,gtf", "2560x1440@59.95,rb".
 struct ModeRequest {
