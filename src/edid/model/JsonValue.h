@@ -11,6 +11,12 @@
 
 namespace edid {
 
+// A JSON string: quotes, backslashes and control characters escaped; bytes
+// above 0x7F taken as Latin-1, since EDID text is not UTF-8.
+std::string JsonString(const std::string& text);
+// Up to four decimals, no trailing zeros: how the documents write fractions.
+std::string JsonShortNumber(double value);
+
 struct JsonMember;
 
 struct JsonValue {

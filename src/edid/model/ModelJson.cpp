@@ -78,16 +78,6 @@ JsonValue Object() {
   return j;
 }
 
-// Up to four decimals, no trailing zeros: how the document writes fractions.
-std::string ShortNumber(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", value);
-  std::string s = text;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s;
-}
-
 // The member at a dotted path below `object`, made (as objects) when `make`.
 JsonValue* At(JsonValue& object, const std::string& path, bool make) {
   JsonValue* at = &object;
@@ -131,13 +121,13 @@ struct JsonWriter {
         if (v == 0xFF) return JsonValue{};
         JsonValue j;
         j.kind = JsonValue::Number;
-        j.text = ShortNumber((static_cast<double>(v) + 100) / 100.0);
+        j.text = JsonShortNumber((static_cast<double>(v) + 100) / 100.0);
         return j;
       }
       case FieldForm::Fraction: {
         JsonValue j;
         j.kind = JsonValue::Number;
-        j.text = ShortNumber(static_cast<double>(v) / 1024.0);
+        j.text = JsonShortNumber(static_cast<double>(v) / 1024.0);
         return j;
       }
       case FieldForm::Tens:

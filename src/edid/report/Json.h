@@ -9,14 +9,11 @@
 #include "base/Base.h"
 #include "cta/Cea.h"
 #include "io/Displays.h"
+#include "model/JsonValue.h"
 #include "report/Check.h"
 #include "report/Diff.h"
 
 namespace edid {
-
-// A JSON string: quotes, backslashes and control characters escaped; bytes
-// above 0x7F taken as Latin-1, since EDID text is not UTF-8.
-std::string JsonString(const std::string& text);
 
 // `format` empty: null (the box has no file format).
 std::string ShowJson(const std::string& source, const std::string& format, const Bytes& image);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "model/JsonValue.h"
+
 namespace edid {
 
 std::string Number(double value, int decimals) {
@@ -24,14 +26,7 @@ std::string TimingJson(const std::optional<DetailedTiming>& timing) {
 
 std::string ValueOrNull(int value) { return value < 0 ? "null" : std::to_string(value); }
 
-std::string Short(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", value);
-  std::string s = text;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s;
-}
+std::string Short(double value) { return JsonShortNumber(value); }
 
 std::string ModeJson(const VideoMode& m) {
   return "{\"hActive\": " + std::to_string(m.hActive) + ", \"vActive\": " + std::to_string(m.vActive) +
