@@ -135,8 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             warnings.empty(),
         "show --json reads back to the same bytes, with nothing changed to warn about");
   Bytes set = bytes;
+  // A field set to the value it has changes no byte, a wrong checksum
+  // included; one that changes its block leaves the checksum right.
   if (SetFields(set, {"blocks.0.week=7"}, error))
-    Check(ChecksumOk(set.data()), "a set block's checksum is right");
+    Check(set == bytes || ChecksumOk(set.data()), "a set block's checksum is right");
 
   // What was taken reads back the same through hexadecimal text.
   EdidImage again;
