@@ -19,32 +19,34 @@ else()
 endif()
 
 set(production_dir ${CMAKE_SOURCE_DIR}/src/production)
+# A folder each: the unit-by-unit run (production/), the ledger's common
+# code (ledger/: in the programs and in every module), one folder per back
+# end (sqlite/, postgres/), and the module glue: the programs' loader
+# (module/), what every module exports (module/every/) and what one back
+# end's module exports besides (module/BACKEND/: the PostgreSQL module's
+# reading of connection strings).
 file(GLOB PRODUCTION_SOURCES CONFIGURE_DEPENDS ${production_dir}/*.cpp ${production_dir}/*.h)
-# The sources that call a database client: the back end's own file and the
-# ledger's common code it builds on (every other Ledger*.cpp).
+file(GLOB ledger_common CONFIGURE_DEPENDS ${production_dir}/ledger/*.cpp)
 set(ledger_backends sqlite postgres)
-set(ledger_backend_sqlite ${production_dir}/LedgerSqlite.cpp)
-set(ledger_backend_postgres ${production_dir}/LedgerPostgres.cpp)
+foreach(backend ${ledger_backends})
+  file(GLOB ledger_backend_${backend} CONFIGURE_DEPENDS ${production_dir}/${backend}/*.cpp)
+  file(GLOB ledger_entries_${backend} CONFIGURE_DEPENDS ${production_dir}/module/${backend}/*.cpp)
+endforeach()
+file(GLOB ledger_module_entry CONFIGURE_DEPENDS ${production_dir}/module/every/*.cpp)
+file(GLOB ledger_loader CONFIGURE_DEPENDS ${production_dir}/module/*.cpp ${production_dir}/module/*.h)
 set(ledger_opener_sqlite OpenSqliteLedger)
 set(ledger_opener_postgres OpenPostgresLedger)
 set(ledger_other_sqlite postgres)
 set(ledger_other_postgres sqlite)
-# What a module exports besides its opener: the PostgreSQL module reads
-# connection strings for the programs, which link no libpq.
-set(ledger_entries_sqlite "")
-set(ledger_entries_postgres ${production_dir}/module/PostgresEntry.cpp)
 set(ledger_libs_sqlite ${VEXMORA_SQLITE_LIBS})
 set(ledger_libs_postgres ${VEXMORA_LIBPQ_LIBS})
-file(GLOB ledger_common CONFIGURE_DEPENDS ${production_dir}/Ledger*.cpp)
-list(REMOVE_ITEM ledger_common ${ledger_backend_sqlite} ${ledger_backend_postgres})
 
 if(NOT VEXMORA_LEDGER_MODULES)
-  add_library(vexmora_production STATIC ${PRODUCTION_SOURCES})
+  add_library(vexmora_production STATIC ${PRODUCTION_SOURCES} ${ledger_common} ${ledger_backend_sqlite}
+    ${ledger_backend_postgres})
   target_link_libraries(vexmora_production PRIVATE ${VEXMORA_SQLITE_LIBS} ${VEXMORA_LIBPQ_LIBS})
 else()
-  list(REMOVE_ITEM PRODUCTION_SOURCES ${ledger_backend_sqlite} ${ledger_backend_postgres})
-  add_library(vexmora_production STATIC ${PRODUCTION_SOURCES} ${production_dir}/module/LedgerLoader.cpp
-    ${production_dir}/module/LedgerModule.h)
+  add_library(vexmora_production STATIC ${PRODUCTION_SOURCES} ${ledger_common} ${ledger_loader})
   # Where the installed programs find the modules, from the folder they are in.
   file(RELATIVE_PATH ledger_module_reldir ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
     ${CMAKE_INSTALL_PREFIX}/${VEXMORA_MODULE_INSTALL_DIR})
@@ -52,8 +54,8 @@ else()
   target_link_libraries(vexmora_production PRIVATE ${CMAKE_DL_LIBS})
   foreach(backend ${ledger_backends})
     set(module vexmora-ledger-${backend})
-    add_library(${module} MODULE ${ledger_backend_${backend}} ${ledger_common}
-      ${production_dir}/module/LedgerEntry.cpp ${ledger_entries_${backend}})
+    add_library(${module} MODULE ${ledger_backend_${backend}} ${ledger_common} ${ledger_module_entry}
+      ${ledger_entries_${backend}})
     set_target_properties(${module} PROPERTIES PREFIX "" POSITION_INDEPENDENT_CODE ON
       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -31,7 +31,7 @@ TEST(CliOptions, EveryCommandWordsItsMistakesAlike) {
     r = RunCli(sub.handler, {"-q=1"});
     EXPECT_EQ(kExitUsage, r.code);
     EXPECT_EQ(0u, r.err.rfind("unknown option -q=1\n", 0)) << r.err;
-    for (const Option& o : AllOptions(*sub.spec)) {
+    for (const Option& o : AllOptions(*sub.decl)) {
       SCOPED_TRACE(o.name);
       if (!o.value) {
         if (std::string(o.name).rfind("--", 0) != 0) continue;
@@ -50,8 +50,8 @@ TEST(CliOptions, EveryCommandWordsItsMistakesAlike) {
       const std::string value = GoodValue(o);
       Parsed spaced, joined;
       std::string error;
-      ASSERT_TRUE(ParseOptions(*sub.spec, {o.name, value, "op"}, spaced, error)) << error;
-      ASSERT_TRUE(ParseOptions(*sub.spec, {std::string(o.name) + "=" + value, "op"}, joined, error)) << error;
+      ASSERT_TRUE(ParseOptions(*sub.decl, {o.name, value, "op"}, spaced, error)) << error;
+      ASSERT_TRUE(ParseOptions(*sub.decl, {std::string(o.name) + "=" + value, "op"}, joined, error)) << error;
       EXPECT_EQ(spaced.Value(o.name), value);
       EXPECT_EQ(joined.Value(o.name), value);
       EXPECT_EQ(joined.operands, Args{"op"});
@@ -100,26 +100,26 @@ TEST(CliOptions, FormsOfOneCommandLine) {
   // The value of an option is the next word, whatever it looks like.
   Parsed p;
   std::string error;
-  ASSERT_TRUE(ParseOptions(EditSpec(), {"--name", "-q", "in", "out"}, p, error)) << error;
+  ASSERT_TRUE(ParseOptions(EditDeclaration(), {"--name", "-q", "in", "out"}, p, error)) << error;
   EXPECT_EQ("-q", p.Value("--name"));
   EXPECT_FALSE(p.quiet);
   // An alias is the option it stands for; messages use the name typed.
   Parsed produce;
-  ASSERT_TRUE(ParseOptions(ProduceSpec(), {"--to=monitor", "img"}, produce, error)) << error;
+  ASSERT_TRUE(ParseOptions(ProduceDeclaration(), {"--to=monitor", "img"}, produce, error)) << error;
   EXPECT_EQ("monitor", produce.Value("--target"));
   EXPECT_EQ("--to", produce.Typed("--target"));
   Parsed bad;
-  EXPECT_FALSE(ParseOptions(ProduceSpec(), {"--to", "tape"}, bad, error));
+  EXPECT_FALSE(ParseOptions(ProduceDeclaration(), {"--to", "tape"}, bad, error));
   EXPECT_EQ("--to tape: box or monitor", error);
   // Repeated options keep every value in order; others keep the last.
   Parsed many;
-  ASSERT_TRUE(
-      ParseOptions(EditSpec(), {"--add-vic=4", "--add-vic", "16*", "--name=A", "--name=B"}, many, error));
+  ASSERT_TRUE(ParseOptions(EditDeclaration(), {"--add-vic=4", "--add-vic", "16*", "--name=A", "--name=B"},
+                           many, error));
   EXPECT_EQ((std::vector<std::string>{"4", "16*"}), many.Values("--add-vic"));
   EXPECT_EQ("B", many.Value("--name"));
   // After "--" everything is an operand; help stands anywhere before it.
   Parsed tail;
-  ASSERT_TRUE(ParseOptions(ShowSpec(), {"--json", "--", "--help", "-"}, tail, error));
+  ASSERT_TRUE(ParseOptions(ShowDeclaration(), {"--json", "--", "--help", "-"}, tail, error));
   EXPECT_FALSE(tail.help);
   EXPECT_EQ((Args{"--help", "-"}), tail.operands);
   EXPECT_EQ(kExitOk, RunCli(CmdShow, {"--frob", "--help"}).code);

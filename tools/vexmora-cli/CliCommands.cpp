@@ -2,20 +2,20 @@
 
 namespace edidcli {
 
-std::optional<int> BeginCommand(const CommandSpec& spec, const Args& args, Parsed& parsed, std::ostream& out,
-                                std::ostream& err, int minOperands, int maxOperands) {
+std::optional<int> BeginCommand(const CommandDeclaration& decl, const Args& args, Parsed& parsed,
+                                std::ostream& out, std::ostream& err, int minOperands, int maxOperands) {
   std::string error;
-  if (!ParseOptions(spec, args, parsed, error)) {
-    err << error << "\n" << Synopsis(spec);
+  if (!ParseOptions(decl, args, parsed, error)) {
+    err << error << "\n" << Synopsis(decl);
     return kExitUsage;
   }
   if (parsed.help) {
-    out << CommandHelp(spec);
+    out << CommandHelp(decl);
     return kExitOk;
   }
   const int n = static_cast<int>(parsed.operands.size());
   if (n < minOperands || (maxOperands >= 0 && n > maxOperands)) {
-    err << Synopsis(spec);
+    err << Synopsis(decl);
     return kExitUsage;
   }
   return std::nullopt;

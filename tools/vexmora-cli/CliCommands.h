@@ -22,15 +22,15 @@ enum ExitCode { kExitOk = 0, kExitDifferent = 1, kExitUsage = 2, kExitPort = 3 }
 // 0), a mistake to err with the synopsis (exit 2), and so does a count of
 // operands outside [minOperands, maxOperands] (maxOperands < 0: no limit).
 // nullopt when the command is to run.
-std::optional<int> BeginCommand(const CommandSpec& spec, const Args& args, Parsed& parsed, std::ostream& out,
-                                std::ostream& err, int minOperands, int maxOperands);
+std::optional<int> BeginCommand(const CommandDeclaration& decl, const Args& args, Parsed& parsed,
+                                std::ostream& out, std::ostream& err, int minOperands, int maxOperands);
 
 // Where notes go: err, or nowhere with -q.
 std::ostream& Notes(bool quiet, std::ostream& err);
 
 // Each command's declaration and its handler.
-#define VEXMORA_COMMAND(Name)      \
-  const CommandSpec& Name##Spec(); \
+#define VEXMORA_COMMAND(Name)                    \
+  const CommandDeclaration& Name##Declaration(); \
   int Cmd##Name(const Args& args, std::ostream& out, std::ostream& err);
 VEXMORA_COMMAND(Show)
 VEXMORA_COMMAND(Check)

@@ -58,6 +58,14 @@ const Option* Find(const std::vector<Option>& options, const std::string& name) 
   return nullptr;
 }
 
+const std::vector<Option>& ToolOptions() {
+  static const std::vector<Option> options = {
+      {.name = "-h", .help = "this help", .alias = "--help"},
+      {.name = "--version", .help = "the version"},
+  };
+  return options;
+}
+
 // "a, b or c"
 std::string OneOf(const std::vector<const char*>& choices) {
   std::string text;
@@ -114,27 +122,27 @@ std::string Parsed::Typed(const std::string& name) const {
   return it == m_typed.end() ? name : it->second;
 }
 
-std::vector<Option> AllOptions(const CommandSpec& spec) {
+std::vector<Option> AllOptions(const CommandDeclaration& decl) {
   std::vector<Option> all = CommonOptions();
-  all.insert(all.end(), spec.options.begin(), spec.options.end());
-  if (spec.sets & kOutputOptions) all.insert(all.end(), OutputOptions().begin(), OutputOptions().end());
-  if (spec.sets & kBoxOptions) all.insert(all.end(), BoxOptions().begin(), BoxOptions().end());
+  all.insert(all.end(), decl.options.begin(), decl.options.end());
+  if (decl.sets & kOutputOptions) all.insert(all.end(), OutputOptions().begin(), OutputOptions().end());
+  if (decl.sets & kBoxOptions) all.insert(all.end(), BoxOptions().begin(), BoxOptions().end());
   return all;
 }
 
-bool ParseOptions(const CommandSpec& spec, const Args& args, Parsed& parsed, std::string& error) {
-  const std::vector<Option> options = AllOptions(spec);
+bool ParseOptions(const CommandDeclaration& decl, const Args& args, Parsed& parsed, std::string& error) {
+  const std::vector<Option> options = AllOptions(decl);
   // Help is help wherever it stands before "--", whatever else is wrong.
   for (const std::string& a : args) {
-    if (a == "--") break;
-    if (a == "-h" || a == "--help") {
+    if (a == kEndOfOptions) break;
+    if (IsHelp(a)) {
       parsed.help = true;
       return true;
     }
   }
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--") {
+    if (arg == kEndOfOptions) {
       parsed.operands.insert(parsed.operands.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       break;
     }
@@ -186,7 +194,7 @@ bool ParseOptions(const CommandSpec& spec, const Args& args, Parsed& parsed, std
     parsed.m_typed[name] = typed;
     if (name == "-q") parsed.quiet = true;
   }
-  if ((spec.sets & kBoxOptions) && parsed.Has("--device")) {
+  if ((decl.sets & kBoxOptions) && parsed.Has("--device")) {
     if (parsed.Has("--port")) {
       error = "--device and --port name the same thing: give one";
       return false;
@@ -203,18 +211,18 @@ bool ParseOptions(const CommandSpec& spec, const Args& args, Parsed& parsed, std
   return true;
 }
 
-std::string Synopsis(const CommandSpec& spec) {
+std::string Synopsis(const CommandDeclaration& decl) {
   std::vector<std::string> words = {"[-q]"};
-  for (const Option& o : spec.options) words.push_back(Bracketed(o));
-  if (spec.sets & kOutputOptions) words.push_back("[--to F]");
-  if (spec.sets & kBoxOptions) {
+  for (const Option& o : decl.options) words.push_back(Bracketed(o));
+  if (decl.sets & kOutputOptions) words.push_back("[--to F]");
+  if (decl.sets & kBoxOptions) {
     words.push_back("[--port N|--device PATH]");
     words.push_back("[--baud B]");
   }
-  if (*spec.operands) words.push_back(spec.operands);
+  if (*decl.operands) words.push_back(decl.operands);
   // Folded to the width of a terminal, continued under the command's name.
   constexpr std::size_t kWidth = 100;
-  std::string text, line = std::string("usage: vexmora-cli ") + spec.name;
+  std::string text, line = std::string("usage: vexmora-cli ") + decl.name;
   for (const std::string& w : words) {
     if (line.size() + 1 + w.size() > kWidth) {
       text += line + "\n";
@@ -225,10 +233,10 @@ std::string Synopsis(const CommandSpec& spec) {
   return text + line + "\n";
 }
 
-std::string CommandHelp(const CommandSpec& spec) {
-  std::string text = Synopsis(spec);
+std::string CommandHelp(const CommandDeclaration& decl) {
+  std::string text = Synopsis(decl);
   std::size_t width = 0;
-  const std::vector<Option> all = AllOptions(spec);
+  const std::vector<Option> all = AllOptions(decl);
   const auto label = [](const Option& o) {
     std::string l = o.name;
     if (o.alias) l += std::string(", ") + o.alias;
@@ -242,17 +250,25 @@ std::string CommandHelp(const CommandSpec& spec) {
     if (!o.choices.empty() && help.empty()) help = OneOf(o.choices);
     text += "  " + l + std::string(width - l.size() + 2, ' ') + help + "\n";
   }
-  if (spec.more) text += spec.more;
+  if (decl.more) text += decl.more;
   return text;
 }
 
-bool TakesValue(const std::vector<CommandSpec>& specs, const std::string& arg) {
+bool TakesValue(const std::vector<CommandDeclaration>& declarations, const std::string& arg) {
   if (arg.find('=') != std::string::npos) return false;
-  for (const CommandSpec& spec : specs) {
-    const std::vector<Option> options = AllOptions(spec);
+  for (const CommandDeclaration& decl : declarations) {
+    const std::vector<Option> options = AllOptions(decl);
     if (const Option* o = Find(options, arg); o && o->value) return true;
   }
   return false;
 }
+
+ToolOption FindToolOption(const std::string& arg) {
+  const Option* o = Find(ToolOptions(), arg);
+  if (!o) return ToolOption::None;
+  return o == &ToolOptions().front() ? ToolOption::Help : ToolOption::Version;
+}
+
+bool IsHelp(const std::string& arg) { return Find(CommonOptions(), arg) == &CommonOptions().front(); }
 
 }  // namespace edidcli

@@ -28,6 +28,15 @@ struct Option {
   bool repeat = false;         // each one given is kept, in order
 };
 
+// What ends the options: every word after it is an operand.
+inline constexpr const char* kEndOfOptions = "--";
+
+// The tool's own options, taken before any command.
+enum class ToolOption { None, Help, Version };
+ToolOption FindToolOption(const std::string& arg);
+// Whether arg is the help option every command takes.
+bool IsHelp(const std::string& arg);
+
 // Options every command takes, and the sets several commands share.
 enum OptionSet : unsigned { kBoxOptions = 1, kOutputOptions = 2 };
 
@@ -54,12 +63,12 @@ class Parsed {
   bool quiet = false;
 
  private:
-  friend bool ParseOptions(const struct CommandSpec&, const Args&, Parsed&, std::string&);
+  friend bool ParseOptions(const struct CommandDeclaration&, const Args&, Parsed&, std::string&);
   std::map<std::string, std::vector<std::string>> m_values;
   std::map<std::string, std::string> m_typed;
 };
 
-struct CommandSpec {
+struct CommandDeclaration {
   const char* name;
   const char* operands;  // "FILE...|box", "IN OUT"
   const char* summary;   // what it does, for the tool's usage
@@ -70,20 +79,20 @@ struct CommandSpec {
 
 // Every option the command takes, its own and those of its sets, the common
 // ones first.
-std::vector<Option> AllOptions(const CommandSpec& spec);
+std::vector<Option> AllOptions(const CommandDeclaration& decl);
 
 // Reads `args` by the command's declaration. "--" ends the options; "-" is an
 // operand; values come as "--opt value" or "--opt=value". False with one line
 // saying what was wrong.
-bool ParseOptions(const CommandSpec& spec, const Args& args, Parsed& parsed, std::string& error);
+bool ParseOptions(const CommandDeclaration& decl, const Args& args, Parsed& parsed, std::string& error);
 
 // "usage: vexmora-cli show [-q] [--json] ... FILE...|box"
-std::string Synopsis(const CommandSpec& spec);
+std::string Synopsis(const CommandDeclaration& decl);
 // The synopsis, then a line per option, then the command's further lines.
-std::string CommandHelp(const CommandSpec& spec);
+std::string CommandHelp(const CommandDeclaration& decl);
 
 // Whether `arg` is an option of any command that takes a value and does not
 // carry it with "=": the word after it is then its value, not a command.
-bool TakesValue(const std::vector<CommandSpec>& specs, const std::string& arg);
+bool TakesValue(const std::vector<CommandDeclaration>& declarations, const std::string& arg);
 
 }  // namespace edidcli

@@ -5,13 +5,13 @@ namespace edidcli {
 namespace {
 
 // "  show FILE...|box [--json]  summary", folded where it grows long.
-std::string UsageLines(const CommandSpec& spec) {
+std::string UsageLines(const CommandDeclaration& decl) {
   constexpr std::size_t kWidth = 100;
-  std::vector<std::string> words = {spec.name};
-  if (*spec.operands) words.push_back(spec.operands);
-  for (const Option& o : spec.options)
+  std::vector<std::string> words = {decl.name};
+  if (*decl.operands) words.push_back(decl.operands);
+  for (const Option& o : decl.options)
     words.push_back("[" + std::string(o.name) + (o.value ? std::string(" ") + o.value : "") + "]");
-  if (spec.sets & kOutputOptions) words.push_back("[--to F]");
+  if (decl.sets & kOutputOptions) words.push_back("[--to F]");
   std::string text, line = " ";
   for (const std::string& w : words) {
     if (line.size() + 1 + w.size() > kWidth) {
@@ -20,29 +20,38 @@ std::string UsageLines(const CommandSpec& spec) {
     }
     line += " " + w;
   }
-  if (line.size() + 2 + std::string(spec.summary).size() > kWidth) {
+  if (line.size() + 2 + std::string(decl.summary).size() > kWidth) {
     text += line + "\n";
     line = "       ";
   } else {
     line += " ";
   }
-  return text + line + " " + spec.summary + "\n";
+  return text + line + " " + decl.summary + "\n";
 }
 
 }  // namespace
 
 const std::vector<Subcommand>& Subcommands() {
   static const std::vector<Subcommand> table = [] {
-    const std::pair<const CommandSpec&, Handler> commands[] = {
-        {ShowSpec(), CmdShow},     {CheckSpec(), CmdCheck},       {FixChecksumsSpec(), CmdFixChecksums},
-        {DiffSpec(), CmdDiff},     {ConvertSpec(), CmdConvert},   {EditSpec(), CmdEdit},
-        {ReadSpec(), CmdRead},     {WriteSpec(), CmdWrite},       {MonitorSpec(), CmdMonitor},
-        {ScanSpec(), CmdScan},     {PortsSpec(), CmdPorts},       {ProduceSpec(), CmdProduce},
-        {LedgerSpec(), CmdLedger}, {DisplaysSpec(), CmdDisplays},
+    const std::pair<const CommandDeclaration&, Handler> commands[] = {
+        {ShowDeclaration(), CmdShow},
+        {CheckDeclaration(), CmdCheck},
+        {FixChecksumsDeclaration(), CmdFixChecksums},
+        {DiffDeclaration(), CmdDiff},
+        {ConvertDeclaration(), CmdConvert},
+        {EditDeclaration(), CmdEdit},
+        {ReadDeclaration(), CmdRead},
+        {WriteDeclaration(), CmdWrite},
+        {MonitorDeclaration(), CmdMonitor},
+        {ScanDeclaration(), CmdScan},
+        {PortsDeclaration(), CmdPorts},
+        {ProduceDeclaration(), CmdProduce},
+        {LedgerDeclaration(), CmdLedger},
+        {DisplaysDeclaration(), CmdDisplays},
     };
     std::vector<Subcommand> rows;
-    for (const auto& [spec, handler] : commands)
-      rows.push_back({spec.name, handler, &spec, UsageLines(spec)});
+    for (const auto& [decl, handler] : commands)
+      rows.push_back({decl.name, handler, &decl, UsageLines(decl)});
     return rows;
   }();
   return table;
@@ -55,9 +64,9 @@ const Subcommand* FindSubcommand(const std::string& name) {
 }
 
 bool TakesValueBeforeCommand(const std::string& arg) {
-  std::vector<CommandSpec> specs;
-  for (const Subcommand& sub : Subcommands()) specs.push_back(*sub.spec);
-  return TakesValue(specs, arg);
+  std::vector<CommandDeclaration> declarations;
+  for (const Subcommand& sub : Subcommands()) declarations.push_back(*sub.decl);
+  return TakesValue(declarations, arg);
 }
 
 std::string UsageText() {

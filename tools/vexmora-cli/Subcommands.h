@@ -17,7 +17,7 @@ using Handler = int (*)(const Args&, std::ostream&, std::ostream&);
 struct Subcommand {
   const char* name;
   Handler handler;
-  const CommandSpec* spec;
+  const CommandDeclaration* decl;
   std::string usage;  // its lines of the tool's usage, the first "  NAME ..."
 };
 

@@ -30,15 +30,17 @@ int main(int argc, char** argv) {
   const char* word = nullptr;
   for (; at < argc; ++at) {
     const std::string arg = argv[at];
-    if (arg == "-h" || arg == "--help") {
-      std::cout << edidcli::UsageText();
-      return edidcli::kExitOk;
+    switch (edidcli::FindToolOption(arg)) {
+      case edidcli::ToolOption::Help:
+        std::cout << edidcli::UsageText();
+        return edidcli::kExitOk;
+      case edidcli::ToolOption::Version:
+        std::cout << "vexmora-cli " << VEXMORA_VERSION << "\n";
+        return edidcli::kExitOk;
+      case edidcli::ToolOption::None:
+        break;
     }
-    if (arg == "--version") {
-      std::cout << "vexmora-cli " << VEXMORA_VERSION << "\n";
-      return edidcli::kExitOk;
-    }
-    if (arg == "--") break;
+    if (arg == edidcli::kEndOfOptions) break;
     if (arg.size() > 1 && arg[0] == '-') {
       if (edidcli::TakesValueBeforeCommand(arg)) ++at;
       continue;

@@ -9,23 +9,23 @@
 
 namespace edidcli {
 
-const CommandSpec& CheckSpec() {
-  static const CommandSpec spec = {
+const CommandDeclaration& CheckDeclaration() {
+  static const CommandDeclaration decl = {
       .name = "check",
       .operands = "FILE...|box",
       .summary = "checksums, header, extension count, CEA layout",
       .options = {{.name = "--json", .help = "one JSON document a line, one line a file"}},
       .sets = kBoxOptions,
   };
-  return spec;
+  return decl;
 }
 
 int CmdCheck(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
-  if (const auto code = BeginCommand(CheckSpec(), args, p, out, err, 1, -1)) return *code;
+  if (const auto code = BeginCommand(CheckDeclaration(), args, p, out, err, 1, -1)) return *code;
   // The box is read alone: a list of files never waits on a port.
   if (p.operands.size() > 1 && std::count(p.operands.begin(), p.operands.end(), kBoxOperand)) {
-    err << "check: box stands alone, not among files\n" << Synopsis(CheckSpec());
+    err << "check: box stands alone, not among files\n" << Synopsis(CheckDeclaration());
     return kExitUsage;
   }
   const bool json = p.Has("--json"), several = p.operands.size() > 1;

@@ -4,19 +4,19 @@
 
 namespace edidcli {
 
-const CommandSpec& ConvertSpec() {
-  static const CommandSpec spec = {
+const CommandDeclaration& ConvertDeclaration() {
+  static const CommandDeclaration decl = {
       .name = "convert",
       .operands = "IN OUT",
       .summary = "between the forms the tool reads and writes (- is stdin/stdout)",
       .sets = kOutputOptions,
   };
-  return spec;
+  return decl;
 }
 
 int CmdConvert(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
-  if (const auto code = BeginCommand(ConvertSpec(), args, p, out, err, 2, 2)) return *code;
+  if (const auto code = BeginCommand(ConvertDeclaration(), args, p, out, err, 2, 2)) return *code;
   const std::string &in = p.operands[0], &outPath = p.operands[1];
   EdidImage image;
   if (!ReadImage(in, kMaxReadBlocks, image, err, Notes(p.quiet, err))) return kExitUsage;

@@ -8,8 +8,8 @@
 
 namespace edidcli {
 
-const CommandSpec& DiffSpec() {
-  static const CommandSpec spec = {
+const CommandDeclaration& DiffDeclaration() {
+  static const CommandDeclaration decl = {
       .name = "diff",
       .operands = "A B",
       .summary = "differing bytes with the fields they belong to (A or B may be box)",
@@ -17,12 +17,12 @@ const CommandSpec& DiffSpec() {
                   {.name = "--fields", .help = "field by field: old -> new, list items added or removed"}},
       .sets = kBoxOptions,
   };
-  return spec;
+  return decl;
 }
 
 int CmdDiff(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
-  if (const auto code = BeginCommand(DiffSpec(), args, p, out, err, 2, 2)) return *code;
+  if (const auto code = BeginCommand(DiffDeclaration(), args, p, out, err, 2, 2)) return *code;
   const Args& names = p.operands;
   EdidImage a, b;
   // Files first, so a bad name is found before the box is asked.

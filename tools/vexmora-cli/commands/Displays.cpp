@@ -7,19 +7,19 @@
 
 namespace edidcli {
 
-const CommandSpec& DisplaysSpec() {
-  static const CommandSpec spec = {
+const CommandDeclaration& DisplaysDeclaration() {
+  static const CommandDeclaration decl = {
       .name = "displays",
       .operands = "",
       .summary = "this machine's display connectors and their monitors' EDIDs",
       .options = {{.name = "--json", .help = "the same as one JSON document"}},
   };
-  return spec;
+  return decl;
 }
 
 int CmdDisplays(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
-  if (const auto code = BeginCommand(DisplaysSpec(), args, p, out, err, 0, 0)) return *code;
+  if (const auto code = BeginCommand(DisplaysDeclaration(), args, p, out, err, 0, 0)) return *code;
   const std::vector<DisplayInfo> displays = DescribeDisplays(DiscoverDisplays());
   if (p.Has("--json")) {
     out << DisplaysJson(displays);

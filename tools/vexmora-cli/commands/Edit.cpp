@@ -135,8 +135,8 @@ std::string Preview(const edid::Bytes& before, const edid::Bytes& after, const e
 
 }  // namespace
 
-const CommandSpec& EditSpec() {
-  static const CommandSpec spec = {
+const CommandDeclaration& EditDeclaration() {
+  static const CommandDeclaration decl = {
       .name = "edit",
       .operands = "IN OUT SETTERS",
       .summary = "name, serial, maker, date, preferred mode, audio, timings, VICs (- is stdin/stdout)",
@@ -210,12 +210,12 @@ const CommandSpec& EditSpec() {
       .sets = kOutputOptions,
       .more = kEditMore,
   };
-  return spec;
+  return decl;
 }
 
 int CmdEdit(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
-  if (const auto code = BeginCommand(EditSpec(), args, p, out, err, 2, 2)) return *code;
+  if (const auto code = BeginCommand(EditDeclaration(), args, p, out, err, 2, 2)) return *code;
   std::ostream& notes = Notes(p.quiet, err);
   struct {
     std::string to;
@@ -224,7 +224,7 @@ int CmdEdit(const Args& args, std::ostream& out, std::ostream& err) {
   } o{p.Value("--to"), p.Has("--dry-run"), {}};
   if (!TakeEdits(p, o.edits, err)) return kExitUsage;
   if (o.edits.Empty()) {
-    err << "edit: nothing to change\n" << Synopsis(EditSpec());
+    err << "edit: nothing to change\n" << Synopsis(EditDeclaration());
     return kExitUsage;
   }
   const std::string& in = p.operands[0];

@@ -6,19 +6,19 @@
 
 namespace edidcli {
 
-const CommandSpec& FixChecksumsSpec() {
-  static const CommandSpec spec = {
+const CommandDeclaration& FixChecksumsDeclaration() {
+  static const CommandDeclaration decl = {
       .name = "fix-checksums",
       .operands = "IN OUT",
       .summary = "recompute byte 127 of every block (- is stdin/stdout)",
       .sets = kOutputOptions,
   };
-  return spec;
+  return decl;
 }
 
 int CmdFixChecksums(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
-  if (const auto code = BeginCommand(FixChecksumsSpec(), args, p, out, err, 2, 2)) return *code;
+  if (const auto code = BeginCommand(FixChecksumsDeclaration(), args, p, out, err, 2, 2)) return *code;
   std::ostream& notes = Notes(p.quiet, err);
   const std::string &in = p.operands[0], &outPath = p.operands[1];
   EdidImage image;

@@ -3,8 +3,8 @@
 
 namespace edidcli {
 
-const CommandSpec& LedgerSpec() {
-  static const CommandSpec spec = {
+const CommandDeclaration& LedgerDeclaration() {
+  static const CommandDeclaration decl = {
       .name = "ledger",
       .operands = "",
       .summary = "every unit programmed",
@@ -26,7 +26,7 @@ const CommandSpec& LedgerSpec() {
           "--release SERIAL --product ABC:1234 records a reservation whose run is gone (killed, its PC\n"
           "switched off) as failed, so its serial or label may be programmed again; it asks first.\n",
   };
-  return spec;
+  return decl;
 }
 
 }  // namespace edidcli
@@ -82,19 +82,19 @@ int Release(CLedger& ledger, const std::vector<LedgerUnit>& units, const std::st
 
 int CmdLedger(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
-  if (const auto code = BeginCommand(LedgerSpec(), args, p, out, err, 0, 0)) return *code;
+  if (const auto code = BeginCommand(LedgerDeclaration(), args, p, out, err, 0, 0)) return *code;
   const bool json = p.Has("--json"), csv = p.Has("--csv"), release = p.Has("--release"), yes = p.Has("--yes");
   std::string location = p.Value("--ledger"), product = p.Value("--product");
   if (json && csv) {
-    err << "--json and --csv are two forms of one listing: give one\n" << Synopsis(LedgerSpec());
+    err << "--json and --csv are two forms of one listing: give one\n" << Synopsis(LedgerDeclaration());
     return kExitUsage;
   }
   if (release && (json || csv)) {
-    err << "--release lists nothing: no --json or --csv with it\n" << Synopsis(LedgerSpec());
+    err << "--release lists nothing: no --json or --csv with it\n" << Synopsis(LedgerDeclaration());
     return kExitUsage;
   }
   if (yes && !release) {
-    err << "--yes answers --release's question: give it with --release\n" << Synopsis(LedgerSpec());
+    err << "--yes answers --release's question: give it with --release\n" << Synopsis(LedgerDeclaration());
     return kExitUsage;
   }
   if (!product.empty() && !ParseProductKey(product, product)) {

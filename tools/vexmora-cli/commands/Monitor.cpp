@@ -3,8 +3,8 @@
 
 namespace edidcli {
 
-const CommandSpec& MonitorSpec() {
-  static const CommandSpec spec = {
+const CommandDeclaration& MonitorDeclaration() {
+  static const CommandDeclaration decl = {
       .name = "monitor",
       .operands = "FILE",
       .summary = "the box writes the image into the connected monitor",
@@ -13,12 +13,12 @@ const CommandSpec& MonitorSpec() {
                   {.name = "--force", .help = "send an image whose checksums are wrong"}},
       .sets = kBoxOptions,
   };
-  return spec;
+  return decl;
 }
 
 int CmdMonitor(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
-  if (const auto code = BeginCommand(MonitorSpec(), args, p, out, err, 1, 1)) return *code;
+  if (const auto code = BeginCommand(MonitorDeclaration(), args, p, out, err, 1, 1)) return *code;
   return SendToBox(p, true, err);
 }
 

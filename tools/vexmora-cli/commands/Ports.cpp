@@ -136,8 +136,8 @@ void PrintJson(const std::vector<Row>& rows, std::ostream& out) {
 
 }  // namespace
 
-const CommandSpec& PortsSpec() {
-  static const CommandSpec spec = {
+const CommandDeclaration& PortsDeclaration() {
+  static const CommandDeclaration decl = {
       .name = "ports",
       .operands = "[DEVICE]",
       .summary = "the device behind each COM number and whether it can be opened",
@@ -155,16 +155,16 @@ const CommandSpec& PortsSpec() {
                    .min = 1,
                    .max = 255}},
   };
-  return spec;
+  return decl;
 }
 
 int CmdPorts(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
-  if (const auto code = BeginCommand(PortsSpec(), args, p, out, err, 0, 1)) return *code;
+  if (const auto code = BeginCommand(PortsDeclaration(), args, p, out, err, 0, 1)) return *code;
   const bool assign = p.Has("--assign"), unassign = p.Has("--unassign");
   if (!assign && !unassign) {
     if (!p.operands.empty()) {
-      err << Synopsis(PortsSpec());
+      err << Synopsis(PortsDeclaration());
       return kExitUsage;
     }
     const std::vector<Row> rows = Survey();
@@ -175,7 +175,7 @@ int CmdPorts(const Args& args, std::ostream& out, std::ostream& err) {
     return kExitOk;
   }
   if ((assign && unassign) || p.Has("--json") || p.operands.size() != (assign ? 1u : 0u)) {
-    err << Synopsis(PortsSpec());
+    err << Synopsis(PortsDeclaration());
     return kExitUsage;
   }
   const int n = static_cast<int>(p.Number(assign ? "--assign" : "--unassign", 0));

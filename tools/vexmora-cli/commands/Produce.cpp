@@ -7,8 +7,8 @@
 
 namespace edidcli {
 
-const CommandSpec& ProduceSpec() {
-  static const CommandSpec spec = {
+const CommandDeclaration& ProduceDeclaration() {
+  static const CommandDeclaration decl = {
       .name = "produce",
       .operands = "IMAGE",
       .summary = "program unit after unit, each with its own serial, into the ledger",
@@ -56,7 +56,7 @@ const CommandSpec& ProduceSpec() {
           "Exit: 0 every unit ok, 1 any failed, refused or not recorded, 2 bad usage, 3 port error,\n"
           "130/143/129 interrupted (SIGINT, SIGTERM, SIGHUP).\n",
   };
-  return spec;
+  return decl;
 }
 
 }  // namespace edidcli
@@ -178,16 +178,16 @@ void PrintUnit(const UnitResult& unit, bool verified, std::ostream& out) {
 
 int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
-  if (const auto code = BeginCommand(ProduceSpec(), args, p, out, err, 0, -1)) return *code;
+  if (const auto code = BeginCommand(ProduceDeclaration(), args, p, out, err, 0, -1)) return *code;
   if (p.operands.size() != 1) {
-    err << "produce: one IMAGE to program\n" << Synopsis(ProduceSpec());
+    err << "produce: one IMAGE to program\n" << Synopsis(ProduceDeclaration());
     return kExitUsage;
   }
   std::ostream& notes = Notes(p.quiet, err);
   const BoxOptions box = BoxFrom(p);
   ProduceOptions o;
   if (!ParseProduce(p, o, err)) {
-    err << Synopsis(ProduceSpec());
+    err << Synopsis(ProduceDeclaration());
     return kExitUsage;
   }
   ProductionJob job;

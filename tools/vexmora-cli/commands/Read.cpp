@@ -4,20 +4,20 @@
 
 namespace edidcli {
 
-const CommandSpec& ReadSpec() {
-  static const CommandSpec spec = {
+const CommandDeclaration& ReadDeclaration() {
+  static const CommandDeclaration decl = {
       .name = "read",
       .operands = "",
       .summary = "the box's image (hex on stdout without -o)",
       .options = {{.name = "-o", .value = "FILE", .help = "into FILE (.edd unless the name says otherwise)"}},
       .sets = kBoxOptions,
   };
-  return spec;
+  return decl;
 }
 
 int CmdRead(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
-  if (const auto code = BeginCommand(ReadSpec(), args, p, out, err, 0, 0)) return *code;
+  if (const auto code = BeginCommand(ReadDeclaration(), args, p, out, err, 0, 0)) return *code;
   const std::string output = p.Value("-o");
   // Refused before the box is asked.
   if (std::string refused; RefuseDisplayOutput(output, refused)) {

@@ -3,18 +3,18 @@
 
 namespace edidcli {
 
-const CommandSpec& ScanSpec() {
-  static const CommandSpec spec = {
+const CommandDeclaration& ScanDeclaration() {
+  static const CommandDeclaration decl = {
       .name = "scan",
       .operands = "",
       .summary = "the port the box answers on, COM 1 to COM 9 (on stdout)",
   };
-  return spec;
+  return decl;
 }
 
 int CmdScan(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
-  if (const auto code = BeginCommand(ScanSpec(), args, p, out, err, 0, 0)) return *code;
+  if (const auto code = BeginCommand(ScanDeclaration(), args, p, out, err, 0, 0)) return *code;
   int found = 0;
   const int code = ScanForBox(p.quiet, err, found);
   if (code == kExitOk) out << "COM " << found << "\n";

@@ -9,8 +9,8 @@
 
 namespace edidcli {
 
-const CommandSpec& ShowSpec() {
-  static const CommandSpec spec = {
+const CommandDeclaration& ShowDeclaration() {
+  static const CommandDeclaration decl = {
       .name = "show",
       .operands = "FILE...|box",
       .summary = "summary of EDID files or of the box's image",
@@ -18,15 +18,15 @@ const CommandSpec& ShowSpec() {
                   {.name = "--modelines", .help = "Xorg modelines of the timings instead of the summary"}},
       .sets = kBoxOptions,
   };
-  return spec;
+  return decl;
 }
 
 int CmdShow(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
-  if (const auto code = BeginCommand(ShowSpec(), args, p, out, err, 1, -1)) return *code;
+  if (const auto code = BeginCommand(ShowDeclaration(), args, p, out, err, 1, -1)) return *code;
   // The box is read alone: a list of files never waits on a port.
   if (p.operands.size() > 1 && std::count(p.operands.begin(), p.operands.end(), kBoxOperand)) {
-    err << "show: box stands alone, not among files\n" << Synopsis(ShowSpec());
+    err << "show: box stands alone, not among files\n" << Synopsis(ShowDeclaration());
     return kExitUsage;
   }
   const bool json = p.Has("--json");

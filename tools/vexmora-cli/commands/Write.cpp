@@ -3,8 +3,8 @@
 
 namespace edidcli {
 
-const CommandSpec& WriteSpec() {
-  static const CommandSpec spec = {
+const CommandDeclaration& WriteDeclaration() {
+  static const CommandDeclaration decl = {
       .name = "write",
       .operands = "FILE",
       .summary = "the image into the box",
@@ -13,12 +13,12 @@ const CommandSpec& WriteSpec() {
                   {.name = "--force", .help = "send an image whose checksums are wrong"}},
       .sets = kBoxOptions,
   };
-  return spec;
+  return decl;
 }
 
 int CmdWrite(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
-  if (const auto code = BeginCommand(WriteSpec(), args, p, out, err, 1, 1)) return *code;
+  if (const auto code = BeginCommand(WriteDeclaration(), args, p, out, err, 1, 1)) return *code;
   return SendToBox(p, false, err);
 }
 
