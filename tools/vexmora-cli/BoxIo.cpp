@@ -364,4 +364,35 @@ int ScanForBox(bool bQuiet, std::ostream& err, int& found) {
   return code;
 }
 
+int ForEachOperandImage(const CommandDeclaration& decl, const Parsed& parsed, std::ostream& err,
+                        const std::function<int(const std::string& source, const std::string& format,
+                                                const edid::EdidImage& image)>& each) {
+  const std::vector<std::string>& operands = parsed.operands;
+  // The box is read alone: a list of files never waits on a port.
+  if (operands.size() > 1 && std::count(operands.begin(), operands.end(), kBoxOperand)) {
+    err << decl.name << ": box stands alone, not among files\n" << Synopsis(decl);
+    return kExitUsage;
+  }
+  int worst = kExitOk;
+  for (const std::string& operand : operands) {
+    edid::EdidImage image;
+    std::string source = operand, format;
+    if (operand == kBoxOperand) {
+      const BoxOptions box = BoxFrom(parsed);
+      if (const int code = ReadBoxImage(box, image.bytes, err, parsed.quiet)) {
+        worst = std::max(worst, code);
+        continue;
+      }
+      source = BoxSource(box);
+    } else if (!ReadImage(operand, kMaxReadBlocks, image, err, Notes(parsed.quiet, err))) {
+      worst = std::max(worst, int(kExitUsage));
+      continue;
+    } else {
+      format = edid::FormatName(image.format);
+    }
+    worst = std::max(worst, each(source, format, image));
+  }
+  return worst;
+}
+
 }  // namespace edidcli

@@ -2,10 +2,12 @@
 // buttons, with the terminal as its window.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 
 #include "CliCommands.h"
+#include "io/Import.h"
 
 namespace edidcli {
 
@@ -36,6 +38,14 @@ bool SaveBoxImage(const std::string& path, const Bytes& bytes, std::ostream& err
 // write and monitor: the input file into the box, or through it into the
 // monitor, with --verify, --backup (write) and --yes (monitor).
 int SendToBox(const Parsed& parsed, bool bMonitor, std::ostream& err);
+
+// show and check: each operand's image (a file, or the box alone, never
+// among files) handed to `each` with its source and its format ("" for the
+// box), which returns the image's exit code. Returns the worst of them; an
+// operand that cannot be read is reported on err and counts as bad usage.
+int ForEachOperandImage(const CommandDeclaration& decl, const Parsed& parsed, std::ostream& err,
+                        const std::function<int(const std::string& source, const std::string& format,
+                                                const edid::EdidImage& image)>& each);
 
 // The scan over COM 1 to COM 9; the port found (1 to 9) in `found`.
 int ScanForBox(bool bQuiet, std::ostream& err, int& found);
