@@ -548,7 +548,7 @@ TEST_F(SummaryWindow, ApplyWritesTheEditedFieldsIntoTheImage) {
     EXPECT_EQ(script.m_boxes.size(), 1u);
 
     const edid::Bytes bytes(g_edidData.m_byData, g_edidData.m_byData + 256);
-    const edid::BaseInfo base = edid::DecodeBase(bytes.data());
+    const edid::BaseInfo base = edid::DecodeBase(edid::Parse(bytes));
     EXPECT_EQ(base.monitorName, "LAB 7");
     EXPECT_EQ(base.week, 12);
     EXPECT_EQ(base.year, 2021);
@@ -587,7 +587,7 @@ TEST_F(SummaryWindow, ApplyWritesTheEditedFieldsIntoTheImage) {
     Type(w, Field(kProduct), "0A0B (2571)");
     Click(w, IDC_APPLY);
     EXPECT_EQ(script.m_boxes.size(), 1u);
-    const edid::BaseInfo after = edid::DecodeBase(g_edidData.m_byData);
+    const edid::BaseInfo after = edid::DecodeBase(edid::Parse(g_edidData.GetImage().bytes()));
     EXPECT_EQ(after.year, 2020);
     EXPECT_EQ(after.productCode, 0x0A0Bu);
     EXPECT_EQ(edid::Describe(*edid::DecodeDescriptor(&g_edidData.m_byData[54])),
@@ -601,7 +601,7 @@ TEST_F(SummaryWindow, ApplyWritesTheEditedFieldsIntoTheImage) {
 TEST(SummaryLists, RangeLimitsLeftAsShownAreNoEdit) {
   const std::string raw = Sample("dell-u2412m.bin");
   edid::Bytes image(raw.begin(), raw.end());
-  const std::optional<edid::RangeLimits> limits = edid::DecodeBase(image.data()).rangeLimits;
+  const std::optional<edid::RangeLimits> limits = edid::DecodeBase(edid::Parse(image)).rangeLimits;
   ASSERT_TRUE(limits);
   std::uint8_t* d = &image[static_cast<std::size_t>(limits->offset)];
   d[10] = 0x04;  // CVT support information
