@@ -1,0 +1,766 @@
+#include "cta/ExtendedBlocks.h"
+
+#include <cmath>
+
+#include "cta/DataBlocks.h"
+#include "cta/private/BlockLayout.h"
+
+namespace edid {
+
+using F = FieldForm;
+
+template <class V>
+void VideoCapabilityBlock::Fields(V& v) {
+  v.Num("ycbcrQuantizationSelectable", ycbcrQuantization, {{0, 7, 1}}, F::Flag);
+  v.Num("rgbQuantizationSelectable", rgbQuantization, {{0, 6, 1}}, F::Flag);
+  v.Num("ptScan", ptScan, {{0, 4, 2}});
+  v.Num("itScan", itScan, {{0, 2, 2}});
+  v.Num("ceScan", ceScan, {{0, 0, 2}});
+}
+
+template <class V>
+void ColorimetryBlock::Fields(V& v) {
+  static const char* const kNames[8] = {"xvYCC601", "xvYCC709",   "sYCC601",   "opYCC601",
+                                        "opRGB",    "BT2020cYCC", "BT2020YCC", "BT2020RGB"};
+  for (int k = 0; k < 8; ++k) v.Num(kNames[k], colorimetry[k], {{0, k, 1}}, F::Flag);
+  static const char* const kMd[4] = {"MD0", "MD1", "MD2", "MD3"};
+  for (int k = 0; k < 4; ++k) v.Num(kMd[k], metadata[k], {{1, k, 1}}, F::Flag);
+  static const char* const kMore[4] = {"Default", "sRGB", "ICtCp", "ST2113RGB"};
+  for (int k = 0; k < 4; ++k) v.Num(kMore[k], more[k], {{1, 4 + k, 1}}, F::Flag);
+}
+
+template <class V>
+void HdrStaticBlock::Fields(V& v) {
+  static const char* const kNames[4] = {"eotfSdr", "eotfHdr", "eotfSmpteSt2084", "eotfHlg"};
+  for (int k = 0; k < 4; ++k) v.Num(kNames[k], eotfs[k], {{0, k, 1}}, F::Flag);
+  v.Num("eotfReserved", eotfReserved, {{0, 4, 4}});
+  v.Num("metadataTypes", metadataTypes, {{1, 0, 8}});
+  v.Num("maxLuminanceCode", maxLuminance, {{2, 0, 8}});
+  v.Num("maxFrameAvgLuminanceCode", maxFrameAvgLuminance, {{3, 0, 8}});
+  v.Num("minLuminanceCode", minLuminance, {{4, 0, 8}});
+}
+
+template <class V>
+void Hdr10PlusFields::Fields(V& v) {
+  v.Num("applicationVersion", applicationVersion, {{0, 0, 8}});
+}
+
+template <class V>
+void HdmiAudioFields::Fields(V& v) {
+  v.Num("maxStreams", maxStreams, {{0, 0, 2}}, F::Plus1);
+  v.Num("msNonMixed", nonMixed, {{0, 2, 1}}, F::Flag);
+  v.Num("reserved0", reserved0, {{0, 3, 5}});
+  v.Num("descriptorCount3d", descriptorCount, {{1, 0, 3}});
+  v.Num("reserved1", reserved1, {{1, 3, 5}});
+}
+
+template <class V>
+void RoomConfigurationBlock::Fields(V& v) {
+  v.Num("speakerCount", speakerCount, {{0, 0, 5}}, F::Plus1);
+  v.Num("speakerLocation", speakerLocation, {{0, 5, 1}}, F::Flag);
+  v.Num("speakerCountValid", speakerCountValid, {{0, 6, 1}}, F::Flag);
+  v.Num("displayValid", displayValid, {{0, 7, 1}}, F::Flag);
+  v.Num("speakerMask", speakers, {{1, 0, 8}, {2, 0, 8}, {3, 0, 8}});
+  v.Num("xMaxDm", maxDm[0], {{4, 0, 8}});
+  v.Num("yMaxDm", maxDm[1], {{5, 0, 8}});
+  v.Num("zMaxDm", maxDm[2], {{6, 0, 8}});
+  v.Num("displayX", display[0], {{7, 0, 8}});
+  v.Num("displayY", display[1], {{8, 0, 8}});
+  v.Num("displayZ", display[2], {{9, 0, 8}});
+}
+
+template <class V>
+void SpeakerLocationEntry::Fields(V& v) {
+  v.Num("channel", channel, {{0, 0, 5}});
+  v.Num("active", active, {{0, 5, 1}}, F::Flag);
+  v.Num("coordinates", coordinates, {{0, 6, 1}}, F::Flag);
+  v.Num("reserved", reserved, {{0, 7, 1}});
+  v.Num("speakerId", speaker, {{1, 0, 5}});
+  v.Num("speakerIdReserved", speakerReserved, {{1, 5, 3}});
+  v.Num("x", position[0], {{2, 0, 8}});
+  v.Num("y", position[1], {{3, 0, 8}});
+  v.Num("z", position[2], {{4, 0, 8}});
+}
+
+template <class V>
+void EeodbBlock::Fields(V& v) {
+  v.Num("extensionCount", extensionCount, {{0, 0, 8}});
+}
+
+template <class V>
+void SinkCapabilityBlock::Fields(V& v) {
+  v.Num("reserved", reserved, {{0, 0, 8}, {1, 0, 8}});
+  v.Num("version", version, {{2, 0, 8}});
+  v.Num("maxTmdsRate5MHz", maxTmdsRate, {{3, 0, 8}});
+  v.Num("osdDisparity", osdDisparity, {{4, 0, 1}}, F::Flag);
+  v.Num("dualView", dualView, {{4, 1, 1}}, F::Flag);
+  v.Num("independentView", independentView, {{4, 2, 1}}, F::Flag);
+  v.Num("lte340McscScramble", lte340Scramble, {{4, 3, 1}}, F::Flag);
+  v.Num("ccbpci", ccbpci, {{4, 4, 1}}, F::Flag);
+  v.Num("cableStatus", cableStatus, {{4, 5, 1}}, F::Flag);
+  v.Num("scdcReadRequest", scdcReadRequest, {{4, 6, 1}}, F::Flag);
+  v.Num("scdc", scdc, {{4, 7, 1}}, F::Flag);
+  v.Num("dc30bit420", dc30bit420, {{5, 0, 1}}, F::Flag);
+  v.Num("dc36bit420", dc36bit420, {{5, 1, 1}}, F::Flag);
+  v.Num("dc48bit420", dc48bit420, {{5, 2, 1}}, F::Flag);
+  v.Num("uhdVic", uhdVic, {{5, 3, 1}}, F::Flag);
+  v.Num("maxFrlRate", maxFrlRate, {{5, 4, 4}});
+  v.Num("fva", fva, {{6, 0, 1}}, F::Flag);
+  v.Num("allm", allm, {{6, 1, 1}}, F::Flag);
+  v.Num("fapaStartLocation", fapaStartLocation, {{6, 2, 1}}, F::Flag);
+  v.Num("cnmVrr", cnmVrr, {{6, 3, 1}}, F::Flag);
+  v.Num("cinemaVrr", cinemaVrr, {{6, 4, 1}}, F::Flag);
+  v.Num("mDelta", mDelta, {{6, 5, 1}}, F::Flag);
+  v.Num("featuresReserved", featuresReserved, {{6, 6, 2}});
+  // VRRmax's two high bits share VRRmin's byte; a block may end between.
+  v.Num("vrrMinHz", vrrMin, {{7, 0, 6}});
+  v.Num("vrrMaxHigh", vrrMaxHigh, {{7, 6, 2}});
+  v.Num("vrrMaxLow", vrrMaxLow, {{8, 0, 8}});
+  v.Num("dsc10bpc", dsc10bpc, {{9, 0, 1}}, F::Flag);
+  v.Num("dsc12bpc", dsc12bpc, {{9, 1, 1}}, F::Flag);
+  v.Num("dsc16bpc", dsc16bpc, {{9, 2, 1}}, F::Flag);
+  v.Num("dscAllBpp", dscAllBpp, {{9, 3, 1}}, F::Flag);
+  v.Num("dscReserved", dscReserved, {{9, 4, 2}});
+  v.Num("dscNative420", dscNative420, {{9, 6, 1}}, F::Flag);
+  v.Num("dsc", dsc12a, {{9, 7, 1}}, F::Flag);
+  v.Num("dscMaxSlices", dscMaxSlices, {{10, 0, 4}});
+  v.Num("dscMaxFrlRate", dscMaxFrlRate, {{10, 4, 4}});
+  v.Num("dscTotalChunkKBytes", dscTotalChunkKBytes, {{11, 0, 6}});
+  v.Num("dscChunkReserved", dscChunkReserved, {{11, 6, 2}});
+}
+
+namespace layout {
+
+std::string Hex(const Bytes& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (std::uint8_t c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+std::optional<Bytes> FromHex(const std::string& text) {
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  Bytes out;
+  int high = -1;
+  for (char c : text) {
+    if (c == ' ') continue;
+    const int d = digit(c);
+    if (d < 0) return std::nullopt;
+    if (high < 0) {
+      high = d;
+    } else {
+      out.push_back(static_cast<std::uint8_t>(high * 16 + d));
+      high = -1;
+    }
+  }
+  if (high >= 0) return std::nullopt;
+  return out;
+}
+
+JsonValue Number(std::int64_t v) {
+  JsonValue j;
+  j.kind = JsonValue::Number;
+  j.text = std::to_string(v);
+  return j;
+}
+
+JsonValue Flag(bool b) {
+  JsonValue j;
+  j.kind = JsonValue::Bool;
+  j.boolean = b;
+  return j;
+}
+
+JsonValue String(const std::string& s) {
+  JsonValue j;
+  j.kind = JsonValue::String;
+  j.text = s;
+  return j;
+}
+
+JsonValue Array() {
+  JsonValue j;
+  j.kind = JsonValue::Array;
+  return j;
+}
+
+void Put(JsonValue& object, const std::string& key, JsonValue value) {
+  object.kind = JsonValue::Object;
+  if (JsonValue* slot = object.Find(key)) {
+    if (slot->kind == JsonValue::Null) *slot = std::move(value);
+    return;
+  }
+  object.members.push_back({key, std::move(value)});
+}
+
+JsonValue FieldValue(std::int64_t v, FieldForm form) {
+  if (form == FieldForm::Flag) return Flag(v != 0);
+  if (form == FieldForm::Plus1) return Number(v + 1);
+  return Number(v);
+}
+
+std::optional<std::int64_t> FieldBits(const JsonValue& v, FieldForm form, int width) {
+  std::optional<std::int64_t> bits;
+  if (form == FieldForm::Flag) {
+    if (v.kind == JsonValue::Bool) bits = v.boolean ? 1 : 0;
+  } else if (const std::optional<std::int64_t> n = v.AsInteger()) {
+    bits = form == FieldForm::Plus1 ? *n - 1 : *n;
+  }
+  if (!bits || *bits < 0 || *bits > (std::int64_t{1} << width) - 1) return std::nullopt;
+  return bits;
+}
+
+bool ReadHex(const JsonValue& object, ReadContext& c, const char* key, std::size_t maxBytes, Bytes& out) {
+  c.Stored(key);
+  out.clear();
+  const JsonValue* v = object.Find(key);
+  if (!v || v->kind == JsonValue::Null) return true;
+  std::optional<Bytes> bytes;
+  if (v->kind == JsonValue::String) bytes = FromHex(v->text);
+  if (!bytes || bytes->size() > maxBytes)
+    return c.Fail(key, "hexadecimal bytes, at most " + std::to_string(maxBytes));
+  out = *bytes;
+  return true;
+}
+
+bool ReadInt(const JsonValue& object, ReadContext& c, const char* key, std::int64_t max, int& out) {
+  c.Stored(key);
+  const JsonValue* v = object.Find(key);
+  if (!v) return c.Fail(key, "missing");
+  const std::optional<std::int64_t> n = v->AsInteger();
+  if (!n || *n < 0 || *n > max) return c.Fail(key, v->Dump() + " does not fit this field");
+  out = static_cast<int>(*n);
+  return true;
+}
+
+bool ReadFlag(const JsonValue& object, ReadContext& c, const char* key, bool& out) {
+  c.Stored(key);
+  const JsonValue* v = object.Find(key);
+  if (!v || v->kind != JsonValue::Bool) return c.Fail(key, "true or false");
+  out = v->boolean;
+  return true;
+}
+
+}  // namespace layout
+
+namespace {
+
+using namespace layout;
+
+// A data block's payload holds at most 30 bytes after its extended tag.
+constexpr std::size_t kRoom = 30;
+
+constexpr int kHeaderOuiLength = 3;
+
+int ReadOui(const Bytes& p) { return p[0] | (p[1] << 8) | (p[2] << 16); }
+void PutOui(int oui, Bytes& out) {
+  out.push_back(static_cast<std::uint8_t>(oui));
+  out.push_back(static_cast<std::uint8_t>(oui >> 8));
+  out.push_back(static_cast<std::uint8_t>(oui >> 16));
+}
+
+template <class T>
+T Fixed(const Bytes& p) {
+  T t;
+  ParseFixed(p.data(), p.size(), t);
+  return t;
+}
+
+HdrDynamicBlock ParseHdrDynamic(const Bytes& p) {
+  // Each entry: a length, a 16-bit type, then that type's bytes.
+  HdrDynamicBlock h;
+  std::size_t at = 0;
+  while (at + 3 <= p.size()) {
+    const std::size_t length = p[at];
+    if (length < 2 || at + 1 + length > p.size()) break;
+    h.entries.push_back(
+        {p[at + 1] | (p[at + 2] << 8),
+         Bytes(p.begin() + static_cast<long>(at) + 3, p.begin() + static_cast<long>(at + 1 + length))});
+    at += 1 + length;
+  }
+  h.extra.assign(p.begin() + static_cast<long>(at), p.end());
+  return h;
+}
+
+HdmiAudioBlock ParseHdmiAudio(const Bytes& p) {
+  HdmiAudioBlock h;
+  ParseFixed(p.data(), std::min<std::size_t>(p.size(), HdmiAudioFields::kSize), h.head);
+  std::size_t at = HdmiAudioFields::kSize;
+  for (int k = 0; k < h.head.descriptorCount && at + 4 <= p.size(); ++k, at += 4)
+    h.descriptors.emplace_back(p.begin() + static_cast<long>(at), p.begin() + static_cast<long>(at) + 4);
+  if (!h.descriptors.empty() && at + 4 <= p.size()) {
+    h.speakerAllocation.assign(p.begin() + static_cast<long>(at), p.begin() + static_cast<long>(at) + 4);
+    at += 4;
+  }
+  if (at < p.size()) h.extra.assign(p.begin() + static_cast<long>(at), p.end());
+  return h;
+}
+
+SpeakerLocationBlock ParseSpeakerLocation(const Bytes& p) {
+  // A position cut short by the block's end is left out; the speaker stays.
+  SpeakerLocationBlock s;
+  std::size_t at = 0;
+  while (at + 2 <= p.size()) {
+    const std::size_t size = (p[at] & 0x40) && at + 5 <= p.size() ? 5 : 2;
+    SpeakerLocationEntry e;
+    ParseFixed(p.data() + at, size, e);
+    s.entries.push_back(e);
+    at += size;
+  }
+  s.extra.assign(p.begin() + static_cast<long>(at), p.end());
+  return s;
+}
+
+InfoFrameDataBlock ParseInfoFrame(const Bytes& p) {
+  InfoFrameDataBlock f;
+  f.headerLength = p[0] >> 5;
+  f.headerReserved = p[0] & 0x1F;
+  f.vsifs = p[1];
+  const std::size_t entries = std::min(p.size(), std::size_t{2} + f.headerLength);
+  f.header.assign(p.begin() + 2, p.begin() + static_cast<long>(entries));
+  // A vendor-specific entry's OUI comes before the bytes its length counts.
+  std::size_t at = entries;
+  while (at < p.size()) {
+    InfoFrameDataBlock::Entry e;
+    e.length = p[at] >> 5;
+    e.type = p[at] & 0x1F;
+    std::size_t data = at + 1;
+    if (e.type == 1) {
+      if (at + 4 > p.size()) break;
+      e.oui = p[at + 1] | (p[at + 2] << 8) | (p[at + 3] << 16);
+      data += 3;
+    }
+    const std::size_t end = std::min(p.size(), data + e.length);
+    e.data.assign(p.begin() + static_cast<long>(data), p.begin() + static_cast<long>(end));
+    f.entries.push_back(std::move(e));
+    at = end;
+  }
+  f.extra.assign(p.begin() + static_cast<long>(at), p.end());
+  return f;
+}
+
+struct Encoder {
+  Bytes out;
+  void operator()(const RawExtendedBlock& r) { out = r.data; }
+  template <class T>
+  requires requires { T::kSize; }
+  void operator()(const T& t) { EncodeFixed(t, out); }
+  void operator()(const HdrDynamicBlock& h) {
+    for (const auto& e : h.entries) {
+      out.push_back(static_cast<std::uint8_t>(2 + e.data.size()));
+      out.push_back(static_cast<std::uint8_t>(e.type));
+      out.push_back(static_cast<std::uint8_t>(e.type >> 8));
+      out.insert(out.end(), e.data.begin(), e.data.end());
+    }
+    out.insert(out.end(), h.extra.begin(), h.extra.end());
+  }
+  void operator()(const VideoFormatPreferenceBlock& v) { out = v.svrs; }
+  void operator()(const Y420VideoBlock& v) { out = v.codes; }
+  void operator()(const Y420MapBlock& m) { out = m.bitmap; }
+  void operator()(const VendorExtendedBlock& v) {
+    PutOui(v.oui, out);
+    if (v.hdr10Plus)
+      EncodeFixed(*v.hdr10Plus, out);
+    else
+      out.insert(out.end(), v.data.begin(), v.data.end());
+  }
+  void operator()(const HdmiAudioBlock& h) {
+    EncodeFixed(h.head, out);
+    for (const Bytes& d : h.descriptors) out.insert(out.end(), d.begin(), d.end());
+    out.insert(out.end(), h.speakerAllocation.begin(), h.speakerAllocation.end());
+    out.insert(out.end(), h.extra.begin(), h.extra.end());
+  }
+  void operator()(const SpeakerLocationBlock& s) {
+    for (const SpeakerLocationEntry& e : s.entries) EncodeFixed(e, out);
+    out.insert(out.end(), s.extra.begin(), s.extra.end());
+  }
+  void operator()(const InfoFrameDataBlock& f) {
+    out.push_back(static_cast<std::uint8_t>(f.headerLength << 5 | (f.headerReserved & 0x1F)));
+    out.push_back(static_cast<std::uint8_t>(f.vsifs));
+    out.insert(out.end(), f.header.begin(), f.header.end());
+    for (const auto& e : f.entries) {
+      out.push_back(static_cast<std::uint8_t>(e.length << 5 | (e.type & 0x1F)));
+      if (e.type == 1) PutOui(e.oui, out);
+      out.insert(out.end(), e.data.begin(), e.data.end());
+    }
+    out.insert(out.end(), f.extra.begin(), f.extra.end());
+  }
+};
+
+}  // namespace
+
+ExtendedValue ParseExtended(int ext, const Bytes& p) {
+  switch (ext) {
+    case kExtVideoCapability:
+      if (!p.empty()) return Fixed<VideoCapabilityBlock>(p);
+      break;
+    case kExtColorimetry:
+      if (!p.empty()) return Fixed<ColorimetryBlock>(p);
+      break;
+    case kExtHdrStatic:
+      if (p.size() >= 2) return Fixed<HdrStaticBlock>(p);
+      break;
+    case kExtHdrDynamic:
+      return ParseHdrDynamic(p);
+    case kExtVideoFormatPreference:
+      return VideoFormatPreferenceBlock{p};
+    case kExtY420Video:
+      return Y420VideoBlock{p};
+    case kExtY420Map:
+      return Y420MapBlock{p};
+    case kExtVendorVideo:
+    case kExtVendorAudio:
+      if (p.size() >= kHeaderOuiLength) {
+        VendorExtendedBlock v;
+        v.oui = ReadOui(p);
+        v.data.assign(p.begin() + kHeaderOuiLength, p.end());
+        if (ext == kExtVendorVideo && v.oui == kOuiHdr10Plus && !v.data.empty())
+          v.hdr10Plus = Fixed<Hdr10PlusFields>(v.data);
+        return v;
+      }
+      break;
+    case kExtHdmiAudio:
+      if (p.size() >= HdmiAudioFields::kSize) return ParseHdmiAudio(p);
+      break;
+    case kExtRoomConfiguration:
+      if (p.size() >= 4) return Fixed<RoomConfigurationBlock>(p);
+      break;
+    case kExtSpeakerLocation:
+      return ParseSpeakerLocation(p);
+    case kExtInfoFrame:
+      if (p.size() >= 2) return ParseInfoFrame(p);
+      break;
+    case kExtTagEeodb:
+      if (!p.empty()) return Fixed<EeodbBlock>(p);
+      break;
+    case kExtSinkCapability:
+      if (p.size() >= 3) return Fixed<SinkCapabilityBlock>(p);
+      break;
+    default:
+      break;
+  }
+  return RawExtendedBlock{p};
+}
+
+Bytes EncodeExtended(const ExtendedValue& value) {
+  Encoder e;
+  std::visit(e, value);
+  return e.out;
+}
+
+namespace {
+
+JsonValue SvdList(const Bytes& codes) {
+  JsonValue list = Array();
+  for (std::uint8_t code : codes) {
+    const VicEntry e = VicFromCode(code);
+    JsonValue svd;
+    Put(svd, "vic", Number(e.vic));
+    Put(svd, "native", Flag(e.native));
+    list.items.push_back(std::move(svd));
+  }
+  return list;
+}
+
+bool ReadSvdList(const JsonValue& entry, ReadContext& c, const char* key, Bytes& codes) {
+  c.Stored(key);
+  const JsonValue* list = entry.Find(key);
+  if (!list || list->kind != JsonValue::Array || list->items.size() > kRoom)
+    return c.Fail(key, "a list of at most 30 short video descriptors");
+  for (std::size_t k = 0; k < list->items.size(); ++k) {
+    ReadContext here{c.prefix + key + "." + std::to_string(k) + ".", c.error, c.stored};
+    int vic = 0;
+    bool native = false;
+    if (!ReadInt(list->items[k], here, "vic", 0xFF, vic) || !ReadFlag(list->items[k], here, "native", native))
+      return false;
+    // Codes 129 to 192 are the native VICs 1 to 64; only those can be native.
+    if ((native && (vic < 1 || vic > 64)) || (vic >= 129 && vic <= 192))
+      return here.Fail("vic",
+                       std::to_string(vic) + (native ? " cannot be native" : " is no code of its own"));
+    codes.push_back(CodeFromVic({vic, native}));
+  }
+  return true;
+}
+
+JsonValue HexValue(const Bytes& b) { return String(Hex(b)); }
+
+struct JsonWriterVisit {
+  JsonValue& entry;
+  void operator()(const RawExtendedBlock& r) { Put(entry, "payload", HexValue(r.data)); }
+  template <class T>
+  requires requires { T::kSize; }
+  void operator()(const T& t) { WriteFixed(t, entry); }
+  void operator()(const HdrDynamicBlock& h) {
+    JsonValue list = Array();
+    for (const auto& e : h.entries) {
+      JsonValue item;
+      Put(item, "type", Number(e.type));
+      Put(item, "data", HexValue(e.data));
+      list.items.push_back(std::move(item));
+    }
+    Put(entry, "entries", std::move(list));
+    if (!h.extra.empty()) Put(entry, "extra", HexValue(h.extra));
+  }
+  void operator()(const VideoFormatPreferenceBlock& v) {
+    JsonValue list = Array();
+    for (std::uint8_t code : v.svrs) list.items.push_back(Number(code));
+    Put(entry, "svrs", std::move(list));
+  }
+  void operator()(const Y420VideoBlock& v) { Put(entry, "svds", SvdList(v.codes)); }
+  void operator()(const Y420MapBlock& m) {
+    JsonValue places = Array();
+    for (std::size_t k = 0; k < 8 * m.bitmap.size(); ++k)
+      if (m.bitmap[k / 8] >> (k % 8) & 1) places.items.push_back(Number(static_cast<std::int64_t>(k)));
+    Put(entry, "places", std::move(places));
+    Put(entry, "bitmapBytes", Number(static_cast<std::int64_t>(m.bitmap.size())));
+  }
+  void operator()(const VendorExtendedBlock& v) {
+    Put(entry, "oui", Number(v.oui));
+    if (v.hdr10Plus)
+      WriteFixed(*v.hdr10Plus, entry);
+    else
+      Put(entry, "data", HexValue(v.data));
+  }
+  void operator()(const HdmiAudioBlock& h) {
+    WriteFixed(h.head, entry);
+    JsonValue list = Array();
+    for (const Bytes& d : h.descriptors) list.items.push_back(HexValue(d));
+    Put(entry, "descriptors3d", std::move(list));
+    if (!h.speakerAllocation.empty()) Put(entry, "speakerAllocation3d", HexValue(h.speakerAllocation));
+    if (!h.extra.empty()) Put(entry, "extra", HexValue(h.extra));
+  }
+  void operator()(const SpeakerLocationBlock& s) {
+    JsonValue list = Array();
+    for (const SpeakerLocationEntry& e : s.entries) {
+      JsonValue item;
+      WriteFixed(e, item);
+      list.items.push_back(std::move(item));
+    }
+    Put(entry, "speakers", std::move(list));
+    if (!s.extra.empty()) Put(entry, "extra", HexValue(s.extra));
+  }
+  void operator()(const InfoFrameDataBlock& f) {
+    Put(entry, "vsifs", Number(f.vsifs));
+    Put(entry, "headerReserved", Number(f.headerReserved));
+    if (!f.header.empty()) Put(entry, "header", HexValue(f.header));
+    if (f.headerLength != static_cast<int>(f.header.size()))
+      Put(entry, "declaredHeaderLength", Number(f.headerLength));
+    JsonValue list = Array();
+    for (const auto& e : f.entries) {
+      JsonValue item;
+      Put(item, "type", Number(e.type));
+      if (e.type == 1) Put(item, "oui", Number(e.oui));
+      Put(item, "data", HexValue(e.data));
+      if (e.length != static_cast<int>(e.data.size())) Put(item, "declaredLength", Number(e.length));
+      list.items.push_back(std::move(item));
+    }
+    Put(entry, "infoFrames", std::move(list));
+    if (!f.extra.empty()) Put(entry, "extra", HexValue(f.extra));
+  }
+};
+
+const JsonValue* ListAt(const JsonValue& entry, ReadContext& c, const char* key) {
+  c.Stored(key);
+  const JsonValue* list = entry.Find(key);
+  if (!list || list->kind != JsonValue::Array) {
+    c.Fail(key, "a list");
+    return nullptr;
+  }
+  return list;
+}
+
+ReadContext Item(ReadContext& c, const char* key, std::size_t k) {
+  return {c.prefix + key + "." + std::to_string(k) + ".", c.error, c.stored};
+}
+
+template <class T>
+bool ReadFixedValue(const JsonValue& entry, ReadContext& c, ExtendedValue& value, int minimum) {
+  T t;
+  if (!ReadFixed(entry, c, t, kRoom)) return false;
+  if (t.present < minimum)
+    return c.Fail("extra", "the block holds at least " + std::to_string(minimum) + " bytes of its fields");
+  value = std::move(t);
+  return true;
+}
+
+bool ReadTyped(const JsonValue& entry, int ext, ReadContext& c, ExtendedValue& value) {
+  switch (ext) {
+    case kExtVideoCapability:
+      return ReadFixedValue<VideoCapabilityBlock>(entry, c, value, 1);
+    case kExtColorimetry:
+      return ReadFixedValue<ColorimetryBlock>(entry, c, value, 1);
+    case kExtHdrStatic:
+      return ReadFixedValue<HdrStaticBlock>(entry, c, value, 2);
+    case kExtRoomConfiguration:
+      return ReadFixedValue<RoomConfigurationBlock>(entry, c, value, 4);
+    case kExtTagEeodb:
+      return ReadFixedValue<EeodbBlock>(entry, c, value, 1);
+    case kExtSinkCapability:
+      return ReadFixedValue<SinkCapabilityBlock>(entry, c, value, 3);
+    case kExtHdrDynamic: {
+      HdrDynamicBlock h;
+      const JsonValue* list = ListAt(entry, c, "entries");
+      if (!list) return false;
+      for (std::size_t k = 0; k < list->items.size(); ++k) {
+        ReadContext here = Item(c, "entries", k);
+        HdrDynamicBlock::Entry e;
+        if (!ReadInt(list->items[k], here, "type", 0xFFFF, e.type) ||
+            !ReadHex(list->items[k], here, "data", kRoom, e.data))
+          return false;
+        h.entries.push_back(std::move(e));
+      }
+      if (!ReadHex(entry, c, "extra", kRoom, h.extra)) return false;
+      value = std::move(h);
+      return true;
+    }
+    case kExtVideoFormatPreference: {
+      VideoFormatPreferenceBlock v;
+      const JsonValue* list = ListAt(entry, c, "svrs");
+      if (!list) return false;
+      for (std::size_t k = 0; k < list->items.size(); ++k) {
+        const std::optional<std::int64_t> n = list->items[k].AsInteger();
+        if (!n || *n < 0 || *n > 0xFF)
+          return c.Fail("svrs." + std::to_string(k), list->items[k].Dump() + " does not fit this field");
+        v.svrs.push_back(static_cast<std::uint8_t>(*n));
+      }
+      value = std::move(v);
+      return true;
+    }
+    case kExtY420Video: {
+      Y420VideoBlock v;
+      if (!ReadSvdList(entry, c, "svds", v.codes)) return false;
+      value = std::move(v);
+      return true;
+    }
+    case kExtY420Map: {
+      Y420MapBlock m;
+      int bytes = 0;
+      if (!ReadInt(entry, c, "bitmapBytes", kRoom, bytes)) return false;
+      m.bitmap.assign(static_cast<std::size_t>(bytes), 0);
+      const JsonValue* list = ListAt(entry, c, "places");
+      if (!list) return false;
+      for (std::size_t k = 0; k < list->items.size(); ++k) {
+        const std::optional<std::int64_t> n = list->items[k].AsInteger();
+        if (!n || *n < 0 || *n >= 8 * bytes)
+          return c.Fail("places." + std::to_string(k), list->items[k].Dump() + " is not within bitmapBytes");
+        m.bitmap[static_cast<std::size_t>(*n / 8)] |= static_cast<std::uint8_t>(1 << (*n % 8));
+      }
+      value = std::move(m);
+      return true;
+    }
+    case kExtVendorVideo:
+    case kExtVendorAudio: {
+      VendorExtendedBlock v;
+      if (!ReadInt(entry, c, "oui", 0xFFFFFF, v.oui)) return false;
+      if (ext == kExtVendorVideo && v.oui == kOuiHdr10Plus && entry.Find("applicationVersion")) {
+        Hdr10PlusFields h;
+        if (!ReadFixed(entry, c, h, kRoom - kHeaderOuiLength)) return false;
+        v.hdr10Plus = std::move(h);
+      } else if (!ReadHex(entry, c, "data", kRoom - kHeaderOuiLength, v.data)) {
+        return false;
+      }
+      value = std::move(v);
+      return true;
+    }
+    case kExtHdmiAudio: {
+      HdmiAudioBlock h;
+      if (!ReadFixed(entry, c, h.head, 0)) return false;
+      if (h.head.present < HdmiAudioFields::kSize) return c.Fail("reserved1", "missing");
+      const JsonValue* list = ListAt(entry, c, "descriptors3d");
+      if (!list) return false;
+      if (list->items.size() > 7) return c.Fail("descriptors3d", "at most 7 descriptors");
+      for (std::size_t k = 0; k < list->items.size(); ++k) {
+        Bytes d;
+        std::optional<Bytes> bytes;
+        if (list->items[k].kind == JsonValue::String) bytes = FromHex(list->items[k].text);
+        if (!bytes || bytes->size() != 4) return c.Fail("descriptors3d." + std::to_string(k), "4 bytes");
+        h.descriptors.push_back(*bytes);
+      }
+      if (!ReadHex(entry, c, "speakerAllocation3d", 4, h.speakerAllocation) ||
+          !ReadHex(entry, c, "extra", kRoom, h.extra))
+        return false;
+      if (!h.speakerAllocation.empty() && (h.speakerAllocation.size() != 4 || h.descriptors.empty()))
+        return c.Fail("speakerAllocation3d", "4 bytes, after at least one descriptor");
+      value = std::move(h);
+      return true;
+    }
+    case kExtSpeakerLocation: {
+      SpeakerLocationBlock s;
+      const JsonValue* list = ListAt(entry, c, "speakers");
+      if (!list) return false;
+      for (std::size_t k = 0; k < list->items.size(); ++k) {
+        ReadContext here = Item(c, "speakers", k);
+        SpeakerLocationEntry e;
+        if (!ReadFixed(list->items[k], here, e, 0)) return false;
+        // A position is there with COORD alone.
+        if ((e.present != 2 && e.present != 5) || (e.present == 5 && !e.coordinates))
+          return here.Fail("x", "a position goes with coordinates set, all three axes or none");
+        s.entries.push_back(e);
+      }
+      if (!ReadHex(entry, c, "extra", 1, s.extra)) return false;
+      value = std::move(s);
+      return true;
+    }
+    case kExtInfoFrame: {
+      InfoFrameDataBlock f;
+      if (!ReadInt(entry, c, "vsifs", 0xFF, f.vsifs) ||
+          !ReadInt(entry, c, "headerReserved", 0x1F, f.headerReserved) ||
+          !ReadHex(entry, c, "header", 7, f.header))
+        return false;
+      f.headerLength = static_cast<int>(f.header.size());
+      if (entry.Find("declaredHeaderLength") && !ReadInt(entry, c, "declaredHeaderLength", 7, f.headerLength))
+        return false;
+      const JsonValue* list = ListAt(entry, c, "infoFrames");
+      if (!list) return false;
+      for (std::size_t k = 0; k < list->items.size(); ++k) {
+        ReadContext here = Item(c, "infoFrames", k);
+        const JsonValue& item = list->items[k];
+        InfoFrameDataBlock::Entry e;
+        if (!ReadInt(item, here, "type", 0x1F, e.type) ||
+            (e.type == 1 && !ReadInt(item, here, "oui", 0xFFFFFF, e.oui)) ||
+            !ReadHex(item, here, "data", 7, e.data))
+          return false;
+        e.length = static_cast<int>(e.data.size());
+        if (item.Find("declaredLength") && !ReadInt(item, here, "declaredLength", 7, e.length)) return false;
+        f.entries.push_back(std::move(e));
+      }
+      if (!ReadHex(entry, c, "extra", kRoom, f.extra)) return false;
+      value = std::move(f);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void WriteExtendedJson(const ExtendedValue& value, JsonValue& entry) {
+  std::visit(JsonWriterVisit{entry}, value);
+}
+
+bool ReadExtendedJson(const JsonValue& entry, int ext, ReadContext& c, ExtendedValue& value) {
+  // A block carried by its bytes (a reserved kind, or one too short to read)
+  // says so by its payload.
+  if (entry.Find("payload")) {
+    RawExtendedBlock r;
+    if (!ReadHex(entry, c, "payload", kRoom, r.data)) return false;
+    value = std::move(r);
+    return true;
+  }
+  if (!ReadTyped(entry, ext, c, value)) {
+    if (c.error.empty()) c.Fail("payload", "missing");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace edid
