@@ -6,26 +6,36 @@
 #include <random>
 
 #include "cta/DataBlocks.h"
-#include "cta/ExtendedBlocks.h"
-#include "cta/private/BlockLayout.h"
+#include "cta/private/ExtendedCodecs.h"
 #include "model/JsonValue.h"
 
 namespace edid {
 namespace {
 
+const DataBlockCodec* CodecOf(int ext, const Bytes& payload) {
+  const DataBlockKind* kind = FindDataBlockKind(kDbExtended, ext, OuiOfPayload(kDbExtended, ext, payload));
+  return kind ? kind->codec : nullptr;
+}
+
+bool Read(const std::string& json, int ext, DataBlockValue& value, std::string& error) {
+  std::string parseError;
+  const std::optional<JsonValue> entry = JsonValue::Parse(json, parseError);
+  if (!entry) {
+    error = parseError;
+    return false;
+  }
+  const DataBlockCodec* codec = CodecOf(ext, {0x8B, 0x84, 0x90});
+  return codec && codec->read && codec->read(*entry, "db.", value, error, nullptr);
+}
+
 // Through the JSON document's text, as `show --json | convert` takes it.
 std::optional<Bytes> ThroughJson(int ext, const Bytes& payload, std::string& error) {
+  const DataBlockValue parsed = ParseExtended(ext, payload);
+  if (std::holds_alternative<RawDataBlock>(parsed)) return payload;
   JsonValue entry;
-  WriteExtendedJson(ParseExtended(ext, payload), entry);
-  std::string parseError;
-  const std::optional<JsonValue> back = JsonValue::Parse(entry.Dump(), parseError);
-  if (!back) {
-    error = parseError;
-    return std::nullopt;
-  }
-  layout::ReadContext c{"db.", error, nullptr};
-  ExtendedValue value;
-  if (!ReadExtendedJson(*back, ext, c, value)) return std::nullopt;
+  CodecOf(ext, payload)->write(parsed, entry);
+  DataBlockValue value;
+  if (!Read(entry.Dump(), ext, value, error)) return std::nullopt;
   return EncodeExtended(value);
 }
 
@@ -46,14 +56,24 @@ TEST(ExtendedBlocks, EveryPayloadOfEveryTagComesBack) {
   payloads.push_back({0x20, 0x02, 0xAA, 0x01, 0x21, 0x03, 0x0C, 0x00, 0x55, 0x02});  // InfoFrame
   payloads.push_back({0x61, 0x05, 0x20, 0x30, 0x40, 0x22, 0x01, 0x40, 0x07, 0x41});  // speakers
   payloads.push_back({0x8B, 0x84, 0x90, 0x01});                                      // HDR10+
+  int typed = 0;
   for (int ext = 0; ext < 256; ++ext)
     for (const Bytes& p : payloads) {
-      ASSERT_EQ(EncodeExtended(ParseExtended(ext, p)), p) << "extended tag " << ext;
+      const DataBlockValue value = ParseExtended(ext, p);
+      const bool isTyped = !std::holds_alternative<RawDataBlock>(value);
+      typed += isTyped;
+      ASSERT_EQ(EncodeExtended(value), p) << "extended tag " << ext;
+      // The table takes the typed value, never its raw fallback.
+      if (isTyped) {
+        ASSERT_EQ(ParseDataBlock(kDbExtended, ext, p).index(), value.index()) << "extended tag " << ext;
+      }
       std::string error;
       const std::optional<Bytes> back = ThroughJson(ext, p, error);
       ASSERT_TRUE(back) << "extended tag " << ext << ": " << error;
       ASSERT_EQ(*back, p) << "extended tag " << ext;
     }
+  // Every kind but the raw ones took most payloads.
+  EXPECT_GT(typed, 13 * 200);
 }
 
 TEST(ExtendedBlocks, FieldsReadTheirBits) {
@@ -97,13 +117,20 @@ TEST(ExtendedBlocks, FieldsReadTheirBits) {
   EXPECT_EQ(l.entries[1].present, 2);
 
   // Too short for its kind: carried as bytes.
-  EXPECT_TRUE(std::holds_alternative<RawExtendedBlock>(ParseExtended(kExtRoomConfiguration, {0x40, 0x01})));
-  EXPECT_TRUE(std::holds_alternative<RawExtendedBlock>(ParseExtended(0x42, {0x40, 0x01})));
+  EXPECT_TRUE(std::holds_alternative<RawDataBlock>(ParseExtended(kExtRoomConfiguration, {0x40, 0x01})));
+  EXPECT_TRUE(std::holds_alternative<RawDataBlock>(ParseExtended(0x42, {0x40, 0x01})));
+  // HDR10+ by its OUI; another vendor's video block is the vendor kind's.
+  EXPECT_EQ(std::get<Hdr10PlusBlock>(ParseDataBlock(kDbExtended, kExtVendorVideo, {0x8B, 0x84, 0x90, 0x01}))
+                .applicationVersion,
+            1);
+  EXPECT_EQ(
+      std::get<VendorDataBlock>(ParseDataBlock(kDbExtended, kExtVendorVideo, {0x46, 0xD0, 0x00, 0x2A})).oui,
+      0x00D046);
 }
 
 TEST(ExtendedBlocks, JsonNamesTheFieldsAndRefusesGaps) {
   JsonValue entry;
-  WriteExtendedJson(ParseExtended(kExtColorimetry, {0xC0, 0x09}), entry);
+  kColorimetryCodec.write(ParseExtended(kExtColorimetry, {0xC0, 0x09}), entry);
   ASSERT_TRUE(entry.Find("MD0") && entry.Find("MD3"));
   EXPECT_TRUE(entry.Find("MD0")->boolean);
   EXPECT_TRUE(entry.Find("MD3")->boolean);
@@ -112,7 +139,7 @@ TEST(ExtendedBlocks, JsonNamesTheFieldsAndRefusesGaps) {
 
   // HDR static metadata with two luminances: the third is absent, not 0.
   JsonValue hdr;
-  WriteExtendedJson(ParseExtended(kExtHdrStatic, {0x05, 0x01, 0x60, 0x50}), hdr);
+  kHdrStaticCodec.write(ParseExtended(kExtHdrStatic, {0x05, 0x01, 0x60, 0x50}), hdr);
   EXPECT_FALSE(hdr.Find("minLuminanceCode"));
 
   struct Case {
@@ -135,12 +162,9 @@ TEST(ExtendedBlocks, JsonNamesTheFieldsAndRefusesGaps) {
       {R"({"extensionCount": 1, "extra": "zz"})", kExtTagEeodb, "db.extra: hexadecimal bytes, at most 30"},
   };
   for (const Case& k : cases) {
-    std::string parseError, error;
-    const std::optional<JsonValue> doc = JsonValue::Parse(k.json, parseError);
-    ASSERT_TRUE(doc) << parseError;
-    layout::ReadContext c{"db.", error, nullptr};
-    ExtendedValue value;
-    EXPECT_FALSE(ReadExtendedJson(*doc, k.ext, c, value)) << k.json;
+    std::string error;
+    DataBlockValue value;
+    EXPECT_FALSE(Read(k.json, k.ext, value, error)) << k.json;
     EXPECT_EQ(error, k.error);
   }
 }

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "cta/ExtendedBlocks.h"
 #include "model/Frame.h"
 
 namespace edid {
@@ -51,6 +52,11 @@ struct VendorDataBlock {
 };
 
 using DataBlockValue =
-    std::variant<RawDataBlock, VideoDataBlock, AudioDataBlock, SpeakerDataBlock, VendorDataBlock>;
+    std::variant<RawDataBlock, VideoDataBlock, AudioDataBlock, SpeakerDataBlock, VendorDataBlock,
+                 // The extended-tag kinds (cta/ExtendedBlocks.h).
+                 VideoCapabilityBlock, ColorimetryBlock, HdrStaticBlock, HdrDynamicBlock,
+                 VideoFormatPreferenceBlock, Y420VideoBlock, Y420MapBlock, Hdr10PlusBlock, HdmiAudioBlock,
+                 RoomConfigurationBlock, SpeakerLocationBlock, InfoFrameDataBlock, EeodbBlock,
+                 SinkCapabilityBlock>;
 
 }  // namespace edid

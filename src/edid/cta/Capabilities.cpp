@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "cta/ExtendedBlocks.h"
+#include "cta/private/ExtendedCodecs.h"
 #include "model/private/Text.h"
 
 namespace edid {
@@ -27,7 +27,7 @@ Span PayloadOf(const CeaDataBlock& db) {
 
 // An extended block's typed value, from the bytes its length claims (up to
 // the checksum).
-ExtendedValue ValueOf(const std::uint8_t* b, const CeaDataBlock& db) {
+DataBlockValue ValueOf(const std::uint8_t* b, const CeaDataBlock& db) {
   const Span p = PayloadOf(db);
   return ParseExtended(db.extTag, Bytes(b + p.first, b + std::max(p.first, p.end)));
 }

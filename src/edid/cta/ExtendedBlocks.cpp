@@ -4,6 +4,7 @@
 
 #include "cta/DataBlocks.h"
 #include "cta/private/BlockLayout.h"
+#include "cta/private/ExtendedCodecs.h"
 
 namespace edid {
 
@@ -41,7 +42,7 @@ void HdrStaticBlock::Fields(V& v) {
 }
 
 template <class V>
-void Hdr10PlusFields::Fields(V& v) {
+void Hdr10PlusBlock::Fields(V& v) {
   v.Num("applicationVersion", applicationVersion, {{0, 0, 8}});
 }
 
@@ -131,91 +132,13 @@ void SinkCapabilityBlock::Fields(V& v) {
 
 namespace layout {
 
-std::string Hex(const Bytes& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (std::uint8_t c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
-
-std::optional<Bytes> FromHex(const std::string& text) {
-  auto digit = [](char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  Bytes out;
-  int high = -1;
-  for (char c : text) {
-    if (c == ' ') continue;
-    const int d = digit(c);
-    if (d < 0) return std::nullopt;
-    if (high < 0) {
-      high = d;
-    } else {
-      out.push_back(static_cast<std::uint8_t>(high * 16 + d));
-      high = -1;
-    }
-  }
-  if (high >= 0) return std::nullopt;
-  return out;
-}
-
-JsonValue Number(std::int64_t v) {
-  JsonValue j;
-  j.kind = JsonValue::Number;
-  j.text = std::to_string(v);
-  return j;
-}
-
-JsonValue Flag(bool b) {
-  JsonValue j;
-  j.kind = JsonValue::Bool;
-  j.boolean = b;
-  return j;
-}
-
-JsonValue String(const std::string& s) {
-  JsonValue j;
-  j.kind = JsonValue::String;
-  j.text = s;
-  return j;
-}
-
-JsonValue Array() {
-  JsonValue j;
-  j.kind = JsonValue::Array;
-  return j;
-}
-
 void Put(JsonValue& object, const std::string& key, JsonValue value) {
-  object.kind = JsonValue::Object;
+  if (object.kind == JsonValue::Null) object.kind = JsonValue::Object;
   if (JsonValue* slot = object.Find(key)) {
     if (slot->kind == JsonValue::Null) *slot = std::move(value);
     return;
   }
   object.members.push_back({key, std::move(value)});
-}
-
-JsonValue FieldValue(std::int64_t v, FieldForm form) {
-  if (form == FieldForm::Flag) return Flag(v != 0);
-  if (form == FieldForm::Plus1) return Number(v + 1);
-  return Number(v);
-}
-
-std::optional<std::int64_t> FieldBits(const JsonValue& v, FieldForm form, int width) {
-  std::optional<std::int64_t> bits;
-  if (form == FieldForm::Flag) {
-    if (v.kind == JsonValue::Bool) bits = v.boolean ? 1 : 0;
-  } else if (const std::optional<std::int64_t> n = v.AsInteger()) {
-    bits = form == FieldForm::Plus1 ? *n - 1 : *n;
-  }
-  if (!bits || *bits < 0 || *bits > (std::int64_t{1} << width) - 1) return std::nullopt;
-  return bits;
 }
 
 bool ReadHex(const JsonValue& object, ReadContext& c, const char* key, std::size_t maxBytes, Bytes& out) {
@@ -347,12 +270,26 @@ InfoFrameDataBlock ParseInfoFrame(const Bytes& p) {
   return f;
 }
 
+Hdr10PlusBlock ParseHdr10Plus(const Bytes& p) {
+  Hdr10PlusBlock h;
+  h.oui = ReadOui(p);
+  ParseFixed(p.data() + kHeaderOuiLength, p.size() - kHeaderOuiLength, h);
+  return h;
+}
+
+// The payload from a value; each kind's own, nothing for another's.
 struct Encoder {
   Bytes out;
-  void operator()(const RawExtendedBlock& r) { out = r.data; }
+  template <class T>
+  void operator()(const T&) {}
+  void operator()(const RawDataBlock& r) { out = r.bytes; }
   template <class T>
   requires requires { T::kSize; }
   void operator()(const T& t) { EncodeFixed(t, out); }
+  void operator()(const Hdr10PlusBlock& h) {
+    PutOui(h.oui, out);
+    EncodeFixed(h, out);
+  }
   void operator()(const HdrDynamicBlock& h) {
     for (const auto& e : h.entries) {
       out.push_back(static_cast<std::uint8_t>(2 + e.data.size()));
@@ -365,13 +302,6 @@ struct Encoder {
   void operator()(const VideoFormatPreferenceBlock& v) { out = v.svrs; }
   void operator()(const Y420VideoBlock& v) { out = v.codes; }
   void operator()(const Y420MapBlock& m) { out = m.bitmap; }
-  void operator()(const VendorExtendedBlock& v) {
-    PutOui(v.oui, out);
-    if (v.hdr10Plus)
-      EncodeFixed(*v.hdr10Plus, out);
-    else
-      out.insert(out.end(), v.data.begin(), v.data.end());
-  }
   void operator()(const HdmiAudioBlock& h) {
     EncodeFixed(h.head, out);
     for (const Bytes& d : h.descriptors) out.insert(out.end(), d.begin(), d.end());
@@ -395,76 +325,21 @@ struct Encoder {
   }
 };
 
-}  // namespace
-
-ExtendedValue ParseExtended(int ext, const Bytes& p) {
-  switch (ext) {
-    case kExtVideoCapability:
-      if (!p.empty()) return Fixed<VideoCapabilityBlock>(p);
-      break;
-    case kExtColorimetry:
-      if (!p.empty()) return Fixed<ColorimetryBlock>(p);
-      break;
-    case kExtHdrStatic:
-      if (p.size() >= 2) return Fixed<HdrStaticBlock>(p);
-      break;
-    case kExtHdrDynamic:
-      return ParseHdrDynamic(p);
-    case kExtVideoFormatPreference:
-      return VideoFormatPreferenceBlock{p};
-    case kExtY420Video:
-      return Y420VideoBlock{p};
-    case kExtY420Map:
-      return Y420MapBlock{p};
-    case kExtVendorVideo:
-    case kExtVendorAudio:
-      if (p.size() >= kHeaderOuiLength) {
-        VendorExtendedBlock v;
-        v.oui = ReadOui(p);
-        v.data.assign(p.begin() + kHeaderOuiLength, p.end());
-        if (ext == kExtVendorVideo && v.oui == kOuiHdr10Plus && !v.data.empty())
-          v.hdr10Plus = Fixed<Hdr10PlusFields>(v.data);
-        return v;
-      }
-      break;
-    case kExtHdmiAudio:
-      if (p.size() >= HdmiAudioFields::kSize) return ParseHdmiAudio(p);
-      break;
-    case kExtRoomConfiguration:
-      if (p.size() >= 4) return Fixed<RoomConfigurationBlock>(p);
-      break;
-    case kExtSpeakerLocation:
-      return ParseSpeakerLocation(p);
-    case kExtInfoFrame:
-      if (p.size() >= 2) return ParseInfoFrame(p);
-      break;
-    case kExtTagEeodb:
-      if (!p.empty()) return Fixed<EeodbBlock>(p);
-      break;
-    case kExtSinkCapability:
-      if (p.size() >= 3) return Fixed<SinkCapabilityBlock>(p);
-      break;
-    default:
-      break;
-  }
-  return RawExtendedBlock{p};
+JsonValue Array() {
+  JsonValue j;
+  j.kind = JsonValue::Array;
+  return j;
 }
 
-Bytes EncodeExtended(const ExtendedValue& value) {
-  Encoder e;
-  std::visit(e, value);
-  return e.out;
-}
-
-namespace {
+JsonValue HexValue(const Bytes& b) { return Str(Hex(b)); }
 
 JsonValue SvdList(const Bytes& codes) {
   JsonValue list = Array();
   for (std::uint8_t code : codes) {
     const VicEntry e = VicFromCode(code);
     JsonValue svd;
-    Put(svd, "vic", Number(e.vic));
-    Put(svd, "native", Flag(e.native));
+    Put(svd, "vic", NumberValue(e.vic));
+    Put(svd, "native", FlagValue(e.native));
     list.items.push_back(std::move(svd));
   }
   return list;
@@ -490,19 +365,22 @@ bool ReadSvdList(const JsonValue& entry, ReadContext& c, const char* key, Bytes&
   return true;
 }
 
-JsonValue HexValue(const Bytes& b) { return String(Hex(b)); }
-
 struct JsonWriterVisit {
   JsonValue& entry;
-  void operator()(const RawExtendedBlock& r) { Put(entry, "payload", HexValue(r.data)); }
+  template <class T>
+  void operator()(const T&) {}
   template <class T>
   requires requires { T::kSize; }
   void operator()(const T& t) { WriteFixed(t, entry); }
+  void operator()(const Hdr10PlusBlock& h) {
+    Put(entry, "oui", NumberValue(h.oui));
+    WriteFixed(h, entry);
+  }
   void operator()(const HdrDynamicBlock& h) {
     JsonValue list = Array();
     for (const auto& e : h.entries) {
       JsonValue item;
-      Put(item, "type", Number(e.type));
+      Put(item, "type", NumberValue(e.type));
       Put(item, "data", HexValue(e.data));
       list.items.push_back(std::move(item));
     }
@@ -511,23 +389,16 @@ struct JsonWriterVisit {
   }
   void operator()(const VideoFormatPreferenceBlock& v) {
     JsonValue list = Array();
-    for (std::uint8_t code : v.svrs) list.items.push_back(Number(code));
+    for (std::uint8_t code : v.svrs) list.items.push_back(NumberValue(code));
     Put(entry, "svrs", std::move(list));
   }
   void operator()(const Y420VideoBlock& v) { Put(entry, "svds", SvdList(v.codes)); }
   void operator()(const Y420MapBlock& m) {
     JsonValue places = Array();
     for (std::size_t k = 0; k < 8 * m.bitmap.size(); ++k)
-      if (m.bitmap[k / 8] >> (k % 8) & 1) places.items.push_back(Number(static_cast<std::int64_t>(k)));
+      if (m.bitmap[k / 8] >> (k % 8) & 1) places.items.push_back(NumberValue(static_cast<std::int64_t>(k)));
     Put(entry, "places", std::move(places));
-    Put(entry, "bitmapBytes", Number(static_cast<std::int64_t>(m.bitmap.size())));
-  }
-  void operator()(const VendorExtendedBlock& v) {
-    Put(entry, "oui", Number(v.oui));
-    if (v.hdr10Plus)
-      WriteFixed(*v.hdr10Plus, entry);
-    else
-      Put(entry, "data", HexValue(v.data));
+    Put(entry, "bitmapBytes", NumberValue(static_cast<std::int64_t>(m.bitmap.size())));
   }
   void operator()(const HdmiAudioBlock& h) {
     WriteFixed(h.head, entry);
@@ -548,18 +419,18 @@ struct JsonWriterVisit {
     if (!s.extra.empty()) Put(entry, "extra", HexValue(s.extra));
   }
   void operator()(const InfoFrameDataBlock& f) {
-    Put(entry, "vsifs", Number(f.vsifs));
-    Put(entry, "headerReserved", Number(f.headerReserved));
+    Put(entry, "vsifs", NumberValue(f.vsifs));
+    Put(entry, "headerReserved", NumberValue(f.headerReserved));
     if (!f.header.empty()) Put(entry, "header", HexValue(f.header));
     if (f.headerLength != static_cast<int>(f.header.size()))
-      Put(entry, "declaredHeaderLength", Number(f.headerLength));
+      Put(entry, "declaredHeaderLength", NumberValue(f.headerLength));
     JsonValue list = Array();
     for (const auto& e : f.entries) {
       JsonValue item;
-      Put(item, "type", Number(e.type));
-      if (e.type == 1) Put(item, "oui", Number(e.oui));
+      Put(item, "type", NumberValue(e.type));
+      if (e.type == 1) Put(item, "oui", NumberValue(e.oui));
       Put(item, "data", HexValue(e.data));
-      if (e.length != static_cast<int>(e.data.size())) Put(item, "declaredLength", Number(e.length));
+      if (e.length != static_cast<int>(e.data.size())) Put(item, "declaredLength", NumberValue(e.length));
       list.items.push_back(std::move(item));
     }
     Put(entry, "infoFrames", std::move(list));
@@ -582,7 +453,7 @@ ReadContext Item(ReadContext& c, const char* key, std::size_t k) {
 }
 
 template <class T>
-bool ReadFixedValue(const JsonValue& entry, ReadContext& c, ExtendedValue& value, int minimum) {
+bool ReadFixedValue(const JsonValue& entry, ReadContext& c, DataBlockValue& value, int minimum) {
   T t;
   if (!ReadFixed(entry, c, t, kRoom)) return false;
   if (t.present < minimum)
@@ -591,7 +462,7 @@ bool ReadFixedValue(const JsonValue& entry, ReadContext& c, ExtendedValue& value
   return true;
 }
 
-bool ReadTyped(const JsonValue& entry, int ext, ReadContext& c, ExtendedValue& value) {
+bool ReadTyped(const JsonValue& entry, int ext, ReadContext& c, DataBlockValue& value) {
   switch (ext) {
     case kExtVideoCapability:
       return ReadFixedValue<VideoCapabilityBlock>(entry, c, value, 1);
@@ -656,18 +527,12 @@ bool ReadTyped(const JsonValue& entry, int ext, ReadContext& c, ExtendedValue& v
       value = std::move(m);
       return true;
     }
-    case kExtVendorVideo:
-    case kExtVendorAudio: {
-      VendorExtendedBlock v;
-      if (!ReadInt(entry, c, "oui", 0xFFFFFF, v.oui)) return false;
-      if (ext == kExtVendorVideo && v.oui == kOuiHdr10Plus && entry.Find("applicationVersion")) {
-        Hdr10PlusFields h;
-        if (!ReadFixed(entry, c, h, kRoom - kHeaderOuiLength)) return false;
-        v.hdr10Plus = std::move(h);
-      } else if (!ReadHex(entry, c, "data", kRoom - kHeaderOuiLength, v.data)) {
+    case kExtVendorVideo: {
+      Hdr10PlusBlock h;
+      if (!ReadInt(entry, c, "oui", 0xFFFFFF, h.oui) || !ReadFixed(entry, c, h, kRoom - kHeaderOuiLength))
         return false;
-      }
-      value = std::move(v);
+      if (h.present < 1) return c.Fail("applicationVersion", "missing");
+      value = std::move(h);
       return true;
     }
     case kExtHdmiAudio: {
@@ -676,9 +541,7 @@ bool ReadTyped(const JsonValue& entry, int ext, ReadContext& c, ExtendedValue& v
       if (h.head.present < HdmiAudioFields::kSize) return c.Fail("reserved1", "missing");
       const JsonValue* list = ListAt(entry, c, "descriptors3d");
       if (!list) return false;
-      if (list->items.size() > 7) return c.Fail("descriptors3d", "at most 7 descriptors");
       for (std::size_t k = 0; k < list->items.size(); ++k) {
-        Bytes d;
         std::optional<Bytes> bytes;
         if (list->items[k].kind == JsonValue::String) bytes = FromHex(list->items[k].text);
         if (!bytes || bytes->size() != 4) return c.Fail("descriptors3d." + std::to_string(k), "4 bytes");
@@ -737,30 +600,96 @@ bool ReadTyped(const JsonValue& entry, int ext, ReadContext& c, ExtendedValue& v
       return true;
     }
     default:
-      return false;
+      return c.Fail("payload", "missing");
   }
+}
+
+// The codec every extended kind shares: its typed value is chosen by the
+// extended tag.
+template <int Ext>
+bool ParseCodec(const Bytes& payload, DataBlockValue& value) {
+  value = ParseExtended(Ext, payload);
+  return !std::holds_alternative<RawDataBlock>(value);
+}
+
+Bytes EncodeCodec(const DataBlockValue& value) { return EncodeExtended(value); }
+
+void WriteCodec(const DataBlockValue& value, JsonValue& entry) { std::visit(JsonWriterVisit{entry}, value); }
+
+template <int Ext>
+bool ReadCodec(const JsonValue& entry, const std::string& at, DataBlockValue& value, std::string& error,
+               std::vector<std::string>* stored) {
+  ReadContext c{at, error, stored};
+  return ReadTyped(entry, Ext, c, value);
+}
+
+template <int Ext>
+constexpr DataBlockCodec Codec() {
+  return {ParseCodec<Ext>, EncodeCodec, WriteCodec, ReadCodec<Ext>};
 }
 
 }  // namespace
 
-void WriteExtendedJson(const ExtendedValue& value, JsonValue& entry) {
-  std::visit(JsonWriterVisit{entry}, value);
+DataBlockValue ParseExtended(int ext, const Bytes& p) {
+  switch (ext) {
+    case kExtVideoCapability:
+      if (!p.empty()) return Fixed<VideoCapabilityBlock>(p);
+      break;
+    case kExtColorimetry:
+      if (!p.empty()) return Fixed<ColorimetryBlock>(p);
+      break;
+    case kExtHdrStatic:
+      if (p.size() >= 2) return Fixed<HdrStaticBlock>(p);
+      break;
+    case kExtHdrDynamic:
+      return ParseHdrDynamic(p);
+    case kExtVideoFormatPreference:
+      return VideoFormatPreferenceBlock{p};
+    case kExtY420Video:
+      return Y420VideoBlock{p};
+    case kExtY420Map:
+      return Y420MapBlock{p};
+    case kExtVendorVideo:
+      if (p.size() > kHeaderOuiLength && ReadOui(p) == kOuiHdr10Plus) return ParseHdr10Plus(p);
+      break;
+    case kExtHdmiAudio:
+      if (p.size() >= HdmiAudioFields::kSize) return ParseHdmiAudio(p);
+      break;
+    case kExtRoomConfiguration:
+      if (p.size() >= 4) return Fixed<RoomConfigurationBlock>(p);
+      break;
+    case kExtSpeakerLocation:
+      return ParseSpeakerLocation(p);
+    case kExtInfoFrame:
+      if (p.size() >= 2) return ParseInfoFrame(p);
+      break;
+    case kExtTagEeodb:
+      if (!p.empty()) return Fixed<EeodbBlock>(p);
+      break;
+    case kExtSinkCapability:
+      if (p.size() >= 3) return Fixed<SinkCapabilityBlock>(p);
+      break;
+    default:
+      break;
+  }
+  return RawDataBlock{p};
 }
 
-bool ReadExtendedJson(const JsonValue& entry, int ext, ReadContext& c, ExtendedValue& value) {
-  // A block carried by its bytes (a reserved kind, or one too short to read)
-  // says so by its payload.
-  if (entry.Find("payload")) {
-    RawExtendedBlock r;
-    if (!ReadHex(entry, c, "payload", kRoom, r.data)) return false;
-    value = std::move(r);
-    return true;
-  }
-  if (!ReadTyped(entry, ext, c, value)) {
-    if (c.error.empty()) c.Fail("payload", "missing");
-    return false;
-  }
-  return true;
+Bytes EncodeExtended(const DataBlockValue& value) {
+  Encoder e;
+  std::visit(e, value);
+  return e.out;
 }
+
+const DataBlockCodec kVideoCapabilityCodec = Codec<kExtVideoCapability>(),
+                     kColorimetryCodec = Codec<kExtColorimetry>(), kHdrStaticCodec = Codec<kExtHdrStatic>(),
+                     kHdrDynamicCodec = Codec<kExtHdrDynamic>(),
+                     kVideoFormatPreferenceCodec = Codec<kExtVideoFormatPreference>(),
+                     kY420VideoCodec = Codec<kExtY420Video>(), kY420MapCodec = Codec<kExtY420Map>(),
+                     kHdr10PlusCodec = Codec<kExtVendorVideo>(), kHdmiAudioCodec = Codec<kExtHdmiAudio>(),
+                     kRoomConfigurationCodec = Codec<kExtRoomConfiguration>(),
+                     kSpeakerLocationCodec = Codec<kExtSpeakerLocation>(),
+                     kInfoFrameCodec = Codec<kExtInfoFrame>(), kEeodbCodec = Codec<kExtTagEeodb>(),
+                     kSinkCapabilityCodec = Codec<kExtSinkCapability>();
 
 }  // namespace edid

@@ -1,24 +1,19 @@
 // The extended-tag data blocks (tag 7) as typed values: each kind's fields
 // with every bit of its payload (the bytes after the extended tag) carried,
 // reserved bits, bytes past what the kind defines and a cut-short end
-// included, so encoding a parsed payload gives its bytes back.
+// included, so encoding a parsed payload gives its bytes back. Their codecs
+// (cta/private/Codecs.h) join them to the table of data-block kinds.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "model/Frame.h"
 
 namespace edid {
-
-struct JsonValue;
-namespace layout {
-struct ReadContext;
-}
 
 // A layout's common members: the bytes of it the payload holds and those
 // that follow it.
@@ -81,18 +76,14 @@ struct Y420MapBlock {
   Bytes bitmap;
 };
 
-// 0x01 and 0x11: a vendor's block, its OUI and what follows it. HDR10+
-// (OUI 90-84-8B) has its one byte typed.
-struct Hdr10PlusFields : LayoutTail {
+// 0x01 by OUI 90-84-8B: HDR10+, its one byte typed. Other vendors' video
+// and audio blocks are the vendor-specific kind's (an OUI and its bytes).
+struct Hdr10PlusBlock : LayoutTail {
   static constexpr int kSize = 1;
+  int oui = 0x90848B;
   int applicationVersion = 0;
   template <class V>
   void Fields(V& v);
-};
-struct VendorExtendedBlock {
-  int oui = 0;
-  Bytes data;  // after the OUI
-  std::optional<Hdr10PlusFields> hdr10Plus;
 };
 
 // 0x12: stream fields, the 3D audio descriptors and their speaker allocation.
@@ -175,26 +166,5 @@ struct SinkCapabilityBlock : LayoutTail {
   template <class V>
   void Fields(V& v);
 };
-
-// Any other extended tag, and a payload too short for its kind.
-struct RawExtendedBlock {
-  Bytes data;
-};
-
-using ExtendedValue = std::variant<RawExtendedBlock, VideoCapabilityBlock, ColorimetryBlock, HdrStaticBlock,
-                                   HdrDynamicBlock, VideoFormatPreferenceBlock, Y420VideoBlock, Y420MapBlock,
-                                   VendorExtendedBlock, HdmiAudioBlock, RoomConfigurationBlock,
-                                   SpeakerLocationBlock, InfoFrameDataBlock, EeodbBlock, SinkCapabilityBlock>;
-
-// The typed value of an extended block's payload; raw for a tag no kind
-// has and for a payload its kind cannot read.
-ExtendedValue ParseExtended(int extendedTag, const Bytes& payload);
-Bytes EncodeExtended(const ExtendedValue& value);
-
-// The value's stored keys into its data block's JSON object, and back;
-// false with the key path in `error`.
-void WriteExtendedJson(const ExtendedValue& value, JsonValue& entry);
-bool ReadExtendedJson(const JsonValue& entry, int extendedTag, layout::ReadContext& context,
-                      ExtendedValue& value);
 
 }  // namespace edid

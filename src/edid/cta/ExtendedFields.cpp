@@ -219,7 +219,7 @@ std::string ShortModeText(const VideoMode& m) {
 
 }  // namespace
 
-void AddExtendedCapabilities(const ExtendedValue& value, const CeaDataBlock& db, const CeaInfo& cea,
+void AddExtendedCapabilities(const DataBlockValue& value, const CeaDataBlock& db, const CeaInfo& cea,
                              CeaCapabilities& caps) {
   const int first = db.offset + 2;
   if (const auto* c = std::get_if<ColorimetryBlock>(&value)) {
@@ -249,16 +249,15 @@ void AddExtendedCapabilities(const ExtendedValue& value, const CeaDataBlock& db,
     if (!caps.roomConfiguration) caps.roomConfiguration = RoomOf(*r, db.offset);
   } else if (const auto* l = std::get_if<SpeakerLocationBlock>(&value)) {
     if (caps.speakerLocations.empty()) caps.speakerLocations = SpeakersOf(*l, first);
-  } else if (const auto* vendor = std::get_if<VendorExtendedBlock>(&value)) {
-    if (vendor->hdr10Plus && !caps.hdr10PlusApplicationVersion)
-      caps.hdr10PlusApplicationVersion = vendor->hdr10Plus->applicationVersion;
+  } else if (const auto* vendor = std::get_if<Hdr10PlusBlock>(&value)) {
+    if (!caps.hdr10PlusApplicationVersion) caps.hdr10PlusApplicationVersion = vendor->applicationVersion;
   } else if (const auto* m = std::get_if<Y420MapBlock>(&value)) {
     caps.hasY420Map = true;
     for (int vic : MappedVics(*m, cea)) caps.y420CapabilityMap.push_back(vic);
   }
 }
 
-bool AddExtendedFields(const ExtendedValue& value, const CeaDataBlock& db, const CeaInfo& cea,
+bool AddExtendedFields(const DataBlockValue& value, const CeaDataBlock& db, const CeaInfo& cea,
                        DecodedSection& section) {
   const int first = db.offset + 2;
   const int end = std::min(db.offset + 1 + db.length, 127);
@@ -367,9 +366,8 @@ bool AddExtendedFields(const ExtendedValue& value, const CeaDataBlock& db, const
     }
     return !locations.empty();
   }
-  if (const auto* vendor = std::get_if<VendorExtendedBlock>(&value)) {
-    if (!vendor->hdr10Plus) return false;
-    Add(section, "Application Version", std::to_string(vendor->hdr10Plus->applicationVersion), first + 3, 1);
+  if (const auto* vendor = std::get_if<Hdr10PlusBlock>(&value)) {
+    Add(section, "Application Version", std::to_string(vendor->applicationVersion), first + 3, 1);
     return true;
   }
   return false;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/JsonValue.h"
+#include "model/private/JsonFields.h"
 #include "model/private/ModelFields.h"
 
 namespace edid::layout {
@@ -31,12 +32,7 @@ inline int FirstByte(std::initializer_list<BitRun> runs) {
   return first;
 }
 
-std::string Hex(const Bytes& bytes);
-std::optional<Bytes> FromHex(const std::string& text);
-JsonValue Number(std::int64_t v);
-JsonValue Flag(bool b);
-JsonValue String(const std::string& s);
-JsonValue Array();
+// Sets a member the object does not have yet.
 void Put(JsonValue& object, const std::string& key, JsonValue value);
 
 // The JSON reader's shared state: where it reads, the first fault, and the
@@ -56,8 +52,11 @@ struct ReadContext {
 
 // A number of `width` bits from a JSON value read in `form`; none when it
 // is not one.
-std::optional<std::int64_t> FieldBits(const JsonValue& v, FieldForm form, int width);
-JsonValue FieldValue(std::int64_t v, FieldForm form);
+inline std::optional<std::int64_t> FieldBits(const JsonValue& v, FieldForm form, int width) {
+  const std::optional<std::int64_t> bits = JsonReader::Bits(v, form);
+  if (!bits || *bits < 0 || *bits > (std::int64_t{1} << width) - 1) return std::nullopt;
+  return bits;
+}
 
 // Optional hexadecimal bytes under `key`; false on a fault.
 bool ReadHex(const JsonValue& object, ReadContext& c, const char* key, std::size_t maxBytes, Bytes& out);
@@ -87,7 +86,7 @@ struct JsonOut {
   int present;
   template <class T>
   void Num(const char* key, T& value, std::initializer_list<BitRun> runs, FieldForm form = FieldForm::Plain) {
-    if (LastByte(runs) < present) Put(object, key, FieldValue(static_cast<std::int64_t>(value), form));
+    if (LastByte(runs) < present) Put(object, key, JsonWriter::Value(static_cast<std::int64_t>(value), form));
   }
 };
 
@@ -156,7 +155,7 @@ template <class T>
 void WriteFixed(const T& t, JsonValue& object) {
   JsonOut w{object, t.present};
   const_cast<T&>(t).Fields(w);
-  if (!t.extra.empty()) Put(object, "extra", String(Hex(t.extra)));
+  if (!t.extra.empty()) Put(object, "extra", Str(Hex(t.extra)));
 }
 
 template <class T>

@@ -132,7 +132,6 @@ struct CeaCapabilities {
   std::optional<int> hdr10PlusApplicationVersion;  // the HDR10+ video block (OUI 90-84-8B)
 };
 
-
 // The first block of each kind counts; edid-decode warns of a second.
 CeaCapabilities DecodeCeaCapabilities(const std::uint8_t* block, const CeaInfo& cea);
 
@@ -146,9 +145,9 @@ bool AddCapabilityFields(const std::uint8_t* block, const CeaDataBlock& dataBloc
                          DecodedSection& section);
 
 // An extended block's part of the above, and its fields, from its typed value.
-void AddExtendedCapabilities(const ExtendedValue& value, const CeaDataBlock& dataBlock, const CeaInfo& cea,
+void AddExtendedCapabilities(const DataBlockValue& value, const CeaDataBlock& dataBlock, const CeaInfo& cea,
                              CeaCapabilities& caps);
-bool AddExtendedFields(const ExtendedValue& value, const CeaDataBlock& dataBlock, const CeaInfo& cea,
+bool AddExtendedFields(const DataBlockValue& value, const CeaDataBlock& dataBlock, const CeaInfo& cea,
                        DecodedSection& section);
 // The HDMI Forum fields of either block, the version at `versionAt`.
 void AddHdmiForumFields(const HdmiForumInfo& forum, int versionAt, int end, DecodedSection& section);

@@ -1,0 +1,18 @@
+// The codecs of the extended-tag kinds (cta/ExtendedBlocks.h), for the
+// table of data-block kinds.
+#pragma once
+
+#include "cta/DataBlocks.h"
+
+namespace edid {
+
+extern const DataBlockCodec kVideoCapabilityCodec, kColorimetryCodec, kHdrStaticCodec, kHdrDynamicCodec,
+    kVideoFormatPreferenceCodec, kY420VideoCodec, kY420MapCodec, kHdr10PlusCodec, kHdmiAudioCodec,
+    kRoomConfigurationCodec, kSpeakerLocationCodec, kInfoFrameCodec, kEeodbCodec, kSinkCapabilityCodec;
+
+// The typed value of an extended block's payload: its kind's, or raw for a
+// tag no kind types and a payload its kind cannot read.
+DataBlockValue ParseExtended(int extendedTag, const Bytes& payload);
+Bytes EncodeExtended(const DataBlockValue& value);
+
+}  // namespace edid
