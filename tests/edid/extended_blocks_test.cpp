@@ -91,14 +91,14 @@ TEST(ExtendedBlocks, FieldsReadTheirBits) {
   // VRRmax is ten bits, its high two in the byte of VRRmin.
   const auto s = std::get<SinkCapabilityBlock>(
       ParseExtended(kExtSinkCapability, {0, 0, 1, 0x78, 0x80, 0x63, 0x22, 0x68, 0x78, 0x80, 0x35, 0x0F}));
-  EXPECT_EQ(s.version, 1);
-  EXPECT_EQ(s.vrrMin, 40);
-  EXPECT_EQ(s.VrrMax(), 0x178);
-  EXPECT_EQ(s.maxFrlRate, 6);
-  EXPECT_EQ(s.dsc12a, 1);
-  EXPECT_EQ(s.dscMaxFrlRate, 3);
-  EXPECT_EQ(s.dscMaxSlices, 5);
-  EXPECT_EQ(s.dscTotalChunkKBytes, 15);
+  EXPECT_EQ(s.fields.version, 1);
+  EXPECT_EQ(s.fields.vrrMin, 40);
+  EXPECT_EQ(s.fields.vrrMax, 0x178);
+  EXPECT_EQ(s.fields.maxFrlRate, 6);
+  EXPECT_EQ(s.fields.dsc12a, 1);
+  EXPECT_EQ(s.fields.dscMaxFrlRate, 3);
+  EXPECT_EQ(s.fields.dscMaxSlices, 5);
+  EXPECT_EQ(s.fields.dscTotalChunk, 15);
 
   // A vendor-specific entry's OUI comes before the bytes its length counts.
   const auto f = std::get<InfoFrameDataBlock>(

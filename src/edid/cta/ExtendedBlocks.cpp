@@ -4,7 +4,9 @@
 
 #include "cta/DataBlocks.h"
 #include "cta/private/BlockLayout.h"
+#include "cta/private/Codecs.h"
 #include "cta/private/ExtendedCodecs.h"
+#include "cta/private/HdmiForum.h"
 
 namespace edid {
 
@@ -86,48 +88,6 @@ void SpeakerLocationEntry::Fields(V& v) {
 template <class V>
 void EeodbBlock::Fields(V& v) {
   v.Num("extensionCount", extensionCount, {{0, 0, 8}});
-}
-
-template <class V>
-void SinkCapabilityBlock::Fields(V& v) {
-  v.Num("reserved", reserved, {{0, 0, 8}, {1, 0, 8}});
-  v.Num("version", version, {{2, 0, 8}});
-  v.Num("maxTmdsRate5MHz", maxTmdsRate, {{3, 0, 8}});
-  v.Num("osdDisparity", osdDisparity, {{4, 0, 1}}, F::Flag);
-  v.Num("dualView", dualView, {{4, 1, 1}}, F::Flag);
-  v.Num("independentView", independentView, {{4, 2, 1}}, F::Flag);
-  v.Num("lte340McscScramble", lte340Scramble, {{4, 3, 1}}, F::Flag);
-  v.Num("ccbpci", ccbpci, {{4, 4, 1}}, F::Flag);
-  v.Num("cableStatus", cableStatus, {{4, 5, 1}}, F::Flag);
-  v.Num("scdcReadRequest", scdcReadRequest, {{4, 6, 1}}, F::Flag);
-  v.Num("scdc", scdc, {{4, 7, 1}}, F::Flag);
-  v.Num("dc30bit420", dc30bit420, {{5, 0, 1}}, F::Flag);
-  v.Num("dc36bit420", dc36bit420, {{5, 1, 1}}, F::Flag);
-  v.Num("dc48bit420", dc48bit420, {{5, 2, 1}}, F::Flag);
-  v.Num("uhdVic", uhdVic, {{5, 3, 1}}, F::Flag);
-  v.Num("maxFrlRate", maxFrlRate, {{5, 4, 4}});
-  v.Num("fva", fva, {{6, 0, 1}}, F::Flag);
-  v.Num("allm", allm, {{6, 1, 1}}, F::Flag);
-  v.Num("fapaStartLocation", fapaStartLocation, {{6, 2, 1}}, F::Flag);
-  v.Num("cnmVrr", cnmVrr, {{6, 3, 1}}, F::Flag);
-  v.Num("cinemaVrr", cinemaVrr, {{6, 4, 1}}, F::Flag);
-  v.Num("mDelta", mDelta, {{6, 5, 1}}, F::Flag);
-  v.Num("featuresReserved", featuresReserved, {{6, 6, 2}});
-  // VRRmax's two high bits share VRRmin's byte; a block may end between.
-  v.Num("vrrMinHz", vrrMin, {{7, 0, 6}});
-  v.Num("vrrMaxHigh", vrrMaxHigh, {{7, 6, 2}});
-  v.Num("vrrMaxLow", vrrMaxLow, {{8, 0, 8}});
-  v.Num("dsc10bpc", dsc10bpc, {{9, 0, 1}}, F::Flag);
-  v.Num("dsc12bpc", dsc12bpc, {{9, 1, 1}}, F::Flag);
-  v.Num("dsc16bpc", dsc16bpc, {{9, 2, 1}}, F::Flag);
-  v.Num("dscAllBpp", dscAllBpp, {{9, 3, 1}}, F::Flag);
-  v.Num("dscReserved", dscReserved, {{9, 4, 2}});
-  v.Num("dscNative420", dscNative420, {{9, 6, 1}}, F::Flag);
-  v.Num("dsc", dsc12a, {{9, 7, 1}}, F::Flag);
-  v.Num("dscMaxSlices", dscMaxSlices, {{10, 0, 4}});
-  v.Num("dscMaxFrlRate", dscMaxFrlRate, {{10, 4, 4}});
-  v.Num("dscTotalChunkKBytes", dscTotalChunkKBytes, {{11, 0, 6}});
-  v.Num("dscChunkReserved", dscChunkReserved, {{11, 6, 2}});
 }
 
 namespace layout {
@@ -270,6 +230,19 @@ InfoFrameDataBlock ParseInfoFrame(const Bytes& p) {
   return f;
 }
 
+// The HF-SCDB: two reserved bytes, then the HDMI Forum's sink fields as
+// the HF-VSDB has them after its OUI.
+struct SinkCapabilityKind {
+  using Value = SinkCapabilityBlock;
+  static constexpr std::size_t kMin = 3, kMax = 12;
+  template <class V>
+  static void Layout(V& v, Value& s) {
+    v.Num("reserved", s.reserved, {{0, 0, 8}, {1, 0, 8}});
+    HdmiForumLayout(v, s.fields, 2);
+  }
+  using Codec = Positional<SinkCapabilityKind>;
+};
+
 Hdr10PlusBlock ParseHdr10Plus(const Bytes& p) {
   Hdr10PlusBlock h;
   h.oui = ReadOui(p);
@@ -290,6 +263,7 @@ struct Encoder {
     PutOui(h.oui, out);
     EncodeFixed(h, out);
   }
+  void operator()(const SinkCapabilityBlock& s) { out = SinkCapabilityKind::Codec::Encode(s); }
   void operator()(const HdrDynamicBlock& h) {
     for (const auto& e : h.entries) {
       out.push_back(static_cast<std::uint8_t>(2 + e.data.size()));
@@ -474,8 +448,6 @@ bool ReadTyped(const JsonValue& entry, int ext, ReadContext& c, DataBlockValue& 
       return ReadFixedValue<RoomConfigurationBlock>(entry, c, value, 4);
     case kExtTagEeodb:
       return ReadFixedValue<EeodbBlock>(entry, c, value, 1);
-    case kExtSinkCapability:
-      return ReadFixedValue<SinkCapabilityBlock>(entry, c, value, 3);
     case kExtHdrDynamic: {
       HdrDynamicBlock h;
       const JsonValue* list = ListAt(entry, c, "entries");
@@ -666,9 +638,14 @@ DataBlockValue ParseExtended(int ext, const Bytes& p) {
     case kExtTagEeodb:
       if (!p.empty()) return Fixed<EeodbBlock>(p);
       break;
-    case kExtSinkCapability:
-      if (p.size() >= 3) return Fixed<SinkCapabilityBlock>(p);
+    case kExtSinkCapability: {
+      // A block that ends between VRRmin and VRRmax's low byte cuts a field
+      // in two: such a block stays raw.
+      DataBlockValue value;
+      if (SinkCapabilityKind::Codec::Parse(p, value) && SinkCapabilityKind::Codec::Encode(value) == p)
+        return value;
       break;
+    }
     default:
       break;
   }
@@ -690,6 +667,6 @@ const DataBlockCodec kVideoCapabilityCodec = Codec<kExtVideoCapability>(),
                      kRoomConfigurationCodec = Codec<kExtRoomConfiguration>(),
                      kSpeakerLocationCodec = Codec<kExtSpeakerLocation>(),
                      kInfoFrameCodec = Codec<kExtInfoFrame>(), kEeodbCodec = Codec<kExtTagEeodb>(),
-                     kSinkCapabilityCodec = Codec<kExtSinkCapability>();
+                     kSinkCapabilityCodec = SinkCapabilityKind::Codec::kCodec;
 
 }  // namespace edid

@@ -150,21 +150,4 @@ struct EeodbBlock : LayoutTail {
   void Fields(V& v);
 };
 
-// 0x79: the HDMI Forum sink capabilities after two reserved bytes.
-struct SinkCapabilityBlock : LayoutTail {
-  static constexpr int kSize = 12;
-  int reserved = 0;
-  int version = 0, maxTmdsRate = 0;  // 5 MHz steps
-  int scdc = 0, scdcReadRequest = 0, cableStatus = 0, ccbpci = 0, lte340Scramble = 0, independentView = 0,
-      dualView = 0, osdDisparity = 0;
-  int maxFrlRate = 0, uhdVic = 0, dc48bit420 = 0, dc36bit420 = 0, dc30bit420 = 0;
-  int fva = 0, allm = 0, fapaStartLocation = 0, cnmVrr = 0, cinemaVrr = 0, mDelta = 0, featuresReserved = 0;
-  int vrrMin = 0, vrrMaxHigh = 0, vrrMaxLow = 0;
-  int VrrMax() const { return vrrMaxHigh << 8 | vrrMaxLow; }
-  int dsc12a = 0, dscNative420 = 0, dscReserved = 0, dscAllBpp = 0, dsc16bpc = 0, dsc12bpc = 0, dsc10bpc = 0;
-  int dscMaxFrlRate = 0, dscMaxSlices = 0, dscChunkReserved = 0, dscTotalChunkKBytes = 0;
-  template <class V>
-  void Fields(V& v);
-};
-
 }  // namespace edid
