@@ -595,9 +595,11 @@ bool ReadCodec(const JsonValue& entry, const std::string& at, DataBlockValue& va
   return ReadTyped(entry, Ext, c, value);
 }
 
+// The 4:2:0 video block and HF-EEODB keep the decoder's own printer.
 template <int Ext>
 constexpr DataBlockCodec Codec() {
-  return {ParseCodec<Ext>, EncodeCodec, WriteCodec, ReadCodec<Ext>};
+  constexpr bool own = Ext != kExtY420Video && Ext != kExtTagEeodb;
+  return {ParseCodec<Ext>, EncodeCodec, WriteCodec, ReadCodec<Ext>, own ? PrintExtended : nullptr};
 }
 
 }  // namespace
@@ -667,6 +669,8 @@ const DataBlockCodec kVideoCapabilityCodec = Codec<kExtVideoCapability>(),
                      kRoomConfigurationCodec = Codec<kExtRoomConfiguration>(),
                      kSpeakerLocationCodec = Codec<kExtSpeakerLocation>(),
                      kInfoFrameCodec = Codec<kExtInfoFrame>(), kEeodbCodec = Codec<kExtTagEeodb>(),
-                     kSinkCapabilityCodec = SinkCapabilityKind::Codec::kCodec;
+                     kSinkCapabilityCodec{SinkCapabilityKind::Codec::Parse, SinkCapabilityKind::Codec::Encode,
+                                          SinkCapabilityKind::Codec::Write, SinkCapabilityKind::Codec::Read,
+                                          PrintExtended};
 
 }  // namespace edid

@@ -6,6 +6,7 @@
 
 #include "cta/ExtendedBlocks.h"
 #include "cta/private/Capabilities.h"
+#include "cta/private/ExtendedCodecs.h"
 #include "model/private/Text.h"
 
 namespace edid {
@@ -373,6 +374,24 @@ bool AddExtendedFields(const DataBlockValue& value, const CeaDataBlock& db, cons
     return true;
   }
   return false;
+}
+
+void PrintExtended(const DataBlockValue& value, const DataBlockPlace& place, DecodedSection& section) {
+  const Bytes payload = EncodeExtended(value);
+  CeaDataBlock db;
+  db.offset = place.offset;
+  db.tag = kDbExtended;
+  db.length = 1 + static_cast<int>(payload.size());
+  // The 4:2:0 map names the VICs of the block's video data blocks by place.
+  CeaInfo cea;
+  if (place.block)
+    for (const CtaDataBlock& other : place.block->dataBlocks)
+      if (const auto* video = std::get_if<VideoDataBlock>(&other.value))
+        for (const VicEntry& e : video->svds) cea.vics.push_back({0, e.vic, e.native, FindVic(e.vic)});
+  if (AddExtendedFields(value, db, cea, section)) return;
+  std::string hex;
+  for (std::uint8_t c : payload) hex += Format("%s%02x", hex.empty() ? "" : " ", c);
+  Add(section, "Data", hex.empty() ? "none" : hex, place.payloadAt, static_cast<int>(payload.size()));
 }
 
 }  // namespace edid

@@ -15,4 +15,8 @@ extern const DataBlockCodec kVideoCapabilityCodec, kColorimetryCodec, kHdrStatic
 DataBlockValue ParseExtended(int extendedTag, const Bytes& payload);
 Bytes EncodeExtended(const DataBlockValue& value);
 
+// A typed extended block's fields for the decode tree, its bytes for one
+// its fields do not describe.
+void PrintExtended(const DataBlockValue& value, const DataBlockPlace& place, DecodedSection& section);
+
 }  // namespace edid
