@@ -99,6 +99,13 @@ ShortAudio AudioOf(const SadFields& sad, int at) {
   return a;
 }
 
+const DataBlockValue* ValueOf(const CeaInfo& cea, const CeaDataBlock& db) {
+  const CeaDataBlock* first = cea.dataBlocks.data();
+  if (&db < first || &db >= first + cea.dataBlocks.size()) return nullptr;
+  const std::size_t index = static_cast<std::size_t>(&db - first);
+  return index < cea.values.size() ? &cea.values[index] : nullptr;
+}
+
 // After the OUI, the address, the features, the TMDS clock and the flags.
 int HdmiLatencyAt() { return 8; }
 
@@ -297,8 +304,8 @@ void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& 
   const int end = std::max(first, ContentEnd(b, db));
   // A kind that prints its typed value does so; the value of a block that
   // runs past the offset is of the bytes before it.
-  const std::size_t index = static_cast<std::size_t>(&db - cea.dataBlocks.data());
-  const DataBlockValue& value = cea.values[index];
+  const DataBlockValue* known = ValueOf(cea, db);
+  const DataBlockValue value = known ? *known : RawDataBlock{Bytes(b + first, b + end)};
   const CtaDataBlock typed{db.tag, db.extTag, value};
   if (const DataBlockKind* kind = KindOf(typed);
       kind && kind->codec && kind->codec->print && !std::holds_alternative<RawDataBlock>(value)) {
