@@ -64,7 +64,7 @@ TEST(DataBlockCodec, ReadersAndEncodersAgreeOnRealBlocks) {
           EXPECT_EQ(EncodeSpeakerBlock(ReadSpeakerBlock(db)), db);
         } else if (IsAudioBlock(db) && db.size() > 3) {
           ++audio;
-          const std::vector<ShortAudioDescriptor> sads = ReadAudioBlock(db);
+          const std::vector<SadFields> sads = ReadAudioBlock(db);
           const std::vector<DataBlockBytes> out = EncodeAudioBlocks(sads);
           ASSERT_EQ(out.size(), 1u);
           EXPECT_EQ(ReadAudioBlock(out.front()), sads);
@@ -110,8 +110,8 @@ TEST(DataBlockCodec, EncodersLayTagsAndLengths) {
   EXPECT_EQ(EncodeSpeakerBlock(0x04004F), (DataBlockBytes{0x83, 0x4F, 0x00, 0x04}));
 
   const std::vector<DataBlockBytes> lpcm = {{0x23, 0x09, 0x07, 0x07}};
-  EXPECT_EQ(EncodeAudioBlocks({{1, 2, 0x07, 0x07}}), lpcm);
-  const std::vector<DataBlockBytes> audio = EncodeAudioBlocks(std::vector<ShortAudioDescriptor>(11));
+  EXPECT_EQ(EncodeAudioBlocks({{0, 1, 1, 0, 0x07, 0x07}}), lpcm);
+  const std::vector<DataBlockBytes> audio = EncodeAudioBlocks(std::vector<SadFields>(11));
   ASSERT_EQ(audio.size(), 2u);
   EXPECT_EQ(audio[0][0], 0x3E);
   EXPECT_EQ(audio[1][0], 0x23);

@@ -241,21 +241,16 @@ DataBlockBytes EncodeSpeakerBlock(SpeakerMask speakers) {
           static_cast<std::uint8_t>(speakers >> 8), static_cast<std::uint8_t>(speakers >> 16)};
 }
 
-ShortAudioDescriptor ReadShortAudio(const std::uint8_t* d) {
-  return {(d[0] >> 3) & 0x0F, (d[0] & 7) + 1, static_cast<std::uint8_t>(d[1] & 0x7F), d[2]};
+std::vector<SadFields> ReadAudioBlock(const DataBlockBytes& db) {
+  if (!IsAudioBlock(db)) return {};
+  const DataBlockValue value = ParseDataBlock(kDbAudio, -1, Bytes(db.begin() + 1, db.end()));
+  return std::get<AudioDataBlock>(value).sads;
 }
 
-std::vector<ShortAudioDescriptor> ReadAudioBlock(const DataBlockBytes& db) {
-  std::vector<ShortAudioDescriptor> sads;
-  for (std::size_t at = 1; at + 3 <= db.size(); at += 3) sads.push_back(ReadShortAudio(db.data() + at));
-  return sads;
-}
-
-std::vector<DataBlockBytes> EncodeAudioBlocks(const std::vector<ShortAudioDescriptor>& sads) {
-  return Chunked(sads, {TagByte(kDbAudio, 0)}, kMaxPayload / 3, [](DataBlockBytes& db, const auto& a) {
-    db.push_back(static_cast<std::uint8_t>((a.format & 0x0F) << 3 | ((a.channels - 1) & 7)));
-    db.push_back(static_cast<std::uint8_t>(a.rates & 0x7F));
-    db.push_back(a.detail);
+std::vector<DataBlockBytes> EncodeAudioBlocks(const std::vector<SadFields>& sads) {
+  return Chunked(sads, {TagByte(kDbAudio, 0)}, kMaxPayload / 3, [](DataBlockBytes& db, const SadFields& a) {
+    const Bytes three = DataBlockPayload({kDbAudio, -1, AudioDataBlock{{a}, {}}});
+    db.insert(db.end(), three.begin(), three.end());
   });
 }
 

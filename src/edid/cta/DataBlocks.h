@@ -157,20 +157,10 @@ using SpeakerMask = std::uint32_t;
 SpeakerMask ReadSpeakerBlock(const DataBlockBytes& db);
 DataBlockBytes EncodeSpeakerBlock(SpeakerMask speakers);
 
-// A short audio descriptor. `detail` is its third byte: the bit depths of
-// LPCM, the maximum bit rate in 8 kb/s of formats 2 to 8, else the format's
-// own (the extended type code of format 15 in bits 7 to 3).
-struct ShortAudioDescriptor {
-  int format = 1;  // 1 = LPCM, 15 = extended
-  int channels = 2;
-  std::uint8_t rates = 0;  // bit 0 = 32 kHz ... bit 6 = 192 kHz
-  std::uint8_t detail = 0;
-  bool operator==(const ShortAudioDescriptor&) const = default;
-};
-ShortAudioDescriptor ReadShortAudio(const std::uint8_t* d);
-// Whole descriptors only; a byte or two left at the end is not one.
-std::vector<ShortAudioDescriptor> ReadAudioBlock(const DataBlockBytes& db);
-std::vector<DataBlockBytes> EncodeAudioBlocks(const std::vector<ShortAudioDescriptor>& sads);
+// An audio block's short audio descriptors (whole ones only: a byte or two
+// left at the end is not one), and blocks of a list.
+std::vector<SadFields> ReadAudioBlock(const DataBlockBytes& db);
+std::vector<DataBlockBytes> EncodeAudioBlocks(const std::vector<SadFields>& sads);
 
 // The HDMI vendor-specific block as its typed value; nothing unless the
 // block is one.

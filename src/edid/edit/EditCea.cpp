@@ -399,7 +399,8 @@ bool SetSpeakers(Bytes& image, SpeakerMask speakers, std::string& error) {
   return WriteCeaBlocks(image, blocks, "speakers", error);
 }
 
-ShortAudioDescriptor BasicLpcm(int channels) { return {1, channels, 0x07, 0x07}; }
+// LPCM at 32, 44.1 and 48 kHz, 16, 20 and 24 bits.
+SadFields BasicLpcm(int channels) { return {0, 1, channels - 1, 0, 0x07, 0x07}; }
 
 bool SetAudioPreset(Bytes& image, AudioPreset preset, std::string& error) {
   std::vector<CeaEdit> blocks;
