@@ -174,7 +174,9 @@ TEST(EdidModelJson, BadDocumentsAreRefusedNamingTheKey) {
       {"blocks.0.manufacturer", "\"abc\"", "blocks.0.manufacturer"},
       {"blocks.0.detailedTimings.0.hFront", "5000", "blocks.0.detailedTimings.0.hFront"},
       {"blocks.0.detailedTimings.0.sync", "\"none\"", "blocks.0.detailedTimings.0.sync"},
-      {"blocks.1.dataBlocks.4.payload", "\"zz\"", "blocks.1.dataBlocks.4.payload"},
+      {"blocks.1.dataBlocks.4.ptScan", "4", "blocks.1.dataBlocks.4.ptScan"},
+      {"blocks.1.dataBlocks.4", "{\"tag\": 7, \"extendedTag\": 0, \"payload\": \"zz\"}",
+       "blocks.1.dataBlocks.4.payload"},
       {"blocks.1.dataBlocks.2.address.a", "16", "blocks.1.dataBlocks.2.address.a"},
       {"blocks.1.dataBlocks.3.maxTmdsRateMHz", "601", "blocks.1.dataBlocks.3.maxTmdsRateMHz"},
       {"blocks.1.dataBlocks.1.sads.0.channels", "9", "blocks.1.dataBlocks.1.sads.0.channels"},
@@ -198,7 +200,8 @@ TEST(EdidModelJson, BadDocumentsAreRefusedNamingTheKey) {
 TEST(EdidModelJson, OverfullCtaBlockIsRefused) {
   JsonValue document = Document(Sample());
   std::string error;
-  At(document, "blocks.1.dataBlocks.4.payload") = *JsonValue::Parse('"' + std::string(60, 'a') + '"', error);
+  At(document, "blocks.1.dataBlocks.4") =
+      *JsonValue::Parse(R"({"tag": 7, "extendedTag": 0, "payload": ")" + std::string(60, 'a') + "\"}", error);
   edid::ModelReadResult read;
   EXPECT_FALSE(edid::ReadModelJson(document, read, error));
   EXPECT_NE(error.find("123"), std::string::npos) << error;

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "cta/ExtendedBlocks.h"
 #include "model/Frame.h"
 
 namespace edid {
@@ -128,7 +129,21 @@ struct AmdVsdb {
   Bytes extra;
 };
 
+// 0x79, the HF-SCDB: the HDMI Forum's sink fields after two reserved bytes,
+// laid out by position as the HF-VSDB's are.
+struct SinkCapabilityBlock {
+  int reserved = 0;
+  HdmiForumFields fields;
+  int bytes = 0;
+  Bytes extra;
+};
+
 using DataBlockValue = std::variant<RawDataBlock, VideoDataBlock, AudioDataBlock, SpeakerDataBlock,
-                                    VendorDataBlock, HdmiVsdb, HdmiForumVsdb, AmdVsdb>;
+                                    VendorDataBlock, HdmiVsdb, HdmiForumVsdb, AmdVsdb,
+                                    // The extended-tag kinds (cta/ExtendedBlocks.h).
+                                    VideoCapabilityBlock, ColorimetryBlock, HdrStaticBlock, HdrDynamicBlock,
+                                    VideoFormatPreferenceBlock, Y420VideoBlock, Y420MapBlock, Hdr10PlusBlock,
+                                    HdmiAudioBlock, RoomConfigurationBlock, SpeakerLocationBlock,
+                                    InfoFrameDataBlock, EeodbBlock, SinkCapabilityBlock>;
 
 }  // namespace edid

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cta/private/Codecs.h"
+#include "cta/private/ExtendedCodecs.h"
 
 namespace edid {
 
@@ -30,32 +31,38 @@ constexpr DataBlockKind kKinds[] = {
     {kDbExtended, -1, -1, "Extended (no tag)", 1, false, 1,
      "an extended block holds at least its extended tag"},
     {kDbExtended, kExtVideoCapability, -1, "Video Capability", 2, false, 1,
-     "video capability takes at least 1 byte after its extended tag", true},
-    {kDbExtended, kExtVendorVideo, -1, "Vendor-Specific Video", 1, false, 1, ""},
+     "video capability takes at least 1 byte after its extended tag", true, &kVideoCapabilityCodec},
+    {kDbExtended, kExtVendorVideo, kOuiHdr10Plus, "Vendor-Specific Video", 1, false, 1, "", false,
+     &kHdr10PlusCodec},
+    {kDbExtended, kExtVendorVideo, -1, "Vendor-Specific Video", 1, false, 1, "", false, &kVendorCodec},
     {kDbExtended, kExtVesaDisplayDevice, -1, "VESA Video Display Device", 1, false, 1, "", true},
     {kDbExtended, 0x03, -1, "VESA Video Timing Block Extension", 1, false, 1, ""},
     {kDbExtended, 0x04, -1, "Reserved for HDMI Video", 1, false, 1, ""},
     {kDbExtended, kExtColorimetry, -1, "Colorimetry", 3, false, 1,
-     "colorimetry takes at least 2 bytes after its extended tag", true},
+     "colorimetry takes at least 2 bytes after its extended tag", true, &kColorimetryCodec},
     {kDbExtended, kExtHdrStatic, -1, "HDR Static Metadata", 3, false, 1,
-     "HDR static metadata takes at least 2 bytes after its extended tag", true},
-    {kDbExtended, kExtHdrDynamic, -1, "HDR Dynamic Metadata", 1, false, 1, ""},
+     "HDR static metadata takes at least 2 bytes after its extended tag", true, &kHdrStaticCodec},
+    {kDbExtended, kExtHdrDynamic, -1, "HDR Dynamic Metadata", 1, false, 1, "", false, &kHdrDynamicCodec},
     {kDbExtended, 0x08, -1, "Native Video Resolution", 1, false, 1, ""},
-    {kDbExtended, kExtVideoFormatPreference, -1, "Video Format Preference", 1, false, 1, "", true},
+    {kDbExtended, kExtVideoFormatPreference, -1, "Video Format Preference", 1, false, 1, "", true,
+     &kVideoFormatPreferenceCodec},
     {kDbExtended, kExtY420Video, -1, "YCbCr 4:2:0 Video", 2, false, 1,
-     "a YCbCr 4:2:0 video block holds at least one VIC"},
-    {kDbExtended, kExtY420Map, -1, "YCbCr 4:2:0 Capability Map", 1, false, 1, "", true},
+     "a YCbCr 4:2:0 video block holds at least one VIC", false, &kY420VideoCodec},
+    {kDbExtended, kExtY420Map, -1, "YCbCr 4:2:0 Capability Map", 1, false, 1, "", true, &kY420MapCodec},
     {kDbExtended, 0x10, -1, "Reserved for CTA-861 Miscellaneous Audio Fields", 1, false, 1, ""},
-    {kDbExtended, kExtVendorAudio, -1, "Vendor-Specific Audio", 1, false, 1, ""},
-    {kDbExtended, kExtHdmiAudio, -1, "HDMI Audio", 1, false, 1, "", true},
-    {kDbExtended, kExtRoomConfiguration, -1, "Room Configuration", 1, false, 1, "", true},
-    {kDbExtended, kExtSpeakerLocation, -1, "Speaker Location", 1, false, 1, ""},
-    {kDbExtended, kExtInfoFrame, -1, "InfoFrame", 1, false, 1, ""},
+    {kDbExtended, kExtVendorAudio, -1, "Vendor-Specific Audio", 1, false, 1, "", false, &kVendorCodec},
+    {kDbExtended, kExtHdmiAudio, -1, "HDMI Audio", 1, false, 1, "", true, &kHdmiAudioCodec},
+    {kDbExtended, kExtRoomConfiguration, -1, "Room Configuration", 1, false, 1, "", true,
+     &kRoomConfigurationCodec},
+    {kDbExtended, kExtSpeakerLocation, -1, "Speaker Location", 1, false, 1, "", false,
+     &kSpeakerLocationCodec},
+    {kDbExtended, kExtInfoFrame, -1, "InfoFrame", 1, false, 1, "", false, &kInfoFrameCodec},
     {kDbExtended, 0x22, -1, "DisplayID Type VII Video Timing", 1, false, 1, ""},
     {kDbExtended, 0x23, -1, "DisplayID Type VIII Video Timing", 1, false, 1, ""},
     {kDbExtended, 0x2A, -1, "DisplayID Type X Video Timing", 1, false, 1, ""},
-    {kDbExtended, kExtTagEeodb, -1, "HF-EEODB", 2, false, 1, "HF-EEODB holds the extension count", true},
-    {kDbExtended, kExtSinkCapability, -1, "HF-SCDB", 1, false, 1, "", true},
+    {kDbExtended, kExtTagEeodb, -1, "HF-EEODB", 2, false, 1, "HF-EEODB holds the extension count", true,
+     &kEeodbCodec},
+    {kDbExtended, kExtSinkCapability, -1, "HF-SCDB", 1, false, 1, "", true, &kSinkCapabilityCodec},
 };
 
 }  // namespace
