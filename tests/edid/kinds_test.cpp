@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "json_lite.h"
+#include "model/Model.h"
 #include "report/Check.h"
 #include "report/Json.h"
 #include "report/Summary.h"
@@ -85,6 +86,22 @@ TEST(ExtensionKinds, ShowCheckAndJsonAgreeOnEveryTag) {
     EXPECT_EQ(f->ok, kRead.count(tag) > 0) << f->text;
     if (!f->ok) {
       EXPECT_EQ(f->severity, tag == 0xFF ? Severity::Warning : Severity::NotConformant) << f->text;
+    }
+
+    // The kind's model and JSON give the bytes back, zeros or not: a
+    // kind's reader and writer are each other's inverse.
+    for (const bool filled : {false, true}) {
+      Bytes block = extension;
+      if (filled)
+        for (int i = 1; i < 128; ++i) block[i] = static_cast<std::uint8_t>(i * 37 + tag);
+      const Bytes whole = WithExtension(block);
+      EXPECT_EQ(Encode(Parse(whole)), whole);
+      Bytes back;
+      std::vector<std::string> warnings;
+      std::string error;
+      ASSERT_TRUE(ReadShowJson(ShowJson("", "", whole), back, warnings, error)) << error;
+      EXPECT_EQ(back, whole);
+      EXPECT_EQ(Json::Parse(ShowJson("", "", whole))["blocks"].items[1]["tag"].number, tag);
     }
   }
 }

@@ -6,16 +6,13 @@
 #include <set>
 
 #include "cta/DataBlocks.h"
+#include "model/Kinds.h"
+#include "model/private/JsonFields.h"
 #include "model/private/ModelFields.h"
 
 namespace edid {
 
-namespace {
-
-constexpr std::uint8_t kHeader[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-
-// The text descriptors: a name, a serial, a data string.
-bool IsTextTag(int tag) { return tag == 0xFC || tag == 0xFE || tag == 0xFF; }
+namespace doc {
 
 std::string Hex(const Bytes& bytes) {
   static const char kDigits[] = "0123456789abcdef";
@@ -79,6 +76,11 @@ JsonValue Object() {
 }
 
 // The member at a dotted path below `object`, made (as objects) when `make`.
+void Put(JsonValue& object, const char* key, JsonValue v) {
+  JsonValue* slot = At(object, key, true);
+  if (slot->kind == JsonValue::Null) *slot = std::move(v);
+}
+
 JsonValue* At(JsonValue& object, const std::string& path, bool make) {
   JsonValue* at = &object;
   std::size_t from = 0;
@@ -100,134 +102,6 @@ JsonValue* At(JsonValue& object, const std::string& path, bool make) {
     from = dot + 1;
   }
 }
-
-// Writes a structure's fields into its object; a key the document already
-// has (under the name it always had) is left as it is.
-struct JsonWriter {
-  JsonValue& object;
-  template <class T>
-  void Num(const char* key, T& value, std::initializer_list<BitRun>, FieldForm form = FieldForm::Plain) {
-    if (key[0] == '~') return;
-    JsonValue* slot = At(object, key, true);
-    if (slot->kind == JsonValue::Null) *slot = Value(static_cast<std::int64_t>(value), form);
-  }
-  static JsonValue Value(std::int64_t v, FieldForm form) {
-    switch (form) {
-      case FieldForm::Flag:
-        return FlagValue(v != 0);
-      case FieldForm::Year:
-        return NumberValue(v + 1990);
-      case FieldForm::Gamma: {
-        if (v == 0xFF) return JsonValue{};
-        JsonValue j;
-        j.kind = JsonValue::Number;
-        j.text = JsonShortNumber((static_cast<double>(v) + 100) / 100.0);
-        return j;
-      }
-      case FieldForm::Fraction: {
-        JsonValue j;
-        j.kind = JsonValue::Number;
-        j.text = JsonShortNumber(static_cast<double>(v) / 1024.0);
-        return j;
-      }
-      case FieldForm::Tens:
-        return NumberValue(v * 10);
-      case FieldForm::Pixels8:
-        return NumberValue((v + 31) * 8);
-      case FieldForm::Plus60:
-        return NumberValue(v + 60);
-      case FieldForm::Plus1:
-        return NumberValue(v + 1);
-      case FieldForm::Plain:
-        break;
-    }
-    return NumberValue(v);
-  }
-};
-
-// Reads a structure's fields from its object, each into its member; the
-// first key that is missing or out of range stops it with the key's path.
-struct JsonReader {
-  const JsonValue& object;
-  std::string prefix;  // "blocks.0."
-  std::string& error;
-  std::vector<std::string>* stored;
-
-  template <class T>
-  void Num(const char* key, T& value, std::initializer_list<BitRun> runs, FieldForm form = FieldForm::Plain) {
-    if (key[0] == '~' || !error.empty()) return;
-    int width = 0;
-    for (const BitRun& r : runs) width += r.width;
-    const std::string path = prefix + key;
-    if (stored) stored->push_back(path);
-    const JsonValue* v = At(const_cast<JsonValue&>(object), key, false);
-    if (!v) {
-      error = path + ": missing";
-      return;
-    }
-    std::optional<std::int64_t> bits = Bits(*v, form);
-    const std::int64_t max = (std::int64_t{1} << width) - 1;
-    if (!bits || *bits < 0 || *bits > max) {
-      error = path + ": " + v->Dump() + " does not fit this field";
-      return;
-    }
-    value = static_cast<T>(*bits);
-  }
-
-  static std::optional<std::int64_t> Bits(const JsonValue& v, FieldForm form) {
-    if (form == FieldForm::Flag) {
-      if (v.kind != JsonValue::Bool) return std::nullopt;
-      return v.boolean ? 1 : 0;
-    }
-    if (form == FieldForm::Gamma && v.kind == JsonValue::Null) return 0xFF;
-    const std::optional<double> d = v.AsNumber();
-    if (!d) return std::nullopt;
-    // Fractions are written rounded to four decimals: the nearest step is
-    // the one meant. Every other form takes whole numbers only.
-    auto whole = [](double x) -> std::optional<std::int64_t> {
-      const double r = std::round(x);
-      if (std::fabs(x - r) > 1e-6 || std::fabs(r) > 1e15) return std::nullopt;
-      return static_cast<std::int64_t>(r);
-    };
-    switch (form) {
-      case FieldForm::Year: {
-        auto y = whole(*d);
-        if (!y) return std::nullopt;
-        return *y - 1990;
-      }
-      case FieldForm::Gamma: {
-        auto g = whole(*d * 100);
-        if (!g || *g == 355) return std::nullopt;  // 0xFF means "not given": null
-        return *g - 100;
-      }
-      case FieldForm::Fraction:
-        if (*d < 0 || *d > 1) return std::nullopt;
-        return static_cast<std::int64_t>(std::lround(*d * 1024));
-      case FieldForm::Tens: {
-        auto k = whole(*d);
-        if (!k || *k % 10) return std::nullopt;
-        return *k / 10;
-      }
-      case FieldForm::Pixels8: {
-        auto p = whole(*d);
-        if (!p || *p % 8) return std::nullopt;
-        return *p / 8 - 31;
-      }
-      case FieldForm::Plus60: {
-        auto r = whole(*d);
-        if (!r) return std::nullopt;
-        return *r - 60;
-      }
-      case FieldForm::Plus1: {
-        auto r = whole(*d);
-        if (!r) return std::nullopt;
-        return *r - 1;
-      }
-      default:
-        return whole(*d);
-    }
-  }
-};
 
 const char* const kSyncNames[4] = {"analog composite", "bipolar analog composite", "digital composite",
                                    "digital separate"};
@@ -303,9 +177,53 @@ bool ReadDtd(const JsonValue& object, const std::string& prefix, DetailedTimingD
   return true;
 }
 
-bool ReadHex(const JsonValue& object, const std::string& prefix, const char* key, std::size_t maxBytes,
-             Bytes& out, bool optional, std::string& error, std::vector<std::string>* stored);
+bool ReadNumber(const JsonValue& object, const std::string& prefix, const char* key, int max, int& out,
+                bool optional, std::string& error, std::vector<std::string>* stored) {
+  if (stored) stored->push_back(prefix + key);
+  const JsonValue* v = object.Find(key);
+  if (!v) {
+    if (optional) return true;
+    error = prefix + key + ": missing";
+    return false;
+  }
+  const std::optional<std::int64_t> n = v->AsInteger();
+  if (!n || *n < 0 || *n > max) {
+    error = prefix + key + ": " + v->Dump() + " does not fit this field";
+    return false;
+  }
+  out = static_cast<int>(*n);
+  return true;
+}
 
+bool ReadHex(const JsonValue& object, const std::string& prefix, const char* key, std::size_t maxBytes,
+             Bytes& out, bool optional, std::string& error, std::vector<std::string>* stored) {
+  if (stored) stored->push_back(prefix + key);
+  const JsonValue* v = object.Find(key);
+  if (!v) {
+    if (optional) return true;
+    error = prefix + key + ": missing";
+    return false;
+  }
+  std::optional<Bytes> bytes;
+  if (v->kind == JsonValue::String) bytes = FromHex(v->text);
+  if (!bytes || bytes->size() > maxBytes) {
+    error = prefix + key + ": hexadecimal bytes, at most " + std::to_string(maxBytes);
+    return false;
+  }
+  out = *bytes;
+  return true;
+}
+
+}  // namespace doc
+
+namespace {
+
+using namespace doc;
+
+constexpr std::uint8_t kHeader[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+
+// The text descriptors: a name, a serial, a data string.
+bool IsTextTag(int tag) { return tag == 0xFC || tag == 0xFE || tag == 0xFF; }
 constexpr int kRangeLimitsTag = 0xFD;
 // Bytes 11 to 17 when the timing support byte gives them no fields.
 const std::uint8_t kLimitsPadding[7] = {0x0A, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
@@ -388,43 +306,6 @@ void WriteDisplay(const DisplayDescriptor& d, JsonValue& object) {
   Bytes usual(rest.size(), 0x20);
   if (!usual.empty()) usual[0] = 0x0A;
   if (rest != usual) put("textPadding", Str(Hex(rest)));
-}
-
-bool ReadNumber(const JsonValue& object, const std::string& prefix, const char* key, int max, int& out,
-                bool optional, std::string& error, std::vector<std::string>* stored) {
-  if (stored) stored->push_back(prefix + key);
-  const JsonValue* v = object.Find(key);
-  if (!v) {
-    if (optional) return true;
-    error = prefix + key + ": missing";
-    return false;
-  }
-  const std::optional<std::int64_t> n = v->AsInteger();
-  if (!n || *n < 0 || *n > max) {
-    error = prefix + key + ": " + v->Dump() + " does not fit this field";
-    return false;
-  }
-  out = static_cast<int>(*n);
-  return true;
-}
-
-bool ReadHex(const JsonValue& object, const std::string& prefix, const char* key, std::size_t maxBytes,
-             Bytes& out, bool optional, std::string& error, std::vector<std::string>* stored) {
-  if (stored) stored->push_back(prefix + key);
-  const JsonValue* v = object.Find(key);
-  if (!v) {
-    if (optional) return true;
-    error = prefix + key + ": missing";
-    return false;
-  }
-  std::optional<Bytes> bytes;
-  if (v->kind == JsonValue::String) bytes = FromHex(v->text);
-  if (!bytes || bytes->size() > maxBytes) {
-    error = prefix + key + ": hexadecimal bytes, at most " + std::to_string(maxBytes);
-    return false;
-  }
-  out = *bytes;
-  return true;
 }
 
 bool ReadDisplay(const JsonValue& object, const std::string& prefix, DisplayDescriptor& d, std::string& error,
@@ -786,22 +667,7 @@ void AddModelKeys(const EdidModel& model, JsonValue& document) {
       block.members.push_back({"index", NumberValue(static_cast<std::int64_t>(n))});
       blocks->items.push_back(block);
     }
-    JsonValue& block = blocks->items[n];
-    const auto& v = model.blocks[n].value;
-    if (const auto* base = std::get_if<BaseBlock>(&v)) {
-      WriteBase(*base, block);
-    } else if (const auto* cta = std::get_if<CtaBlock>(&v)) {
-      WriteCta(*cta, block);
-    } else {
-      const auto& other = std::get<OtherBlock>(v);
-      auto put = [&](const char* key, JsonValue value) {
-        JsonValue* slot = At(block, key, true);
-        if (slot->kind == JsonValue::Null) *slot = std::move(value);
-      };
-      put("tag", NumberValue(other.tag));
-      put("payload", Str(Hex(other.payload)));
-      put("checksum", NumberValue(other.checksum));
-    }
+    KindOf(model.blocks[n], n).writeJson(model.blocks[n], blocks->items[n]);
   }
   if (!model.trailing.empty()) *At(document, "trailing", true) = Str(Hex(model.trailing));
 }
@@ -831,30 +697,12 @@ bool Read(const JsonValue& document, ModelReadResult& result, std::string& error
       error = "blocks." + std::to_string(n) + ": an object";
       return false;
     }
-    if (n == 0) {
-      BaseBlock base;
-      if (!ReadBase(block, prefix, base, error, stored)) return false;
-      model.blocks.push_back({base});
-      continue;
-    }
-    int tag = 0;
-    if (!ReadNumber(block, prefix, "tag", 0xFF, tag, false, error, stored)) return false;
-    if (tag == 0x02) {
-      CtaBlock cta;
-      if (!ReadCta(block, prefix, cta, error, stored)) return false;
-      model.blocks.push_back({cta});
-      continue;
-    }
-    OtherBlock other;
-    other.tag = tag;
-    if (!ReadHex(block, prefix, "payload", 126, other.payload, false, error, stored) ||
-        !ReadNumber(block, prefix, "checksum", 0xFF, other.checksum, false, error, stored))
+    int tag = -1;
+    if (n > 0 && !ReadNumber(block, prefix, "tag", 0xFF, tag, false, error, stored)) return false;
+    ModelBlock value;
+    if (!(n == 0 ? KindOf(value, 0) : KindOfTag(tag)).readJson(block, prefix, value, error, stored))
       return false;
-    if (other.payload.size() != 126) {
-      error = prefix + "payload: 126 bytes";
-      return false;
-    }
-    model.blocks.push_back({other});
+    model.blocks.push_back(std::move(value));
   }
   if (stored) stored->push_back("trailing");
   Bytes trailing;
@@ -956,6 +804,8 @@ PathRole RoleOf(const JsonValue& document, const std::string& path) {
     } else if (first == "type" || first == "version" || first == "productType") {
       add(block + ".tag");
       add(block + ".payload");
+      add(block + ".sectionVersion");
+      add(block + ".productTypeCode");
     } else if (rest.size() > 9 && rest.compare(rest.size() - 9, 9, "refreshHz") == 0 &&
                first == "detailedTimings") {
       const std::string timing = path.substr(0, path.rfind('.'));
@@ -982,6 +832,54 @@ PathRole RoleOf(const JsonValue& document, const std::string& path) {
   }
   if (role.setBy.empty()) role.setBy.push_back("blocks");
   return role;
+}
+
+// The base block's, a CTA-861 block's and a block of a kind without fields
+// of its own, for the table of kinds.
+void WriteBaseJson(const ModelBlock& value, JsonValue& object) {
+  WriteBase(std::get<BaseBlock>(value.value), object);
+}
+
+bool ReadBaseJson(const JsonValue& object, const std::string& prefix, ModelBlock& value, std::string& error,
+                  std::vector<std::string>* stored) {
+  BaseBlock base;
+  if (!ReadBase(object, prefix, base, error, stored)) return false;
+  value.value = std::move(base);
+  return true;
+}
+
+void WriteCtaJson(const ModelBlock& value, JsonValue& object) {
+  WriteCta(std::get<CtaBlock>(value.value), object);
+}
+
+bool ReadCtaJson(const JsonValue& object, const std::string& prefix, ModelBlock& value, std::string& error,
+                 std::vector<std::string>* stored) {
+  CtaBlock cta;
+  if (!ReadCta(object, prefix, cta, error, stored)) return false;
+  value.value = std::move(cta);
+  return true;
+}
+
+void WriteRawJson(const ModelBlock& value, JsonValue& object) {
+  const auto& other = std::get<OtherBlock>(value.value);
+  Put(object, "tag", NumberValue(other.tag));
+  Put(object, "payload", Str(Hex(other.payload)));
+  Put(object, "checksum", NumberValue(other.checksum));
+}
+
+bool ReadRawJson(const JsonValue& object, const std::string& prefix, ModelBlock& value, std::string& error,
+                 std::vector<std::string>* stored) {
+  OtherBlock other;
+  if (!ReadNumber(object, prefix, "tag", 0xFF, other.tag, false, error, nullptr) ||
+      !ReadHex(object, prefix, "payload", 126, other.payload, false, error, stored) ||
+      !ReadNumber(object, prefix, "checksum", 0xFF, other.checksum, false, error, stored))
+    return false;
+  if (other.payload.size() != 126) {
+    error = prefix + "payload: 126 bytes";
+    return false;
+  }
+  value.value = std::move(other);
+  return true;
 }
 
 }  // namespace edid

@@ -80,12 +80,12 @@ std::vector<CheckFinding> CheckEdid(const Bytes& image) {
                          ? Passed(0, text, "extension-count", 126, 1)
                          : Fault(0, Severity::NotConformant, text, "extension-count", 126, 1));
 
+  const EdidModel model = Parse(image);
   for (std::size_t n = 0; n < blocks; ++n) {
     const std::uint8_t* b = Block(image, n);
-    const int block = static_cast<int>(n);
-    CheckChecksum(b, block, findings);
+    CheckChecksum(b, static_cast<int>(n), findings);
     const BlockKindInfo& kind = KindOf(b, n);
-    if (kind.check) kind.check(b, block, findings);
+    if (kind.check) kind.check({model, image, n}, findings);
   }
   if (HasHeaderPattern(Block(image, 0))) {
     CheckRanges(image, findings);

@@ -32,10 +32,11 @@ std::string Verdict(const CheckFinding& f) { return f.severity == Severity::Warn
 
 std::vector<DecodedBlock> DecodeFields(const Bytes& image) {
   std::vector<DecodedBlock> blocks;
+  const EdidModel model = Parse(image);
   for (std::size_t n = 0; n < BlockCount(image); ++n) {
     DecodedBlock block;
     block.index = n;
-    KindOf(image, n).decode(Block(image, n), block);
+    KindOf(image, n).decode({model, image, n}, block);
     blocks.push_back(std::move(block));
   }
   return blocks;
