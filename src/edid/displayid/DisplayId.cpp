@@ -221,6 +221,8 @@ DisplayIdTiming DecodeEntry(const std::uint8_t* d, int type, int revision) {
 
 }  // namespace
 
+int DisplayIdTimingType(int tag) { return TimingType(tag); }
+
 int DisplayIdTimingEntrySize(int tag, int revision) {
   switch (TimingType(tag)) {
     case 1:

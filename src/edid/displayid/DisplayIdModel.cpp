@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <type_traits>
 
+#include "displayid/private/DisplayId.h"
+#include "displayid/private/Fields.h"
 #include "displayid/private/Kind.h"
 #include "model/private/JsonFields.h"
 
@@ -13,7 +16,482 @@ constexpr int kTag = 0x70;
 constexpr int kFirstDataBlock = 5;
 constexpr int kChecksum = 127;
 
+constexpr int kContainerIdSize = 16;
+
+template <class T>
+constexpr int SizeOf() {
+  return FixedSize(static_cast<const T*>(nullptr));
+}
+
+template <class T>
+bool ParseFixed(const Bytes& p, T& t) {
+  constexpr std::size_t n = SizeOf<T>();
+  if (p.size() < n) return false;
+  BitReader r{p.data()};
+  DataFields(r, t);
+  t.rest.assign(p.begin() + n, p.end());
+  return true;
+}
+
+template <class T>
+Bytes EncodeFixed(const T& t) {
+  Bytes out(SizeOf<T>(), 0);
+  BitWriter w{out.data()};
+  DataFields(w, const_cast<T&>(t));
+  out.insert(out.end(), t.rest.begin(), t.rest.end());
+  return out;
+}
+
+void PutRest(JsonValue& entry, const char* key, const Bytes& rest) {
+  if (!rest.empty()) Put(entry, key, Str(Hex(rest)));
+}
+
+template <class T>
+void WriteFixed(const T& t, JsonValue& entry) {
+  JsonWriter w{entry};
+  DataFields(w, const_cast<T&>(t));
+  PutRest(entry, "rest", t.rest);
+}
+
+template <class T>
+bool ReadFixed(const JsonValue& entry, const std::string& at, T& t, std::string& error,
+               std::vector<std::string>* stored) {
+  JsonReader r{entry, at, error, stored};
+  DataFields(r, t);
+  return error.empty() && ReadHex(entry, at, "rest", 0xFF, t.rest, true, error, stored);
+}
+
+// A list member of an entry; null with `error` when it is no list.
+const JsonValue* ListOf(const JsonValue& entry, const std::string& at, const char* key, std::string& error,
+                        std::vector<std::string>* stored) {
+  if (stored) stored->push_back(at + key);
+  const JsonValue* list = entry.Find(key);
+  if (!list || list->kind != JsonValue::Array) {
+    error = at + key + ": a list";
+    return nullptr;
+  }
+  return list;
+}
+
+JsonValue List() {
+  JsonValue list;
+  list.kind = JsonValue::Array;
+  return list;
+}
+
+// Timing entries, each `size` bytes: the fields of its type, then the bytes
+// past them.
+DisplayIdTimingData ParseTimings(const Bytes& p, int type, int size) {
+  DisplayIdTimingData t;
+  const std::size_t step = static_cast<std::size_t>(size);
+  const int named = TimingCodeFieldBytes(type, size);
+  std::size_t at = 0;
+  for (; at + step <= p.size(); at += step) {
+    DisplayIdTimingCode e;
+    BitReader r{p.data() + at};
+    TimingCodeFields(r, e, type, size);
+    e.extra.assign(p.begin() + static_cast<std::ptrdiff_t>(at) + named,
+                   p.begin() + static_cast<std::ptrdiff_t>(at + step));
+    t.entries.push_back(std::move(e));
+  }
+  t.rest.assign(p.begin() + static_cast<std::ptrdiff_t>(at), p.end());
+  return t;
+}
+
+Bytes EncodeTimings(const DisplayIdTimingData& t, int type, int size) {
+  Bytes out;
+  const int named = TimingCodeFieldBytes(type, size);
+  for (const DisplayIdTimingCode& e : t.entries) {
+    Bytes entry(static_cast<std::size_t>(named), 0);
+    BitWriter w{entry.data()};
+    TimingCodeFields(w, const_cast<DisplayIdTimingCode&>(e), type, size);
+    entry.insert(entry.end(), e.extra.begin(), e.extra.end());
+    entry.resize(static_cast<std::size_t>(size), 0);
+    out.insert(out.end(), entry.begin(), entry.end());
+  }
+  out.insert(out.end(), t.rest.begin(), t.rest.end());
+  return out;
+}
+
+DisplayIdFeaturesData ParseFeatures(const Bytes& p) {
+  DisplayIdFeaturesData f;
+  BitReader r{p.data()};
+  DataFields(r, f);
+  std::size_t at = SizeOf<DisplayIdFeaturesData>();
+  for (int k = 0; k < f.additionalCount && at < p.size(); ++k, ++at) {
+    DisplayIdFeaturesData::Combination c;
+    BitReader cr{p.data() + at};
+    CombinationFields(cr, c);
+    f.additional.push_back(c);
+  }
+  f.rest.assign(p.begin() + static_cast<std::ptrdiff_t>(at), p.end());
+  return f;
+}
+
+Bytes EncodeFeatures(const DisplayIdFeaturesData& f) {
+  DisplayIdFeaturesData fixed = f;
+  fixed.rest.clear();
+  Bytes out = EncodeFixed(fixed);
+  for (const DisplayIdFeaturesData::Combination& c : f.additional) {
+    std::uint8_t byte = 0;
+    BitWriter w{&byte};
+    CombinationFields(w, const_cast<DisplayIdFeaturesData::Combination&>(c));
+    out.push_back(byte);
+  }
+  out.insert(out.end(), f.rest.begin(), f.rest.end());
+  return out;
+}
+
+constexpr std::size_t kRangeFieldBytes = 6;
+
+DisplayIdAdaptiveSyncData ParseAdaptiveSync(const Bytes& p, std::size_t size) {
+  DisplayIdAdaptiveSyncData a;
+  std::size_t at = 0;
+  for (; at + size <= p.size(); at += size) {
+    DisplayIdAdaptiveSyncData::Range r;
+    BitReader rr{p.data() + at};
+    RangeFields(rr, r);
+    r.extra.assign(p.begin() + static_cast<std::ptrdiff_t>(at + kRangeFieldBytes),
+                   p.begin() + static_cast<std::ptrdiff_t>(at + size));
+    a.ranges.push_back(std::move(r));
+  }
+  a.rest.assign(p.begin() + static_cast<std::ptrdiff_t>(at), p.end());
+  return a;
+}
+
+Bytes EncodeAdaptiveSync(const DisplayIdAdaptiveSyncData& a, std::size_t size) {
+  Bytes out;
+  for (const DisplayIdAdaptiveSyncData::Range& r : a.ranges) {
+    Bytes entry(kRangeFieldBytes, 0);
+    BitWriter w{entry.data()};
+    RangeFields(w, const_cast<DisplayIdAdaptiveSyncData::Range&>(r));
+    entry.insert(entry.end(), r.extra.begin(), r.extra.end());
+    entry.resize(size, 0);
+    out.insert(out.end(), entry.begin(), entry.end());
+  }
+  out.insert(out.end(), a.rest.begin(), a.rest.end());
+  return out;
+}
+
+std::size_t AdaptiveSyncSize(int revision) { return kRangeFieldBytes + ((revision >> 4) & 7); }
+
+// As a CTA-861 block's collection: a header byte (tag, length), the
+// extended tag for tag 7, the payload.
+DisplayIdCtaData ParseCta(const Bytes& p) {
+  DisplayIdCtaData c;
+  std::size_t at = 0;
+  while (at < p.size()) {
+    const std::size_t length = p[at] & 0x1F;
+    if (at + 1 + length > p.size()) break;
+    CtaDataBlock db;
+    db.tag = p[at] >> 5;
+    std::size_t first = at + 1;
+    if (db.tag == 7 && length > 0) db.extendedTag = p[first++];
+    db.payload.assign(p.begin() + static_cast<std::ptrdiff_t>(first),
+                      p.begin() + static_cast<std::ptrdiff_t>(at + 1 + length));
+    c.dataBlocks.push_back(std::move(db));
+    at += 1 + length;
+  }
+  c.rest.assign(p.begin() + static_cast<std::ptrdiff_t>(at), p.end());
+  return c;
+}
+
+Bytes EncodeCta(const DisplayIdCtaData& c) {
+  Bytes out;
+  for (const CtaDataBlock& db : c.dataBlocks) {
+    const std::size_t length = db.payload.size() + (db.extendedTag >= 0 ? 1 : 0);
+    out.push_back(static_cast<std::uint8_t>((db.tag << 5) | (length & 0x1F)));
+    if (db.extendedTag >= 0) out.push_back(static_cast<std::uint8_t>(db.extendedTag));
+    out.insert(out.end(), db.payload.begin(), db.payload.end());
+  }
+  out.insert(out.end(), c.rest.begin(), c.rest.end());
+  return out;
+}
+
+void WriteDataBlock(const DisplayIdDataBlockValue& db, JsonValue& entry) {
+  const int type = DisplayIdTimingType(db.tag);
+  const int size = DisplayIdTimingEntrySize(db.tag, db.revision);
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, Bytes>) {
+          Put(entry, "payload", Str(Hex(v)));
+        } else if constexpr (std::is_same_v<T, DisplayIdTimingData>) {
+          JsonValue list = List();
+          for (const DisplayIdTimingCode& e : v.entries) {
+            JsonValue item = Object();
+            JsonWriter w{item};
+            TimingCodeFields(w, const_cast<DisplayIdTimingCode&>(e), type, size);
+            PutRest(item, "extra", e.extra);
+            list.items.push_back(std::move(item));
+          }
+          Put(entry, "timings", std::move(list));
+          PutRest(entry, "rest", v.rest);
+        } else if constexpr (std::is_same_v<T, DisplayIdFeaturesData>) {
+          JsonWriter w{entry};
+          DataFields(w, const_cast<DisplayIdFeaturesData&>(v));
+          JsonValue list = List();
+          for (const DisplayIdFeaturesData::Combination& c : v.additional) {
+            JsonValue item = Object();
+            JsonWriter cw{item};
+            CombinationFields(cw, const_cast<DisplayIdFeaturesData::Combination&>(c));
+            list.items.push_back(std::move(item));
+          }
+          Put(entry, "additional", std::move(list));
+          PutRest(entry, "rest", v.rest);
+        } else if constexpr (std::is_same_v<T, DisplayIdAdaptiveSyncData>) {
+          JsonValue list = List();
+          for (const DisplayIdAdaptiveSyncData::Range& r : v.ranges) {
+            JsonValue item = Object();
+            JsonWriter rw{item};
+            RangeFields(rw, const_cast<DisplayIdAdaptiveSyncData::Range&>(r));
+            PutRest(item, "extra", r.extra);
+            list.items.push_back(std::move(item));
+          }
+          Put(entry, "ranges", std::move(list));
+          PutRest(entry, "rest", v.rest);
+        } else if constexpr (std::is_same_v<T, DisplayIdContainerData>) {
+          Put(entry, "containerId", Str(Hex(v.id)));
+          PutRest(entry, "rest", v.rest);
+        } else if constexpr (std::is_same_v<T, DisplayIdCtaData>) {
+          JsonValue list = List();
+          for (const CtaDataBlock& c : v.dataBlocks) {
+            JsonValue item = Object();
+            Put(item, "tag", NumberValue(c.tag));
+            if (c.extendedTag >= 0) Put(item, "extendedTag", NumberValue(c.extendedTag));
+            Put(item, "payload", Str(Hex(c.payload)));
+            list.items.push_back(std::move(item));
+          }
+          Put(entry, "ctaBlocks", std::move(list));
+          PutRest(entry, "rest", v.rest);
+        } else {
+          WriteFixed(v, entry);
+        }
+      },
+      db.value);
+}
+
+bool ReadTimings(const JsonValue& entry, const std::string& at, DisplayIdDataBlockValue& db,
+                 std::string& error, std::vector<std::string>* stored) {
+  const int type = DisplayIdTimingType(db.tag);
+  const int size = DisplayIdTimingEntrySize(db.tag, db.revision);
+  const std::size_t extra = static_cast<std::size_t>(size - TimingCodeFieldBytes(type, size));
+  const JsonValue* list = ListOf(entry, at, "timings", error, stored);
+  if (!list) return false;
+  DisplayIdTimingData t;
+  for (std::size_t k = 0; k < list->items.size(); ++k) {
+    const std::string here = at + "timings." + std::to_string(k) + ".";
+    DisplayIdTimingCode e;
+    JsonReader r{list->items[k], here, error, stored};
+    TimingCodeFields(r, e, type, size);
+    if (!error.empty() || !ReadHex(list->items[k], here, "extra", extra, e.extra, true, error, stored))
+      return false;
+    if (!list->items[k].Find("extra")) e.extra.assign(extra, 0);
+    if (e.extra.size() != extra) {
+      error = here + "extra: " + std::to_string(extra) + " bytes";
+      return false;
+    }
+    t.entries.push_back(std::move(e));
+  }
+  if (!ReadHex(entry, at, "rest", static_cast<std::size_t>(size > 0 ? size - 1 : 0xFF), t.rest, true, error,
+               stored))
+    return false;
+  db.value = std::move(t);
+  return true;
+}
+
+bool ReadDataBlock(const JsonValue& entry, const std::string& at, DisplayIdDataBlockValue& db,
+                   std::string& error, std::vector<std::string>* stored) {
+  if (entry.Find("payload")) {
+    Bytes payload;
+    if (!ReadHex(entry, at, "payload", 0xFF, payload, false, error, stored)) return false;
+    db.value = std::move(payload);
+    return true;
+  }
+  // The kind follows the tag, as the parser chose it.
+  const DisplayIdDataBlockValue kind = DisplayIdDataBlockOf(db.tag, db.revision, Bytes(0xFF, 0));
+  return std::visit(
+      [&](const auto& v) -> bool {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, Bytes>) {
+          error = at + "payload: missing";
+          return false;
+        } else if constexpr (std::is_same_v<T, DisplayIdTimingData>) {
+          return ReadTimings(entry, at, db, error, stored);
+        } else if constexpr (std::is_same_v<T, DisplayIdFeaturesData>) {
+          DisplayIdFeaturesData f;
+          JsonReader r{entry, at, error, stored};
+          DataFields(r, f);
+          if (!error.empty()) return false;
+          const JsonValue* list = ListOf(entry, at, "additional", error, stored);
+          if (!list) return false;
+          if (list->items.size() > static_cast<std::size_t>(f.additionalCount)) {
+            error = at + "additional: at most additionalCount (" + std::to_string(f.additionalCount) + ")";
+            return false;
+          }
+          for (std::size_t k = 0; k < list->items.size(); ++k) {
+            DisplayIdFeaturesData::Combination c;
+            JsonReader cr{list->items[k], at + "additional." + std::to_string(k) + ".", error, stored};
+            CombinationFields(cr, c);
+            if (!error.empty()) return false;
+            f.additional.push_back(c);
+          }
+          // Bytes after fewer combinations than counted would read as more.
+          if (!ReadHex(entry, at, "rest", 0xFF, f.rest, true, error, stored)) return false;
+          if (!f.rest.empty() && f.additional.size() < static_cast<std::size_t>(f.additionalCount)) {
+            error = at + "rest: follows additionalCount combinations";
+            return false;
+          }
+          db.value = std::move(f);
+          return true;
+        } else if constexpr (std::is_same_v<T, DisplayIdAdaptiveSyncData>) {
+          const std::size_t size = AdaptiveSyncSize(db.revision);
+          const JsonValue* list = ListOf(entry, at, "ranges", error, stored);
+          if (!list) return false;
+          DisplayIdAdaptiveSyncData a;
+          for (std::size_t k = 0; k < list->items.size(); ++k) {
+            const std::string here = at + "ranges." + std::to_string(k) + ".";
+            DisplayIdAdaptiveSyncData::Range r;
+            JsonReader rr{list->items[k], here, error, stored};
+            RangeFields(rr, r);
+            if (!error.empty() || !ReadHex(list->items[k], here, "extra", size - kRangeFieldBytes, r.extra,
+                                           true, error, stored))
+              return false;
+            r.extra.resize(size - kRangeFieldBytes, 0);
+            a.ranges.push_back(std::move(r));
+          }
+          if (!ReadHex(entry, at, "rest", size - 1, a.rest, true, error, stored)) return false;
+          db.value = std::move(a);
+          return true;
+        } else if constexpr (std::is_same_v<T, DisplayIdContainerData>) {
+          DisplayIdContainerData c;
+          if (!ReadHex(entry, at, "containerId", kContainerIdSize, c.id, false, error, stored) ||
+              !ReadHex(entry, at, "rest", 0xFF, c.rest, true, error, stored))
+            return false;
+          if (c.id.size() != kContainerIdSize) {
+            error = at + "containerId: 16 bytes";
+            return false;
+          }
+          db.value = std::move(c);
+          return true;
+        } else if constexpr (std::is_same_v<T, DisplayIdCtaData>) {
+          const JsonValue* list = ListOf(entry, at, "ctaBlocks", error, stored);
+          if (!list) return false;
+          DisplayIdCtaData c;
+          for (std::size_t k = 0; k < list->items.size(); ++k) {
+            const std::string here = at + "ctaBlocks." + std::to_string(k) + ".";
+            CtaDataBlock cb;
+            if (!ReadNumber(list->items[k], here, "tag", 7, cb.tag, false, error, stored) ||
+                !ReadNumber(list->items[k], here, "extendedTag", 0xFF, cb.extendedTag, true, error, stored) ||
+                !ReadHex(list->items[k], here, "payload", 31, cb.payload, false, error, stored))
+              return false;
+            if (cb.tag != 7) cb.extendedTag = -1;
+            if (cb.tag == 7 && cb.extendedTag < 0 && !cb.payload.empty()) {
+              error = here + "extendedTag: missing";
+              return false;
+            }
+            if (cb.payload.size() + (cb.extendedTag >= 0) > 31) {
+              error = here + "payload: a data block holds at most 31 bytes";
+              return false;
+            }
+            c.dataBlocks.push_back(std::move(cb));
+          }
+          if (!ReadHex(entry, at, "rest", 0xFF, c.rest, true, error, stored)) return false;
+          db.value = std::move(c);
+          return true;
+        } else {
+          T t;
+          if (!ReadFixed(entry, at, t, error, stored)) return false;
+          db.value = std::move(t);
+          return true;
+        }
+      },
+      kind.value);
+}
+
 }  // namespace
+
+DisplayIdDataBlockValue DisplayIdDataBlockOf(int tag, int revision, const Bytes& p) {
+  DisplayIdDataBlockValue db;
+  db.tag = tag;
+  db.revision = revision;
+  db.value = p;
+  auto fixed = [&](auto t) {
+    if (ParseFixed(p, t)) db.value = std::move(t);
+  };
+  if (const int type = DisplayIdTimingType(tag)) {
+    db.value = ParseTimings(p, type, DisplayIdTimingEntrySize(tag, revision));
+    return db;
+  }
+  switch (tag) {
+    case 0x00:
+    case 0x20:
+      fixed(DisplayIdProductData{});
+      break;
+    case 0x01:
+      fixed(DisplayIdParametersData{});
+      break;
+    case 0x09:
+      fixed(DisplayIdRangeData{});
+      break;
+    case 0x25:
+      fixed(DisplayIdDynamicRangeData{});
+      break;
+    case 0x12:
+    case 0x28:
+      fixed(DisplayIdTiledData{});
+      break;
+    case 0x26:
+      if (p.size() >= static_cast<std::size_t>(SizeOf<DisplayIdFeaturesData>())) db.value = ParseFeatures(p);
+      break;
+    case 0x2B:
+      db.value = ParseAdaptiveSync(p, AdaptiveSyncSize(revision));
+      break;
+    case 0x7E:
+    case 0x7F:
+      fixed(DisplayIdVendorData{});
+      break;
+    case 0x29:
+      if (p.size() >= kContainerIdSize) {
+        DisplayIdContainerData c;
+        c.id.assign(p.begin(), p.begin() + kContainerIdSize);
+        c.rest.assign(p.begin() + kContainerIdSize, p.end());
+        db.value = std::move(c);
+      }
+      break;
+    case 0x81:
+      db.value = ParseCta(p);
+      break;
+    default:
+      break;
+  }
+  return db;
+}
+
+Bytes DisplayIdPayload(const DisplayIdDataBlockValue& db) {
+  return std::visit(
+      [&](const auto& v) -> Bytes {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, Bytes>) {
+          return v;
+        } else if constexpr (std::is_same_v<T, DisplayIdTimingData>) {
+          return EncodeTimings(v, DisplayIdTimingType(db.tag), DisplayIdTimingEntrySize(db.tag, db.revision));
+        } else if constexpr (std::is_same_v<T, DisplayIdFeaturesData>) {
+          return EncodeFeatures(v);
+        } else if constexpr (std::is_same_v<T, DisplayIdAdaptiveSyncData>) {
+          return EncodeAdaptiveSync(v, AdaptiveSyncSize(db.revision));
+        } else if constexpr (std::is_same_v<T, DisplayIdContainerData>) {
+          Bytes out = v.id;
+          out.insert(out.end(), v.rest.begin(), v.rest.end());
+          return out;
+        } else if constexpr (std::is_same_v<T, DisplayIdCtaData>) {
+          return EncodeCta(v);
+        } else {
+          return EncodeFixed(v);
+        }
+      },
+      db.value);
+}
 
 ModelBlock ParseDisplayIdBlock(const std::uint8_t* b) {
   DisplayIdBlock d;
@@ -30,11 +508,7 @@ ModelBlock ParseDisplayIdBlock(const std::uint8_t* b) {
     // Zeros after the last block are padding.
     if (b[at] == 0 && length == 0) break;
     if (at + 3 + length > limit) break;
-    DisplayIdDataBlockValue db;
-    db.tag = b[at];
-    db.revision = b[at + 1];
-    db.payload.assign(b + at + 3, b + at + 3 + length);
-    d.dataBlocks.push_back(std::move(db));
+    d.dataBlocks.push_back(DisplayIdDataBlockOf(b[at], b[at + 1], Bytes(b + at + 3, b + at + 3 + length)));
     at += 3 + length;
   }
   d.sectionTail.assign(b + at, b + limit);
@@ -60,10 +534,11 @@ void EncodeDisplayIdBlock(const ModelBlock& value, std::uint8_t* b) {
     ++at;
   };
   for (const DisplayIdDataBlockValue& db : d.dataBlocks) {
+    const Bytes payload = DisplayIdPayload(db);
     put(db.tag);
     put(db.revision);
-    put(static_cast<int>(db.payload.size()));
-    for (std::uint8_t c : db.payload) put(c);
+    put(static_cast<int>(payload.size()));
+    for (std::uint8_t c : payload) put(c);
   }
   for (std::uint8_t c : d.sectionTail) put(c);
   if (d.sectionChecksum >= 0) put(d.sectionChecksum);
@@ -86,7 +561,7 @@ void WriteDisplayIdJson(const ModelBlock& value, JsonValue& object) {
     const DisplayIdDataBlockValue& db = d.dataBlocks[i];
     Put(entry, "tag", NumberValue(db.tag));
     Put(entry, "revision", NumberValue(db.revision));
-    Put(entry, "payload", Str(Hex(db.payload)));
+    WriteDataBlock(db, entry);
   }
   // Zeros to the section's end are what a reader assumes.
   if (std::any_of(d.sectionTail.begin(), d.sectionTail.end(), [](std::uint8_t c) { return c != 0; }))
@@ -118,9 +593,14 @@ bool ReadDisplayIdJson(const JsonValue& object, const std::string& prefix, Model
     DisplayIdDataBlockValue db;
     if (!ReadNumber(entry, at, "tag", 0xFF, db.tag, false, error, stored) ||
         !ReadNumber(entry, at, "revision", 0xFF, db.revision, false, error, stored) ||
-        !ReadHex(entry, at, "payload", 0xFF, db.payload, false, error, stored))
+        !ReadDataBlock(entry, at, db, error, stored))
       return false;
-    bytes += 3 + db.payload.size();
+    const std::size_t size = DisplayIdPayload(db).size();
+    if (size > 0xFF) {
+      error = at + "tag: a data block holds at most 255 bytes";
+      return false;
+    }
+    bytes += 3 + size;
     d.dataBlocks.push_back(std::move(db));
   }
   if (!ReadHex(object, prefix, "sectionTail", 122, d.sectionTail, true, error, stored)) return false;

@@ -48,6 +48,8 @@ constexpr int kDisplayIdTag = 0x70;
 constexpr int kDisplayIdTimingSize = 20;
 
 DisplayIdInfo DecodeDisplayId(const std::uint8_t* block);
+// The timing type (1 to 10) of a timing data block's tag; 0 for any other.
+int DisplayIdTimingType(int tag);
 // Bytes per timing of a data block; 0 for a block that holds none.
 int DisplayIdTimingEntrySize(int tag, int revision);
 // Takes out the timings `drop` names, closing the gap, with the
