@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cta/private/Codecs.h"
+
 namespace edid {
 
 namespace {
@@ -9,14 +11,18 @@ namespace {
 // Every kind a standard names, reserved ones included: the kinds a block
 // may be of without a warning.
 constexpr DataBlockKind kKinds[] = {
-    {kDbAudio, -1, -1, "Audio", 3, false, 3, "short audio descriptors take 3 bytes each"},
-    {kDbVideo, -1, -1, "Video", 1, false, 1, "a video data block holds at least one VIC"},
+    {kDbAudio, -1, -1, "Audio", 3, false, 3, "short audio descriptors take 3 bytes each", false,
+     &kAudioCodec},
+    {kDbVideo, -1, -1, "Video", 1, false, 1, "a video data block holds at least one VIC", false,
+     &kVideoCodec},
     {kDbVendor, -1, kOuiHdmi, "Vendor-Specific", 5, false, 1,
      "the HDMI block holds at least its OUI and physical address"},
     {kDbVendor, -1, kOuiHdmiForum, "Vendor-Specific", 7, false, 1,
      "the HDMI Forum block holds at least 7 bytes"},
-    {kDbVendor, -1, -1, "Vendor-Specific", 3, false, 1, "a vendor-specific block starts with a 3-byte OUI"},
-    {kDbSpeakers, -1, -1, "Speaker Allocation", 3, true, 1, "speaker allocation takes exactly 3 bytes", true},
+    {kDbVendor, -1, -1, "Vendor-Specific", 3, false, 1, "a vendor-specific block starts with a 3-byte OUI",
+     false, &kVendorCodec},
+    {kDbSpeakers, -1, -1, "Speaker Allocation", 3, true, 1, "speaker allocation takes exactly 3 bytes", true,
+     &kSpeakerCodec},
     {kDbTransfer, -1, -1, "VESA Display Transfer Characteristic", 0, false, 1, "", true},
     {kDbVideoFormat, -1, -1, "Video Format", 0, false, 1, ""},
     {kDbExtended, -1, -1, "Extended (no tag)", 1, false, 1,
@@ -59,6 +65,45 @@ const DataBlockKind* FindDataBlockKind(int tag, int extTag, int oui) {
     if (k.tag == tag && k.extTag == (tag == kDbExtended ? extTag : -1) && (k.oui < 0 || k.oui == oui))
       return &k;
   return nullptr;
+}
+
+int OuiOfPayload(int tag, int extTag, const Bytes& payload) {
+  const bool vendor =
+      tag == kDbVendor || (tag == kDbExtended && (extTag == kExtVendorVideo || extTag == kExtVendorAudio));
+  if (!vendor || payload.size() < 3) return -1;
+  return payload[0] | (payload[1] << 8) | (payload[2] << 16);
+}
+
+const DataBlockKind* KindOf(const CtaDataBlock& db) {
+  // A vendor kind's value holds its OUI; a raw one has it in its bytes.
+  int oui = std::visit(
+      [](const auto& v) {
+        if constexpr (requires { v.oui; })
+          return v.oui;
+        else
+          return -1;
+      },
+      db.value);
+  if (const auto* raw = std::get_if<RawDataBlock>(&db.value))
+    oui = OuiOfPayload(db.tag, db.extendedTag, raw->bytes);
+  return FindDataBlockKind(db.tag, db.extendedTag, oui);
+}
+
+DataBlockValue ParseDataBlock(int tag, int extTag, const Bytes& payload) {
+  const DataBlockKind* kind = FindDataBlockKind(tag, extTag, OuiOfPayload(tag, extTag, payload));
+  if (kind && kind->codec && kind->codec->parse && kind->codec->encode) {
+    DataBlockValue value;
+    // A kind whose fields would not give these bytes back leaves them raw:
+    // the model loses nothing whatever the block holds.
+    if (kind->codec->parse(payload, value) && kind->codec->encode(value) == payload) return value;
+  }
+  return RawDataBlock{payload};
+}
+
+Bytes DataBlockPayload(const CtaDataBlock& db) {
+  if (const auto* raw = std::get_if<RawDataBlock>(&db.value)) return raw->bytes;
+  const DataBlockKind* kind = KindOf(db);
+  return kind && kind->codec && kind->codec->encode ? kind->codec->encode(db.value) : Bytes{};
 }
 
 VicEntry VicFromCode(std::uint8_t code) {

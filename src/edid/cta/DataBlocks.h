@@ -1,9 +1,8 @@
-// The CTA-861 data blocks in one table keyed by tag, extended tag and OUI
-// (each kind's name and length rule side by side), the readers of the
-// fields that name modes, and for the kinds edits rewrite a typed value with
-// its reader and encoder (VIC lists, the 4:2:0 map, speakers, audio, the
-// HDMI block). Decoding, checks, the mode list and the edits all read a
-// data block through here.
+// The CTA-861 data blocks in one table keyed by tag, extended tag and OUI:
+// each kind's name and length rule, and the codec that makes its typed
+// value (cta/BlockValues.h) from the payload and back, writes and reads its
+// JSON, prints it and checks it. The model, decoding, checks, the mode list
+// and the edits all read a data block through here.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "cta/BlockValues.h"
+#include "model/JsonValue.h"
+#include "model/Model.h"
+#include "report/Fields.h"
 #include "timings/Modes.h"
 
 namespace edid {
@@ -28,6 +31,32 @@ constexpr int kExtVideoCapability = 0x00, kExtVendorVideo = 0x01, kExtVesaDispla
               kExtSinkCapability = 0x79;
 constexpr int kOuiHdmi = 0x000C03, kOuiHdmiForum = 0xC45DD8, kOuiAmd = 0x00001A, kOuiHdr10Plus = 0x90848B;
 
+// Where a data block sits in its CTA-861 block, for a printer's and a
+// check's offsets and for the kinds that name entries of other blocks (the
+// 4:2:0 map, the HDMI 3D fields by place in the VIC list).
+struct DataBlockPlace {
+  const CtaBlock* block = nullptr;
+  int offset = 0;     // of the tag byte
+  int payloadAt = 0;  // of the first byte after the tag byte (and the extended tag)
+};
+
+// What a kind does with its typed value. Any member may be null: a kind
+// without `parse` is carried raw; one without `print` or `check` gets the
+// decoder's general ones.
+struct DataBlockCodec {
+  // False when the payload is not one the kind's fields can hold.
+  bool (*parse)(const Bytes& payload, DataBlockValue& value) = nullptr;
+  Bytes (*encode)(const DataBlockValue& value) = nullptr;
+  // The stored keys of the value into the data block's JSON object, and
+  // back (`at` is the object's key path, ending in a dot).
+  void (*write)(const DataBlockValue& value, JsonValue& entry) = nullptr;
+  bool (*read)(const JsonValue& entry, const std::string& at, DataBlockValue& value, std::string& error,
+               std::vector<std::string>* stored) = nullptr;
+  void (*print)(const DataBlockValue& value, const DataBlockPlace& place, DecodedSection& section) = nullptr;
+  void (*check)(const DataBlockValue& value, const DataBlockPlace& place, int blockIndex,
+                std::vector<CheckFinding>& findings) = nullptr;
+};
+
 // One kind of data block. A kind with an OUI is matched before the kind of
 // its tag alone.
 struct DataBlockKind {
@@ -43,6 +72,7 @@ struct DataBlockKind {
   int step = 1;
   const char* lengthRule = "";  // why a wrong length is wrong
   bool once = false;            // a collection holds at most one
+  const DataBlockCodec* codec = nullptr;
 };
 
 std::span<const DataBlockKind> DataBlockKinds();
@@ -50,12 +80,17 @@ std::span<const DataBlockKind> DataBlockKinds();
 // `check` warns of.
 const DataBlockKind* FindDataBlockKind(int tag, int extTag, int oui);
 
-// One entry of a video data block. Only VICs 1 to 64 can be native.
-struct VicEntry {
-  int vic = 0;
-  bool native = false;
-  bool operator==(const VicEntry&) const = default;
-};
+// The OUI a vendor-specific payload starts with; -1 for other tags or too
+// short a payload.
+int OuiOfPayload(int tag, int extTag, const Bytes& payload);
+// The kind of a data block of the model.
+const DataBlockKind* KindOf(const CtaDataBlock& db);
+
+// The typed value of a payload: its kind's, when the kind's fields give the
+// same bytes back, else raw.
+DataBlockValue ParseDataBlock(int tag, int extTag, const Bytes& payload);
+// The payload again, from the typed or the raw value.
+Bytes DataBlockPayload(const CtaDataBlock& db);
 
 // A video data block's byte: 129 to 192 are VICs 1 to 64 marked native;
 // from 193 on the byte is the code itself.

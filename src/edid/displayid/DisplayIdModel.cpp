@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "cta/DataBlocks.h"
 #include "displayid/private/DisplayId.h"
 #include "displayid/private/Fields.h"
 #include "displayid/private/Kind.h"
@@ -9,8 +10,6 @@
 namespace edid {
 
 namespace {
-
-using namespace doc;
 
 constexpr int kTag = 0x70;
 constexpr int kFirstDataBlock = 5;
@@ -187,8 +186,9 @@ DisplayIdCtaData ParseCta(const Bytes& p) {
     db.tag = p[at] >> 5;
     std::size_t first = at + 1;
     if (db.tag == 7 && length > 0) db.extendedTag = p[first++];
-    db.payload.assign(p.begin() + static_cast<std::ptrdiff_t>(first),
-                      p.begin() + static_cast<std::ptrdiff_t>(at + 1 + length));
+    db.value = ParseDataBlock(db.tag, db.extendedTag,
+                              Bytes(p.begin() + static_cast<std::ptrdiff_t>(first),
+                                    p.begin() + static_cast<std::ptrdiff_t>(at + 1 + length)));
     c.dataBlocks.push_back(std::move(db));
     at += 1 + length;
   }
@@ -199,10 +199,11 @@ DisplayIdCtaData ParseCta(const Bytes& p) {
 Bytes EncodeCta(const DisplayIdCtaData& c) {
   Bytes out;
   for (const CtaDataBlock& db : c.dataBlocks) {
-    const std::size_t length = db.payload.size() + (db.extendedTag >= 0 ? 1 : 0);
+    const Bytes payload = DataBlockPayload(db);
+    const std::size_t length = payload.size() + (db.extendedTag >= 0 ? 1 : 0);
     out.push_back(static_cast<std::uint8_t>((db.tag << 5) | (length & 0x1F)));
     if (db.extendedTag >= 0) out.push_back(static_cast<std::uint8_t>(db.extendedTag));
-    out.insert(out.end(), db.payload.begin(), db.payload.end());
+    out.insert(out.end(), payload.begin(), payload.end());
   }
   out.insert(out.end(), c.rest.begin(), c.rest.end());
   return out;
@@ -259,7 +260,12 @@ void WriteDataBlock(const DisplayIdDataBlockValue& db, JsonValue& entry) {
             JsonValue item = Object();
             Put(item, "tag", NumberValue(c.tag));
             if (c.extendedTag >= 0) Put(item, "extendedTag", NumberValue(c.extendedTag));
-            Put(item, "payload", Str(Hex(c.payload)));
+            // Each as a CTA-861 block's data block reads in the document.
+            if (const auto* raw = std::get_if<RawDataBlock>(&c.value)) {
+              Put(item, "payload", Str(Hex(raw->bytes)));
+            } else if (const DataBlockKind* kind = KindOf(c); kind && kind->codec && kind->codec->write) {
+              kind->codec->write(c.value, item);
+            }
             list.items.push_back(std::move(item));
           }
           Put(entry, "ctaBlocks", std::move(list));
@@ -381,17 +387,29 @@ bool ReadDataBlock(const JsonValue& entry, const std::string& at, DisplayIdDataB
           for (std::size_t k = 0; k < list->items.size(); ++k) {
             const std::string here = at + "ctaBlocks." + std::to_string(k) + ".";
             CtaDataBlock cb;
-            if (!ReadNumber(list->items[k], here, "tag", 7, cb.tag, false, error, stored) ||
-                !ReadNumber(list->items[k], here, "extendedTag", 0xFF, cb.extendedTag, true, error, stored) ||
-                !ReadHex(list->items[k], here, "payload", 31, cb.payload, false, error, stored))
+            const JsonValue& item = list->items[k];
+            if (!ReadNumber(item, here, "tag", 7, cb.tag, false, error, stored) ||
+                !ReadNumber(item, here, "extendedTag", 0xFF, cb.extendedTag, true, error, stored))
               return false;
             if (cb.tag != 7) cb.extendedTag = -1;
-            if (cb.tag == 7 && cb.extendedTag < 0 && !cb.payload.empty()) {
+            int oui = -1;
+            if (const JsonValue* o = item.Find("oui"); o && o->AsInteger())
+              oui = static_cast<int>(*o->AsInteger());
+            const DataBlockKind* kind = FindDataBlockKind(cb.tag, cb.extendedTag, oui);
+            if (item.Find("payload") || !kind || !kind->codec || !kind->codec->read) {
+              RawDataBlock raw;
+              if (!ReadHex(item, here, "payload", 31, raw.bytes, false, error, stored)) return false;
+              cb.value = std::move(raw);
+            } else if (!kind->codec->read(item, here, cb.value, error, stored)) {
+              return false;
+            }
+            const std::size_t size = DataBlockPayload(cb).size();
+            if (cb.tag == 7 && cb.extendedTag < 0 && size > 0) {
               error = here + "extendedTag: missing";
               return false;
             }
-            if (cb.payload.size() + (cb.extendedTag >= 0) > 31) {
-              error = here + "payload: a data block holds at most 31 bytes";
+            if (size + (cb.extendedTag >= 0) > 31) {
+              error = here + "tag: a data block holds at most 31 bytes";
               return false;
             }
             c.dataBlocks.push_back(std::move(cb));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "cta/DataBlocks.h"
 #include "edit/Edit.h"
 #include "model/Model.h"
 #include "model/ModelJson.h"
@@ -20,7 +21,8 @@ JsonValue* Slot(JsonValue& document, const std::string& path) {
 // Where the data blocks end: the offset a descriptor list starts at.
 int CollectionEnd(const CtaBlock& c) {
   std::size_t at = 4 + c.dataBlockTail.size();
-  for (const CtaDataBlock& db : c.dataBlocks) at += 1 + db.payload.size() + (db.extendedTag >= 0 ? 1 : 0);
+  for (const CtaDataBlock& db : c.dataBlocks)
+    at += 1 + DataBlockPayload(db).size() + (db.extendedTag >= 0 ? 1 : 0);
   return static_cast<int>(at);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cta/DataBlocks.h"
 #include "model/Kinds.h"
 #include "model/private/ModelFields.h"
 #include "model/private/ModelKinds.h"
@@ -112,7 +113,7 @@ CtaBlock ReadCta(const std::uint8_t* b) {
     db.tag = b[pos] >> 5;
     int first = pos + 1;
     if (db.tag == 7 && length > 0) db.extendedTag = b[first++];
-    db.payload.assign(b + first, b + pos + 1 + length);
+    db.value = ParseDataBlock(db.tag, db.extendedTag, Bytes(b + first, b + pos + 1 + length));
     cta.dataBlocks.push_back(std::move(db));
     pos += 1 + length;
   }
@@ -141,10 +142,11 @@ void WriteCta(const CtaBlock& cta, std::uint8_t* b) {
     ++at;
   };
   for (const CtaDataBlock& db : cta.dataBlocks) {
-    const std::size_t length = db.payload.size() + (db.extendedTag >= 0 ? 1 : 0);
+    const Bytes payload = DataBlockPayload(db);
+    const std::size_t length = payload.size() + (db.extendedTag >= 0 ? 1 : 0);
     put(static_cast<std::uint8_t>((db.tag << 5) | (length & 0x1F)));
     if (db.extendedTag >= 0) put(static_cast<std::uint8_t>(db.extendedTag));
-    for (std::uint8_t c : db.payload) put(c);
+    for (std::uint8_t c : payload) put(c);
   }
   for (std::uint8_t c : cta.dataBlockTail) put(c);
   for (const DescriptorValue& d : cta.descriptors) {

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "cta/BlockValues.h"
 #include "model/Frame.h"
 
 namespace edid {
@@ -93,11 +94,12 @@ struct BaseBlock {
 };
 
 // One data block of a CTA-861 block's collection: its tag (and for tag 7
-// the extended tag), and the bytes after them.
+// the extended tag), and what follows them as its kind's typed value
+// (cta/DataBlocks.h keeps the kinds).
 struct CtaDataBlock {
   int tag = 0;
   int extendedTag = -1;  // tag 7 only
-  Bytes payload;         // after the header byte (and the extended tag)
+  DataBlockValue value;
 };
 
 struct CtaBlock {

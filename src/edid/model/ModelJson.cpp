@@ -12,96 +12,14 @@
 
 namespace edid {
 
-namespace doc {
+namespace {
 
-std::string Hex(const Bytes& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (std::uint8_t c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
+constexpr std::uint8_t kHeader[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 
-std::optional<Bytes> FromHex(const std::string& text) {
-  auto digit = [](char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  Bytes out;
-  int high = -1;
-  for (char c : text) {
-    if (c == ' ') continue;
-    const int d = digit(c);
-    if (d < 0) return std::nullopt;
-    if (high < 0) {
-      high = d;
-    } else {
-      out.push_back(static_cast<std::uint8_t>(high * 16 + d));
-      high = -1;
-    }
-  }
-  if (high >= 0) return std::nullopt;
-  return out;
-}
+// The text descriptors: a name, a serial, a data string.
+bool IsTextTag(int tag) { return tag == 0xFC || tag == 0xFE || tag == 0xFF; }
 
-JsonValue NumberValue(std::int64_t v) {
-  JsonValue j;
-  j.kind = JsonValue::Number;
-  j.text = std::to_string(v);
-  return j;
-}
-
-JsonValue Str(const std::string& s) {
-  JsonValue j;
-  j.kind = JsonValue::String;
-  j.text = s;
-  return j;
-}
-
-JsonValue FlagValue(bool b) {
-  JsonValue j;
-  j.kind = JsonValue::Bool;
-  j.boolean = b;
-  return j;
-}
-
-JsonValue Object() {
-  JsonValue j;
-  j.kind = JsonValue::Object;
-  return j;
-}
-
-// The member at a dotted path below `object`, made (as objects) when `make`.
-void Put(JsonValue& object, const char* key, JsonValue v) {
-  JsonValue* slot = At(object, key, true);
-  if (slot->kind == JsonValue::Null) *slot = std::move(v);
-}
-
-JsonValue* At(JsonValue& object, const std::string& path, bool make) {
-  JsonValue* at = &object;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t dot = path.find('.', from);
-    const std::string key = path.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
-    if (at->kind != JsonValue::Object) {
-      if (!make || at->kind != JsonValue::Null) return nullptr;
-      at->kind = JsonValue::Object;
-    }
-    JsonValue* next = at->Find(key);
-    if (!next) {
-      if (!make) return nullptr;
-      at->members.push_back({key, JsonValue{}});
-      next = &at->members.back().second;
-    }
-    at = next;
-    if (dot == std::string::npos) return at;
-    from = dot + 1;
-  }
-}
+}  // namespace
 
 const char* const kSyncNames[4] = {"analog composite", "bipolar analog composite", "digital composite",
                                    "digital separate"};
@@ -177,53 +95,8 @@ bool ReadDtd(const JsonValue& object, const std::string& prefix, DetailedTimingD
   return true;
 }
 
-bool ReadNumber(const JsonValue& object, const std::string& prefix, const char* key, int max, int& out,
-                bool optional, std::string& error, std::vector<std::string>* stored) {
-  if (stored) stored->push_back(prefix + key);
-  const JsonValue* v = object.Find(key);
-  if (!v) {
-    if (optional) return true;
-    error = prefix + key + ": missing";
-    return false;
-  }
-  const std::optional<std::int64_t> n = v->AsInteger();
-  if (!n || *n < 0 || *n > max) {
-    error = prefix + key + ": " + v->Dump() + " does not fit this field";
-    return false;
-  }
-  out = static_cast<int>(*n);
-  return true;
-}
-
-bool ReadHex(const JsonValue& object, const std::string& prefix, const char* key, std::size_t maxBytes,
-             Bytes& out, bool optional, std::string& error, std::vector<std::string>* stored) {
-  if (stored) stored->push_back(prefix + key);
-  const JsonValue* v = object.Find(key);
-  if (!v) {
-    if (optional) return true;
-    error = prefix + key + ": missing";
-    return false;
-  }
-  std::optional<Bytes> bytes;
-  if (v->kind == JsonValue::String) bytes = FromHex(v->text);
-  if (!bytes || bytes->size() > maxBytes) {
-    error = prefix + key + ": hexadecimal bytes, at most " + std::to_string(maxBytes);
-    return false;
-  }
-  out = *bytes;
-  return true;
-}
-
-}  // namespace doc
-
 namespace {
 
-using namespace doc;
-
-constexpr std::uint8_t kHeader[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-
-// The text descriptors: a name, a serial, a data string.
-bool IsTextTag(int tag) { return tag == 0xFC || tag == 0xFE || tag == 0xFF; }
 constexpr int kRangeLimitsTag = 0xFD;
 // Bytes 11 to 17 when the timing support byte gives them no fields.
 const std::uint8_t kLimitsPadding[7] = {0x0A, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
@@ -487,63 +360,6 @@ bool ReadBase(const JsonValue& block, const std::string& prefix, BaseBlock& b, s
   return true;
 }
 
-constexpr int kVideoTag = 2;
-constexpr int kAudioTag = 1;
-
-bool ReadSads(const JsonValue& entry, const std::string& at, Bytes& bytes, std::string& error,
-              std::vector<std::string>* stored) {
-  if (stored) stored->push_back(at + "sads");
-  const JsonValue* sads = entry.Find("sads");
-  if (!sads || sads->kind != JsonValue::Array || sads->items.size() > 10) {
-    error = at + "sads: a list of at most 10 short audio descriptors";
-    return false;
-  }
-  for (std::size_t k = 0; k < sads->items.size(); ++k) {
-    SadFields a;
-    JsonReader r{sads->items[k], at + "sads." + std::to_string(k) + ".", error, stored};
-    SadLayout(r, a);
-    if (!error.empty()) return false;
-    std::uint8_t three[3] = {};
-    BitWriter w{three};
-    SadLayout(w, a);
-    bytes.insert(bytes.end(), three, three + 3);
-  }
-  Bytes tail;
-  if (!ReadHex(entry, at, "sadTail", 2, tail, true, error, stored)) return false;
-  bytes.insert(bytes.end(), tail.begin(), tail.end());
-  return true;
-}
-
-bool ReadSvds(const JsonValue& entry, const std::string& at, Bytes& codes, std::string& error,
-              std::vector<std::string>* stored) {
-  if (stored) stored->push_back(at + "svds");
-  const JsonValue* svds = entry.Find("svds");
-  if (!svds || svds->kind != JsonValue::Array || svds->items.size() > 31) {
-    error = at + "svds: a list of at most 31 short video descriptors";
-    return false;
-  }
-  for (std::size_t k = 0; k < svds->items.size(); ++k) {
-    const std::string here = at + "svds." + std::to_string(k) + ".";
-    const JsonValue& svd = svds->items[k];
-    int vic = 0;
-    if (!ReadNumber(svd, here, "vic", 0xFF, vic, false, error, stored)) return false;
-    if (stored) stored->push_back(here + "native");
-    const JsonValue* native = svd.Find("native");
-    if (!native || native->kind != JsonValue::Bool) {
-      error = here + "native: true or false";
-      return false;
-    }
-    // Codes 129 to 192 are the native VICs 1 to 64; only those can be native.
-    if ((native->boolean && (vic < 1 || vic > 64)) || (vic >= 129 && vic <= 192)) {
-      error = here + "vic: " + std::to_string(vic) +
-              (native->boolean ? " cannot be native" : " is no code of its own");
-      return false;
-    }
-    codes.push_back(CodeFromVic({vic, native->boolean}));
-  }
-  return true;
-}
-
 void WriteCta(const CtaBlock& c, JsonValue& block) {
   auto put = [&](JsonValue& object, const char* key, JsonValue v) {
     JsonValue* slot = At(object, key, true);
@@ -559,40 +375,11 @@ void WriteCta(const CtaBlock& c, JsonValue& block) {
     const CtaDataBlock& db = c.dataBlocks[i];
     put(list->items[i], "tag", NumberValue(db.tag));
     if (db.extendedTag >= 0) put(list->items[i], "extendedTag", NumberValue(db.extendedTag));
-    if (db.tag == kVideoTag) {
-      // A video block's short video descriptors: each a VIC, native or not.
-      JsonValue svds;
-      svds.kind = JsonValue::Array;
-      for (std::uint8_t code : db.payload) {
-        const VicEntry e = VicFromCode(code);
-        JsonValue svd = Object();
-        svd.members.push_back({"vic", NumberValue(e.vic)});
-        svd.members.push_back({"native", FlagValue(e.native)});
-        svds.items.push_back(std::move(svd));
-      }
-      put(list->items[i], "svds", std::move(svds));
-    } else if (db.tag == kAudioTag) {
-      // An audio block's short audio descriptors, three bytes each; bytes
-      // past the last whole one stay as they are.
-      JsonValue sads;
-      sads.kind = JsonValue::Array;
-      std::size_t k = 0;
-      for (; k + 3 <= db.payload.size(); k += 3) {
-        SadFields a;
-        BitReader r{db.payload.data() + k};
-        SadLayout(r, a);
-        JsonValue sad = Object();
-        JsonWriter w{sad};
-        SadLayout(w, a);
-        sads.items.push_back(std::move(sad));
-      }
-      put(list->items[i], "sads", std::move(sads));
-      if (k < db.payload.size())
-        put(list->items[i], "sadTail",
-            Str(Hex(Bytes(db.payload.begin() + static_cast<std::ptrdiff_t>(k), db.payload.end()))));
-    } else {
-      put(list->items[i], "payload", Str(Hex(db.payload)));
-    }
+    const DataBlockKind* kind = KindOf(db);
+    if (const auto* raw = std::get_if<RawDataBlock>(&db.value))
+      put(list->items[i], "payload", Str(Hex(raw->bytes)));
+    else if (kind && kind->codec && kind->codec->write)
+      kind->codec->write(db.value, list->items[i]);
   }
   if (!c.dataBlockTail.empty()) put(block, "dataBlockTail", Str(Hex(c.dataBlockTail)));
   std::vector<const DescriptorValue*> slots;
@@ -614,33 +401,46 @@ bool ReadCta(const JsonValue& block, const std::string& prefix, CtaBlock& c, std
     return false;
   }
   std::size_t bytes = 0;
-  // An entry without a payload is one the collection's bytes could not
-  // hold; the tail carries it.
+  // An entry with none of the model's keys is one the collection's bytes
+  // could not hold; the tail carries it.
+  static const std::set<std::string> kDecoded = {"offset",      "name",   "tag",
+                                                 "extendedTag", "length", "overruns"};
   for (std::size_t i = 0; i < list->items.size(); ++i) {
     const JsonValue& entry = list->items[i];
-    if (!entry.Find("payload") && !entry.Find("svds") && !entry.Find("sads")) continue;
+    if (std::all_of(entry.members.begin(), entry.members.end(),
+                    [](const auto& m) { return kDecoded.count(m.first) != 0; }))
+      continue;
     const std::string at = prefix + "dataBlocks." + std::to_string(i) + ".";
     CtaDataBlock db;
     if (!ReadNumber(entry, at, "tag", 7, db.tag, false, error, stored) ||
         !ReadNumber(entry, at, "extendedTag", 0xFF, db.extendedTag, true, error, stored))
       return false;
-    if (db.tag == kVideoTag) {
-      if (!ReadSvds(entry, at, db.payload, error, stored)) return false;
-    } else if (db.tag == kAudioTag) {
-      if (!ReadSads(entry, at, db.payload, error, stored)) return false;
-    } else if (!ReadHex(entry, at, "payload", 31, db.payload, false, error, stored)) {
-      return false;
-    }
-    if (db.tag == 7 && !entry.Find("extendedTag") && !db.payload.empty()) {
+    if (db.tag == 7 && !entry.Find("extendedTag") && !entry.Find("payload")) {
       error = at + "extendedTag: missing";
       return false;
     }
     if (db.tag != 7) db.extendedTag = -1;
-    if (db.payload.size() + (db.extendedTag >= 0) > 31) {
-      error = at + "payload: a data block holds at most 31 bytes";
+    // The kind is known from the tags and, for a vendor's block, its OUI.
+    int oui = -1;
+    if (const JsonValue* o = entry.Find("oui"); o && o->AsInteger()) oui = static_cast<int>(*o->AsInteger());
+    const DataBlockKind* kind = FindDataBlockKind(db.tag, db.extendedTag, oui);
+    if (entry.Find("payload") || !kind || !kind->codec || !kind->codec->read) {
+      RawDataBlock raw;
+      if (!ReadHex(entry, at, "payload", 31, raw.bytes, false, error, stored)) return false;
+      if (db.tag == 7 && db.extendedTag < 0 && !raw.bytes.empty()) {
+        error = at + "extendedTag: missing";
+        return false;
+      }
+      db.value = std::move(raw);
+    } else if (!kind->codec->read(entry, at, db.value, error, stored)) {
       return false;
     }
-    bytes += 1 + db.payload.size() + (db.extendedTag >= 0);
+    const std::size_t size = DataBlockPayload(db).size() + (db.extendedTag >= 0);
+    if (size > 31) {
+      error = at + (entry.Find("payload") ? "payload" : "tag") + ": a data block holds at most 31 bytes";
+      return false;
+    }
+    bytes += 1 + size;
     c.dataBlocks.push_back(std::move(db));
   }
   if (!ReadHex(block, prefix, "dataBlockTail", 123, c.dataBlockTail, true, error, stored)) return false;

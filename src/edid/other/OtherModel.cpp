@@ -9,7 +9,6 @@ namespace edid {
 
 namespace {
 
-using namespace doc;
 
 constexpr int kVtbTag = 0x10;
 constexpr int kBlockMapTag = 0xF0;

@@ -1,7 +1,6 @@
-// The document's own forms, shared by the kinds' JSON writers and readers:
-// hexadecimal bytes, the member at a dotted path, and the visitors that
-// write a structure's field list (model/private/ModelFields.h) into its
-// object and read it back.
+// The pieces every JSON writer and reader of the model's kinds share: hex
+// strings, number and flag values, dotted member paths, and the visitors
+// that name a structure's bit runs in a JSON object.
 #pragma once
 
 #include <cmath>
@@ -12,20 +11,97 @@
 #include "model/JsonValue.h"
 #include "model/Model.h"
 
-namespace edid::doc {
+namespace edid {
 
-std::string Hex(const Bytes& bytes);
-std::optional<Bytes> FromHex(const std::string& text);
+inline std::string Hex(const Bytes& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (std::uint8_t c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
 
-JsonValue NumberValue(std::int64_t v);
-JsonValue Str(const std::string& s);
-JsonValue FlagValue(bool b);
-JsonValue Object();
+inline std::optional<Bytes> FromHex(const std::string& text) {
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  Bytes out;
+  int high = -1;
+  for (char c : text) {
+    if (c == ' ') continue;
+    const int d = digit(c);
+    if (d < 0) return std::nullopt;
+    if (high < 0) {
+      high = d;
+    } else {
+      out.push_back(static_cast<std::uint8_t>(high * 16 + d));
+      high = -1;
+    }
+  }
+  if (high >= 0) return std::nullopt;
+  return out;
+}
+
+inline JsonValue NumberValue(std::int64_t v) {
+  JsonValue j;
+  j.kind = JsonValue::Number;
+  j.text = std::to_string(v);
+  return j;
+}
+
+inline JsonValue Str(const std::string& s) {
+  JsonValue j;
+  j.kind = JsonValue::String;
+  j.text = s;
+  return j;
+}
+
+inline JsonValue FlagValue(bool b) {
+  JsonValue j;
+  j.kind = JsonValue::Bool;
+  j.boolean = b;
+  return j;
+}
+
+inline JsonValue Object() {
+  JsonValue j;
+  j.kind = JsonValue::Object;
+  return j;
+}
 
 // The member at a dotted path below `object`, made (as objects) when `make`.
-JsonValue* At(JsonValue& object, const std::string& path, bool make);
+inline JsonValue* At(JsonValue& object, const std::string& path, bool make) {
+  JsonValue* at = &object;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t dot = path.find('.', from);
+    const std::string key = path.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
+    if (at->kind != JsonValue::Object) {
+      if (!make || at->kind != JsonValue::Null) return nullptr;
+      at->kind = JsonValue::Object;
+    }
+    JsonValue* next = at->Find(key);
+    if (!next) {
+      if (!make) return nullptr;
+      at->members.push_back({key, JsonValue{}});
+      next = &at->members.back().second;
+    }
+    at = next;
+    if (dot == std::string::npos) return at;
+    from = dot + 1;
+  }
+}
+
 // Sets the member unless the document already has it.
-void Put(JsonValue& object, const char* key, JsonValue v);
+inline void Put(JsonValue& object, const char* key, JsonValue v) {
+  JsonValue* slot = At(object, key, true);
+  if (slot->kind == JsonValue::Null) *slot = std::move(v);
+}
 
 // Writes a structure's fields into its object; a key the document already
 // has (under the name it always had) is left as it is.
@@ -155,16 +231,46 @@ struct JsonReader {
   }
 };
 
-// A whole number at `key` no greater than `max`; an optional key may be
-// missing and leaves `out` as it was.
-bool ReadNumber(const JsonValue& object, const std::string& prefix, const char* key, int max, int& out,
-                bool optional, std::string& error, std::vector<std::string>* stored);
-bool ReadHex(const JsonValue& object, const std::string& prefix, const char* key, std::size_t maxBytes,
-             Bytes& out, bool optional, std::string& error, std::vector<std::string>* stored);
+inline bool ReadNumber(const JsonValue& object, const std::string& prefix, const char* key, int max, int& out,
+                       bool optional, std::string& error, std::vector<std::string>* stored) {
+  if (stored) stored->push_back(prefix + key);
+  const JsonValue* v = object.Find(key);
+  if (!v) {
+    if (optional) return true;
+    error = prefix + key + ": missing";
+    return false;
+  }
+  const std::optional<std::int64_t> n = v->AsInteger();
+  if (!n || *n < 0 || *n > max) {
+    error = prefix + key + ": " + v->Dump() + " does not fit this field";
+    return false;
+  }
+  out = static_cast<int>(*n);
+  return true;
+}
+
+inline bool ReadHex(const JsonValue& object, const std::string& prefix, const char* key, std::size_t maxBytes,
+                    Bytes& out, bool optional, std::string& error, std::vector<std::string>* stored) {
+  if (stored) stored->push_back(prefix + key);
+  const JsonValue* v = object.Find(key);
+  if (!v) {
+    if (optional) return true;
+    error = prefix + key + ": missing";
+    return false;
+  }
+  std::optional<Bytes> bytes;
+  if (v->kind == JsonValue::String) bytes = FromHex(v->text);
+  if (!bytes || bytes->size() > maxBytes) {
+    error = prefix + key + ": hexadecimal bytes, at most " + std::to_string(maxBytes);
+    return false;
+  }
+  out = *bytes;
+  return true;
+}
 
 // A detailed timing descriptor's object.
 void WriteDtd(const DetailedTimingDescriptor& d, JsonValue& object, bool digitalInput);
 bool ReadDtd(const JsonValue& object, const std::string& prefix, DetailedTimingDescriptor& d,
              std::string& error, std::vector<std::string>* stored);
 
-}  // namespace edid::doc
+}  // namespace edid

@@ -161,21 +161,6 @@ void RangeLimitsLayout(V& v, RangeLimitsFields& r) {
   }
 }
 
-// A short audio descriptor's three bytes.
-struct SadFields {
-  int reserved0 = 0, format = 0, channels = 0, reserved1 = 0, rates = 0, detail = 0;
-};
-
-template <class V>
-void SadLayout(V& v, SadFields& a) {
-  v.Num("reserved0", a.reserved0, {{0, 7, 1}});
-  v.Num("format", a.format, {{0, 3, 4}});
-  v.Num("channels", a.channels, {{0, 0, 3}}, F::Plus1);
-  v.Num("reserved1", a.reserved1, {{1, 7, 1}});
-  v.Num("rates", a.rates, {{1, 0, 7}});
-  v.Num("detail", a.detail, {{2, 0, 8}});
-}
-
 template <class V>
 void CtaHeaderFields(V& v, CtaBlock& c) {
   v.Num("revision", c.revision, {{1, 0, 8}});

@@ -1,0 +1,111 @@
+// The table of data-block kinds: each payload becomes its kind's typed value
+// when the kind's fields give its bytes back, raw otherwise, and the typed
+// values' JSON keys write their bytes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "cta/DataBlocks.h"
+#include "model/ModelJson.h"
+#include "report/Json.h"
+#include "test_data.h"
+
+namespace {
+
+using namespace edid;
+
+Bytes FromHexText(const std::string& hex) {
+  Bytes out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+TEST(DataBlockValues, EachPayloadTypedByItsKindOrRaw) {
+  const struct {
+    int tag, ext;
+    const char* payload;
+    std::size_t alternative;  // index in DataBlockValue
+  } cases[] = {
+      {2, -1, "10859004", 1},    // VICs, one native
+      {2, -1, "", 1},            // an empty list is still a list
+      {1, -1, "0907071507", 2},  // a SAD and two stray bytes
+      {4, -1, "010000", 3},      // speakers
+      {4, -1, "0100", 0},        // too short for the speaker bits
+      {4, -1, "4f0000aa", 3},    // the fourth byte carried
+      {3, -1, "5c12ca0107", 4},  // an OUI no kind types
+      {3, -1, "5c12", 0},        // too short for an OUI
+      {5, -1, "0102", 0},        // a kind with no fields of its own
+      {0, -1, "ffff", 0},        // reserved tag
+      {7, 0x05, "c003", 0},      // an extended kind not typed here
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tag) + " " + c.payload);
+    const Bytes payload = FromHexText(c.payload);
+    CtaDataBlock db{c.tag, c.ext, ParseDataBlock(c.tag, c.ext, payload)};
+    EXPECT_EQ(db.value.index(), c.alternative);
+    EXPECT_EQ(DataBlockPayload(db), payload);
+  }
+  const DataBlockValue video = ParseDataBlock(2, -1, FromHexText("1085"));
+  EXPECT_EQ(std::get<VideoDataBlock>(video).svds, (std::vector<VicEntry>{{16, false}, {5, true}}));
+  const DataBlockValue vendor = ParseDataBlock(3, -1, FromHexText("5c12ca0107"));
+  EXPECT_EQ(std::get<VendorDataBlock>(vendor).oui, 0xCA125C);
+  EXPECT_EQ(std::get<VendorDataBlock>(vendor).data, FromHexText("0107"));
+}
+
+// Every block of the samples whose kind has fields, at a length the kind
+// allows, comes out typed: a kind that rejects real blocks is caught here.
+TEST(DataBlockValues, RealBlocksOfTypedKindsAreTyped) {
+  int typed = 0;
+  for (const auto& path : SampleFiles()) {
+    std::ifstream in(path, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+    for (const ModelBlock& block : Parse(bytes).blocks) {
+      const auto* cta = std::get_if<CtaBlock>(&block.value);
+      if (!cta) continue;
+      for (const CtaDataBlock& db : cta->dataBlocks) {
+        const DataBlockKind* kind = KindOf(db);
+        if (!kind || !kind->codec || !kind->codec->parse) continue;
+        const std::size_t length = DataBlockPayload(db).size() + (db.extendedTag >= 0);
+        if (static_cast<int>(length) < kind->minLength || length % kind->step) continue;
+        EXPECT_FALSE(std::holds_alternative<RawDataBlock>(db.value))
+            << path.filename() << ": " << kind->name << " of length " << length;
+        ++typed;
+      }
+    }
+  }
+  EXPECT_GT(typed, 100);
+}
+
+// A typed key set in the document writes its bits, and only those.
+TEST(DataBlockValues, TypedKeysWriteTheirBytes) {
+  std::ifstream in(SamplePath("dell-p2415q-hdmi2.0.bin"), std::ios::binary);
+  const Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+  const struct {
+    const char* path;
+    const char* value;
+    std::size_t byte;  // the byte of the image that changes
+    int becomes;
+  } cases[] = {
+      {"blocks.1.dataBlocks.2.allocation", "5", 128 + 34, 0x05},  // speakers, first byte
+      {"blocks.1.dataBlocks.1.sads.0.channels", "8", 128 + 30, 0x0F},
+      {"blocks.1.dataBlocks.0.svds.1.vic", "6", 128 + 6, 0x06},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error;
+    JsonValue document = *JsonValue::Parse(ShowJson("x", "raw binary", bytes), error);
+    *const_cast<JsonValue*>(Lookup(document, c.path)) = *JsonValue::Parse(c.value, error);
+    Bytes back;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(ReadShowJson(document.Dump(), back, warnings, error)) << error;
+    ASSERT_EQ(back.size(), bytes.size());
+    EXPECT_EQ(back[c.byte], c.becomes);
+    for (std::size_t i = 128; i < 255; ++i)
+      if (i != c.byte) {
+        EXPECT_EQ(back[i], bytes[i]) << "byte " << i;
+      }
+  }
+}
+
+}  // namespace
