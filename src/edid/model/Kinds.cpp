@@ -33,12 +33,14 @@ void CeaCheck(const BlockView& v, std::vector<CheckFinding>& f) {
 std::string CeaField(const BlockView& v, int i) { return CeaFieldName(v.Data(), i); }
 std::string CeaJson(const BlockView& v) { return CeaBlockJson(v.Data()); }
 
-void DisplayIdDecode(const BlockView& v, DecodedBlock& out) { DecodeDisplayIdFields(v.Data(), out); }
+// DisplayID's readers read its model.
+const DisplayIdBlock& DisplayIdOf(const BlockView& v) { return std::get<DisplayIdBlock>(v.Value().value); }
+void DisplayIdDecode(const BlockView& v, DecodedBlock& out) { DecodeDisplayIdFields(DisplayIdOf(v), out); }
 void DisplayIdCheck(const BlockView& v, std::vector<CheckFinding>& f) {
-  CheckDisplayId(v.Data(), static_cast<int>(v.index), f);
+  CheckDisplayId(DisplayIdOf(v), static_cast<int>(v.index), f);
 }
-std::string DisplayIdField(const BlockView& v, int i) { return DisplayIdFieldName(v.Data(), i); }
-std::string DisplayIdBlockJson(const BlockView& v) { return DisplayIdJson(v.Data()); }
+std::string DisplayIdField(const BlockView& v, int i) { return DisplayIdFieldName(DisplayIdOf(v), i); }
+std::string DisplayIdBlockJson(const BlockView& v) { return DisplayIdJson(DisplayIdOf(v)); }
 
 // A kind without a JSON form of its own gives its name.
 std::string OpaqueJson(const BlockView& v) { return ", \"type\": " + JsonString(ExtensionName(v.Data())); }
