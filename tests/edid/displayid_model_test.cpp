@@ -6,7 +6,9 @@
 #include <iterator>
 #include <random>
 
+#include "displayid/private/Blocks.h"
 #include "displayid/private/DisplayId.h"
+#include "edit/Edit.h"
 #include "model/Model.h"
 #include "model/ModelJson.h"
 #include "report/Json.h"
@@ -164,4 +166,32 @@ TEST(DisplayIdModel, DocumentFieldsTakeEffect) {
   ASSERT_EQ(info.timings.size(), 1u);
   EXPECT_EQ(info.timings[0].timing.hActive, 1920);
   EXPECT_EQ(info.timings[0].timing.vActive, 2160);
+}
+
+// A derived key of a DisplayID block is refused, naming the data block (or
+// the entry) that sets it; a stored one takes effect.
+TEST(DisplayIdModel, DerivedKeysNameTheirDataBlock) {
+  std::ifstream in(SamplePath("apple-xdr-6k-tile0.bin"), std::ios::binary);
+  const Bytes sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const struct {
+    const char* set;
+    const char* says;
+  } refused[] = {
+      {"blocks.2.detailedTimings.1.hActive=1920", "blocks.2.dataBlocks.5.timings.1.hActive"},
+      {"blocks.2.tiledDisplay.hTiles=3", "blocks.2.dataBlocks.3.hTiles"},
+      {"blocks.2.sectionChecksumOk=true", "blocks.2.sectionChecksum"},
+      {"blocks.2.version=\"2.0\"", "blocks.2.sectionVersion"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.set);
+    Bytes image = sample;
+    std::string error;
+    EXPECT_FALSE(SetFields(image, {c.set}, error));
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(image, sample);
+  }
+  Bytes image = sample;
+  std::string error;
+  ASSERT_TRUE(SetFields(image, {"blocks.2.dataBlocks.3.hTiles=3"}, error)) << error;
+  EXPECT_EQ(DecodeTiledDisplay(DecodeDisplayId(image.data() + 2 * 128))->hTiles, 3);
 }

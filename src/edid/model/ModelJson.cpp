@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "cta/DataBlocks.h"
@@ -584,7 +585,45 @@ PathRole RoleOf(const JsonValue& document, const std::string& path) {
     static const char* const kTiming[] = {"pixelClockKHz", "hActive", "hFront",  "hSync",
                                           "hBack",         "hBorder", "vActive", "vFront",
                                           "vSync",         "vBack",   "vBorder", "interlaced"};
-    if (first == "preferred") {
+    static const std::set<std::string> kDisplayIdDerived = {
+        "detailedTimings",   "shortTimings",    "tiledDisplay", "productIdentification", "rangeLimits",
+        "interfaceFeatures", "vesaVendorBlock", "adaptiveSync", "ctaDataBlocks",         "sectionChecksumOk"};
+    if (Lookup(document, block + ".sectionVersion") && kDisplayIdDerived.count(first)) {
+      // A DisplayID block's decoded lists come from its data blocks: a
+      // timing from its entry, the others from the blocks of their tags.
+      static const std::map<std::string, std::vector<int>> kTags = {
+          {"tiledDisplay", {0x12, 0x28}}, {"productIdentification", {0x00, 0x20}},
+          {"rangeLimits", {0x09, 0x25}},  {"interfaceFeatures", {0x26}},
+          {"vesaVendorBlock", {0x7E}},    {"adaptiveSync", {0x2B}},
+          {"ctaDataBlocks", {0x81}}};
+      const JsonValue* list = Lookup(document, block + ".dataBlocks");
+      const std::size_t dot = rest.find('.');
+      const std::string index =
+          dot == std::string::npos ? "" : rest.substr(dot + 1, rest.find('.', dot + 1) - dot - 1);
+      long wanted =
+          index.empty() || index.find_first_not_of("0123456789") != std::string::npos || index.size() > 6
+              ? -1
+              : std::stol(index);
+      for (std::size_t i = 0; list && list->kind == JsonValue::Array && i < list->items.size(); ++i) {
+        const JsonValue* tag = list->items[i].Find("tag");
+        const std::optional<std::int64_t> t = tag ? tag->AsInteger() : std::nullopt;
+        const std::string entry = block + ".dataBlocks." + std::to_string(i);
+        if (first == "detailedTimings" || first == "shortTimings") {
+          const JsonValue* timings = list->items[i].Find("timings");
+          if (!t || !timings || timings->kind != JsonValue::Array) continue;
+          const bool detailed = *t == 0x03 || *t == 0x04 || *t == 0x22;
+          if (detailed != (first == "detailedTimings")) continue;
+          for (std::size_t j = 0; j < timings->items.size(); ++j)
+            if (wanted-- == 0) add(entry + ".timings." + std::to_string(j));
+        } else if (const auto k = kTags.find(first);
+                   k != kTags.end() && t && std::count(k->second.begin(), k->second.end(), *t)) {
+          add(entry);
+          break;
+        }
+      }
+      if (first == "sectionChecksumOk") add(block + ".sectionChecksum");
+      if (role.setBy.empty()) add(block + ".dataBlocks");
+    } else if (first == "preferred") {
       add(block + ".descriptors.0.kind");
       for (const char* k : kTiming) add(block + ".detailedTimings.0." + k);
     } else if (first == "checksumOk") {

@@ -3,26 +3,16 @@
 #include "model/private/JsonFields.h"
 #include "model/private/ModelFields.h"
 #include "model/private/ModelKinds.h"
+#include "other/private/Fields.h"
 #include "other/private/Kinds.h"
 
 namespace edid {
 
 namespace {
 
-
 constexpr int kVtbTag = 0x10;
 constexpr int kBlockMapTag = 0xF0;
 constexpr int kChecksum = 127;
-
-template <class V>
-void CvtCodeFields(V& v, CvtCodeValue& c) {
-  v.Num("lines", c.lines, {{0, 0, 8}, {1, 4, 4}});
-  v.Num("aspect", c.aspect, {{1, 2, 2}});
-  v.Num("reserved1", c.reserved1, {{1, 0, 2}});
-  v.Num("preferredRate", c.preferredRate, {{2, 5, 2}});
-  v.Num("rates", c.rates, {{2, 0, 5}});
-  v.Num("reserved2", c.reserved2, {{2, 7, 1}});
-}
 
 template <class V>
 void VtbHeaderFields(V& v, VtbExtBlock& t) {
@@ -66,7 +56,7 @@ ModelBlock ParseVtbExtBlock(const std::uint8_t* b) {
   for (int k = 0; k < t.cvtCount && at + 3 <= kChecksum; ++k, at += 3) {
     CvtCodeValue c;
     BitReader cr{b + at};
-    CvtCodeFields(cr, c);
+    CvtCodeLayout(cr, c);
     t.cvtCodes.push_back(c);
   }
   for (int k = 0; k < t.standardCount && at + 2 <= kChecksum; ++k, at += 2) {
@@ -97,7 +87,7 @@ void EncodeVtbExtBlock(const ModelBlock& value, std::uint8_t* b) {
   }
   for (const CvtCodeValue& c : t.cvtCodes) {
     BitWriter cw{scratch + at};
-    CvtCodeFields(cw, const_cast<CvtCodeValue&>(c));
+    CvtCodeLayout(cw, const_cast<CvtCodeValue&>(c));
     at += 3;
   }
   for (const BaseBlock::StandardCode& s : t.standards) {
@@ -133,7 +123,7 @@ void WriteVtbExtJson(const ModelBlock& value, JsonValue& object) {
   PutList(object, "cvtCodes", t.cvtCodes, [](const CvtCodeValue& c) {
     JsonValue entry = Object();
     JsonWriter cw{entry};
-    CvtCodeFields(cw, const_cast<CvtCodeValue&>(c));
+    CvtCodeLayout(cw, const_cast<CvtCodeValue&>(c));
     return entry;
   });
   PutList(object, "standardTimingCodes", t.standards, [](const BaseBlock::StandardCode& s) {
@@ -180,7 +170,7 @@ bool ReadVtbExtJson(const JsonValue& object, const std::string& prefix, ModelBlo
   for (std::size_t k = 0; k < cvts->items.size(); ++k) {
     CvtCodeValue c;
     JsonReader cr{cvts->items[k], prefix + "cvtCodes." + std::to_string(k) + ".", error, stored};
-    CvtCodeFields(cr, c);
+    CvtCodeLayout(cr, c);
     if (!error.empty()) return false;
     t.cvtCodes.push_back(c);
   }

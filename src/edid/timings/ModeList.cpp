@@ -41,6 +41,7 @@ std::vector<ListedMode> ListModes(const Bytes& image) {
   std::vector<ListedMode> modes;
   if (BlockCount(image) == 0) return modes;
   const BaseInfo base = DecodeBase(Block(image, 0));
+  const EdidModel model = Parse(image);
   for (const EstablishedMode& e : base.established)
     modes.push_back(
         Entry(ModeSource::Established, 0, e.byte, 1, "established timing " + ModeText(e.mode), e.mode));
@@ -77,8 +78,8 @@ std::vector<ListedMode> ListModes(const Bytes& image) {
       AddVics(modes, cea.hdmiVics, ModeSource::HdmiVic, block, "HDMI VIC");
       AddVics(modes, cea.y420Vics, ModeSource::Y420Vic, block, "4:2:0 VIC");
       for (const TimingSlot& s : cea.detailedTimings) addDtd(s, block, Format("DTD at byte %d", s.offset));
-    } else if (b[0] == kVtbTag) {
-      const VtbBlock vtb = DecodeVtb(b);
+    } else if (const auto* vtbModel = std::get_if<VtbExtBlock>(&model.blocks[n].value)) {
+      const VtbBlock vtb = VtbOf(*vtbModel);
       for (std::size_t k = 0; k < vtb.dtds.size(); ++k)
         if (const std::optional<Timing> t = DecodeDescriptor(vtb.dtds[k].data())) {
           ListedMode m = Entry(ModeSource::Dtd, block, vtb.DtdAt(k), 18, "", ModeOf(*t));
@@ -97,7 +98,8 @@ std::vector<ListedMode> ListModes(const Bytes& image) {
                                 "VTB-EXT standard timing " + ModeText(st->mode), st->mode));
     } else if (kind == BlockKind::DisplayId) {
       int k = 0;
-      for (const DisplayIdTiming& t : DecodeDisplayId(b).timings) {
+      for (const DisplayIdTiming& t :
+           DecodeDisplayId(std::get<DisplayIdBlock>(model.blocks[n].value)).timings) {
         ++k;
         if (!t.known) continue;
         ListedMode m = Entry(ModeSource::DisplayId, block, t.offset, t.length, "", ModeOf(t.timing));
