@@ -11,6 +11,7 @@
 #include "edit/Edit.h"
 #include "model/Model.h"
 #include "model/ModelJson.h"
+#include "report/Check.h"
 #include "report/Json.h"
 #include "test_data.h"
 
@@ -194,4 +195,40 @@ TEST(DisplayIdModel, DerivedKeysNameTheirDataBlock) {
   std::string error;
   ASSERT_TRUE(SetFields(image, {"blocks.2.dataBlocks.3.hTiles=3"}, error)) << error;
   EXPECT_EQ(DecodeTiledDisplay(DecodeDisplayId(image.data() + 2 * 128))->hTiles, 3);
+}
+
+// An edit inside a DisplayID section keeps the section whole: its length
+// follows its data blocks and a right section checksum stays right, so
+// check finds nothing new; a section checksum set by hand stays as set.
+TEST(DisplayIdModel, EditsKeepTheSectionWhole) {
+  std::ifstream in(SamplePath("lg-ultrafine-displayid.bin"), std::ios::binary);
+  const Bytes sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto sectionFindings = [](const Bytes& image) {
+    std::string out;
+    for (const CheckFinding& f : CheckEdid(image))
+      if (f.block == 1 && f.code.rfind("displayid", 0) == 0) out += (f.ok ? "ok " : "FAULT ") + f.text + "\n";
+    return out;
+  };
+  const std::string clean = sectionFindings(sample);
+  ASSERT_EQ(clean.find("FAULT"), std::string::npos) << clean;
+  for (const char* set :
+       {"blocks.1.dataBlocks.2.timings.0.hActive=1920", "blocks.1.dataBlocks.0.rest=\"00ff\""}) {
+    SCOPED_TRACE(set);
+    Bytes image = sample;
+    std::string error;
+    ASSERT_TRUE(SetFields(image, {set}, error)) << error;
+    EXPECT_NE(image, sample);
+    EXPECT_EQ(sectionFindings(image).find("FAULT"), std::string::npos) << sectionFindings(image);
+  }
+  // Zeros inside the section give way before its length grows.
+  Bytes tight = WithDisplayId(Section(0x12, {{{0x03, 0}, Bytes(20, 0x11)}}));
+  std::string error;
+  ASSERT_TRUE(SetFields(tight, {"blocks.1.dataBlocks.0.rest=\"0000\""}, error)) << error;
+  EXPECT_EQ(tight[128 + 2], 3 + 20 + 2);
+  EXPECT_EQ(sectionFindings(tight).find("FAULT"), std::string::npos) << sectionFindings(tight);
+  Bytes image = sample;
+  ASSERT_TRUE(SetFields(image, {"blocks.1.dataBlocks.0.rest=\"00\"", "blocks.1.sectionChecksum=0"}, error))
+      << error;
+  EXPECT_EQ(image[128 + 2], sample[128 + 2]);
+  EXPECT_EQ(image[128 + 5 + image[128 + 2]], 0);
 }

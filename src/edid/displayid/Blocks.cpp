@@ -36,18 +36,6 @@ std::array<std::uint8_t, 3> VendorBytes(int v) {
           static_cast<std::uint8_t>(v >> 16)};
 }
 
-// The section's bytes from its version byte up to its checksum, summed.
-std::uint8_t SectionSum(const DisplayIdBlock& d) {
-  int sum = d.version + d.sectionLength + d.productType + d.extensionCount;
-  for (const DisplayIdDataBlockValue& v : d.dataBlocks) {
-    const Bytes payload = DisplayIdPayload(v);
-    sum += v.tag + v.revision + static_cast<int>(payload.size());
-    for (std::uint8_t c : payload) sum += c;
-  }
-  for (std::uint8_t c : d.sectionTail) sum += c;
-  return static_cast<std::uint8_t>(sum);
-}
-
 // 1.x names a vendor by three letters, 2.x by its IEEE OUI.
 std::string VendorId(int vendor, bool bOui) {
   const std::array<std::uint8_t, 3> p = VendorBytes(vendor);
@@ -162,12 +150,12 @@ int DisplayIdSectionChecksumAt(const DisplayIdInfo& info) {
 }
 
 std::uint8_t DisplayIdSectionChecksumDue(const DisplayIdInfo& info) {
-  return static_cast<std::uint8_t>(-SectionSum(info.model));
+  return static_cast<std::uint8_t>(-DisplayIdSectionSum(info.model));
 }
 
 bool DisplayIdSectionChecksumOk(const DisplayIdInfo& info) {
   return info.model.sectionChecksum >= 0 &&
-         static_cast<std::uint8_t>(SectionSum(info.model) + info.model.sectionChecksum) == 0;
+         static_cast<std::uint8_t>(DisplayIdSectionSum(info.model) + info.model.sectionChecksum) == 0;
 }
 
 std::optional<TiledDisplay> DecodeTiledDisplay(const DisplayIdInfo& info) {

@@ -511,6 +511,39 @@ Bytes DisplayIdPayload(const DisplayIdDataBlockValue& db) {
       db.value);
 }
 
+std::uint8_t DisplayIdSectionSum(const DisplayIdBlock& d) {
+  int sum = d.version + d.sectionLength + d.productType + d.extensionCount;
+  for (const DisplayIdDataBlockValue& v : d.dataBlocks) {
+    const Bytes payload = DisplayIdPayload(v);
+    sum += v.tag + v.revision + static_cast<int>(payload.size());
+    for (std::uint8_t c : payload) sum += c;
+  }
+  for (std::uint8_t c : d.sectionTail) sum += c;
+  return static_cast<std::uint8_t>(sum);
+}
+
+namespace {
+
+int SectionBytes(const DisplayIdBlock& d) {
+  std::size_t bytes = d.sectionTail.size();
+  for (const DisplayIdDataBlockValue& v : d.dataBlocks) bytes += 3 + DisplayIdPayload(v).size();
+  return static_cast<int>(bytes);
+}
+
+}  // namespace
+
+void FollowDisplayIdSection(const DisplayIdBlock& before, DisplayIdBlock& after, bool lengthSet,
+                            bool checksumSet) {
+  if (!lengthSet && before.sectionLength == SectionBytes(before) &&
+      after.sectionLength == before.sectionLength && SectionBytes(after) < kChecksum - kFirstDataBlock) {
+    after.sectionLength = SectionBytes(after);
+  }
+  const bool wasRight = before.sectionChecksum >= 0 &&
+                        static_cast<std::uint8_t>(DisplayIdSectionSum(before) + before.sectionChecksum) == 0;
+  if (!checksumSet && wasRight && after.sectionChecksum >= 0)
+    after.sectionChecksum = static_cast<std::uint8_t>(-DisplayIdSectionSum(after));
+}
+
 ModelBlock ParseDisplayIdBlock(const std::uint8_t* b) {
   DisplayIdBlock d;
   d.version = b[1];

@@ -150,4 +150,12 @@ struct DisplayIdBlock {
 Bytes DisplayIdPayload(const DisplayIdDataBlockValue& db);
 DisplayIdDataBlockValue DisplayIdDataBlockOf(int tag, int revision, const Bytes& payload);
 
+// The section's bytes from its version byte up to its checksum, summed.
+std::uint8_t DisplayIdSectionSum(const DisplayIdBlock& block);
+
+// After an edit: a section whose length byte matched its data blocks, and
+// whose checksum was right, stays so (unless the edit set them itself).
+void FollowDisplayIdSection(const DisplayIdBlock& before, DisplayIdBlock& after, bool lengthSet,
+                            bool checksumSet);
+
 }  // namespace edid
