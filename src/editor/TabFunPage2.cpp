@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "io/ImageFile.h"
+#include "model/Blocks.h"
 
 CEdidBlock1Page* g_pEdidBlock1Page = nullptr;
 
@@ -208,7 +209,7 @@ bool CEdidBlock1Page::ExchangeImage(BOOL bSave) {
     if (image.GetHighNibble(t) != 4) {
       image.m_bVideoLenOverride = 1;
       image.m_nVideoLen = m_nVideoCount;
-    } else if (image.m_byData[nPos] >> 4 == 4) {
+    } else if (image.GetByte(nPos) >> 4 == 4) {
       // The tag tells the length again, so an older recorded one must not outlive it.
       image.m_bVideoLenOverride = 0;
     }
@@ -220,7 +221,7 @@ bool CEdidBlock1Page::ExchangeImage(BOOL bSave) {
     if (image.GetHighNibble(t) != 2) {
       image.m_bAudioLenOverride = 1;
       image.m_nAudioLen = m_nAudioCount;
-    } else if (image.m_byData[nPos] >> 4 == 2) {
+    } else if (image.GetByte(nPos) >> 4 == 2) {
       image.m_bAudioLenOverride = 0;
     }
     ++nPos;
@@ -317,12 +318,20 @@ std::vector<CString> CEdidBlock1Page::State() {
 // block laid out otherwise is said so, or its labels would name the wrong bytes.
 std::string CEdidBlock1Page::LayoutMisfit(const CEdidData& image) {
   if (image.m_byBlockCount < 2) return "";
-  const BYTE* b = image.m_byData + kFirstByte;
+  // The page shows block 1 as held, padding or not.
+  edid::Bytes held = image.GetStore();
+  held.resize(2 * edid::kBlockSize);
+  const edid::EdidModel model = edid::Parse(held);
   char sz[160];
-  if (b[0] != 0x02) {
-    std::snprintf(sz, sizeof sz, "Block 1 is no CTA-861 extension (its tag is %02x)", b[0]);
+  if (!std::holds_alternative<edid::CtaBlock>(model.blocks[1].value)) {
+    std::snprintf(sz, sizeof sz, "Block 1 is no CTA-861 extension (its tag is %02x)",
+                  edid::BlockBytes(model, 1)[0]);
     return std::string(sz) + ": the groups of this page do not name its bytes.";
   }
+  // The groups sit at fixed bytes, which need not be where the data blocks
+  // are.
+  const edid::Bytes block = edid::BlockBytes(model, 1);
+  const BYTE* b = block.data();
   // The counts as ExchangeImage reads them.
   const int nVideo = std::clamp(image.m_bVideoLenOverride ? image.m_nVideoLen : b[4] & 0x0F, 0,
                                 static_cast<int>(kPayloadMax));

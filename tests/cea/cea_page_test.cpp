@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "DialogEDIDCode.h"
-#include "io/Load.h"
 #include "afxtest.h"
 #include "cea_support.h"
+#include "io/Load.h"
 #include "test_data.h"
 #include "test_files.h"
 #include "test_folder.h"
@@ -21,7 +21,7 @@ namespace {
 class CeaPageTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::memset(g_edidData.m_byData, 0x55, sizeof g_edidData.m_byData);
+    g_edidData.SetStore(edid::Bytes(edid::Image::kStoreSize, 0x55));
     g_edidData.m_bValid = 0;
     g_edidData.ClearLengthOverrides();
     g_edidData.SetExtensionCount(-1);
@@ -232,7 +232,7 @@ TEST_F(CeaPageTest, OneCharacterEmptyAndLongTagsSetTheOverrideByTheirFirstCharac
       Type(&p, IDC_VIDEO_TAG, c.pszTyped);
       ClickOK();
     });
-    EXPECT_EQ(g_edidData.m_byData[132], c.byTag);
+    EXPECT_EQ(g_edidData.GetByte(132), c.byTag);
     EXPECT_EQ(g_edidData.m_bVideoLenOverride, c.bOverride);
   }
 }
@@ -251,7 +251,7 @@ TEST_F(CeaPageTest, NonStandardLengthSurvivesAnEddSaveAndLoad) {
   // A fresh read from the box, then the file loaded as Load does.
   g_edidData.ClearLengthOverrides();
   g_edidData.m_nVideoLen = g_edidData.m_nAudioLen = 0;
-  std::memset(g_edidData.m_byData, 0, sizeof g_edidData.m_byData);
+  g_edidData.SetStore(edid::Bytes(edid::Image::kStoreSize, 0));
   g_edidData.ClearLengthOverrides();
   ASSERT_TRUE(g_edidData.LoadFile(path.c_str()));
   EXPECT_TRUE(g_edidData.m_bVideoLenOverride);
@@ -287,8 +287,8 @@ TEST_F(CeaPageTest, AStandardTagClearsAnOlderOverride) {
   });
   EXPECT_FALSE(g_edidData.m_bVideoLenOverride);
   EXPECT_FALSE(g_edidData.m_bAudioLenOverride);
-  EXPECT_EQ(g_edidData.m_byData[132], 0x43);
-  EXPECT_EQ(g_edidData.m_byData[136], 0x22);
+  EXPECT_EQ(g_edidData.GetByte(132), 0x43);
+  EXPECT_EQ(g_edidData.GetByte(136), 0x22);
   const Block stored = Bytes(128, 128);
   Show([&](CEdidBlock1Page& p) {
     EXPECT_EQ(p.m_nVideoCount, 3);
@@ -311,6 +311,37 @@ TEST_F(CeaPageTest, AnUncheckedBoxStaysGreyOnTheNextDefaultOpening) {
   });
   // The vendor block is skipped: the descriptors follow the speaker block.
   EXPECT_EQ(Bytes(144, 5), (Block{0x83, 0x00, 0x00, 0x00, 0x00}));
+}
+
+// The note names what the groups miss in block 1 as held: erased memory
+// behind a base block that announces no extension is shown, and so named.
+TEST_F(CeaPageTest, MisfitNoteNamesWhatTheGroupsMiss) {
+  const Block pageLayout = MakeExt({0x02, 0x03, 0x1A, 0x00, 0x47, 1,    2,    3,    4, 5,  6,    7,    0x23,
+                                    8,    9,    10,   0x83, 0x01, 0x00, 0x00, 0x65, 3, 12, 0x00, 0x10, 0x00});
+  struct Case {
+    const char* pszName;
+    Block ext;
+    int nExtensions;  // byte 126 of the base block
+    const char* pszNote;
+  } const cases[] = {
+      {"the page's layout", pageLayout, 1, ""},
+      {"DisplayID", MakeExt({0x70, 0x20}), 1,
+       "Block 1 is no CTA-861 extension (its tag is 70): the groups of this page do not name its bytes."},
+      {"erased memory", Block(128, 0xFF), 0,
+       "Block 1 is no CTA-861 extension (its tag is ff): the groups of this page do not name its bytes."},
+      {"no audio tag", MakeExt({0x02, 0x03, 0x1A, 0x00, 0x47, 1, 2, 3, 4, 5, 6, 7, 0x83, 0x01, 0x00, 0x00}),
+       1,
+       "This block does not follow the page's groups: byte 140 (83) is no audio tag; its descriptors start "
+       "at "
+       "byte 154, the groups' at byte 144. The group labels do not name the bytes they show."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    PutImage(c.ext);
+    g_edidData.SetByte(126, static_cast<BYTE>(c.nExtensions));
+    ASSERT_EQ(g_edidData.m_byBlockCount, 2);
+    EXPECT_EQ(CEdidBlock1Page::LayoutMisfit(g_edidData), c.pszNote);
+  }
 }
 
 // OK after a look leaves the image as it was, header settings and block

@@ -37,20 +37,67 @@ TEST(DataBlockValues, EachPayloadTypedByItsKindOrRaw) {
       {3, -1, "5c12", 0},        // too short for an OUI
       {5, -1, "0102", 0},        // a kind with no fields of its own
       {0, -1, "ffff", 0},        // reserved tag
-      {7, 0x05, "c003", 0},      // an extended kind not typed here
+      {7, 0x02, "c003", 0},      // an extended kind with no fields of its own
   };
+  std::ifstream in(SamplePath("dell-u2412m.bin"), std::ios::binary);
+  Bytes base((std::istreambuf_iterator<char>(in)), {});
+  base.resize(128);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.tag) + " " + c.payload);
     const Bytes payload = FromHexText(c.payload);
     CtaDataBlock db{c.tag, c.ext, ParseDataBlock(c.tag, c.ext, payload)};
     EXPECT_EQ(db.value.index(), c.alternative);
     EXPECT_EQ(DataBlockPayload(db), payload);
+    // And through the document: a CTA block holding just this block.
+    Bytes image = base;
+    image.resize(256, 0);
+    image[126] = 1;
+    image[128] = 0x02, image[129] = 3;
+    image[130] = static_cast<std::uint8_t>(4 + 1 + (c.ext >= 0) + payload.size());
+    image[132] = static_cast<std::uint8_t>(c.tag << 5 | (payload.size() + (c.ext >= 0)));
+    if (c.ext >= 0) image[133] = static_cast<std::uint8_t>(c.ext);
+    std::copy(payload.begin(), payload.end(), image.begin() + 133 + (c.ext >= 0));
+    Bytes back;
+    std::vector<std::string> warnings;
+    std::string error;
+    ASSERT_TRUE(ReadShowJson(ShowJson("x", "raw binary", image), back, warnings, error)) << error;
+    EXPECT_EQ(back, image);
   }
   const DataBlockValue video = ParseDataBlock(2, -1, FromHexText("1085"));
   EXPECT_EQ(std::get<VideoDataBlock>(video).svds, (std::vector<VicEntry>{{16, false}, {5, true}}));
   const DataBlockValue vendor = ParseDataBlock(3, -1, FromHexText("5c12ca0107"));
   EXPECT_EQ(std::get<VendorDataBlock>(vendor).oui, 0xCA125C);
   EXPECT_EQ(std::get<VendorDataBlock>(vendor).data, FromHexText("0107"));
+}
+
+// The HDMI block's groups land in their fields, and a 3D length that runs
+// past the block leaves its HDMI VICs typed and its 3D bytes carried.
+TEST(DataBlockValues, HdmiGroups) {
+  const auto full =
+      std::get<HdmiVsdb>(ParseDataBlock(3, -1, FromHexText("030c001000b83ce01020112180430102001810aa")));
+  EXPECT_EQ(full.address, (std::array<int, 4>{1, 0, 0, 0}));
+  ASSERT_TRUE(full.features && full.maxTmds && full.presence && full.latency && full.interlacedLatency);
+  EXPECT_EQ(full.features->supportsAi, 1);
+  EXPECT_EQ(full.features->dc48, 0);
+  EXPECT_EQ(full.features->dcY444, 1);
+  EXPECT_EQ(*full.maxTmds, 60);
+  EXPECT_EQ(full.latency->video, 0x10);
+  EXPECT_EQ(full.interlacedLatency->audio, 0x21);
+  ASSERT_TRUE(full.video && full.threeD);
+  EXPECT_EQ(full.video->hdmiVics, (std::vector<int>{1, 2}));
+  ASSERT_EQ(full.threeD->orders.size(), 2u);
+  EXPECT_EQ(full.threeD->orders[1].place, 1);
+  EXPECT_EQ(full.threeD->orders[1].structure, 8);
+  EXPECT_EQ(full.threeD->orders[1].detail, 1);
+  EXPECT_EQ(full.extra, FromHexText("aa"));
+
+  const auto cut = std::get<HdmiVsdb>(ParseDataBlock(3, -1, FromHexText("030c0010000000200025010000")));
+  ASSERT_TRUE(cut.video);
+  EXPECT_FALSE(cut.latency);
+  EXPECT_EQ(cut.video->hdmiVics, (std::vector<int>{1}));
+  EXPECT_FALSE(cut.threeD);
+  EXPECT_EQ(cut.length3d, 5);
+  EXPECT_EQ(cut.extra, FromHexText("0000"));
 }
 
 // Every block of the samples whose kind has fields, at a length the kind

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <fstream>
 #include <random>
 #include <string>
@@ -8,6 +9,7 @@
 #include "cta/Cea.h"
 #include "edit/Edit.h"
 #include "io/Import.h"
+#include "model/Blocks.h"
 #include "model/Kinds.h"
 #include "model/ModelJson.h"
 #include "report/Check.h"
@@ -69,6 +71,58 @@ TEST(EdidModel, MutatedAndRandomImagesRoundTrip) {
   }
 }
 
+// The base block's readers read the model while the CTA and VTB ones still
+// decode descriptor bytes: both must see the same timing, flags and codes,
+// whatever the bytes.
+void ExpectBaseReadsAsItsBytes(const Bytes& bytes) {
+  if (bytes.size() < 128) return;
+  const edid::EdidModel model = edid::Parse(bytes);
+  const auto& base = std::get<edid::BaseBlock>(model.blocks.front().value);
+  for (int k = 0; k < 4; ++k) {
+    const std::uint8_t* d = bytes.data() + 54 + 18 * k;
+    const std::optional<edid::Timing> expected = edid::DecodeDescriptor(d);
+    const auto* dtd = std::get_if<edid::DetailedTimingDescriptor>(&base.descriptors[k].value);
+    ASSERT_EQ(dtd != nullptr, expected.has_value()) << "descriptor " << k + 1;
+    if (!dtd) continue;
+    EXPECT_EQ(edid::TimingOf(*dtd), *expected) << "descriptor " << k + 1;
+    EXPECT_EQ(edid::FlagsOf(*dtd), d[17]) << "descriptor " << k + 1;
+  }
+  for (int k = 0; k < 8; ++k) {
+    const auto fromBytes = edid::DecodeStandardTiming(bytes.data() + 38 + 2 * k, bytes[18], bytes[19]);
+    const auto fromModel = edid::DecodeStandardTiming(base.standardTimings[k], base.version, base.revision);
+    ASSERT_EQ(fromModel.has_value(), fromBytes.has_value()) << "standard timing " << k + 1;
+    if (!fromModel) continue;
+    EXPECT_EQ(fromModel->origin, fromBytes->origin);
+    EXPECT_EQ(edid::ModeText(fromModel->mode), edid::ModeText(fromBytes->mode));
+    EXPECT_EQ(fromModel->mode.pixelClockKHz, fromBytes->mode.pixelClockKHz);
+  }
+  const edid::BaseInfo info = edid::DecodeBase(model);
+  int established = 0;
+  for (int i = 35; i < 38; ++i) established += std::popcount(bytes[i]);
+  EXPECT_EQ(info.established.size() + std::popcount(static_cast<unsigned>(info.manufacturerTimings)),
+            static_cast<std::size_t>(established));
+  const edid::BlockChecksum sum = edid::ChecksumOf(base);
+  EXPECT_EQ(sum.stored, bytes[127]);
+  EXPECT_EQ(sum.correct, edid::CorrectChecksum(bytes.data()));
+}
+
+TEST(EdidModel, BaseBlockReadsAsItsBytes) {
+  std::mt19937 random(6);
+  const auto samples = SampleFiles();
+  for (const auto& path : samples) {
+    SCOPED_TRACE(path.filename().string());
+    ExpectBaseReadsAsItsBytes(ReadSample(path));
+  }
+  for (int round = 0; round < 300; ++round) {
+    Bytes bytes = ReadSample(samples[random() % samples.size()]);
+    for (int flips = 1 + random() % 16; flips > 0; --flips)
+      bytes[random() % 128] = static_cast<std::uint8_t>(random());
+    SCOPED_TRACE("round " + std::to_string(round));
+    ExpectBaseReadsAsItsBytes(bytes);
+    if (HasFatalFailure()) return;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -120,7 +174,11 @@ TEST(EdidModelJson, BadDocumentsAreRefusedNamingTheKey) {
       {"blocks.0.manufacturer", "\"abc\"", "blocks.0.manufacturer"},
       {"blocks.0.detailedTimings.0.hFront", "5000", "blocks.0.detailedTimings.0.hFront"},
       {"blocks.0.detailedTimings.0.sync", "\"none\"", "blocks.0.detailedTimings.0.sync"},
-      {"blocks.1.dataBlocks.2.payload", "\"zz\"", "blocks.1.dataBlocks.2.payload"},
+      {"blocks.1.dataBlocks.4.ptScan", "4", "blocks.1.dataBlocks.4.ptScan"},
+      {"blocks.1.dataBlocks.4", "{\"tag\": 7, \"extendedTag\": 0, \"payload\": \"zz\"}",
+       "blocks.1.dataBlocks.4.payload"},
+      {"blocks.1.dataBlocks.2.address.a", "16", "blocks.1.dataBlocks.2.address.a"},
+      {"blocks.1.dataBlocks.3.maxTmdsRateMHz", "601", "blocks.1.dataBlocks.3.maxTmdsRateMHz"},
       {"blocks.1.dataBlocks.1.sads.0.channels", "9", "blocks.1.dataBlocks.1.sads.0.channels"},
       {"blocks.1.dataBlocks.0.svds.0.vic", "130", "blocks.1.dataBlocks.0.svds.0.vic"},
       {"blocks.1.dataBlocks.0.svds.0", "{\"vic\": 100, \"native\": true}",
@@ -142,7 +200,8 @@ TEST(EdidModelJson, BadDocumentsAreRefusedNamingTheKey) {
 TEST(EdidModelJson, OverfullCtaBlockIsRefused) {
   JsonValue document = Document(Sample());
   std::string error;
-  At(document, "blocks.1.dataBlocks.2.payload") = *JsonValue::Parse('"' + std::string(62, 'a') + '"', error);
+  At(document, "blocks.1.dataBlocks.4") =
+      *JsonValue::Parse(R"({"tag": 7, "extendedTag": 0, "payload": ")" + std::string(60, 'a') + "\"}", error);
   edid::ModelReadResult read;
   EXPECT_FALSE(edid::ReadModelJson(document, read, error));
   EXPECT_NE(error.find("123"), std::string::npos) << error;

@@ -31,7 +31,7 @@ bool SetTextDescriptor(Bytes& image, std::uint8_t tag, const char* what, const s
   }
   // Every descriptor of the kind: one left behind would still show the old
   // text.
-  const BaseInfo base = DecodeBase(image.data());
+  const BaseInfo base = DecodeBase(Parse(image));
   bool found = false;
   for (const DescriptorSlot& slot : base.descriptors) {
     if (!slot.Holds(tag)) continue;
@@ -115,16 +115,16 @@ bool SetSerialText(Bytes& image, const std::string& text, std::string& error) {
 }
 
 bool SetPreferredTiming(Bytes& image, Timing timing, std::string& error) {
-  const BaseInfo base = DecodeBase(image.data());
+  const BaseInfo base = DecodeBase(Parse(image));
   const DescriptorSlot& first = base.descriptors.front();
   const Timing* old = first.tag < 0 ? &base.detailedTimings.front().timing : nullptr;
   if (old && old->hImageMm && old->vImageMm) {
     timing.hImageMm = old->hImageMm;
     timing.vImageMm = old->vImageMm;
-  } else if (image[21] && image[22]) {
+  } else if (base.screenSizeCm) {
     // Centimetres; a zero in either means the bytes give an aspect ratio.
-    timing.hImageMm = image[21] * 10;
-    timing.vImageMm = image[22] * 10;
+    timing.hImageMm = base.screenSizeCm->first * 10;
+    timing.vImageMm = base.screenSizeCm->second * 10;
   } else {
     timing.hImageMm = timing.vImageMm = 0;
   }
@@ -373,7 +373,7 @@ bool ApplyEdits(Bytes& image, const EdidEdits& e, std::string& error, std::vecto
     std::vector<VicEntry> vics = e.addVics;
     if (e.vics) vics.insert(vics.end(), e.vics->begin(), e.vics->end());
     // A timing that took DTD 1 in place of one removed counts as new too.
-    const std::vector<TimingSlot> now = DecodeBase(work.data()).detailedTimings;
+    const std::vector<TimingSlot> now = DecodeBase(Parse(work)).detailedTimings;
     if (!now.empty() && now.front().slot == 1 &&
         !std::equal(work.begin() + kFirstDescriptor, work.begin() + kFirstDescriptor + kDescriptorSize,
                     image.begin() + kFirstDescriptor))

@@ -8,6 +8,7 @@
 #include "displayid/private/Blocks.h"
 #include "displayid/private/DisplayId.h"
 #include "displayid/private/Kind.h"
+#include "model/Blocks.h"
 #include "model/private/ModelKinds.h"
 #include "other/private/Kinds.h"
 #include "other/private/Vtb.h"
@@ -19,19 +20,20 @@ namespace edid {
 namespace {
 
 // The readers of the kinds that still lay out the block's bytes.
-void BaseDecode(const BlockView& v, DecodedBlock& out) { DecodeBaseFields(v.Data(), out); }
+const BaseBlock& BaseValue(const BlockView& v) { return std::get<BaseBlock>(v.Value().value); }
+void BaseDecode(const BlockView& v, DecodedBlock& out) { DecodeBaseFields(BaseValue(v), out); }
 void BaseCheck(const BlockView& v, std::vector<CheckFinding>& f) {
-  CheckBase(v.Data(), static_cast<int>(v.index), f);
+  CheckBase(BaseValue(v), static_cast<int>(v.index), f);
 }
 std::string BaseField(const BlockView&, int i) { return BaseFieldName(i); }
-std::string BaseJson(const BlockView& v) { return BaseBlockJson(v.image); }
+std::string BaseJson(const BlockView& v) { return BaseBlockJson(Encode(v.model)); }
 
-void CeaDecode(const BlockView& v, DecodedBlock& out) { DecodeCeaFields(v.Data(), out); }
+void CeaDecode(const BlockView& v, DecodedBlock& out) { DecodeCeaFields(v.Encoded().data(), out); }
 void CeaCheck(const BlockView& v, std::vector<CheckFinding>& f) {
-  CheckCea(v.Data(), static_cast<int>(v.index), f);
+  CheckCea(v.Encoded().data(), static_cast<int>(v.index), f);
 }
-std::string CeaField(const BlockView& v, int i) { return CeaFieldName(v.Data(), i); }
-std::string CeaJson(const BlockView& v) { return CeaBlockJson(v.Data()); }
+std::string CeaField(const BlockView& v, int i) { return CeaFieldName(v.Encoded().data(), i); }
+std::string CeaJson(const BlockView& v) { return CeaBlockJson(v.Encoded().data()); }
 
 // DisplayID's readers read its model.
 const DisplayIdBlock& DisplayIdOf(const BlockView& v) { return std::get<DisplayIdBlock>(v.Value().value); }
@@ -43,12 +45,14 @@ std::string DisplayIdField(const BlockView& v, int i) { return DisplayIdFieldNam
 std::string DisplayIdBlockJson(const BlockView& v) { return DisplayIdJson(DisplayIdOf(v)); }
 
 // A kind without a JSON form of its own gives its name.
-std::string OpaqueJson(const BlockView& v) { return ", \"type\": " + JsonString(ExtensionName(v.Data())); }
+std::string OpaqueJson(const BlockView& v) {
+  return ", \"type\": " + JsonString(ExtensionName(v.Encoded().data()));
+}
 
 // A block map's entries name the kind of each block they list.
 std::string BlockMapJson(const BlockView& v) {
   const auto& map = std::get<BlockMapBlock>(v.Value().value);
-  std::string out = ", \"type\": " + JsonString(ExtensionName(v.Data())) + ", \"blockMap\": [";
+  std::string out = ", \"type\": " + JsonString(ExtensionName(v.Encoded().data())) + ", \"blockMap\": [";
   std::uint8_t named[128] = {};
   bool first = true;
   for (std::size_t i = 0; i < map.tags.size(); ++i) {
@@ -66,12 +70,13 @@ std::string BlockMapJson(const BlockView& v) {
 std::string OpaqueField(const BlockView& v, int i) {
   if (i == 0) return "extension tag";
   if (i == 127) return "checksum";
-  return ExtensionName(v.Data()) + " data";
+  return ExtensionName(v.Encoded().data()) + " data";
 }
 
 // A block of a kind this library does not decode: named, shown in hex.
 void OpaqueDecode(const BlockView& v, DecodedBlock& out) {
-  const std::uint8_t* block = v.Data();
+  const Bytes bytes = v.Encoded();
+  const std::uint8_t* block = bytes.data();
   const BlockKindInfo& kind = KindOf(block, out.index);
   out.kind = kind.kind;
   out.title = "Block " + std::to_string(out.index) + ": " + ExtensionName(block);
@@ -112,7 +117,7 @@ void BlockMapDecode(const BlockView& v, DecodedBlock& out) {
   if (map.fields.empty()) map.fields.push_back({"Blocks", "none named", 1, 126, {}});
   out.sections.push_back(std::move(map));
   DecodedSection tail{"Checksum", 127, 1, {}};
-  tail.fields.push_back({"Checksum", ChecksumVerdict(v.Data()), 127, 1, {}});
+  tail.fields.push_back({"Checksum", ChecksumVerdict(v.Encoded().data()), 127, 1, {}});
   out.sections.push_back(std::move(tail));
 }
 
@@ -145,7 +150,7 @@ const BlockKindInfo kUnknown = {
 // DPVL-EXT is defined, but no source reads it; a manufacturer's own block
 // is allowed, though only its maker can read it.
 const BlockKindInfo kExtensions[] = {
-    {BlockKind::Cea861, kCeaTag, "CEA-861", ParseCtaBlock, EncodeCtaBlock, WriteCtaJson, ReadCtaJson,
+    {BlockKind::Cea861, kCeaTag, "CEA-861", ParseCtaValue, EncodeCtaValue, WriteCtaJson, ReadCtaJson,
      CeaDecode, CeaCheck, CeaField, CeaJson, Severity::None, ""},
     {BlockKind::Other, kVtbTag, "VTB-EXT", ParseVtbExtBlock, EncodeVtbExtBlock, WriteVtbExtJson,
      ReadVtbExtJson, OPAQUE_READERS, Severity::None, ""},
@@ -169,14 +174,17 @@ const BlockKindInfo kExtensions[] = {
 
 }  // namespace
 
+Bytes BlockView::Encoded() const { return BlockBytes(model, index); }
+
 const BlockKindInfo& KindOfTag(int tag) {
   for (const BlockKindInfo& k : kExtensions)
     if (tag == k.tag) return k;
   return kUnknown;
 }
 
-const BlockKindInfo& KindOf(const ModelBlock& value, std::size_t index) {
-  if (index == 0 || std::holds_alternative<BaseBlock>(value.value)) return kBase;
+const BlockKindInfo& KindOf(const ModelBlock& value, std::size_t) {
+  // The value names its kind: a block encoded alone is block 0 of its own.
+  if (std::holds_alternative<BaseBlock>(value.value)) return kBase;
   const int tag = std::visit(
       [](const auto& v) {
         using T = std::decay_t<decltype(v)>;

@@ -20,15 +20,15 @@ struct DecodedBlock;
 
 enum class BlockKind { Base, Cea861, DisplayId, BlockMap, Other };
 
-// One block as a kind's readers see it: its model value and, for the
-// readers that still lay bytes out, the image it came from.
+// One block as a kind's readers see it: its model value within the whole
+// model, and for the readers that still lay bytes out, the bytes the
+// encoder gives it (model/Blocks.h).
 struct BlockView {
   const EdidModel& model;
-  const Bytes& image;
   std::size_t index;
 
   const ModelBlock& Value() const { return model.blocks[index]; }
-  const std::uint8_t* Data() const { return Block(image, index); }
+  Bytes Encoded() const;
 };
 
 struct BlockKindInfo {
@@ -65,7 +65,7 @@ struct BlockKindInfo {
 const BlockKindInfo& KindOf(const std::uint8_t* block, std::size_t index);
 const BlockKindInfo& KindOf(const Bytes& image, std::size_t index);
 const BlockKindInfo& KindOfTag(int tag);
-// The kind whose model value `value` is (block 0 is the base block).
+// The kind whose model value `value` is.
 const BlockKindInfo& KindOf(const ModelBlock& value, std::size_t index);
 
 bool IsCeaBlock(const std::uint8_t* block);

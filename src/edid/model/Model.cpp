@@ -162,8 +162,8 @@ void WriteCta(const CtaBlock& cta, std::uint8_t* b) {
 
 ModelBlock ParseBaseBlock(const std::uint8_t* b) { return {ReadBase(b)}; }
 void EncodeBaseBlock(const ModelBlock& v, std::uint8_t* b) { WriteBase(std::get<BaseBlock>(v.value), b); }
-ModelBlock ParseCtaBlock(const std::uint8_t* b) { return {ReadCta(b)}; }
-void EncodeCtaBlock(const ModelBlock& v, std::uint8_t* b) { WriteCta(std::get<CtaBlock>(v.value), b); }
+ModelBlock ParseCtaValue(const std::uint8_t* b) { return {ReadCta(b)}; }
+void EncodeCtaValue(const ModelBlock& v, std::uint8_t* b) { WriteCta(std::get<CtaBlock>(v.value), b); }
 
 ModelBlock ParseRawBlock(const std::uint8_t* b) {
   OtherBlock other;
@@ -182,6 +182,8 @@ void EncodeRawBlock(const ModelBlock& v, std::uint8_t* b) {
 
 DescriptorValue ParseDescriptor(const std::uint8_t* d) { return ReadDescriptor(d); }
 void EncodeDescriptor(const DescriptorValue& desc, std::uint8_t* d) { WriteDescriptor(desc, d); }
+
+CtaBlock ParseCtaBlock(const std::uint8_t* block) { return ReadCta(block); }
 
 EdidModel Parse(const Bytes& bytes) {
   EdidModel model;

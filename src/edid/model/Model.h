@@ -40,6 +40,7 @@ enum class FieldForm {
   Pixels8,   // (byte + 31) * 8: a standard timing's width
   Plus60,    // the bits + 60: a standard timing's rate
   Plus1,     // the bits + 1: a count stored less one
+  Times5,    // the stored number times 5 (a clock in 5 MHz steps, as MHz)
 };
 
 // An 18-byte detailed timing descriptor, every bit of it.
@@ -146,5 +147,7 @@ struct EdidModel {
 // by the kind its tag names (model/Kinds.h), an unknown one as its bytes.
 EdidModel Parse(const Bytes& bytes);
 Bytes Encode(const EdidModel& model);
+// One 128-byte CTA-861 block, for the readers given a block alone.
+CtaBlock ParseCtaBlock(const std::uint8_t* block);
 
 }  // namespace edid

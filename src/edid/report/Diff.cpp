@@ -13,7 +13,7 @@ std::string FieldOf(const EdidModel& model, const Bytes& image, std::size_t offs
   if (offset >= image.size()) return "beyond the last block";
   const std::size_t n = offset / kBlockSize;
   if (n >= model.blocks.size()) return "beyond the last block";
-  return KindOf(image, n).fieldName({model, image, n}, static_cast<int>(offset % kBlockSize));
+  return KindOf(model.blocks[n], n).fieldName({model, n}, static_cast<int>(offset % kBlockSize));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "base/Base.h"
+#include "model/Blocks.h"
+
 namespace edid {
 
 namespace {
@@ -30,20 +33,25 @@ std::string Verdict(const CheckFinding& f) { return f.severity == Severity::Warn
 
 }  // namespace
 
-std::vector<DecodedBlock> DecodeFields(const Bytes& image) {
+std::vector<DecodedBlock> DecodeFields(const EdidModel& model) {
   std::vector<DecodedBlock> blocks;
-  const EdidModel model = Parse(image);
-  for (std::size_t n = 0; n < BlockCount(image); ++n) {
+  for (std::size_t n = 0; n < model.blocks.size(); ++n) {
     DecodedBlock block;
     block.index = n;
-    KindOf(image, n).decode({model, image, n}, block);
+    KindOf(model.blocks[n], n).decode({model, n}, block);
     blocks.push_back(std::move(block));
   }
   return blocks;
 }
 
+std::vector<DecodedBlock> DecodeFields(const Bytes& image) { return DecodeFields(Parse(image)); }
+
 std::vector<DecodedBlock> DecodeFields(const Bytes& image, const std::vector<CheckFinding>& findings) {
-  std::vector<DecodedBlock> blocks = DecodeFields(image);
+  return DecodeFields(Parse(image), findings);
+}
+
+std::vector<DecodedBlock> DecodeFields(const EdidModel& model, const std::vector<CheckFinding>& findings) {
+  std::vector<DecodedBlock> blocks = DecodeFields(model);
   for (const CheckFinding& f : findings) {
     if (f.ok || f.block < 0 || static_cast<std::size_t>(f.block) >= blocks.size()) continue;
     Place(f, blocks[static_cast<std::size_t>(f.block)]);

@@ -38,7 +38,7 @@ std::string ShowJson(const std::string& source, const std::string& format, const
   for (std::size_t n = 0; n < blocks; ++n) {
     const std::uint8_t* b = Block(image, n);
     out << (n ? ", " : "") << "{\"index\": " << n;
-    out << KindOf(image, n).json({model, image, n});
+    out << KindOf(model.blocks[n], n).json({model, n});
     out << ", \"checksum\": " << static_cast<int>(b[127]) << ", \"checksumOk\": " << Bool(ChecksumOk(b))
         << "}";
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cta/Cea.h"
+#include "cta/ExtendedBlocks.h"
 #include "report/Fields.h"
 
 namespace edid {
@@ -142,6 +143,14 @@ std::string FrlRateText(int code);
 // false (and nothing added) for any other block.
 bool AddCapabilityFields(const std::uint8_t* block, const CeaDataBlock& dataBlock, const CeaInfo& cea,
                          DecodedSection& section);
+
+// An extended block's part of the above, and its fields, from its typed value.
+void AddExtendedCapabilities(const DataBlockValue& value, const CeaDataBlock& dataBlock, const CeaInfo& cea,
+                             CeaCapabilities& caps);
+bool AddExtendedFields(const DataBlockValue& value, const CeaDataBlock& dataBlock, const CeaInfo& cea,
+                       DecodedSection& section);
+// The HDMI Forum fields of either block, the version at `versionAt`.
+void AddHdmiForumFields(const HdmiForumInfo& forum, int versionAt, int end, DecodedSection& section);
 
 // Over all CEA blocks of the image, as edid-decode judges them: a video
 // capability block somewhere (`missing-vcdb`) and no VIC named twice by the

@@ -12,7 +12,8 @@
 
 namespace edid {
 
-extern const DataBlockCodec kVideoCodec, kAudioCodec, kSpeakerCodec, kVendorCodec;
+extern const DataBlockCodec kVideoCodec, kAudioCodec, kSpeakerCodec, kVendorCodec, kHdmiCodec,
+    kHdmiForumCodec, kAmdCodec;
 
 // A short audio descriptor's three bytes.
 template <class V>
@@ -54,5 +55,96 @@ void WriteLayout(Bytes& out, std::size_t size, const T& value, Layout layout) {
   BitWriter w{out.data() + from};
   layout(w, const_cast<T&>(value));
 }
+
+}  // namespace edid
+
+namespace edid {
+
+// A visitor that passes on only the fields within the first `bytes` bytes:
+// a kind laid out by position names only what its block reaches.
+template <class V>
+struct Within {
+  V& inner;
+  int bytes;
+  template <class T>
+  void Num(const char* key, T& value, std::initializer_list<BitRun> runs, FieldForm form = FieldForm::Plain) {
+    for (const BitRun& r : runs)
+      if (r.byte >= bytes) return;
+    inner.Num(key, value, runs, form);
+  }
+};
+
+// Marks the bytes whose fields an object has keys for.
+struct KeyProbe {
+  const JsonValue& object;
+  std::vector<bool>& seen;
+  template <class T>
+  void Num(const char* key, T&, std::initializer_list<BitRun> runs, FieldForm = FieldForm::Plain) {
+    if (key[0] != '~' && At(const_cast<JsonValue&>(object), key, false))
+      for (const BitRun& r : runs) seen[static_cast<std::size_t>(r.byte)] = true;
+  }
+};
+
+// A kind laid out by position from the payload's first byte, each byte's
+// fields there when the block reaches it, and what lies past the last one
+// carried. K gives `Value` (with `int bytes` and `Bytes extra`), `kMin`
+// and `kMax` (the bytes its fields may take) and `Layout(visitor, value)`.
+template <class K>
+struct Positional {
+  using T = typename K::Value;
+  static bool Parse(const Bytes& payload, DataBlockValue& value) {
+    if (payload.size() < K::kMin) return false;
+    T t;
+    t.bytes = static_cast<int>(std::min(payload.size(), K::kMax));
+    Bytes padded(payload.begin(), payload.begin() + t.bytes);
+    padded.resize(K::kMax, 0);
+    BitReader r{padded.data()};
+    Within<BitReader> w{r, t.bytes};
+    K::Layout(w, t);
+    t.extra.assign(payload.begin() + t.bytes, payload.end());
+    value = std::move(t);
+    return true;
+  }
+  static Bytes Encode(const DataBlockValue& value) {
+    const T& t = std::get<T>(value);
+    Bytes out(K::kMax, 0);
+    BitWriter b{out.data()};
+    Within<BitWriter> w{b, t.bytes};
+    K::Layout(w, const_cast<T&>(t));
+    out.resize(static_cast<std::size_t>(t.bytes));
+    out.insert(out.end(), t.extra.begin(), t.extra.end());
+    return out;
+  }
+  static void Write(const DataBlockValue& value, JsonValue& entry) {
+    const T& t = std::get<T>(value);
+    JsonWriter j{entry};
+    Within<JsonWriter> w{j, t.bytes};
+    K::Layout(w, const_cast<T&>(t));
+    PutBytes(entry, "extra", t.extra);
+  }
+  // The bytes present are those up to the first whose fields have no keys.
+  static bool Read(const JsonValue& entry, const std::string& at, DataBlockValue& value, std::string& error,
+                   std::vector<std::string>* stored) {
+    T t;
+    std::vector<bool> seen(K::kMax, false);
+    KeyProbe probe{entry, seen};
+    K::Layout(probe, t);
+    t.bytes = 0;
+    while (t.bytes < static_cast<int>(K::kMax) && seen[static_cast<std::size_t>(t.bytes)]) ++t.bytes;
+    if (t.bytes < static_cast<int>(K::kMin)) t.bytes = static_cast<int>(K::kMin);
+    JsonReader j{entry, at, error, stored};
+    Within<JsonReader> w{j, t.bytes};
+    K::Layout(w, t);
+    if (!error.empty() || !ReadHex(entry, at, "extra", 31 - K::kMin, t.extra, true, error, stored))
+      return false;
+    if (!t.extra.empty() && t.bytes < static_cast<int>(K::kMax)) {
+      error = at + "extra: follows fields the block does not have";
+      return false;
+    }
+    value = std::move(t);
+    return true;
+  }
+  static constexpr DataBlockCodec kCodec{Parse, Encode, Write, Read};
+};
 
 }  // namespace edid

@@ -140,6 +140,8 @@ struct JsonWriter {
         return NumberValue(v + 60);
       case FieldForm::Plus1:
         return NumberValue(v + 1);
+      case FieldForm::Times5:
+        return NumberValue(v * 5);
       case FieldForm::Plain:
         break;
     }
@@ -224,6 +226,11 @@ struct JsonReader {
         auto r = whole(*d);
         if (!r) return std::nullopt;
         return *r - 1;
+      }
+      case FieldForm::Times5: {
+        auto r = whole(*d);
+        if (!r || *r % 5) return std::nullopt;
+        return *r / 5;
       }
       default:
         return whole(*d);

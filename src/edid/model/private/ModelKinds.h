@@ -17,8 +17,8 @@ void WriteBaseJson(const ModelBlock& value, JsonValue& object);
 bool ReadBaseJson(const JsonValue& object, const std::string& prefix, ModelBlock& value, std::string& error,
                   std::vector<std::string>* stored);
 
-ModelBlock ParseCtaBlock(const std::uint8_t* block);
-void EncodeCtaBlock(const ModelBlock& value, std::uint8_t* block);
+ModelBlock ParseCtaValue(const std::uint8_t* block);
+void EncodeCtaValue(const ModelBlock& value, std::uint8_t* block);
 void WriteCtaJson(const ModelBlock& value, JsonValue& object);
 bool ReadCtaJson(const JsonValue& object, const std::string& prefix, ModelBlock& value, std::string& error,
                  std::vector<std::string>* stored);
