@@ -73,10 +73,11 @@ const DisplayIdBlock& DisplayIdOf(const EdidModel& model) {
 // and sections whose length byte is wrong.
 TEST(DisplayIdModel, RandomSectionsRoundTrip) {
   // Tag and the payload size its fields take (or an entry's size).
-  const std::pair<int, int> kKinds[] = {
-      {0x00, 12}, {0x20, 14}, {0x01, 12}, {0x03, 20}, {0x04, 11}, {0x05, 3},  {0x06, 1},  {0x22, 20},
-      {0x23, 2},  {0x24, 6},  {0x2A, 7},  {0x09, 15}, {0x25, 9},  {0x12, 22}, {0x28, 22}, {0x26, 11},
-      {0x2B, 6},  {0x7E, 7},  {0x7F, 5},  {0x29, 16}, {0x81, 12}, {0x10, 4},  {0x02, 9},  {0x55, 3}};
+  const std::pair<int, int> kKinds[] = {{0x00, 12}, {0x20, 14}, {0x01, 12}, {0x03, 20}, {0x04, 11},
+                                        {0x05, 3},  {0x06, 1},  {0x22, 20}, {0x23, 2},  {0x24, 6},
+                                        {0x2A, 7},  {0x09, 15}, {0x25, 9},  {0x12, 22}, {0x28, 22},
+                                        {0x26, 11}, {0x2B, 6},  {0x7E, 7},  {0x7F, 5},  {0x29, 16},
+                                        {0x81, 12}, {0x21, 29}, {0x10, 4},  {0x02, 9},  {0x55, 3}};
   std::mt19937 random(70);
   for (int round = 0; round < 600; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -137,6 +138,21 @@ TEST(DisplayIdModel, DataBlocksAreTypedByTag) {
   ASSERT_EQ(timings->entries.size(), 1u);
   EXPECT_EQ(timings->entries[0].hActive + 1, 3840);
   EXPECT_TRUE(std::holds_alternative<Bytes>(d.dataBlocks[3].value));
+
+  // DisplayID 2.0's display parameters, as edid-decode reads these bytes:
+  // 1000.0 mm x 720.0 mm, 3840x2160, primary 1 at (0.082031, 0.330566),
+  // gamma 2.20.
+  const Bytes parameters = {0x10, 0x27, 0x20, 0x1c, 0x00, 0x0f, 0x70, 0x08, 0x00, 0x50,
+                            0xa1, 0x54, 0x60, 0x39, 0x99, 0x22, 0x61, 0x0f, 0x40, 0x41,
+                            0x54, 0x00, 0x5c, 0x00, 0x58, 0x01, 0x00, 0x35, 0x78};
+  const EdidModel two = Parse(WithDisplayId(Section(0x20, {{{0x21, 0}, parameters}})));
+  const auto* p = std::get_if<DisplayIdParameters2Data>(&DisplayIdOf(two).dataBlocks[0].value);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->hSize, 10000);
+  EXPECT_EQ(p->vPixels, 2160);
+  EXPECT_EQ(p->chromaticity[0], 336);   // 0.082031 * 4096
+  EXPECT_EQ(p->chromaticity[1], 1354);  // 0.330566 * 4096
+  EXPECT_EQ(p->gamma + 100, 220);
 }
 
 // A typed field changed in the document changes the bytes the decoders

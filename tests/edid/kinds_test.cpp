@@ -1,5 +1,7 @@
 // `show`, `check` and JSON name every extension tag and every data-block
 // kind alike: one crafted image per tag, read by all three.
+#include "model/Kinds.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,7 +97,9 @@ TEST(ExtensionKinds, ShowCheckAndJsonAgreeOnEveryTag) {
       if (filled)
         for (int i = 1; i < 128; ++i) block[i] = static_cast<std::uint8_t>(i * 37 + tag);
       const Bytes whole = WithExtension(block);
-      EXPECT_EQ(Encode(Parse(whole)), whole);
+      const EdidModel model = Parse(whole);
+      EXPECT_STREQ(KindOf(model.blocks[1], 1).name, KindOf(whole, 1).name);
+      EXPECT_EQ(Encode(model), whole);
       Bytes back;
       std::vector<std::string> warnings;
       std::string error;

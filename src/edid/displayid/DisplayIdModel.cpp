@@ -449,6 +449,9 @@ DisplayIdDataBlockValue DisplayIdDataBlockOf(int tag, int revision, const Bytes&
     case 0x01:
       fixed(DisplayIdParametersData{});
       break;
+    case 0x21:
+      fixed(DisplayIdParameters2Data{});
+      break;
     case 0x09:
       fixed(DisplayIdRangeData{});
       break;

@@ -47,6 +47,17 @@ struct DisplayIdParametersData {
   Bytes rest;
 };
 
+// Display parameters (2.x, 0x21): sizes in 0.1 mm, the native
+// chromaticity as 12-bit coordinates over 4096, the luminances as the
+// half-precision numbers stored.
+struct DisplayIdParameters2Data {
+  int hSize = 0, vSize = 0, hPixels = 0, vPixels = 0, features = 0;
+  std::array<int, 8> chromaticity{};  // primaries 1 to 3 and the white point, x then y
+  int maxLuminanceFull = 0, maxLuminance10 = 0, minLuminance = 0;
+  int depthAndTechnology = 0, gamma = 0;
+  Bytes rest;
+};
+
 // Video timing range (1.x, 0x09).
 struct DisplayIdRangeData {
   int minClock = 0, maxClock = 0;  // 10 kHz steps, less one
@@ -123,9 +134,10 @@ struct DisplayIdCtaData {
 struct DisplayIdDataBlockValue {
   int tag = 0;
   int revision = 0;
-  std::variant<Bytes, DisplayIdTimingData, DisplayIdProductData, DisplayIdParametersData, DisplayIdRangeData,
-               DisplayIdDynamicRangeData, DisplayIdTiledData, DisplayIdFeaturesData,
-               DisplayIdAdaptiveSyncData, DisplayIdVendorData, DisplayIdContainerData, DisplayIdCtaData>
+  std::variant<Bytes, DisplayIdTimingData, DisplayIdProductData, DisplayIdParametersData,
+               DisplayIdParameters2Data, DisplayIdRangeData, DisplayIdDynamicRangeData, DisplayIdTiledData,
+               DisplayIdFeaturesData, DisplayIdAdaptiveSyncData, DisplayIdVendorData, DisplayIdContainerData,
+               DisplayIdCtaData>
       value;
 };
 

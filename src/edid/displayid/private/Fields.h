@@ -132,6 +132,30 @@ void DataFields(V& v, DisplayIdParametersData& d) {
 inline constexpr int FixedSize(const DisplayIdParametersData*) { return 12; }
 
 template <class V>
+void DataFields(V& v, DisplayIdParameters2Data& d) {
+  v.Num("hSize", d.hSize, {{0, 0, 8}, {1, 0, 8}});
+  v.Num("vSize", d.vSize, {{2, 0, 8}, {3, 0, 8}});
+  v.Num("hPixels", d.hPixels, {{4, 0, 8}, {5, 0, 8}});
+  v.Num("vPixels", d.vPixels, {{6, 0, 8}, {7, 0, 8}});
+  v.Num("features", d.features, {{8, 0, 8}});
+  // Three bytes a point: x's low byte, x's high nibble under y's low one,
+  // y's high byte.
+  static const char* const kPoints[8] = {"primary1.x", "primary1.y", "primary2.x", "primary2.y",
+                                         "primary3.x", "primary3.y", "white.x",    "white.y"};
+  for (int i = 0; i < 8; i += 2) {
+    const int at = 9 + 3 * (i / 2);
+    v.Num(kPoints[i], d.chromaticity[i], {{at, 0, 8}, {at + 1, 0, 4}});
+    v.Num(kPoints[i + 1], d.chromaticity[i + 1], {{at + 1, 4, 4}, {at + 2, 0, 8}});
+  }
+  v.Num("maxLuminanceFull", d.maxLuminanceFull, {{21, 0, 8}, {22, 0, 8}});
+  v.Num("maxLuminance10", d.maxLuminance10, {{23, 0, 8}, {24, 0, 8}});
+  v.Num("minLuminance", d.minLuminance, {{25, 0, 8}, {26, 0, 8}});
+  v.Num("depthAndTechnology", d.depthAndTechnology, {{27, 0, 8}});
+  v.Num("gamma", d.gamma, {{28, 0, 8}}, F::Gamma);
+}
+inline constexpr int FixedSize(const DisplayIdParameters2Data*) { return 29; }
+
+template <class V>
 void DataFields(V& v, DisplayIdRangeData& d) {
   v.Num("minPixelClock10KHz", d.minClock, {{0, 0, 8}, {1, 0, 8}, {2, 0, 8}}, F::Plus1);
   v.Num("maxPixelClock10KHz", d.maxClock, {{3, 0, 8}, {4, 0, 8}, {5, 0, 8}}, F::Plus1);
