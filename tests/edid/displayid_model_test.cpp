@@ -153,6 +153,18 @@ TEST(DisplayIdModel, DataBlocksAreTypedByTag) {
   EXPECT_EQ(p->chromaticity[0], 336);   // 0.082031 * 4096
   EXPECT_EQ(p->chromaticity[1], 1354);  // 0.330566 * 4096
   EXPECT_EQ(p->gamma + 100, 220);
+
+  // Colour characteristics with one primary at (0.0820, 0.3306) and one
+  // white point at (0.5859, 0.5984), temporal, as edid-decode reads them.
+  const EdidModel color =
+      Parse(WithDisplayId(Section(0x12, {{{0x02, 0}, {0x91, 0x50, 0xa1, 0x54, 0x60, 0x39, 0x99}}})));
+  const auto* c = std::get_if<DisplayIdColorData>(&DisplayIdOf(color).dataBlocks[0].value);
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->temporal);
+  ASSERT_EQ(c->points.size(), 2u);
+  EXPECT_EQ(c->points[0].x, 336);
+  EXPECT_EQ(c->points[1].x, 2400);
+  EXPECT_EQ(c->points[1].y, 2451);
 }
 
 // A typed field changed in the document changes the bytes the decoders

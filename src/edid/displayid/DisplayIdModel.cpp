@@ -141,6 +141,35 @@ Bytes EncodeFeatures(const DisplayIdFeaturesData& f) {
   return out;
 }
 
+DisplayIdColorData ParseColor(const Bytes& p) {
+  DisplayIdColorData c;
+  BitReader r{p.data()};
+  DataFields(r, c);
+  std::size_t at = 1;
+  for (int k = 0; k < c.primaries + c.whitePoints && at + 3 <= p.size(); ++k, at += 3) {
+    DisplayIdColorData::Point point;
+    BitReader pr{p.data() + at};
+    PointFields(pr, point);
+    c.points.push_back(point);
+  }
+  c.rest.assign(p.begin() + static_cast<std::ptrdiff_t>(at), p.end());
+  return c;
+}
+
+Bytes EncodeColor(const DisplayIdColorData& c) {
+  DisplayIdColorData head = c;
+  head.rest.clear();
+  Bytes out = EncodeFixed(head);
+  for (const DisplayIdColorData::Point& point : c.points) {
+    std::uint8_t three[3] = {};
+    BitWriter w{three};
+    PointFields(w, const_cast<DisplayIdColorData::Point&>(point));
+    out.insert(out.end(), three, three + 3);
+  }
+  out.insert(out.end(), c.rest.begin(), c.rest.end());
+  return out;
+}
+
 constexpr std::size_t kRangeFieldBytes = 6;
 
 DisplayIdAdaptiveSyncData ParseAdaptiveSync(const Bytes& p, std::size_t size) {
@@ -239,6 +268,18 @@ void WriteDataBlock(const DisplayIdDataBlockValue& db, JsonValue& entry) {
             list.items.push_back(std::move(item));
           }
           Put(entry, "additional", std::move(list));
+          PutRest(entry, "rest", v.rest);
+        } else if constexpr (std::is_same_v<T, DisplayIdColorData>) {
+          JsonWriter w{entry};
+          DataFields(w, const_cast<DisplayIdColorData&>(v));
+          JsonValue list = List();
+          for (const DisplayIdColorData::Point& point : v.points) {
+            JsonValue item = Object();
+            JsonWriter pw{item};
+            PointFields(pw, const_cast<DisplayIdColorData::Point&>(point));
+            list.items.push_back(std::move(item));
+          }
+          Put(entry, "points", std::move(list));
           PutRest(entry, "rest", v.rest);
         } else if constexpr (std::is_same_v<T, DisplayIdAdaptiveSyncData>) {
           JsonValue list = List();
@@ -350,6 +391,33 @@ bool ReadDataBlock(const JsonValue& entry, const std::string& at, DisplayIdDataB
           }
           db.value = std::move(f);
           return true;
+        } else if constexpr (std::is_same_v<T, DisplayIdColorData>) {
+          DisplayIdColorData c;
+          JsonReader r{entry, at, error, stored};
+          DataFields(r, c);
+          if (!error.empty()) return false;
+          const JsonValue* list = ListOf(entry, at, "points", error, stored);
+          if (!list) return false;
+          const std::size_t named = static_cast<std::size_t>(c.primaries + c.whitePoints);
+          if (list->items.size() > named) {
+            error = at + "points: at most primaries + whitePoints (" + std::to_string(named) + ")";
+            return false;
+          }
+          for (std::size_t k = 0; k < list->items.size(); ++k) {
+            DisplayIdColorData::Point point;
+            JsonReader pr{list->items[k], at + "points." + std::to_string(k) + ".", error, stored};
+            PointFields(pr, point);
+            if (!error.empty()) return false;
+            c.points.push_back(point);
+          }
+          // Bytes after fewer points than counted would read as more.
+          if (!ReadHex(entry, at, "rest", 0xFF, c.rest, true, error, stored)) return false;
+          if (c.rest.size() >= 3 && c.points.size() < named) {
+            error = at + "rest: follows the points the counts name";
+            return false;
+          }
+          db.value = std::move(c);
+          return true;
         } else if constexpr (std::is_same_v<T, DisplayIdAdaptiveSyncData>) {
           const std::size_t size = AdaptiveSyncSize(db.revision);
           const JsonValue* list = ListOf(entry, at, "ranges", error, stored);
@@ -452,6 +520,9 @@ DisplayIdDataBlockValue DisplayIdDataBlockOf(int tag, int revision, const Bytes&
     case 0x21:
       fixed(DisplayIdParameters2Data{});
       break;
+    case 0x02:
+      if (!p.empty()) db.value = ParseColor(p);
+      break;
     case 0x09:
       fixed(DisplayIdRangeData{});
       break;
@@ -499,6 +570,8 @@ Bytes DisplayIdPayload(const DisplayIdDataBlockValue& db) {
           return EncodeTimings(v, DisplayIdTimingType(db.tag), DisplayIdTimingEntrySize(db.tag, db.revision));
         } else if constexpr (std::is_same_v<T, DisplayIdFeaturesData>) {
           return EncodeFeatures(v);
+        } else if constexpr (std::is_same_v<T, DisplayIdColorData>) {
+          return EncodeColor(v);
         } else if constexpr (std::is_same_v<T, DisplayIdAdaptiveSyncData>) {
           return EncodeAdaptiveSync(v, AdaptiveSyncSize(db.revision));
         } else if constexpr (std::is_same_v<T, DisplayIdContainerData>) {

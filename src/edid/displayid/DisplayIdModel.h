@@ -58,6 +58,18 @@ struct DisplayIdParameters2Data {
   Bytes rest;
 };
 
+// Colour characteristics (1.x, 0x02): how many primaries and white points,
+// then each as a 12-bit x and y over 4096, as many as the counts name and
+// the payload holds.
+struct DisplayIdColorData {
+  int primaries = 0, cie1976 = 0, whitePoints = 0, temporal = 0;
+  struct Point {
+    int x = 0, y = 0;
+  };
+  std::vector<Point> points;  // the primaries, then the white points
+  Bytes rest;
+};
+
 // Video timing range (1.x, 0x09).
 struct DisplayIdRangeData {
   int minClock = 0, maxClock = 0;  // 10 kHz steps, less one
@@ -135,9 +147,9 @@ struct DisplayIdDataBlockValue {
   int tag = 0;
   int revision = 0;
   std::variant<Bytes, DisplayIdTimingData, DisplayIdProductData, DisplayIdParametersData,
-               DisplayIdParameters2Data, DisplayIdRangeData, DisplayIdDynamicRangeData, DisplayIdTiledData,
-               DisplayIdFeaturesData, DisplayIdAdaptiveSyncData, DisplayIdVendorData, DisplayIdContainerData,
-               DisplayIdCtaData>
+               DisplayIdParameters2Data, DisplayIdColorData, DisplayIdRangeData, DisplayIdDynamicRangeData,
+               DisplayIdTiledData, DisplayIdFeaturesData, DisplayIdAdaptiveSyncData, DisplayIdVendorData,
+               DisplayIdContainerData, DisplayIdCtaData>
       value;
 };
 

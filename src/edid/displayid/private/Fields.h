@@ -156,6 +156,22 @@ void DataFields(V& v, DisplayIdParameters2Data& d) {
 inline constexpr int FixedSize(const DisplayIdParameters2Data*) { return 29; }
 
 template <class V>
+void DataFields(V& v, DisplayIdColorData& d) {
+  v.Num("primaries", d.primaries, {{0, 0, 3}});
+  v.Num("cie1976", d.cie1976, {{0, 3, 1}}, F::Flag);
+  v.Num("whitePoints", d.whitePoints, {{0, 4, 3}});
+  v.Num("temporal", d.temporal, {{0, 7, 1}}, F::Flag);
+}
+inline constexpr int FixedSize(const DisplayIdColorData*) { return 1; }
+
+// A colour point's three bytes.
+template <class V>
+void PointFields(V& v, DisplayIdColorData::Point& p) {
+  v.Num("x", p.x, {{0, 0, 8}, {1, 0, 4}});
+  v.Num("y", p.y, {{1, 4, 4}, {2, 0, 8}});
+}
+
+template <class V>
 void DataFields(V& v, DisplayIdRangeData& d) {
   v.Num("minPixelClock10KHz", d.minClock, {{0, 0, 8}, {1, 0, 8}, {2, 0, 8}}, F::Plus1);
   v.Num("maxPixelClock10KHz", d.maxClock, {{3, 0, 8}, {4, 0, 8}, {5, 0, 8}}, F::Plus1);
