@@ -873,7 +873,7 @@ void CEdidSummaryWnd::Apply() {
   }
   if (edits.Empty()) return;
   std::string why;
-  const std::optional<edid::Image> edited = edid::Image::FromBytes(std::move(bytes), &why);
+  const std::optional<edid::Image> edited = edid::Image::ForStore(std::move(bytes), &why);
   if (!edited) {
     AfxMessageBox(("The edited image cannot be kept: " + why).c_str(), MB_ICONWARNING);
     return;

@@ -128,7 +128,7 @@ void Interrupt(bool bWrite, int nStopAt, const Bytes& image = {}) {
   CEdidData data;
   CDeviceCommands commands(host, port, data);
   if (bWrite) {
-    data.SetImage(*edid::Image::FromBytes(image));
+    data.SetImage(*edid::Image::ForStore(image));
     data.m_bValid = 1;
   }
   EXPECT_THROW(bWrite ? commands.WriteEdid() : commands.ReadEdid(), std::runtime_error);

@@ -23,7 +23,7 @@ RawCheck CheckRaw(const std::string& path, const std::string& content, Image& ta
       image.format != EdidFormat::EdidDecode)
     return RawCheck::NotRaw;
   if (image.bytes.size() < 8 || !HasHeaderPattern(image.bytes.data())) return RawCheck::NotRaw;
-  std::optional<Image> whole = Image::FromBytes(std::move(image.bytes), &why);
+  std::optional<Image> whole = Image::ForStore(std::move(image.bytes), &why);
   if (!whole) {
     error = path + ": " + why + " (" + FormatName(image.format) + "); the image is unchanged";
     return RawCheck::Refused;
