@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "cta/DataBlocks.h"
+#include "displayid/private/Fields.h"
 #include "displayid/private/Kind.h"
 #include "model/private/Text.h"
 
@@ -14,7 +15,7 @@ namespace {
 constexpr int kSectionStart = 1;  // the DisplayID section follows the extension tag
 constexpr int kFirstDataBlock = 5;
 constexpr int kTypeITag = 0x03, kTypeIITag = 0x04, kTypeIIITag = 0x05, kTypeIVTag = 0x06, kTypeVIITag = 0x22,
-              kTypeVIIITag = 0x23, kTypeIXTag = 0x24, kTypeXTag = 0x2A;
+              kTypeVIIITag = 0x23, kTypeIXTag = 0x24, kTypeXTag = 0x2A, kTypeVTag = 0x11;
 
 // A type I or VII timing: the clock in 10 kHz units for type I, 1 kHz for
 // VII, and each count stored less one.
@@ -71,6 +72,8 @@ int TimingType(int tag) {
       return 3;
     case kTypeIVTag:
       return 4;
+    case kTypeVTag:
+      return 5;
     case kTypeVIITag:
       return 7;
     case kTypeVIIITag:
@@ -194,6 +197,17 @@ DisplayIdTiming DecodeEntry(const DisplayIdTimingCode& d, int type, int revision
       e.timing = t.value_or(Timing{});
       break;
     }
+    case 5: {
+      // Every formula code reads as reduced blanking v2, the one defined.
+      const int width = d.hActive + 1, height = d.vActive + 1;
+      e.preferred = d.preferred;
+      ByFormula(e, 2, width, height, d.refresh + 1);
+      e.notes.push_back(AspectNote(width, height));
+      e.notes.push_back(kStereo[d.stereo & 3]);
+      if (d.rate1001) e.notes.push_back("refresh rate * (1000/1001) supported");
+      if (e.preferred) e.notes.push_back("preferred");
+      break;
+    }
     case 9:
     case 10: {
       const int width = d.hActive + 1, height = d.vActive + 1;
@@ -229,6 +243,8 @@ int DisplayIdTimingEntrySize(int tag, int revision) {
       return 3;
     case 4:
       return 1;
+    case 5:
+      return 7;
     case 8:
       return revision & 0x08 ? 2 : 1;
     case 9:
@@ -299,7 +315,7 @@ int RemoveDisplayIdTimings(std::uint8_t* b, const std::function<bool(const Timin
       continue;
     }
     // The byte that carries an entry's preferred mark, where it has one.
-    const int markAt = type == 1 || type == 2 || type == 7 ? 3 : type == 3 ? 0 : -1;
+    const int markAt = type == 1 || type == 2 || type == 7 ? 3 : type == 3 || type == 5 ? 0 : -1;
     std::vector<std::uint8_t> kept;
     int q = 3;
     for (; q + size <= 3 + db.length; q += size) {
@@ -350,6 +366,12 @@ namespace {
 
 void Add(DecodedSection& section, std::string name, std::string value, int offset, int length) {
   section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
+}
+
+std::string HexBytes(const Bytes& bytes) {
+  std::string hex;
+  for (std::uint8_t c : bytes) hex += Format("%s%02x", hex.empty() ? "" : " ", c);
+  return hex;
 }
 
 // A detailed timing with its porches; a code or formula as the code, the
@@ -490,6 +512,33 @@ bool AddDisplayIdPartFields(const DisplayIdInfo& info, std::size_t k, DecodedSec
     }
     return n > 0;
   }
+  if (const auto* m = std::get_if<DisplayIdCodeMapData>(&value.value)) {
+    // Each set bit as the type IV (DMT) or VIII (VIC) entry of its code.
+    for (int code : m->codes) {
+      DisplayIdTimingCode entry;
+      entry.code = code;
+      const DisplayIdTiming t = DecodeEntry(entry, db.tag == 0x07 ? 4 : 8, db.tag == 0x07 ? 0 : 0x40);
+      Add(section, "Supported timing", DisplayIdTimingText(t), at + (code - 1) / 8, 1);
+    }
+    if (m->codes.empty()) Add(section, "Supported timings", "none", at, CodeMapBytes(db.tag));
+    if (!m->rest.empty())
+      Add(section, "Bytes past the bitmap", HexBytes(m->rest), at + CodeMapBytes(db.tag),
+          static_cast<int>(m->rest.size()));
+    return true;
+  }
+  if (const auto* s = std::get_if<DisplayIdStringData>(&value.value)) {
+    // The text runs to its first unprintable byte; what follows shows as bytes.
+    const auto end = std::find_if(s->text.begin(), s->text.end(), [](char ch) {
+      const auto c = static_cast<unsigned char>(ch);
+      return c < 0x20 || c >= 0x7F;
+    });
+    const int shown = static_cast<int>(end - s->text.begin());
+    Add(section, "Text", "'" + std::string(s->text.begin(), end) + "'", at, shown);
+    if (end != s->text.end())
+      Add(section, "Bytes past the text", HexBytes(Bytes(end, s->text.end())), at + shown,
+          static_cast<int>(s->text.end() - end));
+    return true;
+  }
   if (const std::optional<DisplayIdProduct> p = DecodeDisplayIdProduct(info); p && p->offset == db.offset) {
     Add(section, db.tag == 0x20 ? "Vendor OUI" : "Vendor ID", p->oui, at, 3);
     Add(section, "Product Code", std::to_string(p->productCode), at + 3, 2);
@@ -546,8 +595,7 @@ void DecodeDisplayIdFields(const DisplayIdBlock& model, DecodedBlock& out) {
       Add(section, Format("DisplayID timing %d", ++timing), DisplayIdTimingText(t), t.offset, t.length);
     }
     if (!listed) {
-      std::string hex;
-      for (std::uint8_t c : payload) hex += Format("%s%02x", hex.empty() ? "" : " ", c);
+      const std::string hex = HexBytes(payload);
       Add(section, "Data", hex.empty() ? "none" : hex, db.offset + 3, db.length);
     }
     out.sections.push_back(std::move(section));
