@@ -1204,6 +1204,40 @@ TEST(EdidDecodeContract, DisplayIdBitmapsAndStringsAgree) {
   EXPECT_EQ(a, b);
 }
 
+// Display device data blocks of varied codes: every line `show` gives of
+// each is the one edid-decode prints.
+TEST(EdidDecodeContract, DisplayIdDeviceDataAgrees) {
+  const Sections sections = {
+      {0x13,
+       {{0x0C, 0, 13, 0x11, 0x02, 0xFF, 0x0E, 0x6F, 0x08, 0x78, 0xC1, 0x03, 0x30, 0x40, 0x41, 0x7F},
+        {0x0C, 0, 13, 0x55, 0x90, 0x7F, 0x07, 0x37, 0x04, 0x4D, 0x76, 0x0C, 0x1B, 0x1B, 0x08, 0x85},
+        {0x0C, 0, 13, 0x1F, 0xD0, 0, 0, 0, 0, 0, 0x3A, 0x0D, 0xFF, 0, 0x0A, 0x00}}}};
+  const fs::path file = WriteDisplayIdImage(sections, "didev");
+  const CliResult ours = RunCli(edidcli::CmdShow, {file.string()});
+  const std::string theirs = RunEdidDecode("'" + file.string() + "'");
+  fs::remove(file);
+  ASSERT_EQ(ours.code, 0) << ours.err;
+
+  // "Name: value" of each line inside the blocks, spaces after the colon
+  // made one.
+  const auto lines = [](const std::string& out, const std::string& title) {
+    std::multiset<std::string> found;
+    std::istringstream in(out);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t indent = line.find_first_not_of(' ');
+      if (indent == 2) inside = line.rfind(title, 2) == 2;
+      if (!inside || indent < 4 || line.back() == ':') continue;
+      found.insert(std::regex_replace(line.substr(indent), std::regex(":\\s+"), ": "));
+    }
+    return found;
+  };
+  const std::multiset<std::string> a = lines(ours.out, "Display Device Data Data Block (0x0c)");
+  EXPECT_EQ(a.size(), 3u * 12u);
+  EXPECT_TRUE(a.count("Display operating mode: Transparent display, ambient light"));
+  EXPECT_EQ(a, lines(theirs, "Display Device Data Data Block:"));
+}
+
 // The DisplayID range limits (1.x and 2.x), interface features, adaptive
 // sync and carried CTA-861 data blocks of crafted sections: every value our
 // JSON gives is a line edid-decode prints, and the carried blocks are the

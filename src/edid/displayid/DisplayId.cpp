@@ -396,6 +396,102 @@ std::string DisplayIdTimingText(const DisplayIdTiming& d) {
   return notes.empty() ? text : text + " (" + notes + ")";
 }
 
+// Display device data, worded as edid-decode words it.
+void AddDeviceFields(const DisplayIdDeviceData& d, int at, DecodedSection& section) {
+  const int t = d.technology;
+  static const char* const kLc[] = {"Passive matrix TN",
+                                    "Passive matrix cholesteric LC",
+                                    "Passive matrix ferroelectric LC",
+                                    "Other passive matrix LC type",
+                                    "Active-matrix TN",
+                                    "Active-matrix IPS (all types)",
+                                    "Active-matrix VA (all types)",
+                                    "Active-matrix OCB",
+                                    "Active-matrix ferroelectric"};
+  static const char* const kGroups[] = {nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        "Electroluminescent, except OEL/OLED",
+                                        "Inorganic LED",
+                                        "Organic LED/OEL",
+                                        "FED or sim. \"cold-cathode,\" phosphor-based types",
+                                        "Electrophoretic",
+                                        "Electrochromic",
+                                        "Electromechanical",
+                                        "Electrowetting"};
+  std::string technology = "Reserved";
+  if (t <= 2)
+    technology = t == 0 ? "Monochrome CRT" : t == 1 ? "Standard tricolor CRT" : "Other/undefined CRT";
+  else if (t >= 0x10 && t <= 0x18)
+    technology = kLc[t - 0x10];
+  else if (t == 0x1F)
+    technology = "Other LC type";
+  else if (t == 0x20 || t == 0x21)
+    technology = t == 0x20 ? "DC plasma" : "AC plasma";
+  else if ((t >> 4) < 11 && kGroups[t >> 4])
+    technology = kGroups[t >> 4];
+  else if ((t >> 4) == 15)
+    technology = "Other type not defined here";
+  static const char* const kModes[] = {"Direct-view reflective, ambient light",
+                                       "Direct-view reflective, ambient light, also has light source",
+                                       "Direct-view reflective, uses light source",
+                                       "Direct-view transmissive, ambient light",
+                                       "Direct-view transmissive, ambient light, also has light source",
+                                       "Direct-view transmissive, uses light source",
+                                       "Direct-view emissive",
+                                       "Direct-view transflective, backlight off by default",
+                                       "Direct-view transflective, backlight on by default",
+                                       "Transparent display, ambient light",
+                                       "Transparent emissive display",
+                                       "Projection device using reflective light modulator",
+                                       "Projection device using transmissive light modulator",
+                                       "Projection device using emissive image transducer"};
+  static const char* const kOrientations[] = {"Landscape", "Portrait", "Not Fixed", "Undefined"};
+  // The last as edid-decode spells it, so the two reports compare.
+  static const char* const kRotations[] = {"None", "Can rotate 90 degrees clockwise",
+                                           "Can rotate 90 degrees counterclockwise",
+                                           "Can rotate 90 degrees in either direction)"};
+  static const char* const kZeroPixels[] = {"Upper Left", "Upper Right", "Lower Left", "Lower Right"};
+  static const char* const kScans[] = {
+      "Not defined", "Fast Scan is on the Major (Long) Axis and Slow Scan is on the Minor Axis",
+      "Fast Scan is on the Minor (Short) Axis and Slow Scan is on the Major Axis", "Reserved"};
+  static const char* const kSubpixels[] = {"Not defined",
+                                           "RGB vertical stripes",
+                                           "RGB horizontal stripes",
+                                           "Vertical stripes using primary order",
+                                           "Horizontal stripes using primary order",
+                                           "Quad sub-pixels, red at top left",
+                                           "Quad sub-pixels, red at bottom left",
+                                           "Delta (triad) RGB sub-pixels",
+                                           "Mosaic",
+                                           "Quad sub-pixels, RGB + 1 additional color",
+                                           "Five sub-pixels, RGB + 2 additional colors",
+                                           "Six sub-pixels, RGB + 3 additional colors",
+                                           "Clairvoyante, Inc. PenTile Matrix (tm) layout"};
+  Add(section, "Display Device Technology", technology, at, 1);
+  Add(section, "Display operating mode", d.operatingMode < 14 ? kModes[d.operatingMode] : "Reserved", at + 1,
+      1);
+  // A count of 0 stands for one not given.
+  Add(section, "Display native pixel format",
+      Format("%dx%d", d.hPixels ? d.hPixels + 1 : 0, d.vPixels ? d.vPixels + 1 : 0), at + 2, 4);
+  Add(section, "Aspect Ratio", Format("%.2f", (d.aspect + 100) / 100.0), at + 6, 1);
+  Add(section, "Default Orientation", kOrientations[d.orientation & 3], at + 7, 1);
+  Add(section, "Rotation Capability", kRotations[d.rotation & 3], at + 7, 1);
+  Add(section, "Zero Pixel Location", kZeroPixels[d.zeroPixel & 3], at + 7, 1);
+  Add(section, "Scan Direction", kScans[d.scanDirection & 3], at + 7, 1);
+  Add(section, "Sub-pixel layout/configuration/shape", d.subpixel < 13 ? kSubpixels[d.subpixel] : "Reserved",
+      at + 8, 1);
+  Add(section, "Horizontal and vertical dot/pixel pitch",
+      Format("%.2fx%.2f mm", d.hPitch / 100.0, d.vPitch / 100.0), at + 9, 2);
+  Add(section, "Color bit depth", std::to_string(d.colorDepth), at + 11, 1);
+  Add(section,
+      d.whiteToBlack ? "Response time for white-to-black transition"
+                     : "Response time for black-to-white transition",
+      Format("%d ms", d.responseMs), at + 12, 1);
+  if (!d.rest.empty())
+    Add(section, "Bytes past the fields", HexBytes(d.rest), at + 13, static_cast<int>(d.rest.size()));
+}
+
 // The tiled display, display parameters (1.x) and product identification
 // blocks as fields; false
 // for any other block, which then shows as its bytes.
@@ -511,6 +607,10 @@ bool AddDisplayIdPartFields(const DisplayIdInfo& info, std::size_t k, DecodedSec
           r.offset, 6);
     }
     return n > 0;
+  }
+  if (const auto* d = std::get_if<DisplayIdDeviceData>(&value.value)) {
+    AddDeviceFields(*d, at, section);
+    return true;
   }
   if (const auto* m = std::get_if<DisplayIdCodeMapData>(&value.value)) {
     // Each set bit as the type IV (DMT) or VIII (VIC) entry of its code.

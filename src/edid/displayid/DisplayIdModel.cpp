@@ -580,6 +580,9 @@ DisplayIdDataBlockValue DisplayIdDataBlockOf(int tag, int revision, const Bytes&
     case 0x09:
       fixed(DisplayIdRangeData{});
       break;
+    case 0x0C:
+      fixed(DisplayIdDeviceData{});
+      break;
     case 0x25:
       fixed(DisplayIdDynamicRangeData{});
       break;

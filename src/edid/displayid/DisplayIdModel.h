@@ -53,6 +53,20 @@ struct DisplayIdStringData {
   std::string text;
 };
 
+// Display device data (1.x, 0x0C): the technology and operating mode
+// codes, the native format (counts less one), aspect as (aspect + 100) /
+// 100, orientation, sub-pixel layout, pitch in 0.01 mm, colour depth and
+// response time.
+struct DisplayIdDeviceData {
+  int technology = 0, operatingMode = 0, modeReserved = 0;
+  int hPixels = 0, vPixels = 0;
+  int aspect = 0, orientation = 0, rotation = 0, zeroPixel = 0, scanDirection = 0;
+  int subpixel = 0, hPitch = 0, vPitch = 0;
+  int depthReserved = 0, colorDepth = 0;
+  int whiteToBlack = 0, responseMs = 0;
+  Bytes rest;
+};
+
 // Display parameters (1.x, 0x01).
 struct DisplayIdParametersData {
   int hSize = 0, vSize = 0;  // 0.1 mm
@@ -163,7 +177,8 @@ struct DisplayIdDataBlockValue {
   std::variant<Bytes, DisplayIdTimingData, DisplayIdProductData, DisplayIdParametersData,
                DisplayIdParameters2Data, DisplayIdColorData, DisplayIdRangeData, DisplayIdDynamicRangeData,
                DisplayIdTiledData, DisplayIdFeaturesData, DisplayIdAdaptiveSyncData, DisplayIdVendorData,
-               DisplayIdContainerData, DisplayIdCtaData, DisplayIdCodeMapData, DisplayIdStringData>
+               DisplayIdContainerData, DisplayIdCtaData, DisplayIdCodeMapData, DisplayIdStringData,
+               DisplayIdDeviceData>
       value;
 };
 

@@ -188,6 +188,28 @@ void PointFields(V& v, DisplayIdColorData::Point& p) {
 }
 
 template <class V>
+void DataFields(V& v, DisplayIdDeviceData& d) {
+  v.Num("technology", d.technology, {{0, 0, 8}});
+  v.Num("operatingMode", d.operatingMode, {{1, 4, 4}});
+  v.Num("operatingModeReserved", d.modeReserved, {{1, 0, 4}});
+  v.Num("hPixels", d.hPixels, {{2, 0, 8}, {3, 0, 8}}, F::Plus1);
+  v.Num("vPixels", d.vPixels, {{4, 0, 8}, {5, 0, 8}}, F::Plus1);
+  v.Num("aspect", d.aspect, {{6, 0, 8}});
+  v.Num("orientation", d.orientation, {{7, 6, 2}});
+  v.Num("rotation", d.rotation, {{7, 4, 2}});
+  v.Num("zeroPixel", d.zeroPixel, {{7, 2, 2}});
+  v.Num("scanDirection", d.scanDirection, {{7, 0, 2}});
+  v.Num("subpixelLayout", d.subpixel, {{8, 0, 8}});
+  v.Num("hPitch", d.hPitch, {{9, 0, 8}});
+  v.Num("vPitch", d.vPitch, {{10, 0, 8}});
+  v.Num("colorDepthReserved", d.depthReserved, {{11, 4, 4}});
+  v.Num("colorDepth", d.colorDepth, {{11, 0, 4}});
+  v.Num("whiteToBlack", d.whiteToBlack, {{12, 7, 1}}, F::Flag);
+  v.Num("responseMs", d.responseMs, {{12, 0, 7}});
+}
+inline constexpr int FixedSize(const DisplayIdDeviceData*) { return 13; }
+
+template <class V>
 void DataFields(V& v, DisplayIdRangeData& d) {
   v.Num("minPixelClock10KHz", d.minClock, {{0, 0, 8}, {1, 0, 8}, {2, 0, 8}}, F::Plus1);
   v.Num("maxPixelClock10KHz", d.maxClock, {{3, 0, 8}, {4, 0, 8}, {5, 0, 8}}, F::Plus1);
