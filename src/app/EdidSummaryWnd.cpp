@@ -440,7 +440,7 @@ void CEdidSummaryWnd::Parts::FillFindings(const std::vector<edid::CheckFinding>&
 void CEdidSummaryWnd::Parts::FillDifferences(const edid::Bytes& bytes) {
   differenceList.DeleteAllItems();
   if (!compared) return;
-  const std::vector<edid::ByteDiff> diffs = edid::DiffEdid(bytes, *compared);
+  const std::vector<edid::ByteDiff> diffs = edid::DiffEdid(edid::Image(bytes), edid::Image(*compared));
   int row = 0;
   for (const edid::ByteDiff& d : diffs) {
     differenceList.InsertItem(row, Printf("0x%03zx", d.offset).c_str());
@@ -588,12 +588,12 @@ void CEdidSummaryWnd::Parts::ToggleNative() {
 
 void CEdidSummaryWnd::Parts::Fill() {
   const edid::Bytes bytes = Bytes();
-  const edid::EdidModel model = edid::Parse(bytes);
+  const edid::EdidModel model = edid::Parse(edid::Image(bytes));
   const std::size_t count = model.blocks.size();
   const bool empty = count == 0;
   // Nothing loaded is a state, not a fault: no findings, nothing to apply.
   const std::vector<edid::CheckFinding> checks =
-      empty ? std::vector<edid::CheckFinding>{} : edid::CheckEdid(bytes);
+      empty ? std::vector<edid::CheckFinding>{} : edid::CheckEdid(edid::Image(bytes));
   // Counted as `check` counts them: a warning does not fail an image.
   const auto warnings = std::count_if(checks.begin(), checks.end(), [](const auto& f) {
     return !f.ok && f.severity == edid::Severity::Warning;
@@ -662,7 +662,8 @@ bool CEdidSummaryWnd::Parts::CollectEdits(const edid::Bytes& bytes, edid::EdidEd
     if (!edits.preferred) return false;
   }
   const bool audio = Check(IDC_BASIC_AUDIO).GetCheck() == BST_CHECKED;
-  if (const std::optional<bool> before = edid::BasicAudio(edid::Parse(bytes)); before && *before != audio)
+  if (const std::optional<bool> before = edid::BasicAudio(edid::Parse(edid::Image(bytes)));
+      before && *before != audio)
     edits.audio = audio;
   edits.dropExtensions = Check(IDC_DROP_EXTENSIONS).GetCheck() == BST_CHECKED;
   ReadVicChecks();

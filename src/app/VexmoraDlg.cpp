@@ -400,7 +400,7 @@ void CVexmoraDlg::OnWriteEdid() {
 bool CVexmoraDlg::ConfirmChecksums() {
   if (!g_edidData.m_bValid || g_edidData.m_byBlockCount == 0) return true;  // the command says why not
   // What is sent is the image's blocks (CDeviceCommands::BlocksToSend).
-  const std::string wrong = edid::WrongChecksum(edid::Parse(g_edidData.GetImage().bytes()));
+  const std::string wrong = edid::WrongChecksum(edid::Parse(g_edidData.GetImage()));
   if (wrong.empty()) return true;
   std::string text = "In the image, " + wrong +
                      ": a display refuses such a block (Fix Checksums in the summary window mends it).\n\n"
@@ -427,7 +427,7 @@ void CVexmoraDlg::OnWriteVerify() {
   MarkClean();
   edid::Bytes readBack;
   if (!ReadBoxImage(readBack)) return;  // its box has said why
-  const std::vector<edid::ByteDiff> diffs = edid::DiffEdid(written, readBack);
+  const std::vector<edid::ByteDiff> diffs = edid::DiffEdid(edid::Image(written), edid::Image(readBack));
   if (diffs.empty()) {
     const std::string text =
         "Verified: the Vexmora holds the image written (" + std::to_string(written.size()) + " bytes).";

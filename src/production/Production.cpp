@@ -245,7 +245,7 @@ bool ParseMade(const std::string& text, MadeDate& made, std::string& error) {
 }
 
 std::string ProductKey(const Bytes& image) {
-  const edid::BaseInfo base = edid::DecodeBase(edid::Parse(image));
+  const edid::BaseInfo base = edid::DecodeBase(edid::Parse(edid::Image(image)));
   char code[8];
   std::snprintf(code, sizeof code, "%04X", base.productCode);
   return base.manufacturer + ":" + code;

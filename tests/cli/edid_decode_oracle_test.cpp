@@ -124,7 +124,7 @@ Decoded RunEdidDecode(const fs::path& file, const fs::path& scratch) {
 
 Decoded DecodeOurs(const Bytes& image) {
   Decoded d;
-  const BaseInfo base = DecodeBase(Parse(image));
+  const BaseInfo base = DecodeBase(Parse(edid::Image(image)));
   d.manufacturer = base.manufacturer;
   d.product = base.productCode;
   d.week = base.week;
@@ -869,7 +869,7 @@ TEST(EdidDecodeContract, CeaImageChecksFaultWhereEdidDecodeDoes) {
     std::string error;
     ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
     std::set<std::string> ours, theirs;
-    for (const CheckFinding& f : CheckEdid(image.image.bytes())) {
+    for (const CheckFinding& f : CheckEdid(image.image)) {
       if (f.ok) continue;
       if (f.code == "missing-vcdb") ours.insert("missing-vcdb"), ++vcdbFaults;
       if (f.code == "duplicate-vic") ours.insert(f.text.substr(f.text.rfind(' ') + 1)), ++duplicateFaults;
@@ -917,7 +917,7 @@ TEST(EdidDecodeContract, SourceChecksFireWhereEdidDecodeComplains) {
     std::string error;
     ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
     std::set<std::string> ours;
-    for (const CheckFinding& f : CheckEdid(image.image.bytes()))
+    for (const CheckFinding& f : CheckEdid(image.image))
       if (!f.ok) ours.insert(f.code);
     const std::string theirs = RunEdidDecode("-c '" + file.string() + "'");
     for (const auto& [code, message] : kCodes) {
@@ -979,7 +979,7 @@ TEST(EdidDecodeContract, EveryExtensionTagIsKnownWhereEdidDecodeKnowsIt) {
     EXPECT_EQ(theirs.find("Unknown EDID Extension Block") != std::string::npos,
               name.rfind("unknown tag", 0) == 0)
         << name;
-    const std::vector<CheckFinding> findings = CheckEdid(image.image.bytes());
+    const std::vector<CheckFinding> findings = CheckEdid(image.image);
     const auto it = std::find_if(findings.begin(), findings.end(),
                                  [](const CheckFinding& f) { return f.code == "unknown-extension"; });
     ASSERT_NE(it, findings.end());
@@ -1007,7 +1007,7 @@ TEST(EdidDecodeContract, EveryDataBlockKindIsKnownWhereEdidDecodeKnowsIt) {
     std::string error;
     ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
     fs::remove(file);
-    const std::vector<CheckFinding> findings = CheckEdid(image.image.bytes());
+    const std::vector<CheckFinding> findings = CheckEdid(image.image);
     const bool warned = std::any_of(findings.begin(), findings.end(), [](const CheckFinding& f) {
       return f.code == "unknown-data-block" && !f.ok;
     });

@@ -214,7 +214,7 @@ std::set<std::string> OracleFailures(const fs::path& file) {
 
 std::set<std::string> OurFaults(const Bytes& image) {
   std::set<std::string> codes;
-  for (const CheckFinding& f : CheckEdid(image))
+  for (const CheckFinding& f : CheckEdid(edid::Image(image)))
     if (!f.ok && f.severity != Severity::Warning)
       codes.insert(f.code + " in block " + std::to_string(f.block));
   return codes;
@@ -295,7 +295,7 @@ TEST(EditProperty, EveryEditDecodesWithNoNewFailure) {
         EXPECT_TRUE(oracleBefore.count(failure) || IsKnown(name, edit.name, failure))
             << "NEW " << name << " | " << edit.name << " |" << failure;
       if (edit.edits.autoRangeLimits) {
-        for (const CheckFinding& f : CheckEdid(out))
+        for (const CheckFinding& f : CheckEdid(edid::Image(out)))
           EXPECT_FALSE(f.code == "out-of-range" && !f.ok) << f.text;
       }
     }

@@ -183,7 +183,7 @@ TEST(ExtendedBlocks, PrintersShowWhatTheDecoderShows) {
     for (std::size_t n = 1; n < image.size() / kBlockSize; ++n) {
       const std::uint8_t* b = image.data() + n * kBlockSize;
       if (b[0] != kCeaTag) continue;
-      const EdidModel model = Parse(Bytes(b - n * kBlockSize, b + kBlockSize));
+      const EdidModel model = Parse(edid::Image(Bytes(b - n * kBlockSize, b + kBlockSize)));
       const CtaBlock& cta = std::get<CtaBlock>(model.blocks[n].value);
       DecodedBlock decoded;
       DecodeCeaFields(b, decoded);

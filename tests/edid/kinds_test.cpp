@@ -75,10 +75,10 @@ TEST(ExtensionKinds, ShowCheckAndJsonAgreeOnEveryTag) {
     if (kNamedFaulted.count(tag)) name = kNamedFaulted.at(tag);
     if (tag == 0xFF) name = "manufacturer-specific";
 
-    const Json json = Json::Parse(ShowJson("", "", image));
+    const Json json = Json::Parse(ShowJson("", "", edid::Image(image)));
     EXPECT_EQ(json["blocks"].items[1]["type"].text, name);
-    EXPECT_NE(Summarize(image).find("Block 1: " + name), std::string::npos);
-    const std::vector<CheckFinding> findings = CheckEdid(image);
+    EXPECT_NE(Summarize(edid::Image(image)).find("Block 1: " + name), std::string::npos);
+    const std::vector<CheckFinding> findings = CheckEdid(edid::Image(image));
     const CheckFinding* f = FindingOf(findings, "unknown-extension");
     ASSERT_NE(f, nullptr);
     EXPECT_NE(f->text.find(name), std::string::npos) << f->text;
@@ -100,14 +100,15 @@ TEST(DataBlockKinds, ShowCheckAndJsonAgreeOnEveryTag) {
   for (const std::vector<std::uint8_t>& db : blocks) {
     SCOPED_TRACE(Hex2(db[0]) + " " + Hex2(db[1]));
     const Bytes image = WithDataBlock(db);
-    const Json json = Json::Parse(ShowJson("", "", image));
+    const Json json = Json::Parse(ShowJson("", "", edid::Image(image)));
     const std::string name = json["blocks"].items[1]["dataBlocks"].items[0]["name"].text;
     ASSERT_FALSE(name.empty());
     // The text's headings write the kind's words in sentence case.
-    EXPECT_NE(Lower(Summarize(image)).find(Lower(name + " data block")), std::string::npos) << name;
+    EXPECT_NE(Lower(Summarize(edid::Image(image))).find(Lower(name + " data block")), std::string::npos)
+        << name;
     const bool isReserved = name.rfind("Reserved tag", 0) == 0 || name.rfind("Ext:reserved", 0) == 0;
     reserved += isReserved;
-    const std::vector<CheckFinding> findings = CheckEdid(image);
+    const std::vector<CheckFinding> findings = CheckEdid(edid::Image(image));
     const CheckFinding* f = FindingOf(findings, "unknown-data-block");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->ok, !isReserved) << f->text;

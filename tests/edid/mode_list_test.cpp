@@ -25,7 +25,7 @@ constexpr int kCea = 128, kDisplayId = 256;
 
 // DELL U2312HM (range limits 56-76 Hz, 30-83 kHz, 170 MHz) with an empty
 // CEA-861 revision 3 block and an empty DisplayID 1.2 block behind it.
-Bytes Image() {
+Bytes SampleImage() {
   std::ifstream in(SamplePath("dell-u2312hm.bin"), std::ios::binary);
   Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   b.resize(3 * kBlockSize, 0);
@@ -124,22 +124,22 @@ TEST(ModeList, ShowJsonAndCheckNameTheSameModes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.kind);
-    Bytes image = Image();
+    Bytes image = SampleImage();
     row.put(image);
     FixChecksums(image.data(), BlockCount(image));
 
     // `show` aligns its values; the spaces before one do not matter here.
-    const std::string shown = Squeezed(Summarize(image));
+    const std::string shown = Squeezed(Summarize(edid::Image(image)));
     EXPECT_NE(shown.find(Squeezed(row.shown)), std::string::npos) << shown;
 
-    const std::vector<ListedMode> modes = ListModes(image);
+    const std::vector<ListedMode> modes = ListModes(edid::Image(image));
     const auto listed =
         std::find_if(modes.begin(), modes.end(), [&](const ListedMode& m) { return m.where == row.where; });
     ASSERT_NE(listed, modes.end());
-    const std::string json = ShowJson("image", "raw", image);
+    const std::string json = ShowJson("image", "raw", edid::Image(image));
     EXPECT_NE(json.find(std::string("\"where\": \"") + row.where + "\""), std::string::npos);
 
-    const std::vector<CheckFinding> findings = CheckEdid(image);
+    const std::vector<CheckFinding> findings = CheckEdid(edid::Image(image));
     const auto flagged = std::find_if(findings.begin(), findings.end(), [&](const CheckFinding& f) {
       return f.code == "out-of-range" && !f.ok && f.text.rfind(row.where, 0) == 0;
     });
@@ -155,7 +155,7 @@ TEST(ModeList, ShowJsonAndCheckNameTheSameModes) {
 TEST(ModeList, MaxModeTakesOutExactlyTheModesAboveIt) {
   // EDID 1.4, where 0xF8 descriptors belong: 2560x1440 at 60 Hz; 1920x1080
   // at 60, 75 (preferred) and 85 Hz; 1728x1080 (16:10 of 1080 lines) at 60 Hz.
-  Bytes cvt = Image();
+  Bytes cvt = SampleImage();
   cvt.resize(kBlockSize);
   cvt[126] = 0;
   cvt[19] = 4;
@@ -176,7 +176,7 @@ TEST(ModeList, MaxModeTakesOutExactlyTheModesAboveIt) {
   // Each mode by its kind and size, as a count: numbers in the names move.
   const auto tally = [](const Bytes& image, const ModeName* max) {
     std::map<std::string, int> modes;
-    for (const ListedMode& m : ListModes(image)) {
+    for (const ListedMode& m : ListModes(edid::Image(image))) {
       const double hz = m.timing ? m.timing->RefreshHz() : m.mode.RefreshHz();
       if (max && (m.mode.hActive > max->width || m.mode.vActive > max->height || hz > max->refreshHz + 0.5))
         continue;
@@ -219,7 +219,7 @@ TEST(ModeList, RemovingDtd1PromotesTheLargestListedTiming) {
       {"descriptor 2", 72, 3}, {"CEA-861 revision 3", kCea + 4, 3}, {"CEA-861 revision 2", kCea + 4, 2}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.where);
-    Bytes image = Image();
+    Bytes image = SampleImage();
     image[kCea + 1] = static_cast<std::uint8_t>(row.revision);
     std::copy(uhd, uhd + 18, image.begin() + row.at);
     FixChecksums(image.data(), BlockCount(image));
@@ -243,7 +243,7 @@ TEST(ModeList, NewPreferredTimingIsTheOneNativeTiming) {
                                0x28, 0x55, 0x00, 0xFE, 0x1F, 0x11, 0x00, 0x00, 0x1E};
   for (int revision : {2, 3}) {
     SCOPED_TRACE(revision);
-    Bytes image = Image();
+    Bytes image = SampleImage();
     image[kCea + 1] = static_cast<std::uint8_t>(revision);
     image[kCea + 3] = 2;
     std::copy(hd, hd + 18, image.begin() + kCea + 4);
@@ -253,7 +253,7 @@ TEST(ModeList, NewPreferredTimingIsTheOneNativeTiming) {
     edits.preferred = CalculateTiming(ModeRequest{2560, 1440, 60, false, TimingStandard::CvtRb}, error);
     ASSERT_TRUE(ApplyEdits(image, edits, error)) << error;
     std::vector<std::string> native;
-    for (const ListedMode& m : ListModes(image))
+    for (const ListedMode& m : ListModes(edid::Image(image)))
       if (m.native) native.push_back(m.where);
     EXPECT_EQ(native, std::vector<std::string>{"DTD 1 2560x1440 @ 60 Hz"});
   }

@@ -29,13 +29,13 @@ Bytes ReadSample(const std::filesystem::path& path) {
 // bytes -> model -> bytes and bytes -> JSON -> bytes, with no warning on the
 // way back (a document nobody changed has no changed derived key).
 void ExpectRoundTrip(const Bytes& bytes) {
-  EXPECT_EQ(edid::Encode(edid::Parse(bytes)), bytes);
-  const std::string json = edid::ShowJson("x", "raw binary", bytes);
-  Bytes back;
+  EXPECT_EQ(edid::Encode(edid::Parse(edid::Image(bytes))).bytes(), bytes);
+  const std::string json = edid::ShowJson("x", "raw binary", edid::Image(bytes));
+  edid::Image back;
   std::vector<std::string> warnings;
   std::string error;
   ASSERT_TRUE(edid::ReadShowJson(json, back, warnings, error)) << error << "\n" << json;
-  EXPECT_EQ(back, bytes) << json;
+  EXPECT_EQ(back.bytes(), bytes) << json;
   EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
@@ -76,7 +76,7 @@ TEST(EdidModel, MutatedAndRandomImagesRoundTrip) {
 // whatever the bytes.
 void ExpectBaseReadsAsItsBytes(const Bytes& bytes) {
   if (bytes.size() < 128) return;
-  const edid::EdidModel model = edid::Parse(bytes);
+  const edid::EdidModel model = edid::Parse(edid::Image(bytes));
   const auto& base = std::get<edid::BaseBlock>(model.blocks.front().value);
   for (int k = 0; k < 4; ++k) {
     const std::uint8_t* d = bytes.data() + 54 + 18 * k;
@@ -133,7 +133,7 @@ Bytes Sample() { return ReadSample(SamplePath("lg-oled-c9-hdmi.bin")); }
 
 JsonValue Document(const Bytes& bytes) {
   std::string error;
-  return *JsonValue::Parse(edid::ShowJson("x", "raw binary", bytes), error);
+  return *JsonValue::Parse(edid::ShowJson("x", "raw binary", edid::Image(bytes)), error);
 }
 
 JsonValue& At(JsonValue& document, const std::string& path) {
@@ -148,16 +148,16 @@ TEST(EdidModelJson, StoredKeysTakeEffectDerivedOnesWarn) {
   JsonValue document = Document(bytes);
   At(document, "blocks.0.gamma").text = "2.4";
   At(document, "blocks.0.preferred.hActive").text = "1";
-  Bytes back;
+  edid::Image back;
   std::vector<std::string> warnings;
   std::string error;
   ASSERT_TRUE(edid::ReadShowJson(document.Dump(), back, warnings, error)) << error;
-  ASSERT_EQ(back.size(), bytes.size());
-  EXPECT_EQ(back[23], 140);
-  EXPECT_TRUE(edid::ChecksumOk(back.data()));
+  ASSERT_EQ(back.Size(), bytes.size());
+  EXPECT_EQ(back.bytes()[23], 140);
+  EXPECT_TRUE(edid::ChecksumOk(back.bytes().data()));
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i == 23 || i == 127) continue;
-    EXPECT_EQ(back[i], bytes[i]) << "byte " << i;
+    EXPECT_EQ(back.bytes()[i], bytes[i]) << "byte " << i;
   }
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("blocks.0.preferred.hActive"), std::string::npos) << warnings[0];
@@ -212,7 +212,8 @@ TEST(EdidModelJson, ImportReadsTheDocument) {
   const Bytes bytes = Sample();
   edid::ImportResult image;
   std::string error;
-  ASSERT_TRUE(edid::ParseEdidContent("  \n" + edid::ShowJson("x", "raw binary", bytes), image, error))
+  ASSERT_TRUE(
+      edid::ParseEdidContent("  \n" + edid::ShowJson("x", "raw binary", edid::Image(bytes)), image, error))
       << error;
   EXPECT_EQ(image.format, edid::EdidFormat::Json);
   EXPECT_EQ(image.image.bytes(), bytes);
@@ -302,7 +303,7 @@ TEST(EdidModel, TimingAfterDummyDescriptorInCtaBlock) {
   ASSERT_EQ(info.detailedTimings.size(), 1u);
   EXPECT_EQ(info.detailedTimings[0].offset, 22);
   EXPECT_EQ(info.detailedTimings[0].timing.hActive, 3840);
-  const edid::EdidModel model = edid::Parse(image);
+  const edid::EdidModel model = edid::Parse(edid::Image(image));
   EXPECT_EQ(std::get<edid::CtaBlock>(model.blocks[1].value).descriptors.size(), 2u);
   ExpectRoundTrip(image);
 }
@@ -320,7 +321,7 @@ TEST(EdidModelJson, ColorimetryMetadataProfiles) {
   const std::uint8_t header[] = {3, 8, 0, 0xE3, 0x05, 0x81, 0x3F};
   std::copy(std::begin(header), std::end(header), cta + 1);
   cta[127] = edid::CorrectChecksum(cta);
-  const std::string text = edid::Summarize(image);
+  const std::string text = edid::Summarize(edid::Image(image));
   for (const char* name : {"Reserved MD0", "Reserved MD3", "Colorimetry:  Default", "Colorimetry:  sRGB"})
     EXPECT_NE(text.find(name), std::string::npos) << name;
   EXPECT_EQ(text.find("MD4"), std::string::npos);
@@ -338,7 +339,7 @@ TEST(EdidModelJson, DigitalPanelDataEnableOnly) {
   ASSERT_TRUE(image[20] & 0x80);
   image[54 + 17] &= 0xE1;
   image[127] = edid::CorrectChecksum(image.data());
-  EXPECT_NE(edid::Summarize(image).find("DE timing only"), std::string::npos);
+  EXPECT_NE(edid::Summarize(edid::Image(image)).find("DE timing only"), std::string::npos);
   JsonValue document = Document(image);
   EXPECT_EQ(At(document, "blocks.0.detailedTimings.0.sync").text, "DE only");
   EXPECT_EQ(At(document, "blocks.0.detailedTimings.0.hSyncPositive").Dump(), "false");

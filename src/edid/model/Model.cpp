@@ -160,7 +160,8 @@ void WriteCta(const CtaBlock& cta, std::uint8_t* b) {
 
 CtaBlock ParseCtaBlock(const std::uint8_t* block) { return ReadCta(block); }
 
-EdidModel Parse(const Bytes& bytes) {
+EdidModel Parse(const Image& image) {
+  const Bytes& bytes = image.bytes();
   EdidModel model;
   const std::size_t whole = bytes.size() / kBlockSize;
   for (std::size_t n = 0; n < whole; ++n) {
@@ -181,7 +182,7 @@ EdidModel Parse(const Bytes& bytes) {
   return model;
 }
 
-Bytes Encode(const EdidModel& model) {
+Image Encode(const EdidModel& model) {
   Bytes out(model.blocks.size() * kBlockSize, 0);
   for (std::size_t n = 0; n < model.blocks.size(); ++n) {
     std::uint8_t* b = out.data() + n * kBlockSize;
@@ -198,7 +199,7 @@ Bytes Encode(const EdidModel& model) {
     }
   }
   out.insert(out.end(), model.trailing.begin(), model.trailing.end());
-  return out;
+  return Image(std::move(out));
 }
 
 }  // namespace edid

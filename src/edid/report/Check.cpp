@@ -66,11 +66,12 @@ void CheckNativeCount(const EdidModel& model, std::vector<CheckFinding>& finding
 
 }  // namespace
 
-std::vector<CheckFinding> CheckEdid(const Bytes& image) {
+std::vector<CheckFinding> CheckEdid(const Image& input) {
+  const Bytes& image = input.bytes();
   std::vector<CheckFinding> findings;
   const std::size_t blocks = BlockCount(image);
   if (blocks == 0) return {Fault(-1, Severity::Unparsable, "no blocks")};
-  const EdidModel model = Parse(image);
+  const EdidModel model = Parse(input);
   const std::uint8_t* header = BaseOf(model)->header.data();
 
   CheckHeaderPattern(header, findings);

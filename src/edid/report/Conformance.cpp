@@ -341,7 +341,7 @@ void CheckExtensionKinds(const Bytes& image, std::vector<CheckFinding>& findings
 }  // namespace
 
 void CheckConformance(const Bytes& image, std::vector<CheckFinding>& findings) {
-  const EdidModel model = Parse(image);
+  const EdidModel model = Parse(Image(image));
   if (!BaseOf(model) || !HasHeaderPattern(BaseOf(model)->header.data())) return;
   const BaseInfo base = DecodeBase(model);
   const std::vector<ListedMode> modes = ListModes(model);

@@ -7,15 +7,17 @@
 
 namespace edid {
 
-std::string FieldName(const Bytes& image, std::size_t offset) {
-  if (offset >= image.size()) return "beyond the last block";
+std::string FieldName(const Image& image, std::size_t offset) {
+  if (offset >= image.Size()) return "beyond the last block";
   const std::size_t n = offset / kBlockSize;
   const int i = static_cast<int>(offset % kBlockSize);
-  const std::uint8_t* b = Block(image, n);
+  const std::uint8_t* b = image.Block(n);
+  if (!b) return "a short last block";
   return KindOf(b, n).fieldName(b, i);
 }
 
-std::vector<ByteDiff> DiffEdid(const Bytes& oldImage, const Bytes& newImage) {
+std::vector<ByteDiff> DiffEdid(const Image& oldInput, const Image& newInput) {
+  const Bytes &oldImage = oldInput.bytes(), &newImage = newInput.bytes();
   std::vector<ByteDiff> diffs;
   const std::size_t size = std::max(oldImage.size(), newImage.size());
   for (std::size_t at = 0; at < size; ++at) {
@@ -26,7 +28,7 @@ std::vector<ByteDiff> DiffEdid(const Bytes& oldImage, const Bytes& newImage) {
     if (d.oldValue == d.newValue) continue;
     // Lay the byte out by the old image; a block only the new one has is
     // laid out by the new one.
-    d.field = FieldName(at < oldImage.size() ? oldImage : newImage, at);
+    d.field = FieldName(at < oldImage.size() ? oldInput : newInput, at);
     diffs.push_back(d);
   }
   return diffs;

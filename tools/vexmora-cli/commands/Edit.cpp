@@ -257,7 +257,7 @@ int CmdEdit(const Args& args, std::ostream& out, std::ostream& err) {
   }
   if (o.dryRun) {
     out << Preview(image.image.bytes(), edited.image.bytes(), o.edits);
-    const std::vector<ByteDiff> diffs = DiffEdid(image.image.bytes(), edited.image.bytes());
+    const std::vector<ByteDiff> diffs = DiffEdid(image.image, edited.image);
     if (diffs.empty()) {
       out << "no byte changes\n";
     } else {
