@@ -551,11 +551,11 @@ void CEdidSummaryWnd::Parts::AddTiming() {
   }
   // A mode that cannot fit is refused now, as the one it is, rather than
   // with the whole batch at Apply: the edits so far are tried on a copy.
-  edid::Bytes trial = Bytes();
+  edid::Image trial = image.GetImage();
   edid::EdidEdits edits;
   std::vector<std::string> notes;
-  if (!trial.empty() &&
-      (!CollectEdits(trial, edits, error) || !edid::ApplyEdits(trial, edits, error, notes))) {
+  if (!trial.Empty() &&
+      (!CollectEdits(trial.bytes(), edits, error) || !edid::ApplyEdits(trial, edits, error, notes))) {
     lists.timings.pop_back();
     AfxMessageBox(error.c_str(), MB_ICONWARNING);
     return;
@@ -619,7 +619,7 @@ void CEdidSummaryWnd::Parts::Fill() {
   Enable(IDC_APPLY, !empty);
   Enable(IDC_FIX_CHECKSUMS, !empty);
   FillBase(bytes, model);
-  lists = empty ? summary::ListChoices{} : summary::ListChoices::Read(bytes);
+  lists = empty ? summary::ListChoices{} : summary::ListChoices::Read(edid::Image(bytes));
   ShowLists();
   FillBlocks(model, checks);
   FillFindings(checks);
@@ -862,24 +862,23 @@ void CEdidSummaryWnd::CompareWithDisplay() {
 
 void CEdidSummaryWnd::Apply() {
   CEdidData& image = m_p->image;
-  edid::Bytes bytes = m_p->Bytes();
-  if (bytes.empty()) return;
+  edid::Image edited = image.GetImage();
+  if (edited.Empty()) return;
   edid::EdidEdits edits;
   std::string error;
   std::vector<std::string> notes;
-  if (!m_p->CollectEdits(bytes, edits, error) ||
-      (!edits.Empty() && !edid::ApplyEdits(bytes, edits, error, notes))) {
+  if (!m_p->CollectEdits(edited.bytes(), edits, error) ||
+      (!edits.Empty() && !edid::ApplyEdits(edited, edits, error, notes))) {
     AfxMessageBox(error.c_str(), MB_ICONWARNING);
     return;
   }
   if (edits.Empty()) return;
   std::string why;
-  const std::optional<edid::Image> edited = edid::Image::ForStore(std::move(bytes), &why);
-  if (!edited) {
+  if (!edited.FitsStore(&why)) {
     AfxMessageBox(("The edited image cannot be kept: " + why).c_str(), MB_ICONWARNING);
     return;
   }
-  image.SetImage(*edited);
+  image.SetImage(edited);
   for (const std::string& note : notes) m_p->notes += (m_p->notes.empty() ? "" : "\n") + note;
   Refresh();
   if (m_onImageChanged) m_onImageChanged();

@@ -10,12 +10,12 @@
 
 namespace summary {
 
-ListChoices ListChoices::Read(const edid::Bytes& image) {
+ListChoices ListChoices::Read(const edid::Image& image) {
   ListChoices c;
   const std::vector<edid::Timing> timings = edid::DetailedTimings(image);
   for (std::size_t i = 0; i < timings.size(); ++i) c.timings.push_back({timings[i], static_cast<int>(i) + 1});
   int displayId = 0;
-  for (const edid::ListedMode& m : edid::ListModes(edid::Image(image)))
+  for (const edid::ListedMode& m : edid::ListModes(image))
     if (m.source == edid::ModeSource::DisplayId && m.timing) {
       TimingRow row{*m.timing};
       row.displayId = ++displayId;

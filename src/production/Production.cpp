@@ -277,8 +277,10 @@ bool CProductionRun::Edit(long long serial, const std::string& text, Bytes& imag
   if (!text.empty()) edits.serialText = text;
   edits.week = m_job.made.week;
   edits.year = m_job.made.year;
-  image = m_job.image;
-  return edid::ApplyEdits(image, edits, error);
+  edid::Image edited(m_job.image);
+  const bool ok = edid::ApplyEdits(edited, edits, error);
+  image = edited.bytes();
+  return ok;
 }
 
 bool CProductionRun::Check(std::string& error) {

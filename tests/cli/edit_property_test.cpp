@@ -17,6 +17,7 @@
 #include "edit/Edit.h"
 #include "report/Check.h"
 #include "test_data.h"
+#include "test_edits.h"
 #include "test_files.h"
 #include "timings/ModeList.h"
 
@@ -286,7 +287,7 @@ TEST(EditProperty, EveryEditDecodesWithNoNewFailure) {
       SCOPED_TRACE(name + ": " + edit.name);
       Bytes out = image;
       std::string error;
-      if (!ApplyEdits(out, edit.edits, error)) continue;  // a refusal leaves the image as it was
+      if (!ApplyEditsTo(out, edit.edits, error)) continue;  // a refusal leaves the image as it was
       ++applied;
       for (const std::string& fault : OurFaults(out)) EXPECT_TRUE(oursBefore.count(fault)) << fault;
       const fs::path file = dir / "out.bin";

@@ -18,6 +18,7 @@
 #include "report/Json.h"
 #include "report/Summary.h"
 #include "test_data.h"
+#include "test_edits.h"
 #include "timings/ModeList.h"
 
 using namespace edid;
@@ -106,7 +107,7 @@ TEST(CeaDecode, ATimingAddedGoesBeforeTheDisplayDescriptor) {
   EdidEdits edits;
   edits.addTimings.push_back(*CalculateCvt(1280, 720, 60, false, TimingStandard::CvtRb));
   std::string error;
-  ASSERT_TRUE(ApplyEdits(image, edits, error)) << error;
+  ASSERT_TRUE(ApplyEditsTo(image, edits, error)) << error;
   const CeaInfo cea = DecodeCea(image.data() + kCea);
   ASSERT_EQ(cea.detailedTimings.size(), 3u);
   EXPECT_EQ(cea.detailedTimings[1].slot, 2);
@@ -142,7 +143,7 @@ TEST(CeaDecode, HdmiVicsBeforeThreeDFieldsThatRunPastTheBlockAreRead) {
   for (const EdidEdits& edits : {max, remove}) {
     Bytes edited = only1080;
     std::string error;
-    EXPECT_FALSE(ApplyEdits(edited, edits, error));
+    EXPECT_FALSE(ApplyEditsTo(edited, edits, error));
     EXPECT_NE(error.find("do not add up"), std::string::npos) << error;
     EXPECT_EQ(edited, only1080);
   }

@@ -15,6 +15,7 @@
 #include "report/Json.h"
 #include "report/Summary.h"
 #include "test_data.h"
+#include "test_edits.h"
 #include "timings/ModeList.h"
 
 using namespace edid;
@@ -191,7 +192,7 @@ TEST(ModeList, MaxModeTakesOutExactlyTheModesAboveIt) {
     EdidEdits edits;
     edits.maxMode = row.max;
     std::string error;
-    ASSERT_TRUE(ApplyEdits(out, edits, error)) << error;
+    ASSERT_TRUE(ApplyEditsTo(out, edits, error)) << error;
     EXPECT_EQ(tally(out, nullptr), tally(row.image, &row.max));
     EXPECT_LT(tally(out, nullptr).size(), tally(row.image, nullptr).size());
   }
@@ -200,7 +201,7 @@ TEST(ModeList, MaxModeTakesOutExactlyTheModesAboveIt) {
   EdidEdits edits;
   edits.maxMode = ModeName{1920, 1080, 60, false, {}};
   std::string error;
-  ASSERT_TRUE(ApplyEdits(out, edits, error));
+  ASSERT_TRUE(ApplyEditsTo(out, edits, error));
   EXPECT_EQ(Bytes(out.begin() + 72 + 6, out.begin() + 72 + 18),
             Bytes({0x1B, 0x24, 0x28, 0x1B, 0x28, 0x28, 0, 0, 0, 0, 0, 0}));
 }
@@ -227,8 +228,8 @@ TEST(ModeList, RemovingDtd1PromotesTheLargestListedTiming) {
     EdidEdits edits;
     edits.removeDtds = {1};
     std::string error;
-    ASSERT_TRUE(ApplyEdits(image, edits, error)) << error;
-    const std::vector<Timing> dtds = DetailedTimings(image);
+    ASSERT_TRUE(ApplyEditsTo(image, edits, error)) << error;
+    const std::vector<Timing> dtds = DetailedTimings(edid::Image(image));
     ASSERT_EQ(dtds.size(), 1u);
     EXPECT_EQ(dtds[0].hActive, 3840);
     EXPECT_EQ(Bytes(image.begin() + 66, image.begin() + 69), Bytes(before.begin() + 66, before.begin() + 69));
@@ -251,7 +252,7 @@ TEST(ModeList, NewPreferredTimingIsTheOneNativeTiming) {
     EdidEdits edits;
     std::string error;
     edits.preferred = CalculateTiming(ModeRequest{2560, 1440, 60, false, TimingStandard::CvtRb}, error);
-    ASSERT_TRUE(ApplyEdits(image, edits, error)) << error;
+    ASSERT_TRUE(ApplyEditsTo(image, edits, error)) << error;
     std::vector<std::string> native;
     for (const ListedMode& m : ListModes(edid::Image(image)))
       if (m.native) native.push_back(m.where);

@@ -16,6 +16,7 @@
 #include "report/Json.h"
 #include "report/Summary.h"
 #include "test_data.h"
+#include "test_edits.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ TEST(EdidSetFields, StoredPathsChangeTheirBitsAndTheChecksum) {
     SCOPED_TRACE(c.set);
     Bytes image = bytes;
     std::string error;
-    ASSERT_TRUE(edid::SetFields(image, {c.set}, error)) << error;
+    ASSERT_TRUE(SetFieldsOf(image, {c.set}, error)) << error;
     EXPECT_EQ(image[c.byte], c.value);
     EXPECT_TRUE(edid::ChecksumOk(image.data() + c.byte / 128 * 128));
     // Only the block set changes.
@@ -256,7 +257,7 @@ TEST(EdidSetFields, OwnValueChangesNothing) {
   image[127] ^= 0x55;
   const Bytes before = image;
   std::string error;
-  ASSERT_TRUE(edid::SetFields(image, {"blocks.0.gamma=2.2", "blocks.1.revision=3", "blocks.0.week=1"}, error))
+  ASSERT_TRUE(SetFieldsOf(image, {"blocks.0.gamma=2.2", "blocks.1.revision=3", "blocks.0.week=1"}, error))
       << error;
   EXPECT_EQ(image, before);
 }
@@ -278,7 +279,7 @@ TEST(EdidSetFields, RefusalsNameWhatToSetAndChangeNothing) {
     SCOPED_TRACE(c.sets.back());
     Bytes image = Sample();
     std::string error;
-    EXPECT_FALSE(edid::SetFields(image, c.sets, error));
+    EXPECT_FALSE(SetFieldsOf(image, c.sets, error));
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_EQ(image, Sample());
   }
@@ -374,7 +375,7 @@ TEST(EdidModelJson, RangeLimitsByTheirSupportByte) {
                           : std::pair{"blocks.0.descriptors.2.limitsPadding", "11223344556677"};
     EXPECT_EQ(At(document, field.first).text, field.second);
     std::string error;
-    ASSERT_TRUE(edid::SetFields(image, {"blocks.0.descriptors.2.limits.maxV=144"}, error)) << error;
+    ASSERT_TRUE(SetFieldsOf(image, {"blocks.0.descriptors.2.limits.maxV=144"}, error)) << error;
     EXPECT_EQ(image[54 + 36 + 6], 144);
     EXPECT_TRUE(edid::ChecksumOk(image.data()));
   }
@@ -391,10 +392,10 @@ TEST(EdidSetFields, DescriptorOffsetFollowsTheDataBlocks) {
   const int offset = image[128 + 2];
   const edid::Timing timing = edid::DecodeCea(image.data() + 128).detailedTimings.at(0).timing;
   std::string error;
-  ASSERT_TRUE(edid::SetFields(image,
-                              {R"(blocks.1.dataBlocks.1.sads=[{"reserved0": 0, "format": 1, "channels": 2, )"
-                               R"("reserved1": 0, "rates": 7, "detail": 7}])"},
-                              error))
+  ASSERT_TRUE(SetFieldsOf(image,
+                          {R"(blocks.1.dataBlocks.1.sads=[{"reserved0": 0, "format": 1, "channels": 2, )"
+                           R"("reserved1": 0, "rates": 7, "detail": 7}])"},
+                          error))
       << error;
   EXPECT_EQ(image[128 + 2], offset - 15);
   const edid::CeaInfo info = edid::DecodeCea(image.data() + 128);

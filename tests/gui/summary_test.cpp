@@ -611,7 +611,7 @@ TEST(SummaryLists, RangeLimitsLeftAsShownAreNoEdit) {
   d[12] = 3 << 2;  // 0.75 MHz off the clock
   edid::FixChecksums(image.data(), 1);
 
-  summary::ListChoices lists = summary::ListChoices::Read(image);
+  summary::ListChoices lists = summary::ListChoices::Read(edid::Image(image));
   ASSERT_TRUE(lists.limitsBefore);
   ASSERT_NE(lists.rangeText.find(".25"), std::string::npos) << lists.rangeText;
   lists.range = summary::RangeChoice::Typed;

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "cta/Cea.h"
+#include "edit/private/ByteEdits.h"
 #include "edit/private/Layout.h"
 #include "edit/private/Shared.h"
 

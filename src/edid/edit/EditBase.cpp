@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "edit/ListEdit.h"
+#include "edit/private/ByteEdits.h"
 #include "edit/private/Layout.h"
 #include "edit/private/Shared.h"
 #include "timings/ModeList.h"

@@ -11,6 +11,7 @@
 
 #include "cta/Cea.h"
 #include "displayid/private/DisplayId.h"
+#include "edit/private/ByteEdits.h"
 #include "edit/private/Layout.h"
 #include "edit/private/Shared.h"
 #include "other/private/Vtb.h"

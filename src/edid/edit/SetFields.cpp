@@ -5,6 +5,7 @@
 
 #include "cta/DataBlocks.h"
 #include "edit/Edit.h"
+#include "edit/private/ByteEdits.h"
 #include "model/Model.h"
 #include "model/ModelJson.h"
 #include "report/Json.h"
