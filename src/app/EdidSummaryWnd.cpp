@@ -387,7 +387,7 @@ void CEdidSummaryWnd::Parts::FillBaseFields(const edid::Bytes& bytes, const edid
   }
   SetText(FieldId(kName), base.monitorName.empty() ? "(none)" : base.monitorName);
   SetText(FieldId(kSerialText), base.serialText.empty() ? "(none)" : base.serialText);
-  const edid::ExtensionClaim claim = edid::ClaimedExtensions(bytes);
+  const edid::ExtensionClaim claim = edid::ClaimedExtensions(edid::Image(bytes));
   std::string extensions = std::to_string(base.extensionCount);
   if (claim.eeodb) extensions += Printf(" (HF-EEODB: %d)", *claim.eeodb);
   extensions += Printf(", %zu present", model.blocks.size() - 1);

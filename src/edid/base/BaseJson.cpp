@@ -45,8 +45,8 @@ std::string BaseJson(const BaseInfo& base) {
 
 }  // namespace
 
-std::string BaseBlockJson(const Bytes& image) {
-  const BaseInfo base = DecodeBase(Parse(Image(image)));
+std::string BaseBlockJson(const Image& image) {
+  const BaseInfo base = DecodeBase(Parse(image));
   const ExtensionClaim claim = ClaimedExtensions(image);
   std::ostringstream out;
   out << ", \"type\": \"base\", \"version\": " << base.version << ", \"revision\": " << base.revision

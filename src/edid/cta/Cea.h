@@ -10,6 +10,7 @@
 #include "base/Base.h"
 #include "cta/DataBlocks.h"
 #include "model/Frame.h"
+#include "model/Image.h"
 #include "model/Kinds.h"
 #include "report/Fields.h"
 #include "timings/Modes.h"
@@ -82,6 +83,10 @@ struct CeaInfo {
   std::vector<TimingSlot> detailedTimings;
 };
 
+// The typed value of one of `cea.dataBlocks`; null for a block that is not
+// one of them.
+const DataBlockValue* ValueOf(const CeaInfo& cea, const CeaDataBlock& db);
+
 // A short audio descriptor's fields as named for a reader, at `offset`.
 ShortAudio AudioOf(const SadFields& sad, int offset);
 // The HDMI block's fields as named for a reader; the block's tag byte at `offset`.
@@ -106,7 +111,7 @@ struct ExtensionClaim {
   std::optional<int> eeodb;
   int Effective() const { return eeodb ? *eeodb : byte126; }
 };
-ExtensionClaim ClaimedExtensions(const Bytes& image);
+ExtensionClaim ClaimedExtensions(const Image& image);
 
 // The descriptor offset and the data-block collection of block `index`.
 void CheckCea(const std::uint8_t* block, int index, std::vector<CheckFinding>& findings);

@@ -76,7 +76,7 @@ std::vector<CheckFinding> CheckEdid(const Image& input) {
 
   CheckHeaderPattern(header, findings);
 
-  const ExtensionClaim claim = ClaimedExtensions(image);
+  const ExtensionClaim claim = ClaimedExtensions(input);
   const int present = static_cast<int>(blocks) - 1;
   std::string text = "extension count " + std::to_string(claim.byte126);
   if (claim.eeodb) text += ", HF-EEODB " + std::to_string(*claim.eeodb);
@@ -87,10 +87,9 @@ std::vector<CheckFinding> CheckEdid(const Image& input) {
 
   for (std::size_t n = 0; n < blocks; ++n) {
     const std::uint8_t* b = Block(image, n);
-    const int block = static_cast<int>(n);
-    CheckChecksum(b, block, findings);
+    CheckChecksum(b, static_cast<int>(n), findings);
     const BlockKindInfo& kind = KindOf(b, n);
-    if (kind.check) kind.check(b, block, findings);
+    if (kind.check) kind.check({model, n}, findings);
   }
   if (HasHeaderPattern(header)) {
     CheckRanges(model, findings);

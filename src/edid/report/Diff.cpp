@@ -7,19 +7,24 @@
 
 namespace edid {
 
-std::string FieldName(const Image& image, std::size_t offset) {
+namespace {
+
+std::string FieldOf(const EdidModel& model, const Image& image, std::size_t offset) {
   if (offset >= image.Size()) return "beyond the last block";
   const std::size_t n = offset / kBlockSize;
-  const int i = static_cast<int>(offset % kBlockSize);
-  const std::uint8_t* b = image.Block(n);
-  if (!b) return "a short last block";
-  return KindOf(b, n).fieldName(b, i);
+  if (n >= model.blocks.size()) return "beyond the last block";
+  return KindOf(model.blocks[n], n).fieldName({model, n}, static_cast<int>(offset % kBlockSize));
 }
+
+}  // namespace
+
+std::string FieldName(const Image& image, std::size_t offset) { return FieldOf(Parse(image), image, offset); }
 
 std::vector<ByteDiff> DiffEdid(const Image& oldInput, const Image& newInput) {
   const Bytes &oldImage = oldInput.bytes(), &newImage = newInput.bytes();
   std::vector<ByteDiff> diffs;
   const std::size_t size = std::max(oldImage.size(), newImage.size());
+  const EdidModel oldModel = Parse(oldInput), newModel = Parse(newInput);
   for (std::size_t at = 0; at < size; ++at) {
     ByteDiff d;
     d.offset = at;
@@ -28,7 +33,7 @@ std::vector<ByteDiff> DiffEdid(const Image& oldInput, const Image& newInput) {
     if (d.oldValue == d.newValue) continue;
     // Lay the byte out by the old image; a block only the new one has is
     // laid out by the new one.
-    d.field = FieldName(at < oldImage.size() ? oldInput : newInput, at);
+    d.field = at < oldImage.size() ? FieldOf(oldModel, oldInput, at) : FieldOf(newModel, newInput, at);
     diffs.push_back(d);
   }
   return diffs;

@@ -30,15 +30,15 @@ const char* SeverityName(Severity severity) {
 }  // namespace
 
 std::string ShowJson(const std::string& source, const std::string& format, const Image& input) {
-  const Bytes& image = input.bytes();
   std::ostringstream out;
   const std::size_t blocks = input.Blocks();
   out << "{\"source\": " << JsonString(source)
       << ", \"format\": " << (format.empty() ? "null" : JsonString(format)) << ", \"blocks\": [";
+  const EdidModel model = Parse(input);
   for (std::size_t n = 0; n < blocks; ++n) {
-    const std::uint8_t* b = Block(image, n);
+    const std::uint8_t* b = input.Block(n);
     out << (n ? ", " : "") << "{\"index\": " << n;
-    out << KindOf(image, n).json(image, n);
+    out << KindOf(model.blocks[n], n).json({model, n});
     out << ", \"checksum\": " << static_cast<int>(b[127]) << ", \"checksumOk\": " << Bool(ChecksumOk(b))
         << "}";
   }
@@ -56,7 +56,7 @@ std::string ShowJson(const std::string& source, const std::string& format, const
   std::string error;
   std::optional<JsonValue> document = JsonValue::Parse(out.str(), error);
   if (!document) return out.str() + "\n";
-  AddModelKeys(Parse(input), *document);
+  AddModelKeys(model, *document);
   return document->Dump() + "\n";
 }
 
