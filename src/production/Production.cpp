@@ -483,7 +483,7 @@ UnitResult CProductionRun::Program(const std::optional<ScannedLabel>& label) {
     host.m_stage = "verifying";
     if (reader.ReadEdid() != CDeviceCommands::Done)
       return record(UnitResult::Failed, "verify: " + (host.m_warning.empty() ? "no answer" : host.m_warning));
-    const std::size_t blocks = edid::BlockCount(image);
+    const std::size_t blocks = image.size() / edid::kBlockSize;
     if (reader.AnnouncedBlocks() != static_cast<int>(blocks))
       return record(UnitResult::Failed, "verify: the box holds " + std::to_string(reader.AnnouncedBlocks()) +
                                             " block(s), " + std::to_string(blocks) + " were sent");

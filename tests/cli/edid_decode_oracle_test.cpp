@@ -122,17 +122,17 @@ Decoded RunEdidDecode(const fs::path& file, const fs::path& scratch) {
   return d;
 }
 
-Decoded DecodeOurs(const Bytes& image) {
+Decoded DecodeOurs(const edid::Image& image) {
   Decoded d;
-  const BaseInfo base = DecodeBase(Parse(edid::Image(image)));
+  const BaseInfo base = DecodeBase(Parse(image));
   d.manufacturer = base.manufacturer;
   d.product = base.productCode;
   d.week = base.week;
   d.year = base.year;
   d.version = std::to_string(base.version) + "." + std::to_string(base.revision);
   d.extensions = base.extensionCount;
-  for (std::size_t n = 0; n < BlockCount(image); ++n) {
-    const std::uint8_t* b = Block(image, n);
+  for (std::size_t n = 0; n < image.Blocks(); ++n) {
+    const std::uint8_t* b = image.Block(n);
     d.checksumsOk.push_back(ChecksumOk(b));
     if (n == 0 || !IsCeaBlock(b)) continue;
     TagList& tags = d.ceaTags[static_cast<int>(n)];
@@ -187,7 +187,7 @@ TEST(EdidDecodeOracle, EverySampleAgrees) {
     ImportResult image;
     std::string error;
     ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
-    const Decoded ours = DecodeOurs(image.image.bytes());
+    const Decoded ours = DecodeOurs(image.image);
     const Decoded theirs = RunEdidDecode(file, scratch);
 
     std::vector<std::string> differences;

@@ -98,7 +98,7 @@ TEST(ExtensionKinds, ShowCheckAndJsonAgreeOnEveryTag) {
         for (int i = 1; i < 128; ++i) block[i] = static_cast<std::uint8_t>(i * 37 + tag);
       const Bytes whole = WithExtension(block);
       const EdidModel model = Parse(edid::Image(whole));
-      EXPECT_STREQ(KindOf(model.blocks[1], 1).name, KindOf(whole, 1).name);
+      EXPECT_STREQ(KindOf(model.blocks[1], 1).name, KindOf(whole.data() + kBlockSize, 1).name);
       EXPECT_EQ(Encode(model).bytes(), whole);
       edid::Image back;
       std::vector<std::string> warnings;

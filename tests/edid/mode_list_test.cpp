@@ -127,7 +127,7 @@ TEST(ModeList, ShowJsonAndCheckNameTheSameModes) {
     SCOPED_TRACE(row.kind);
     Bytes image = SampleImage();
     row.put(image);
-    FixChecksums(image.data(), BlockCount(image));
+    FixChecksums(image.data(), image.size() / kBlockSize);
 
     // `show` aligns its values; the spaces before one do not matter here.
     const std::string shown = Squeezed(Summarize(edid::Image(image)));
@@ -223,7 +223,7 @@ TEST(ModeList, RemovingDtd1PromotesTheLargestListedTiming) {
     Bytes image = SampleImage();
     image[kCea + 1] = static_cast<std::uint8_t>(row.revision);
     std::copy(uhd, uhd + 18, image.begin() + row.at);
-    FixChecksums(image.data(), BlockCount(image));
+    FixChecksums(image.data(), image.size() / kBlockSize);
     const Bytes before = image;
     EdidEdits edits;
     edits.removeDtds = {1};
@@ -248,7 +248,7 @@ TEST(ModeList, NewPreferredTimingIsTheOneNativeTiming) {
     image[kCea + 1] = static_cast<std::uint8_t>(revision);
     image[kCea + 3] = 2;
     std::copy(hd, hd + 18, image.begin() + kCea + 4);
-    FixChecksums(image.data(), BlockCount(image));
+    FixChecksums(image.data(), image.size() / kBlockSize);
     EdidEdits edits;
     std::string error;
     edits.preferred = CalculateTiming(ModeRequest{2560, 1440, 60, false, TimingStandard::CvtRb}, error);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "cta/private/ExtendedCodecs.h"
+#include "model/private/ImageBytes.h"
 #include "model/private/Text.h"
 
 namespace edid {

@@ -12,6 +12,7 @@
 #include "edit/private/ByteEdits.h"
 #include "edit/private/Layout.h"
 #include "edit/private/Shared.h"
+#include "model/private/ImageBytes.h"
 
 namespace edid {
 

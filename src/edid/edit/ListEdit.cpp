@@ -14,6 +14,7 @@
 #include "edit/private/ByteEdits.h"
 #include "edit/private/Layout.h"
 #include "edit/private/Shared.h"
+#include "model/private/ImageBytes.h"
 #include "other/private/Vtb.h"
 #include "timings/ModeList.h"
 #include "timings/Modes.h"

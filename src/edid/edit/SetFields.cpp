@@ -8,6 +8,7 @@
 #include "edit/private/ByteEdits.h"
 #include "model/Model.h"
 #include "model/ModelJson.h"
+#include "model/private/ImageBytes.h"
 #include "report/Json.h"
 
 namespace edid {

@@ -5,6 +5,7 @@
 #include "base/Base.h"
 #include "cta/private/Capabilities.h"
 #include "model/Blocks.h"
+#include "model/private/ImageBytes.h"
 #include "model/private/Text.h"
 #include "report/private/Conformance.h"
 #include "timings/ModeList.h"

@@ -12,6 +12,7 @@
 #include "cta/private/Capabilities.h"
 #include "model/Blocks.h"
 #include "model/Kinds.h"
+#include "model/private/ImageBytes.h"
 #include "model/private/Text.h"
 #include "timings/ModeList.h"
 

@@ -7,6 +7,7 @@
 
 #include "displayid/private/DisplayId.h"
 #include "model/ModelJson.h"
+#include "model/private/ImageBytes.h"
 #include "report/private/JsonWriter.h"
 #include "timings/ModeList.h"
 

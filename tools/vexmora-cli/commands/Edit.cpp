@@ -251,7 +251,7 @@ int CmdEdit(const Args& args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   for (const std::string& change : changes) notes << "edit: " << change << "\n";
-  if (*format == EdidFormat::Edd && BlockCount(edited.image.bytes()) > kImageBlocks) {
+  if (*format == EdidFormat::Edd && edited.image.Blocks() > kImageBlocks) {
     err << outPath << ": an .edd file holds at most " << kImageBlocks << " blocks\n";
     return kExitUsage;
   }

@@ -33,7 +33,7 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream& err) {
         else if (modelines)
           out << "# " << source << "\n" << Modelines(image.image);
         else
-          out << source << ": " << (format.empty() ? "" : format + ", ") << BlockCount(image.image.bytes())
+          out << source << ": " << (format.empty() ? "" : format + ", ") << image.image.Blocks()
               << " block(s)\n"
               << Summarize(image.image);
         out << std::flush;
