@@ -270,8 +270,10 @@ std::optional<HdmiVsdb> ReadHdmiBlock(const DataBlockBytes& db) {
 
 DataBlockBytes EncodeHdmiBlock(const HdmiVsdb& h) {
   const Bytes payload = DataBlockPayload({kDbVendor, -1, h});
-  DataBlockBytes out{TagByte(kDbVendor, payload.size())};
-  out.insert(out.end(), payload.begin(), payload.end());
+  // Made at its full size: GCC 12 misreads an insert after one byte.
+  DataBlockBytes out(1 + payload.size());
+  out[0] = TagByte(kDbVendor, payload.size());
+  std::copy(payload.begin(), payload.end(), out.begin() + 1);
   return out;
 }
 
