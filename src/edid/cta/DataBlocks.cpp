@@ -204,7 +204,10 @@ void PutVic(DataBlockBytes& db, const VicEntry& e) { db.push_back(CodeFromVic(e)
 
 }  // namespace
 
-std::vector<VicEntry> ReadVideoBlock(const DataBlockBytes& db) { return ReadCodes(db, 1); }
+std::vector<VicEntry> ReadVideoBlock(const DataBlockBytes& db) {
+  if (!IsVideoBlock(db)) return {};
+  return std::get<VideoDataBlock>(ParseDataBlock(kDbVideo, -1, Bytes(db.begin() + 1, db.end()))).svds;
+}
 
 std::vector<DataBlockBytes> EncodeVideoBlocks(const std::vector<VicEntry>& vics) {
   return Chunked(vics, {TagByte(kDbVideo, 0)}, kMaxPayload, PutVic);
