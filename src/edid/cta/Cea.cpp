@@ -318,10 +318,7 @@ void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& 
   } else if (db.tag == 7 && db.extTag == 0x78 && first < end) {
     Add(section, "Extension count", std::to_string(b[first]), first, 1);
   } else {
-    const Bytes payload = DataBlockPayload(typed);
-    std::string hex;
-    for (std::uint8_t c : payload) hex += Format("%s%02x", hex.empty() ? "" : " ", c);
-    Add(section, "Data", hex.empty() ? "none" : hex, first, static_cast<int>(payload.size()));
+    AddDataBytes(DataBlockPayload(typed), first, section);
   }
 }
 
@@ -381,6 +378,12 @@ std::string AudioText(const ShortAudio& a) {
 
 std::string LatencyText(int ms) {
   return ms == -1 ? "unknown" : ms == -2 ? "not supported" : Format("%d ms", ms);
+}
+
+void AddDataBytes(const Bytes& payload, int at, DecodedSection& section) {
+  std::string hex;
+  for (std::uint8_t c : payload) hex += Format("%s%02x", hex.empty() ? "" : " ", c);
+  AddField(section, "Data", hex.empty() ? "none" : hex, at, static_cast<int>(payload.size()));
 }
 
 void DecodeCeaFields(const std::uint8_t* b, DecodedBlock& out) {

@@ -152,6 +152,11 @@ bool AddExtendedFields(const DataBlockValue& value, const CeaDataBlock& dataBloc
 // The HDMI Forum fields of either block, the version at `versionAt`.
 void AddHdmiForumFields(const HdmiForumInfo& forum, int versionAt, int end, DecodedSection& section);
 
+// The HF-VSDB's and AMD FreeSync block's fields as named for a reader; the
+// block's tag byte at `offset`. Nothing for an AMD block short of its flags.
+HdmiForumInfo ForumInfoOf(const HdmiForumVsdb& vsdb, int offset);
+std::optional<AmdFreeSync> AmdOf(const AmdVsdb& amd, int offset);
+
 // Over all CEA blocks of the image, as edid-decode judges them: a video
 // capability block somewhere (`missing-vcdb`) and no VIC named twice by the
 // video data blocks (`duplicate-vic`).
