@@ -13,6 +13,7 @@
 #include "io/Displays.h"
 #include "io/ImageFile.h"
 #include "io/Import.h"
+#include "model/Blocks.h"
 #include "report/Check.h"
 #include "report/Diff.h"
 #include "report/Fields.h"
@@ -145,15 +146,6 @@ bool ParseMade(const std::string& text, edid::EdidEdits& edits, std::string& err
   return true;
 }
 
-// The basic-audio flag of the first CEA block that has one; empty without.
-std::optional<bool> BasicAudio(const edid::Bytes& bytes) {
-  for (std::size_t n = 1; n < edid::BlockCount(bytes); ++n) {
-    const std::uint8_t* b = edid::Block(bytes, n);
-    if (edid::IsCeaBlock(b) && b[1] >= 2) return (b[3] & 0x40) != 0;
-  }
-  return std::nullopt;
-}
-
 // The bytes of a field within its block: " [54-71]", " [20]", or nothing
 // for a value with no bytes of its own.
 std::string ByteRange(int offset, int length) {
@@ -240,9 +232,9 @@ struct CEdidSummaryWnd::Parts {
   void PlacePages();
   void Place();
   void Fill();
-  void FillBase(const edid::Bytes& bytes);
-  void FillBaseFields(const edid::Bytes& bytes);
-  void FillBlocks(const edid::Bytes& bytes, const std::vector<edid::CheckFinding>& checks);
+  void FillBase(const edid::Bytes& bytes, const edid::EdidModel& model);
+  void FillBaseFields(const edid::Bytes& bytes, const edid::EdidModel& model);
+  void FillBlocks(const edid::EdidModel& model, const std::vector<edid::CheckFinding>& checks);
   void FillFindings(const std::vector<edid::CheckFinding>& checks);
   void FillDifferences(const edid::Bytes& bytes);
   void ShowLists();
@@ -358,23 +350,23 @@ void CEdidSummaryWnd::Parts::Place() {
 
 // ---------------------------------------------------------------- filling
 
-void CEdidSummaryWnd::Parts::FillBase(const edid::Bytes& bytes) {
+void CEdidSummaryWnd::Parts::FillBase(const edid::Bytes& bytes, const edid::EdidModel& model) {
   for (int i = 0; i < kFieldCount; ++i) SetText(FieldId(i), "");
   Combo(IDC_PREFERRED_MODE).SetCurSel(-1);
   SetText(IDC_PREFERRED_MODE, "");
   Combo(IDC_PREFERRED_STANDARD).SetCurSel(0);
-  const std::optional<bool> basicAudio = BasicAudio(bytes);
+  const std::optional<bool> basicAudio = edid::BasicAudio(model);
   Check(IDC_BASIC_AUDIO).SetCheck(basicAudio.value_or(false) ? BST_CHECKED : BST_UNCHECKED);
   Enable(IDC_BASIC_AUDIO, basicAudio.has_value());
   Check(IDC_DROP_EXTENSIONS).SetCheck(BST_UNCHECKED);
-  Enable(IDC_DROP_EXTENSIONS, edid::BlockCount(bytes) > 1);
-  FillBaseFields(bytes);
+  Enable(IDC_DROP_EXTENSIONS, model.blocks.size() > 1);
+  FillBaseFields(bytes, model);
   for (int i = 0; i < kFieldCount; ++i) shown[i] = Text(FieldId(i));
 }
 
-void CEdidSummaryWnd::Parts::FillBaseFields(const edid::Bytes& bytes) {
-  if (bytes.empty()) return;
-  const edid::BaseInfo base = edid::DecodeBase(bytes.data());
+void CEdidSummaryWnd::Parts::FillBaseFields(const edid::Bytes& bytes, const edid::EdidModel& model) {
+  if (model.blocks.empty()) return;
+  const edid::BaseInfo base = edid::DecodeBase(model);
   SetText(FieldId(kManufacturer), base.manufacturer);
   SetText(FieldId(kProduct), Printf("%04X (%u)", base.productCode, base.productCode));
   SetText(FieldId(kSerial), std::to_string(base.serialNumber));
@@ -398,20 +390,20 @@ void CEdidSummaryWnd::Parts::FillBaseFields(const edid::Bytes& bytes) {
   const edid::ExtensionClaim claim = edid::ClaimedExtensions(bytes);
   std::string extensions = std::to_string(base.extensionCount);
   if (claim.eeodb) extensions += Printf(" (HF-EEODB: %d)", *claim.eeodb);
-  extensions += Printf(", %zu present", edid::BlockCount(bytes) - 1);
+  extensions += Printf(", %zu present", model.blocks.size() - 1);
   SetText(FieldId(kExtensions), extensions);
 }
 
 // Block by section by field, each with its bytes; a fault sits under the
 // field (or block) whose bytes it concerns.
-void CEdidSummaryWnd::Parts::FillBlocks(const edid::Bytes& bytes,
+void CEdidSummaryWnd::Parts::FillBlocks(const edid::EdidModel& model,
                                         const std::vector<edid::CheckFinding>& checks) {
   blocks.DeleteAllItems();
-  for (const edid::DecodedBlock& decoded : edid::DecodeFields(bytes, checks)) {
-    const std::uint8_t* b = edid::Block(bytes, decoded.index);
-    const std::string verdict = edid::ChecksumOk(b) ? Printf("checksum 0x%02x ok", b[127])
-                                                    : Printf("checksum 0x%02x WRONG, should be 0x%02x",
-                                                             b[127], edid::CorrectChecksum(b));
+  for (const edid::DecodedBlock& decoded : edid::DecodeFields(model, checks)) {
+    const edid::BlockChecksum sum = edid::ChecksumOf(model.blocks[decoded.index]);
+    const std::string verdict =
+        sum.Ok() ? Printf("checksum 0x%02x ok", sum.stored)
+                 : Printf("checksum 0x%02x WRONG, should be 0x%02x", sum.stored, sum.correct);
     const HTREEITEM block = blocks.InsertItem((decoded.title + ": " + verdict + " [0-127]").c_str());
     for (const edid::CheckFinding& f : decoded.findings)
       if (!f.ok) blocks.InsertItem(FaultText(f).c_str(), block);
@@ -596,7 +588,8 @@ void CEdidSummaryWnd::Parts::ToggleNative() {
 
 void CEdidSummaryWnd::Parts::Fill() {
   const edid::Bytes bytes = Bytes();
-  const std::size_t count = edid::BlockCount(bytes);
+  const edid::EdidModel model = edid::Parse(bytes);
+  const std::size_t count = model.blocks.size();
   const bool empty = count == 0;
   // Nothing loaded is a state, not a fault: no findings, nothing to apply.
   const std::vector<edid::CheckFinding> checks =
@@ -625,10 +618,10 @@ void CEdidSummaryWnd::Parts::Fill() {
   for (CEdidSummaryWnd::Page p : {kFields, kTimings, kAudio}) PageOf(p).EnableWindow(!empty);
   Enable(IDC_APPLY, !empty);
   Enable(IDC_FIX_CHECKSUMS, !empty);
-  FillBase(bytes);
+  FillBase(bytes, model);
   lists = empty ? summary::ListChoices{} : summary::ListChoices::Read(bytes);
   ShowLists();
-  FillBlocks(bytes, checks);
+  FillBlocks(model, checks);
   FillFindings(checks);
   // The tab says how many findings the status line counts without opening it.
   tabs.DeleteItem(kFindings);
@@ -669,7 +662,8 @@ bool CEdidSummaryWnd::Parts::CollectEdits(const edid::Bytes& bytes, edid::EdidEd
     if (!edits.preferred) return false;
   }
   const bool audio = Check(IDC_BASIC_AUDIO).GetCheck() == BST_CHECKED;
-  if (const std::optional<bool> before = BasicAudio(bytes); before && *before != audio) edits.audio = audio;
+  if (const std::optional<bool> before = edid::BasicAudio(edid::Parse(bytes)); before && *before != audio)
+    edits.audio = audio;
   edits.dropExtensions = Check(IDC_DROP_EXTENSIONS).GetCheck() == BST_CHECKED;
   ReadVicChecks();
   lists.rangeText = Text(IDC_RANGE_LIMITS);
@@ -819,7 +813,7 @@ void CEdidSummaryWnd::FixChecksums() {
   CEdidData& image = m_p->image;
   // Padding behind a one-block image is no block: a checksum there would
   // make it one.
-  edid::FixChecksums(image.m_byData, image.GetImage().Blocks());
+  image.FixChecksums();
   Refresh();
   if (m_onImageChanged) m_onImageChanged();
 }

@@ -44,9 +44,10 @@ std::vector<BYTE> ImageContent(const CEdidData& image) {
                            static_cast<BYTE>(image.m_nVideoLen), static_cast<BYTE>(image.m_nAudioLen)};
   // Sized once and filled: an insert at the end here trips GCC 12's false
   // -Warray-bounds in release builds.
-  std::vector<BYTE> v(sizeof image.m_byData + sizeof settings);
-  std::memcpy(v.data(), image.m_byData, sizeof image.m_byData);
-  std::memcpy(v.data() + sizeof image.m_byData, settings, sizeof settings);
+  const edid::Bytes store = image.GetStore();
+  std::vector<BYTE> v(store.size() + sizeof settings);
+  std::memcpy(v.data(), store.data(), store.size());
+  std::memcpy(v.data() + store.size(), settings, sizeof settings);
   return v;
 }
 
@@ -397,8 +398,9 @@ void CVexmoraDlg::OnWriteEdid() {
 // port is opened, so No leaves everything as it was.
 bool CVexmoraDlg::ConfirmChecksums() {
   if (!g_edidData.m_bValid || g_edidData.m_byBlockCount == 0) return true;  // the command says why not
-  const std::string wrong = edid::WrongChecksum(
-      g_edidData.m_byData, static_cast<std::size_t>(CDeviceCommands::BlocksToSend(g_edidData)));
+  const edid::Bytes store = g_edidData.GetStore();
+  const std::string wrong =
+      edid::WrongChecksum(store.data(), static_cast<std::size_t>(CDeviceCommands::BlocksToSend(g_edidData)));
   if (wrong.empty()) return true;
   std::string text = "In the image, " + wrong +
                      ": a display refuses such a block (Fix Checksums in the summary window mends it).\n\n"

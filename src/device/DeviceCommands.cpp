@@ -293,7 +293,8 @@ CDeviceCommands::Result CDeviceCommands::WriteImage(BYTE byCommand, LPCTSTR lpsz
     const int nBytes = nBlocks * CEdidData::kBlockSize;
     m_host.SetProgressRange(0, static_cast<short>(nBytes));
     for (int i = 0; i < nBytes; ++i) {
-      m_port.Write(&m_image.m_byData[i], 1);
+      const BYTE byValue = m_image.GetByte(i);
+      m_port.Write(&byValue, 1);
       m_host.SetProgressPos(i);
       Delay(2);
     }

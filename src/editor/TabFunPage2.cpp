@@ -208,7 +208,7 @@ bool CEdidBlock1Page::ExchangeImage(BOOL bSave) {
     if (image.GetHighNibble(t) != 4) {
       image.m_bVideoLenOverride = 1;
       image.m_nVideoLen = m_nVideoCount;
-    } else if (image.m_byData[nPos] >> 4 == 4) {
+    } else if (image.GetByte(nPos) >> 4 == 4) {
       // The tag tells the length again, so an older recorded one must not outlive it.
       image.m_bVideoLenOverride = 0;
     }
@@ -220,7 +220,7 @@ bool CEdidBlock1Page::ExchangeImage(BOOL bSave) {
     if (image.GetHighNibble(t) != 2) {
       image.m_bAudioLenOverride = 1;
       image.m_nAudioLen = m_nAudioCount;
-    } else if (image.m_byData[nPos] >> 4 == 2) {
+    } else if (image.GetByte(nPos) >> 4 == 2) {
       image.m_bAudioLenOverride = 0;
     }
     ++nPos;
@@ -317,7 +317,8 @@ std::vector<CString> CEdidBlock1Page::State() {
 // block laid out otherwise is said so, or its labels would name the wrong bytes.
 std::string CEdidBlock1Page::LayoutMisfit(const CEdidData& image) {
   if (image.m_byBlockCount < 2) return "";
-  const BYTE* b = image.m_byData + kFirstByte;
+  const edid::Bytes store = image.GetStore();
+  const BYTE* b = store.data() + kFirstByte;
   char sz[160];
   if (b[0] != 0x02) {
     std::snprintf(sz, sizeof sz, "Block 1 is no CTA-861 extension (its tag is %02x)", b[0]);

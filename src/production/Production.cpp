@@ -245,7 +245,7 @@ bool ParseMade(const std::string& text, MadeDate& made, std::string& error) {
 }
 
 std::string ProductKey(const Bytes& image) {
-  const edid::BaseInfo base = edid::DecodeBase(image.data());
+  const edid::BaseInfo base = edid::DecodeBase(edid::Parse(image));
   char code[8];
   std::snprintf(code, sizeof code, "%04X", base.productCode);
   return base.manufacturer + ":" + code;
@@ -487,7 +487,7 @@ UnitResult CProductionRun::Program(const std::optional<ScannedLabel>& label) {
                                             " block(s), " + std::to_string(blocks) + " were sent");
     int differ = 0, first = -1;
     for (std::size_t i = 0; i < image.size(); ++i)
-      if (back.m_byData[i] != image[i] && differ++ == 0) first = static_cast<int>(i);
+      if (back.GetByte(static_cast<int>(i)) != image[i] && differ++ == 0) first = static_cast<int>(i);
     if (differ)
       return record(UnitResult::Failed, "verify: " + std::to_string(differ) +
                                             " byte(s) differ from the image sent, the first at byte " +

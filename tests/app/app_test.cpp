@@ -168,7 +168,7 @@ TEST_F(MainDialog, LoadShowsThePathAndFillsTheImageOrChangesNothing) {
     EXPECT_EQ(script.m_fileDialogs[0].strDefExt, "edd");
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), good.string().c_str());
     EXPECT_TRUE(g_edidData.IsValid());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_edidData.m_byData), 256), raw);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_edidData.GetStore().data()), 256), raw);
 
     // A name that does not exist: nothing happens, nothing is said.
     script.AnswerFile(IDOK, CString((dir / "missing.edd").string()));
@@ -251,7 +251,7 @@ TEST_F(MainDialog, LoadFileImportsRawEdidsByTheirContent) {
       g_edidData.m_bVideoLenOverride = g_edidData.m_bAudioLenOverride = 1;
       g_edidData.m_nVideoLen = 5;
       g_edidData.m_bValid = 1;
-      std::fill_n(g_edidData.m_byData, 128, 0xA5);
+      for (int i = 0; i < 128; ++i) g_edidData.SetByte(i, 0xA5);
       const fs::path file = c.name[0] == '/' ? fs::path(c.name) : dir / c.name;
       if (!c.content.empty()) WriteAll(file, c.content);
       const std::string pathBefore(Text(dlg, IDC_CODE_PATH));
@@ -269,14 +269,15 @@ TEST_F(MainDialog, LoadFileImportsRawEdidsByTheirContent) {
         ASSERT_EQ(script.m_boxes.size(), boxes + 1);
         EXPECT_NE(script.m_boxes.back().text.str().find(c.refusal), std::string::npos)
             << script.m_boxes.back().text.str();
-        EXPECT_EQ(g_edidData.m_byData[0], 0xA5);
+        EXPECT_EQ(g_edidData.GetByte(0), 0xA5);
         EXPECT_EQ(g_edidData.m_bVideoLenOverride, 1);
         continue;
       }
       EXPECT_EQ(Text(dlg, IDC_CODE_PATH), file.string().c_str());
       EXPECT_EQ(script.m_boxes.size(), boxes);
       if (!c.image.empty()) {
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_edidData.m_byData), c.image.size()), c.image);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_edidData.GetStore().data()), c.image.size()),
+                  c.image);
       }
       if (c.overridesCleared) {
         EXPECT_EQ(g_edidData.m_bVideoLenOverride, 0);

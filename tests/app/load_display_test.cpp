@@ -121,8 +121,9 @@ TEST(LoadFromDisplay, ListsTheConnectedDisplaysAndLoadsTheOneChosen) {
     dlg.SendMessage(WM_SYSCOMMAND, IDM_LOADDISPLAY, 0);
     EXPECT_EQ(Text(dlg, IDC_CODE_PATH), "display:HDMI-A-1");
     EXPECT_TRUE(g_edidData.IsValid());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_edidData.m_byData), sample.size()), sample);
-    EXPECT_EQ(g_edidData.m_byData[256], 0xFF);  // past the display's two blocks
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_edidData.GetStore().data()), sample.size()),
+              sample);
+    EXPECT_EQ(g_edidData.GetByte(256), 0xFF);  // past the display's two blocks
     EXPECT_TRUE(script.m_boxes.empty());
     dlg.EndDialog(IDCANCEL);
   });

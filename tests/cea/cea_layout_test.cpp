@@ -46,7 +46,7 @@ class CeaLayoutTest : public testing::Test {
     s_pPage->SetDlgItemText(IDC_CEA_CHECKSUM, Hex(before[255]));
     EXPECT_TRUE(s_pPage->ExchangeImage(TRUE));
     EXPECT_EQ(Bytes(0, 512), before);
-    g_edidData.m_byData[255] = byChecksum;
+    g_edidData.SetByte(255, byChecksum);
     s_pPage->ExchangeImage(FALSE);
   }
 
@@ -133,7 +133,7 @@ TEST_F(CeaLayoutTest, OptionalBlocksAreRecognisedByPosition) {
     if (c.bVendor) {
       EXPECT_EQ(Text(p, IDC_VENDOR0), "65");
     }
-    EXPECT_EQ(Text(p, IDC_CEA_FIELD0 + 4), Hex(g_edidData.m_byData[c.nFirstDescriptor]));
+    EXPECT_EQ(Text(p, IDC_CEA_FIELD0 + 4), Hex(g_edidData.GetByte(c.nFirstDescriptor)));
     EXPECT_EQ(Text(p, IDC_CEA_CHECKSUM), "CC");
     EXPECT_EQ(Budget(*p), 31);
     const int nPadding = std::max(0, p->m_nPadding);
@@ -158,8 +158,8 @@ TEST_F(CeaLayoutTest, AnOverrunKeepsInsideTheBlockUntilAChoiceBringsItBack) {
   EXPECT_EQ(p->m_nPadding, -9);
   EXPECT_EQ(ShownCount(p, IDC_PADDING0, 31), 0);
   // The descriptors start at 174; those that would reach 255 and beyond stay empty.
-  EXPECT_EQ(Text(p, IDC_CEA_FIELD0 + 4), Hex(g_edidData.m_byData[174]));
-  EXPECT_EQ(Text(p, IDC_CEA_FIELD0 + 4 + 80), Hex(g_edidData.m_byData[254]));
+  EXPECT_EQ(Text(p, IDC_CEA_FIELD0 + 4), Hex(g_edidData.GetByte(174)));
+  EXPECT_EQ(Text(p, IDC_CEA_FIELD0 + 4 + 80), Hex(g_edidData.GetByte(254)));
   EXPECT_EQ(Text(p, IDC_CEA_FIELD0 + 4 + 81), "");
   EXPECT_EQ(Text(p, IDC_CEA_CHECKSUM), "CC");
 
@@ -219,7 +219,7 @@ TEST_F(CeaLayoutTest, LoadAndStoreLeaveRandomBlocksAsTheyWere) {
     }
     if (chance(50)) b[static_cast<size_t>(at)] = 0x65;
     PutImage(b);
-    for (int i = 0; i < 256; ++i) g_edidData.m_byData[256 + i] = byte();
+    for (int i = 0; i < 256; ++i) g_edidData.SetByte(256 + i, byte());
     if (chance(20)) {
       g_edidData.m_bVideoLenOverride = 1;
       g_edidData.m_nVideoLen = static_cast<int>(rng() % 16);

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "DialogEDIDCode.h"
-#include "io/Load.h"
 #include "afxtest.h"
 #include "cea_support.h"
+#include "io/Load.h"
 #include "test_data.h"
 #include "test_files.h"
 #include "test_folder.h"
@@ -21,7 +21,7 @@ namespace {
 class CeaPageTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::memset(g_edidData.m_byData, 0x55, sizeof g_edidData.m_byData);
+    g_edidData.SetStore(edid::Bytes(edid::Image::kStoreSize, 0x55));
     g_edidData.m_bValid = 0;
     g_edidData.ClearLengthOverrides();
     g_edidData.SetExtensionCount(-1);
@@ -232,7 +232,7 @@ TEST_F(CeaPageTest, OneCharacterEmptyAndLongTagsSetTheOverrideByTheirFirstCharac
       Type(&p, IDC_VIDEO_TAG, c.pszTyped);
       ClickOK();
     });
-    EXPECT_EQ(g_edidData.m_byData[132], c.byTag);
+    EXPECT_EQ(g_edidData.GetByte(132), c.byTag);
     EXPECT_EQ(g_edidData.m_bVideoLenOverride, c.bOverride);
   }
 }
@@ -251,7 +251,7 @@ TEST_F(CeaPageTest, NonStandardLengthSurvivesAnEddSaveAndLoad) {
   // A fresh read from the box, then the file loaded as Load does.
   g_edidData.ClearLengthOverrides();
   g_edidData.m_nVideoLen = g_edidData.m_nAudioLen = 0;
-  std::memset(g_edidData.m_byData, 0, sizeof g_edidData.m_byData);
+  g_edidData.SetStore(edid::Bytes(edid::Image::kStoreSize, 0));
   g_edidData.ClearLengthOverrides();
   ASSERT_TRUE(g_edidData.LoadFile(path.c_str()));
   EXPECT_TRUE(g_edidData.m_bVideoLenOverride);
@@ -287,8 +287,8 @@ TEST_F(CeaPageTest, AStandardTagClearsAnOlderOverride) {
   });
   EXPECT_FALSE(g_edidData.m_bVideoLenOverride);
   EXPECT_FALSE(g_edidData.m_bAudioLenOverride);
-  EXPECT_EQ(g_edidData.m_byData[132], 0x43);
-  EXPECT_EQ(g_edidData.m_byData[136], 0x22);
+  EXPECT_EQ(g_edidData.GetByte(132), 0x43);
+  EXPECT_EQ(g_edidData.GetByte(136), 0x22);
   const Block stored = Bytes(128, 128);
   Show([&](CEdidBlock1Page& p) {
     EXPECT_EQ(p.m_nVideoCount, 3);

@@ -17,16 +17,18 @@ namespace cea {
 using Block = std::vector<BYTE>;
 
 inline Block Bytes(int nFirst, int nCount) {
-  return Block(g_edidData.m_byData + nFirst, g_edidData.m_byData + nFirst + nCount);
+  const edid::Bytes store = g_edidData.GetStore();
+  return Block(store.data() + nFirst, store.data() + nFirst + nCount);
 }
 
 // A valid two-block image: a base block of 0x11, the given extension block,
 // and 0xEE canaries in the two blocks beyond.
 inline void PutImage(const Block& ext) {
-  std::memset(g_edidData.m_byData, 0x11, 128);
-  std::memset(g_edidData.m_byData + 128, 0x00, 128);
-  std::copy_n(ext.begin(), std::min<size_t>(ext.size(), 128), g_edidData.m_byData + 128);
-  std::memset(g_edidData.m_byData + 256, 0xEE, 256);
+  for (int i = 0; i < 128; ++i) g_edidData.SetByte(i, 0x11);
+  for (int i = 0; i < 128; ++i) g_edidData.SetByte(128 + i, 0x00);
+  for (std::size_t i = 0; i < std::min<size_t>(ext.size(), 128); ++i)
+    g_edidData.SetByte(128 + static_cast<int>(i), ext[i]);
+  for (int i = 0; i < 256; ++i) g_edidData.SetByte(256 + i, 0xEE);
   g_edidData.SetExtensionCount(1);
   g_edidData.ClearLengthOverrides();
   g_edidData.m_bValid = 1;

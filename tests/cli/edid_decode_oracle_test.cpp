@@ -124,7 +124,7 @@ Decoded RunEdidDecode(const fs::path& file, const fs::path& scratch) {
 
 Decoded DecodeOurs(const Bytes& image) {
   Decoded d;
-  const BaseInfo base = DecodeBase(image.data());
+  const BaseInfo base = DecodeBase(Parse(image));
   d.manufacturer = base.manufacturer;
   d.product = base.productCode;
   d.week = base.week;

@@ -172,7 +172,7 @@ TEST_F(EditTest, SettersOnRealSamples) {
       EXPECT_TRUE(allowed) << "byte " << d.offset << " (" << d.field << ") changed";
     }
 
-    const BaseInfo base = DecodeBase(after.data());
+    const BaseInfo base = DecodeBase(Parse(after));
     const Expect& e = c.expect;
     ExpectIfGiven(e.manufacturer, base.manufacturer, "manufacturer");
     ExpectIfGiven(e.product, base.productCode, "product code");

@@ -19,6 +19,7 @@
 #include "test_cli.h"
 #include "test_files.h"
 #include "test_folder.h"
+#include "test_store.h"
 
 namespace fs = std::filesystem;
 using namespace edidcli;
@@ -67,7 +68,7 @@ TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
   EXPECT_TRUE(r.Says("wrote " + P("box.edd") + " (2 block(s))"));
   CEdidData saved;
   ASSERT_TRUE(saved.LoadFile(P("box.edd").c_str()));
-  EXPECT_EQ(Bytes(saved.m_byData, saved.m_byData + 256), padded);
+  EXPECT_EQ(StoreBytes(saved, 256), padded);
   SimLineSettings line;
   ASSERT_TRUE(sim.LineSettings(line));
   EXPECT_EQ(line.outputBaud, 57600u);

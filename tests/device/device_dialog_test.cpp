@@ -23,6 +23,7 @@
 #include "device_fixture.h"
 #include "io/ImageFile.h"
 #include "resource.h"
+#include "test_store.h"
 
 namespace {
 
@@ -95,8 +96,8 @@ TEST_F(DeviceDialog, ReadTakesTheBoxImageAndPadsOneBlockToTwo) {
       ExpectReleased(dlg);
 
       EXPECT_EQ(sim.Received(), Bytes{0x52});  // no probe before a read
-      EXPECT_EQ(Bytes(g_edidData.m_byData, g_edidData.m_byData + n), edid);
-      for (int i = n; i < 256; ++i) ASSERT_EQ(g_edidData.m_byData[i], 0xFF) << i;
+      EXPECT_EQ(StoreBytes(g_edidData, n), edid);
+      for (int i = n; i < 256; ++i) ASSERT_EQ(g_edidData.GetByte(i), 0xFF) << i;
       EXPECT_EQ(g_edidData.m_byBlockCount, 2);
       EXPECT_EQ(g_edidData.m_byHeader[0], 2);
       EXPECT_TRUE(g_edidData.m_bValid);
@@ -139,7 +140,7 @@ TEST_F(DeviceDialog, ReadThatIsNotAnsweredInFullSaysNotReady) {
     c.misbehave(box);
     // A loaded four-block image with a path shown.
     ResetImage();
-    std::memset(g_edidData.m_byData, 0x5A, sizeof g_edidData.m_byData);
+    g_edidData.SetStore(edid::Bytes(edid::Image::kStoreSize, 0x5A));
     g_edidData.SetExtensionCount(3);
     g_edidData.m_bValid = 1;
     script.m_boxes.clear();
@@ -153,7 +154,7 @@ TEST_F(DeviceDialog, ReadThatIsNotAnsweredInFullSaysNotReady) {
       EXPECT_EQ(script.m_boxes.size(), 1u);
       ExpectReleased(dlg);
       EXPECT_EQ(g_edidData.m_byBlockCount, 4);
-      for (int i = 0; i < 512; ++i) ASSERT_EQ(g_edidData.m_byData[i], 0x5A) << i;
+      for (int i = 0; i < 512; ++i) ASSERT_EQ(g_edidData.GetByte(i), 0x5A) << i;
       EXPECT_TRUE(g_edidData.m_bValid);
       EXPECT_EQ(Text(dlg, IDC_CODE_PATH), "/data/old.edd");
     });
@@ -447,7 +448,7 @@ TEST_F(DeviceDialog, ThePortListReachesAPinnedBoxAndNamesItsDevices) {
     script.AnswerBox(IDOK);
     Click(dlg, IDC_READ_EDID);
     ExpectBox(0, DC::kReadFinished, DC::kCaptionTransmission, MB_OK);
-    EXPECT_EQ(Bytes(g_edidData.m_byData, g_edidData.m_byData + 256), edid);
+    EXPECT_EQ(StoreBytes(g_edidData, 256), edid);
 
     CComboBox* list = &dlg.m_ctlPort;
     auto tip = [&](int i) { return std::string(list->GetItemTip(i)); };

@@ -24,13 +24,13 @@ TEST(EdidCodec, TextToByteAndNibbles) {
   CEdidData image;
   for (const TextCase& c : kTextCases) {
     SCOPED_TRACE(c.text);
-    image.m_byData[300] = 0x5A;
+    image.SetByte(300, 0x5A);
     EXPECT_EQ(image.SetByteFromText(300, c.text), TRUE);
-    EXPECT_EQ(image.m_byData[300], c.stored < 0 ? 0x5A : c.stored);
+    EXPECT_EQ(image.GetByte(300), c.stored < 0 ? 0x5A : c.stored);
     EXPECT_EQ(image.GetHighNibble(c.text), c.high);
     EXPECT_EQ(image.GetLowNibble(c.text), c.low);
     if (std::strlen(c.text) <= 2) {
-      EXPECT_EQ(c.high * 16 + c.low, image.m_byData[300]);
+      EXPECT_EQ(c.high * 16 + c.low, image.GetByte(300));
     }
   }
 }
@@ -38,7 +38,7 @@ TEST(EdidCodec, TextToByteAndNibbles) {
 TEST(EdidCodec, EveryByteFormatsLowercaseAndParsesBack) {
   CEdidData image;
   for (int v = 0; v < 256; ++v) {
-    image.m_byData[511] = static_cast<BYTE>(v);
+    image.SetByte(511, static_cast<BYTE>(v));
     CString text;
     EXPECT_EQ(image.FormatByte(511, text), TRUE);
     char expected[3];
@@ -46,9 +46,9 @@ TEST(EdidCodec, EveryByteFormatsLowercaseAndParsesBack) {
     ASSERT_EQ(text, expected);
     CString upper = text;
     upper.MakeUpper();
-    image.m_byData[0] = static_cast<BYTE>(~v);
+    image.SetByte(0, static_cast<BYTE>(~v));
     image.SetByteFromText(0, upper);
-    ASSERT_EQ(image.m_byData[0], v) << upper.str();
+    ASSERT_EQ(image.GetByte(0), v) << upper.str();
   }
 }
 

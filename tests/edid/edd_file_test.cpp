@@ -44,7 +44,8 @@ std::string Canonical(const std::string& header, const BYTE* data, int blocks) {
 
 void FillPattern(CEdidData& image, unsigned seed) {
   std::mt19937 rng(seed);
-  for (BYTE& b : image.m_byData) b = static_cast<BYTE>(rng());
+  for (int i = 0; i < CEdidData::kMaxBlocks * CEdidData::kBlockSize; ++i)
+    image.SetByte(i, static_cast<BYTE>(rng()));
 }
 
 class EddFile : public ::testing::Test {
@@ -65,7 +66,7 @@ TEST_F(EddFile, WriterLayoutByteForByte) {
   CEdidData image;
   FillPattern(image, 1);
   const BYTE base[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-  std::memcpy(image.m_byData, base, 8);
+  image.SetStore(edid::Bytes(base, base + 8));
   image.SetExtensionCount(1);
   image.m_bVideoLenOverride = 1;
   image.m_nVideoLen = 3;
@@ -79,9 +80,9 @@ TEST_F(EddFile, WriterLayoutByteForByte) {
   EXPECT_EQ(file.substr(16, 2), "\r\n");
   EXPECT_EQ(file.substr(18, 18), "00ffffffffffff00\r\n");
   char byte128[3];
-  std::snprintf(byte128, sizeof byte128, "%02x", image.m_byData[128]);
+  std::snprintf(byte128, sizeof byte128, "%02x", image.GetByte(128));
   EXPECT_EQ(file.substr(306, 2), byte128);
-  EXPECT_EQ(file, Canonical(Header({0x02, 0x01, 0x53}), image.m_byData, 2));
+  EXPECT_EQ(file, Canonical(Header({0x02, 0x01, 0x53}), image.GetStore().data(), 2));
   // The header in memory took the flags and lengths too.
   EXPECT_EQ(image.m_byHeader[1], 0x01);
   EXPECT_EQ(image.m_byHeader[2], 0x53);
@@ -96,7 +97,7 @@ TEST_F(EddFile, SizeFollowsBlockCountAndAnySaveMakesValid) {
     EXPECT_EQ(image.IsValid(), TRUE);
     const std::string file = ReadAll(dir / "n.edd");
     EXPECT_EQ(file.size(), 18u + 288u * static_cast<unsigned>(blocks));
-    EXPECT_EQ(file, Canonical(Header({blocks}), image.m_byData, blocks));
+    EXPECT_EQ(file, Canonical(Header({blocks}), image.GetStore().data(), blocks));
   }
 }
 
@@ -123,15 +124,15 @@ TEST_F(EddFile, ReaderIsLenientAboutCaseSpacingAndTheSecondCharacter) {
     CEdidData image;
     ASSERT_EQ(image.LoadFile(Path("v.edd")), TRUE);
     EXPECT_EQ(image.m_byBlockCount, 2);
-    EXPECT_EQ(0, std::memcmp(image.m_byData, source.m_byData, 256));
+    EXPECT_EQ(0, std::memcmp(image.GetStore().data(), source.GetStore().data(), 256));
   }
 
   // A digit followed by a space: the space is the pair's low digit (adds nothing).
   WriteAll(dir / "odd.edd", Header({1}) + "a 1" + std::string(254, '0'));
   CEdidData image;
   ASSERT_EQ(image.LoadFile(Path("odd.edd")), TRUE);
-  EXPECT_EQ(image.m_byData[0], 0xA0);
-  EXPECT_EQ(image.m_byData[1], 0x10);
+  EXPECT_EQ(image.GetByte(0), 0xA0);
+  EXPECT_EQ(image.GetByte(1), 0x10);
 }
 
 TEST_F(EddFile, OneBlockFilePadsTheSecondBlock) {
@@ -142,14 +143,14 @@ TEST_F(EddFile, OneBlockFilePadsTheSecondBlock) {
   CEdidData image;
   ASSERT_EQ(image.LoadFile(Path("one.edd")), TRUE);
   EXPECT_EQ(image.m_byBlockCount, 1);
-  EXPECT_EQ(0, std::memcmp(image.m_byData, source.m_byData, 128));
-  for (int i = 128; i < 256; ++i) ASSERT_EQ(image.m_byData[i], 0xFF) << i;
-  EXPECT_EQ(image.m_byData[511], 0xFF);  // behind the image the store reads as erased
+  EXPECT_EQ(0, std::memcmp(image.GetStore().data(), source.GetStore().data(), 128));
+  for (int i = 128; i < 256; ++i) ASSERT_EQ(image.GetByte(i), 0xFF) << i;
+  EXPECT_EQ(image.GetByte(511), 0xFF);  // behind the image the store reads as erased
 }
 
 TEST_F(EddFile, ShortFileLeavesThePartialState) {
   ProbeImage image;
-  std::memset(image.m_byData, 0x77, sizeof image.m_byData);
+  image.SetStore(edid::Bytes(edid::Image::kStoreSize, 0x77));
   image.m_bValid = 1;
   WriteAll(dir / "short.edd", Header({2, 0x03, 0x53}) + "\r\n0102030405060708\r\n0a0b");
   EXPECT_EQ(image.LoadFile(Path("short.edd")), FALSE);
@@ -159,15 +160,15 @@ TEST_F(EddFile, ShortFileLeavesThePartialState) {
   EXPECT_EQ(image.m_nVideoLen, 3);
   EXPECT_EQ(image.m_nAudioLen, 5);
   const BYTE expected[] = {1, 2, 3, 4, 5, 6, 7, 8, 0x0a, 0x0b, 0x77};
-  EXPECT_EQ(0, std::memcmp(image.m_byData, expected, sizeof expected));
+  EXPECT_EQ(0, std::memcmp(image.GetStore().data(), expected, sizeof expected));
   EXPECT_EQ(image.m_file.IsOpen(), FALSE);
 
   // One block, cut short: the padding happens all the same.
   WriteAll(dir / "short1.edd", Header({1}) + "ff");
   EXPECT_EQ(image.LoadFile(Path("short1.edd")), FALSE);
-  EXPECT_EQ(image.m_byData[0], 0xFF);
-  EXPECT_EQ(image.m_byData[1], 0x02);
-  EXPECT_EQ(image.m_byData[200], 0xFF);
+  EXPECT_EQ(image.GetByte(0), 0xFF);
+  EXPECT_EQ(image.GetByte(1), 0x02);
+  EXPECT_EQ(image.GetByte(200), 0xFF);
 }
 
 TEST_F(EddFile, FileShorterThanTheHeaderReplacesOnlyWhatItHolds) {
@@ -198,12 +199,12 @@ TEST_F(EddFile, UnopenableFilesFailAndChangeNothingElse) {
   ASSERT_EQ(image.SaveFile(Path("held.edd")), TRUE);
   const std::string held = ReadAll(dir / "held.edd");
   BYTE before[512];
-  std::memcpy(before, image.m_byData, 512);
+  std::memcpy(before, image.GetStore().data(), 512);
 
   EXPECT_EQ(image.LoadFile(Path("missing.edd")), FALSE);
   EXPECT_EQ(image.IsValid(), FALSE);
   EXPECT_EQ(image.m_byBlockCount, 2);
-  EXPECT_EQ(0, std::memcmp(before, image.m_byData, 512));
+  EXPECT_EQ(0, std::memcmp(before, image.GetStore().data(), 512));
 
   // A file another program holds open cannot be opened, for reading or writing.
   CFile other;
@@ -231,12 +232,12 @@ TEST_F(EddFile, HeaderAndFlagsCarriedThroughLoadAndSave) {
   std::memcpy(header.data() + 3, raw, 13);
   CEdidData source;
   FillPattern(source, 11);
-  const std::string canon = Canonical(header, source.m_byData, 2);
+  const std::string canon = Canonical(header, source.GetStore().data(), 2);
   // The same data written loosely: uppercase, odd breaks, trailing noise.
   std::string loose = header;
   for (int i = 0; i < 256; ++i) {
     char pair[4];
-    std::snprintf(pair, sizeof pair, "%02X", source.m_byData[i]);
+    std::snprintf(pair, sizeof pair, "%02X", source.GetByte(i));
     loose += pair;
     loose += i % 3 ? "" : "\n";
   }
@@ -272,18 +273,18 @@ TEST_F(EddFile, BlockCountAboveFourIsRefused) {
     image.SetExtensionCount(1);
     image.m_bValid = 1;
     BYTE before[512];
-    std::memcpy(before, image.m_byData, 512);
+    std::memcpy(before, image.GetStore().data(), 512);
     CEdidData big;
     FillPattern(big, 6);
     WriteAll(dir / "big.edd",
-             Canonical(Header({count, 0x03, 0x77}), big.m_byData, 4) + std::string(1000, 'e'));
+             Canonical(Header({count, 0x03, 0x77}), big.GetStore().data(), 4) + std::string(1000, 'e'));
     EXPECT_EQ(image.LoadFile(Path("big.edd")), FALSE);
     EXPECT_EQ(image.IsValid(), FALSE);
     EXPECT_EQ(image.m_byBlockCount, 2);
     EXPECT_EQ(image.m_byHeader[0], 2);
     EXPECT_EQ(image.m_bVideoLenOverride, 0);
     EXPECT_EQ(image.m_nVideoLen, 0);
-    EXPECT_EQ(0, std::memcmp(before, image.m_byData, 512));
+    EXPECT_EQ(0, std::memcmp(before, image.GetStore().data(), 512));
   }
 }
 

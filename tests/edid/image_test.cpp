@@ -72,7 +72,7 @@ TEST(Image, PaddingBehindAOneBlockImageIsNoBlock) {
 // length settings are the image's own, not the blocks'.
 TEST(Image, WindowImageWrapsIt) {
   CEdidData data;
-  std::memset(data.m_byData, 0x5A, sizeof data.m_byData);
+  data.SetStore(edid::Bytes(edid::Image::kStoreSize, 0x5A));
   data.m_bVideoLenOverride = 1;
   data.m_nVideoLen = 7;
   const Image one = *Image::FromBytes(SampleBytes("dell-u2412m.bin"));
@@ -80,7 +80,7 @@ TEST(Image, WindowImageWrapsIt) {
   EXPECT_EQ(data.m_byBlockCount, 2);
   EXPECT_EQ(data.m_byHeader[0], 2);
   EXPECT_TRUE(data.IsValid());
-  for (int i = 128; i < 512; ++i) ASSERT_EQ(data.m_byData[i], 0xFF) << i;
+  for (int i = 128; i < 512; ++i) ASSERT_EQ(data.GetByte(i), 0xFF) << i;
   EXPECT_EQ(data.GetImage(), one);
   EXPECT_EQ(data.m_bVideoLenOverride, 1);
   EXPECT_EQ(data.m_nVideoLen, 7);

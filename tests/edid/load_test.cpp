@@ -24,7 +24,7 @@ TEST(LoadFile, TakesEdidDecodeTextByItsHexDump) {
     CEdidData image;
     ASSERT_TRUE(edid::ImportImageContent(text, image));
     EXPECT_EQ(image.m_byBlockCount, bin.size() / 128);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.m_byData), bin.size()), bin);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.GetStore().data()), bin.size()), bin);
   }
 }
 
@@ -45,7 +45,7 @@ TEST(LoadFile, TakesAnEddFileWithLfLineEnds) {
 
   CEdidData image;
   EXPECT_EQ(edid::LoadImageFile(lf, image, error), edid::LoadKind::Edd) << error;
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.m_byData), bin.size()), bin);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.GetStore().data()), bin.size()), bin);
   edid::EdidImage read;
   ASSERT_TRUE(edid::ReadEdidFile(lf, edid::kMaxReadBlocks, read, error)) << error;
   EXPECT_EQ(read.format, edid::EdidFormat::Edd);

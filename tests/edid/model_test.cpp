@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <fstream>
 #include <random>
 #include <string>
@@ -8,6 +9,7 @@
 #include "cta/Cea.h"
 #include "edit/Edit.h"
 #include "io/Import.h"
+#include "model/Blocks.h"
 #include "model/Kinds.h"
 #include "model/ModelJson.h"
 #include "report/Check.h"
@@ -65,6 +67,58 @@ TEST(EdidModel, MutatedAndRandomImagesRoundTrip) {
     }
     SCOPED_TRACE("round " + std::to_string(round));
     ExpectRoundTrip(bytes);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The base block's readers read the model while the CTA and VTB ones still
+// decode descriptor bytes: both must see the same timing, flags and codes,
+// whatever the bytes.
+void ExpectBaseReadsAsItsBytes(const Bytes& bytes) {
+  if (bytes.size() < 128) return;
+  const edid::EdidModel model = edid::Parse(bytes);
+  const auto& base = std::get<edid::BaseBlock>(model.blocks.front().value);
+  for (int k = 0; k < 4; ++k) {
+    const std::uint8_t* d = bytes.data() + 54 + 18 * k;
+    const std::optional<edid::Timing> expected = edid::DecodeDescriptor(d);
+    const auto* dtd = std::get_if<edid::DetailedTimingDescriptor>(&base.descriptors[k].value);
+    ASSERT_EQ(dtd != nullptr, expected.has_value()) << "descriptor " << k + 1;
+    if (!dtd) continue;
+    EXPECT_EQ(edid::TimingOf(*dtd), *expected) << "descriptor " << k + 1;
+    EXPECT_EQ(edid::FlagsOf(*dtd), d[17]) << "descriptor " << k + 1;
+  }
+  for (int k = 0; k < 8; ++k) {
+    const auto fromBytes = edid::DecodeStandardTiming(bytes.data() + 38 + 2 * k, bytes[18], bytes[19]);
+    const auto fromModel = edid::DecodeStandardTiming(base.standardTimings[k], base.version, base.revision);
+    ASSERT_EQ(fromModel.has_value(), fromBytes.has_value()) << "standard timing " << k + 1;
+    if (!fromModel) continue;
+    EXPECT_EQ(fromModel->origin, fromBytes->origin);
+    EXPECT_EQ(edid::ModeText(fromModel->mode), edid::ModeText(fromBytes->mode));
+    EXPECT_EQ(fromModel->mode.pixelClockKHz, fromBytes->mode.pixelClockKHz);
+  }
+  const edid::BaseInfo info = edid::DecodeBase(model);
+  int established = 0;
+  for (int i = 35; i < 38; ++i) established += std::popcount(bytes[i]);
+  EXPECT_EQ(info.established.size() + std::popcount(static_cast<unsigned>(info.manufacturerTimings)),
+            static_cast<std::size_t>(established));
+  const edid::BlockChecksum sum = edid::ChecksumOf(base);
+  EXPECT_EQ(sum.stored, bytes[127]);
+  EXPECT_EQ(sum.correct, edid::CorrectChecksum(bytes.data()));
+}
+
+TEST(EdidModel, BaseBlockReadsAsItsBytes) {
+  std::mt19937 random(6);
+  const auto samples = SampleFiles();
+  for (const auto& path : samples) {
+    SCOPED_TRACE(path.filename().string());
+    ExpectBaseReadsAsItsBytes(ReadSample(path));
+  }
+  for (int round = 0; round < 300; ++round) {
+    Bytes bytes = ReadSample(samples[random() % samples.size()]);
+    for (int flips = 1 + random() % 16; flips > 0; --flips)
+      bytes[random() % 128] = static_cast<std::uint8_t>(random());
+    SCOPED_TRACE("round " + std::to_string(round));
+    ExpectBaseReadsAsItsBytes(bytes);
     if (HasFatalFailure()) return;
   }
 }

@@ -25,7 +25,7 @@ TEST(EdidSamples, SaveThenLoadKeepsEveryByte) {
     const int blocks = std::min<int>(static_cast<int>(raw.size() / 128), CEdidData::kMaxBlocks);
 
     CEdidData source;
-    std::memcpy(source.m_byData, raw.data(), static_cast<size_t>(blocks) * 128);
+    source.SetStore(edid::Bytes(raw.data(), raw.data() + static_cast<size_t>(blocks) * 128));
     source.SetExtensionCount(blocks - 1);
     ASSERT_EQ(source.SaveFile(CString(tmp.string())), TRUE);
     EXPECT_EQ(fs::file_size(tmp), 18u + 288u * static_cast<unsigned>(blocks));
@@ -33,7 +33,7 @@ TEST(EdidSamples, SaveThenLoadKeepsEveryByte) {
     CEdidData loaded;
     ASSERT_EQ(loaded.LoadFile(CString(tmp.string())), TRUE);
     EXPECT_EQ(loaded.m_byBlockCount, blocks);
-    EXPECT_EQ(0, std::memcmp(loaded.m_byData, raw.data(), static_cast<size_t>(blocks) * 128));
+    EXPECT_EQ(0, std::memcmp(loaded.GetStore().data(), raw.data(), static_cast<size_t>(blocks) * 128));
     ++tested;
   }
   fs::remove(tmp);

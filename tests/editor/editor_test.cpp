@@ -30,14 +30,15 @@ Block ReadSample(const std::filesystem::path& path) {
 
 // The image as a complete read from the box leaves it: one block, valid.
 void PutImage(const Block& bytes, int nBlocks) {
-  std::memset(g_edidData.m_byData, 0xEE, sizeof g_edidData.m_byData);
-  std::copy_n(bytes.begin(), std::min<size_t>(bytes.size(), sizeof g_edidData.m_byData), g_edidData.m_byData);
+  g_edidData.SetStore(edid::Bytes(edid::Image::kStoreSize, 0xEE));
+  g_edidData.SetStore(bytes);
   g_edidData.SetExtensionCount(nBlocks - 1);
   g_edidData.m_bValid = 1;
 }
 
 Block Bytes(int nFirst, int nCount) {
-  return Block(g_edidData.m_byData + nFirst, g_edidData.m_byData + nFirst + nCount);
+  const edid::Bytes store = g_edidData.GetStore();
+  return Block(store.data() + nFirst, store.data() + nFirst + nCount);
 }
 
 Block BaseBlock() { return Bytes(0, 128); }
@@ -65,7 +66,7 @@ CString TextOf(const CWnd* pWnd) {
 class EditorTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::memset(g_edidData.m_byData, 0x55, sizeof g_edidData.m_byData);
+    g_edidData.SetStore(edid::Bytes(edid::Image::kStoreSize, 0x55));
     g_edidData.m_bValid = 0;
     g_edidData.SetExtensionCount(-1);
     m_pDlg = std::make_unique<CEdidCodeDlg>(g_edidData);
@@ -198,7 +199,7 @@ TEST_F(EditorTest, WithoutValidImageFieldsShowTheLastLoadOrStore) {
     stored.push_back(i == 15 ? "ab" : Upper(i == 5 ? 0xC3 : block[static_cast<size_t>(i)]));
 
   // The image changes behind the editor's back and is no longer valid.
-  std::memset(g_edidData.m_byData, 0x11, 128);
+  for (int i = 0; i < 128; ++i) g_edidData.SetByte(i, 0x11);
   g_edidData.m_bValid = 0;
   Show([&] {
     EXPECT_EQ(Texts(), stored);

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(f);
 
   CEdidData image;
-  std::memset(image.m_byData, 0x5A, sizeof image.m_byData);
+  image.SetStore(edid::Bytes(edid::Image::kStoreSize, 0x5A));
   const BOOL loaded = image.LoadFile(CString(InputPath()));
   Check(image.m_byBlockCount <= CEdidData::kMaxBlocks, "block count within the buffer");
   Check(image.m_byBlockCount == image.m_byHeader[0], "block count mirrors header byte 0");
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(again.m_byBlockCount == image.m_byBlockCount, "same block count after a round trip");
   Check(std::memcmp(again.m_byHeader, image.m_byHeader, sizeof image.m_byHeader) == 0,
         "same header after a round trip");
-  Check(std::memcmp(again.m_byData, image.m_byData, image.m_byBlockCount * 128u) == 0,
+  Check(std::memcmp(again.GetStore().data(), image.GetStore().data(), image.m_byBlockCount * 128u) == 0,
         "same data after a round trip");
   return 0;
 }

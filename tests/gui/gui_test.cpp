@@ -27,6 +27,7 @@
 #include "resource.h"
 #ifndef _WIN32
 #include "VexmoraSim.h"
+#include "test_store.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -40,7 +41,7 @@ Bytes ReadBytes(const fs::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-Bytes Image(size_t n) { return Bytes(g_edidData.m_byData, g_edidData.m_byData + n); }
+Bytes Image(size_t n) { return StoreBytes(g_edidData, n); }
 
 void ResetImage() {
   g_edidData.~CEdidData();
@@ -124,7 +125,7 @@ TEST_F(Gui, WriteThenReadCarriesTheLoadedImageThroughTheBoxByteForByte) {
     EXPECT_FALSE(dlg.m_ctlProgress.IsWindowVisible());
 
     // Wiped here, the image is a change the read would replace: asked, Yes.
-    std::memset(g_edidData.m_byData, 0, sizeof g_edidData.m_byData);
+    g_edidData.SetStore(edid::Bytes(edid::Image::kStoreSize, 0));
     script.AnswerBox(IDYES);
     script.AnswerBox(IDOK);
     afxdrive::Click(dlg, IDC_READ_EDID);
@@ -178,7 +179,7 @@ TEST_F(Gui, CompareWithBoxListsHowTheBoxsImageDiffersAndKeepsTheImage) {
   Run([&](CVexmoraDlg& dlg) {
     Load(dlg, SamplePath(kSample));
     WriteSample(dlg);
-    g_edidData.m_byData[10] ^= 0x01;  // product code, low byte
+    g_edidData.SetByte(10, g_edidData.GetByte(10) ^ 0x01);  // product code, low byte
     const Bytes edited = Image(512);
 
     ASSERT_TRUE(afxdrive::ChooseMenu(dlg, ID_VIEW_SUMMARY));
@@ -239,7 +240,7 @@ TEST_F(Gui, AutoScanFindsTheBoxOnComOneAndSelectsIt) {
 TEST_F(Gui, ReadWithoutABoxOnThePortSaysNotReadyAndKeepsTheImage) {
   Run([&](CVexmoraDlg& dlg) {
     afxdrive::Choose(dlg, IDC_PORT, 1);  // COM 2 leads nowhere
-    std::memset(g_edidData.m_byData, 0x5A, sizeof g_edidData.m_byData);
+    g_edidData.SetStore(edid::Bytes(edid::Image::kStoreSize, 0x5A));
     script.AnswerBox(IDYES);  // the bytes set here are a change the read would replace
     script.AnswerBox(IDOK);
     afxdrive::Click(dlg, IDC_READ_EDID);

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Image() { return std::string(reinterpret_cast<const char*>(g_edidData.m_byData), 512); }
+std::string Image() { return std::string(reinterpret_cast<const char*>(g_edidData.GetStore().data()), 512); }
 
 class MainWindow : public ::testing::Test {
  protected:
@@ -103,7 +103,7 @@ TEST_F(MainWindow, EscapeKeepsTheWindowAndClosingAsksOnlyWhileChangesWouldBeLost
     EXPECT_EQ(script.m_boxes[0].type, MB_YESNO | MB_ICONWARNING);
     EXPECT_NE(script.m_boxes[0].text.str().find("not saved"), std::string::npos);
     ASSERT_TRUE(dlg.IsWindowVisible());
-    EXPECT_EQ(g_edidData.m_byData[16], 0xAB);
+    EXPECT_EQ(g_edidData.GetByte(16), 0xAB);
 
     // Saved: nothing is at stake, so closing asks nothing.
     script.AnswerFile(IDOK, Utf8(saved));
@@ -141,7 +141,7 @@ TEST_F(MainWindow, LoadAndReadAskFirstWhileChangesWouldBeLost) {
     EXPECT_EQ(script.m_boxes[0].type, MB_YESNO | MB_ICONWARNING);
     EXPECT_NE(script.m_boxes[0].text.str().find("not saved"), std::string::npos);
     EXPECT_NE(script.m_boxes[0].text.str().find("Load another EDID"), std::string::npos);
-    EXPECT_EQ(g_edidData.m_byData[16], 0xAB);
+    EXPECT_EQ(g_edidData.GetByte(16), 0xAB);
     EXPECT_EQ(Title(dlg), "*dell-u2414h-badck.bin - Vexmora");
 
     // No opens no port: a second box would be its error.
@@ -149,7 +149,7 @@ TEST_F(MainWindow, LoadAndReadAskFirstWhileChangesWouldBeLost) {
     afxdrive::Click(dlg, IDC_READ_EDID);
     ASSERT_EQ(script.m_boxes.size(), 2u);
     EXPECT_NE(script.m_boxes[1].text.str().find("Read the Vexmora's EDID"), std::string::npos);
-    EXPECT_EQ(g_edidData.m_byData[16], 0xAB);
+    EXPECT_EQ(g_edidData.GetByte(16), 0xAB);
 
     script.AnswerBox(IDYES);
     Load(dlg, SamplePath("asus-vp247.bin"));

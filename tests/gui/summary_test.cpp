@@ -33,6 +33,7 @@
 #include "timings/Timings.h"
 #ifndef _WIN32
 #include "edid_decode.h"
+#include "test_store.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -41,7 +42,7 @@ using Page = CEdidSummaryWnd::Page;
 namespace {
 
 std::string Sample(const char* name) { return ReadAll(PathOf(SamplePath(name))); }
-std::string Image() { return std::string(reinterpret_cast<const char*>(g_edidData.m_byData), 512); }
+std::string Image() { return std::string(reinterpret_cast<const char*>(g_edidData.GetStore().data()), 512); }
 
 constexpr int Field(int f) { return CEdidSummaryWnd::FieldId(f); }
 using enum CEdidSummaryWnd::Field;
@@ -512,7 +513,7 @@ TEST_F(SummaryWindow, RefreshesAfterTheEditorsOk) {
       afxdrive::Click(g_dlgEdidCode, IDC_EDID_OK);
     });
     afxdrive::Click(dlg, IDC_ANALYZE);
-    EXPECT_EQ(g_edidData.m_byData[127], 0x00);
+    EXPECT_EQ(g_edidData.GetByte(127), 0x00);
     ASSERT_FALSE(Verdicts(w).empty());
     EXPECT_EQ(Verdicts(w)[0], "0x00 WRONG, should be 0xe2");
   });
@@ -547,8 +548,8 @@ TEST_F(SummaryWindow, ApplyWritesTheEditedFieldsIntoTheImage) {
     Click(w, IDC_APPLY);
     EXPECT_EQ(script.m_boxes.size(), 1u);
 
-    const edid::Bytes bytes(g_edidData.m_byData, g_edidData.m_byData + 256);
-    const edid::BaseInfo base = edid::DecodeBase(bytes.data());
+    const edid::Bytes bytes = StoreBytes(g_edidData, 256);
+    const edid::BaseInfo base = edid::DecodeBase(edid::Parse(bytes));
     EXPECT_EQ(base.monitorName, "LAB 7");
     EXPECT_EQ(base.week, 12);
     EXPECT_EQ(base.year, 2021);
@@ -587,10 +588,10 @@ TEST_F(SummaryWindow, ApplyWritesTheEditedFieldsIntoTheImage) {
     Type(w, Field(kProduct), "0A0B (2571)");
     Click(w, IDC_APPLY);
     EXPECT_EQ(script.m_boxes.size(), 1u);
-    const edid::BaseInfo after = edid::DecodeBase(g_edidData.m_byData);
+    const edid::BaseInfo after = edid::DecodeBase(edid::Parse(g_edidData.GetImage().bytes()));
     EXPECT_EQ(after.year, 2020);
     EXPECT_EQ(after.productCode, 0x0A0Bu);
-    EXPECT_EQ(edid::Describe(*edid::DecodeDescriptor(&g_edidData.m_byData[54])),
+    EXPECT_EQ(edid::Describe(*edid::DecodeDescriptor(g_edidData.GetStore().data() + 54)),
               "1920x1080 @ 60.00 Hz (148.50 MHz)");
     EXPECT_EQ(Text(w, Field(kProduct)), "0A0B (2571)");
   });
@@ -601,7 +602,7 @@ TEST_F(SummaryWindow, ApplyWritesTheEditedFieldsIntoTheImage) {
 TEST(SummaryLists, RangeLimitsLeftAsShownAreNoEdit) {
   const std::string raw = Sample("dell-u2412m.bin");
   edid::Bytes image(raw.begin(), raw.end());
-  const std::optional<edid::RangeLimits> limits = edid::DecodeBase(image.data()).rangeLimits;
+  const std::optional<edid::RangeLimits> limits = edid::DecodeBase(edid::Parse(image)).rangeLimits;
   ASSERT_TRUE(limits);
   std::uint8_t* d = &image[static_cast<std::size_t>(limits->offset)];
   d[10] = 0x04;  // CVT support information
@@ -676,7 +677,7 @@ TEST_F(SummaryWindow, ApplyWritesTheListEdits) {
     Click(w, IDC_APPLY);
     ASSERT_EQ(script.m_boxes.size(), 1u) << script.m_boxes.back().text.str();
 
-    const edid::Bytes bytes(g_edidData.m_byData, g_edidData.m_byData + 256);
+    const edid::Bytes bytes = StoreBytes(g_edidData, 256);
     const edid::CeaInfo cea = edid::DecodeCea(&bytes[128]);
     std::vector<int> vics;
     for (const edid::CeaVic& v : cea.vics) vics.push_back(v.vic * (v.native ? -1 : 1));
@@ -891,7 +892,7 @@ TEST_F(SummaryWindow, TimingsListShowsDisplayIdTimings) {
     CEdidSummaryWnd* w = Open(dlg);
     ASSERT_NE(w, nullptr);
     w->ShowPage(CEdidSummaryWnd::kTimings);
-    const edid::Bytes bytes(g_edidData.m_byData, g_edidData.m_byData + 128u * g_edidData.m_byBlockCount);
+    const edid::Bytes bytes = StoreBytes(g_edidData, 128u * g_edidData.m_byBlockCount);
     std::vector<std::string> expected;
     for (const edid::ListedMode& m : edid::ListModes(bytes))
       if (m.source == edid::ModeSource::DisplayId) expected.push_back(edid::Describe(*m.timing));

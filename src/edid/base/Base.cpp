@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/Blocks.h"
 #include "model/private/Text.h"
 #include "timings/Timings.h"
 
@@ -10,12 +11,22 @@ namespace edid {
 
 namespace {
 
+// The 13 bytes after byte 5 of a display descriptor, as the encoder writes
+// them: a short payload reads as zeros.
+using Payload = std::array<std::uint8_t, 13>;
+Payload PayloadOf(const DisplayDescriptor& d) {
+  Payload p{};
+  std::copy_n(d.payload.begin(), std::min(d.payload.size(), p.size()), p.begin());
+  return p;
+}
+
 // Descriptor text: up to 13 characters, ended by a line feed, padded with
 // spaces.
-std::string DescriptorText(const std::uint8_t* descriptor, bool bRaw = false) {
+std::string DescriptorText(const DisplayDescriptor& d, bool bRaw = false) {
   std::string text;
-  for (int i = 5; i < 18 && descriptor[i] != 0x0A; ++i) {
-    const char c = static_cast<char>(descriptor[i]);
+  for (std::uint8_t byte : PayloadOf(d)) {
+    if (byte == 0x0A) break;
+    const char c = static_cast<char>(byte);
     text += (bRaw || (c >= 0x20 && c < 0x7F)) ? c : '.';
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -24,11 +35,13 @@ std::string DescriptorText(const std::uint8_t* descriptor, bool bRaw = false) {
 
 // All 18 bytes zero: a slot left empty rather than filled with the dummy
 // descriptor.
-bool IsEmpty(const std::uint8_t* d) {
-  for (int i = 0; i < 18; ++i)
-    if (d[i]) return false;
-  return true;
+bool IsEmpty(const DisplayDescriptor& d) {
+  const Payload p = PayloadOf(d);
+  return !d.zero && !d.tag && !d.byte4 && std::all_of(p.begin(), p.end(), [](std::uint8_t c) { return !c; });
 }
+
+// Bytes 0 and 1 not zero, yet too slow a clock for a timing.
+bool IsInvalid(const DisplayDescriptor& d) { return (d.zero & 0xFFFF) != 0; }
 
 const char* DisplayDescriptorKind(int tag) {
   switch (tag) {
@@ -86,94 +99,120 @@ const char* DisplayDescriptorTitle(int tag) {
 
 }  // namespace
 
-std::optional<DetailedTiming> DecodeTiming(const std::uint8_t* d) {
-  const std::optional<Timing> timing = DecodeDescriptor(d);
-  if (!timing) return std::nullopt;
-  DetailedTiming t;
-  t.hActive = timing->hActive;
-  t.vActive = timing->FrameHeight();
-  t.interlaced = timing->interlaced;
-  t.pixelClockMHz = timing->pixelClockKHz / 1000.0;
-  t.refreshHz = timing->RefreshHz();
+Timing TimingOf(const DetailedTimingDescriptor& d) {
+  Timing t;
+  t.pixelClockKHz = static_cast<std::uint32_t>(d.clock) * 10u;
+  t.hActive = d.hActive;
+  t.vActive = d.vActive;
+  t.hFront = d.hFront;
+  t.hSync = d.hSync;
+  t.vFront = d.vFront;
+  t.vSync = d.vSync;
+  t.hImageMm = d.widthMm;
+  t.vImageMm = d.heightMm;
+  t.hBorder = d.hBorder;
+  t.vBorder = d.vBorder;
+  t.hBack = d.hBlank - t.hFront - t.hSync - 2 * t.hBorder;
+  t.vBack = d.vBlank - t.vFront - t.vSync - 2 * t.vBorder;
+  t.interlaced = d.interlaced != 0;
+  // Polarities are only defined for digital sync; other kinds read as
+  // negative, and composite sync has only its H one.
+  t.vSyncPositive = d.sync == 3 && d.bit2;
+  t.hSyncPositive = d.sync >= 2 && d.bit1;
   return t;
 }
 
-BaseInfo DecodeBase(const std::uint8_t* b) {
+std::uint8_t FlagsOf(const DetailedTimingDescriptor& d) {
+  return static_cast<std::uint8_t>((d.interlaced & 1) << 7 | ((d.stereo >> 1) & 3) << 5 | (d.sync & 3) << 3 |
+                                   (d.bit2 & 1) << 2 | (d.bit1 & 1) << 1 | (d.stereo & 1));
+}
+
+DetailedTiming DecodeTiming(const DetailedTimingDescriptor& d) {
+  const Timing timing = TimingOf(d);
+  DetailedTiming t;
+  t.hActive = timing.hActive;
+  t.vActive = timing.FrameHeight();
+  t.interlaced = timing.interlaced;
+  t.pixelClockMHz = timing.pixelClockKHz / 1000.0;
+  t.refreshHz = timing.RefreshHz();
+  return t;
+}
+
+BaseInfo DecodeBase(const EdidModel& model) {
+  const BaseBlock* base = BaseOf(model);
+  return base ? DecodeBase(*base) : BaseInfo{};
+}
+
+BaseInfo DecodeBase(const BaseBlock& b) {
   BaseInfo info;
-  const unsigned id = (b[8] << 8) | b[9];
-  for (int shift : {10, 5, 0}) {
-    const unsigned letter = (id >> shift) & 0x1F;
-    // 1 is A; codes past Z read as the characters that follow it ("MS_").
-    info.manufacturer += static_cast<char>('@' + letter);
-  }
-  info.productCode = b[10] | (b[11] << 8);
-  info.serialNumber = b[12] | (b[13] << 8) | (b[14] << 16) | (static_cast<std::uint32_t>(b[15]) << 24);
-  info.week = b[16];
-  info.year = 1990 + b[17];
-  info.version = b[18];
-  info.revision = b[19];
-  info.digital = (b[20] & 0x80) != 0;
-  info.srgbDefault = (b[24] & 0x04) != 0;
-  info.continuousFrequency = (b[24] & 0x01) != 0;
-  info.extensionCount = b[126];
-  if (b[21] && b[22]) info.screenSizeCm = std::make_pair(int{b[21]}, int{b[22]});
-  if (b[23] != 0xFF) info.gamma = (b[23] + 100) / 100.0;
-  // Ten bits each: the high eight in their own byte, the low two packed into
-  // bytes 25 and 26.
-  auto chroma = [b](int high, int low, int shift) {
-    return ((b[high] << 2) | ((b[low] >> shift) & 3)) / 1024.0;
-  };
-  info.chromaticity = {chroma(27, 25, 6), chroma(28, 25, 4), chroma(29, 25, 2), chroma(30, 25, 0),
-                       chroma(31, 26, 6), chroma(32, 26, 4), chroma(33, 26, 2), chroma(34, 26, 0)};
+  // Bit 15 of the ID is reserved; the letters are the five-bit codes below it.
+  info.manufacturer = b.manufacturer;
+  info.productCode = static_cast<unsigned>(b.productCode);
+  info.serialNumber = b.serialNumber;
+  info.week = b.week;
+  info.year = 1990 + b.year;
+  info.version = b.version;
+  info.revision = b.revision;
+  info.digital = b.digital != 0;
+  info.srgbDefault = b.features[4] != 0;
+  info.continuousFrequency = b.features[6] != 0;
+  info.extensionCount = b.extensionCount;
+  if (b.screenWidth && b.screenHeight) info.screenSizeCm = std::make_pair(b.screenWidth, b.screenHeight);
+  if (b.gamma != 0xFF) info.gamma = (b.gamma + 100) / 100.0;
+  const auto chroma = [&b](int i) { return b.chromaticity[i] / 1024.0; };
+  info.chromaticity = {chroma(0), chroma(1), chroma(2), chroma(3),
+                       chroma(4), chroma(5), chroma(6), chroma(7)};
+  // Byte 35 is the mask's highest.
   for (const EstablishedMode& e : EstablishedTimings())
-    if (b[e.byte] & (1 << e.bit)) info.established.push_back(e);
-  info.manufacturerTimings = b[37] & 0x7F;
-  for (int at = 38; at < 54; at += 2)
-    if (auto st = DecodeStandardTiming(b + at, info.version, info.revision)) {
-      st->offset = at;
+    if ((b.established >> (8 * (37 - e.byte) + e.bit)) & 1) info.established.push_back(e);
+  info.manufacturerTimings = b.established & 0x7F;
+  for (int k = 0; k < 8; ++k)
+    if (auto st = DecodeStandardTiming(b.standardTimings[k], info.version, info.revision)) {
+      st->offset = 38 + 2 * k;
       info.standardTimings.push_back(*st);
     }
   for (int k = 0; k < 4; ++k) {
     const int at = 54 + 18 * k;
-    const std::uint8_t* d = b + at;
     DescriptorSlot slot{k + 1, at, -1, "detailedTiming"};
-    if (const std::optional<Timing> timing = DecodeDescriptor(d)) {
-      if (k == 0) info.preferred = DecodeTiming(d);
-      info.detailedTimings.push_back({k + 1, at, *timing, d[17], info.digital});
+    if (const auto* dtd = std::get_if<DetailedTimingDescriptor>(&b.descriptors[k].value)) {
+      if (k == 0) info.preferred = DecodeTiming(*dtd);
+      info.detailedTimings.push_back({k + 1, at, TimingOf(*dtd), FlagsOf(*dtd), info.digital});
       info.descriptors.push_back(slot);
       continue;
     }
-    slot.tag = d[3];
-    slot.kind = IsEmpty(d) ? "empty" : (d[0] || d[1]) ? "invalid" : DisplayDescriptorKind(d[3]);
+    const auto& d = std::get<DisplayDescriptor>(b.descriptors[k].value);
+    slot.tag = d.tag;
+    slot.kind = IsEmpty(d) ? "empty" : IsInvalid(d) ? "invalid" : DisplayDescriptorKind(d.tag);
     info.descriptors.push_back(slot);
     if (slot.kind == "invalid") continue;
-    if (d[3] == 0xFC && info.monitorName.empty()) {
+    const Payload p = PayloadOf(d);
+    if (d.tag == 0xFC && info.monitorName.empty()) {
       info.monitorName = DescriptorText(d);
       info.monitorNameBytes = DescriptorText(d, true);
     }
-    if (d[3] == 0xFF && info.serialText.empty()) {
+    if (d.tag == 0xFF && info.serialText.empty()) {
       info.serialText = DescriptorText(d);
       info.serialTextBytes = DescriptorText(d, true);
     }
-    if (d[3] == 0xFD && !info.rangeLimits) {
+    if (d.tag == 0xFD && !info.rangeLimits) {
       info.rangeLimits = DecodeRangeLimits(d, info.revision);
       info.rangeLimits->offset = at;
     }
-    if (d[3] == 0xF7)
+    if (d.tag == 0xF7)
       for (EstablishedMode e : EstablishedTimingsIII())
-        if (d[e.byte] & (1 << e.bit)) {
+        if (p[e.byte - 5] & (1 << e.bit)) {
           e.byte += at;
           info.establishedIII.push_back(e);
         }
-    if (d[3] == 0xFA)
+    if (d.tag == 0xFA)
       for (int k = 0; k < 6; ++k)
-        if (auto st = DecodeStandardTiming(d + 5 + 2 * k, info.version, info.revision)) {
+        if (auto st = DecodeStandardTiming(p.data() + 2 * k, info.version, info.revision)) {
           st->offset = at + 5 + 2 * k;
           info.standardTimingIds.push_back(*st);
         }
-    if (d[3] == 0xF8)
+    if (d.tag == 0xF8)
       for (int k = 0; k < 4; ++k)
-        for (const StandardTiming& m : DecodeCvtCode(d + 6 + 3 * k, at + 6 + 3 * k))
+        for (const StandardTiming& m : DecodeCvtCode(p.data() + 1 + 3 * k, at + 6 + 3 * k))
           info.cvtCodes.push_back(m);
   }
   return info;
@@ -229,45 +268,47 @@ void Add(DecodedSection& section, std::string name, std::string value, int offse
   section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
 }
 
-std::string InputText(const std::uint8_t* b) {
-  const int v = b[20];
-  if (!(v & 0x80)) {
+std::string InputText(const BaseBlock& b) {
+  if (!b.digital) {
     static const char* const kLevels[] = {"0.700/0.300 V", "0.714/0.286 V", "1.000/0.400 V", "0.700/0.000 V"};
-    std::string text = std::string("analog, ") + kLevels[(v >> 5) & 3];
-    if (v & 0x10) text += ", blank-to-black setup";
-    if (v & 0x08) text += ", separate sync";
-    if (v & 0x04) text += ", composite sync";
-    if (v & 0x02) text += ", sync on green";
-    if (v & 0x01) text += ", serrated vsync";
+    std::string text = std::string("analog, ") + kLevels[b.input[0] & 3];
+    if (b.input[1]) text += ", blank-to-black setup";
+    if (b.input[2]) text += ", separate sync";
+    if (b.input[3]) text += ", composite sync";
+    if (b.input[4]) text += ", sync on green";
+    if (b.input[5]) text += ", serrated vsync";
     return text;
   }
-  if (b[18] != 1 || b[19] < 4) return std::string("digital") + ((v & 1) ? ", DFP 1.x compatible" : "");
+  const int iface = b.input[1] & 0x0F;
+  if (b.version != 1 || b.revision < 4)
+    return std::string("digital") + ((iface & 1) ? ", DFP 1.x compatible" : "");
   static const char* const kDepth[] = {"colour depth undefined", "6 bits per colour",    "8 bits per colour",
                                        "10 bits per colour",     "12 bits per colour",   "14 bits per colour",
                                        "16 bits per colour",     "reserved colour depth"};
   static const char* const kInterface[] = {"interface undefined", "DVI", "HDMI-a", "HDMI-b", "MDDI",
                                            "DisplayPort"};
-  const int iface = v & 0x0F;
-  return std::string("digital, ") + kDepth[(v >> 4) & 7] + ", " +
+  return std::string("digital, ") + kDepth[b.input[0] & 7] + ", " +
          (iface < 6 ? kInterface[iface] : "reserved interface");
 }
 
-std::string SizeText(const std::uint8_t* b, int revision) {
-  if (b[21] && b[22]) return Format("%d x %d cm", b[21], b[22]);
-  if (revision >= 4 && b[21]) return Format("landscape, aspect ratio %.2f", (b[21] + 99) / 100.0);
-  if (revision >= 4 && b[22]) return Format("portrait, aspect ratio %.2f", 100.0 / (b[22] + 99));
+std::string SizeText(const BaseBlock& b) {
+  const int w = b.screenWidth, h = b.screenHeight;
+  if (w && h) return Format("%d x %d cm", w, h);
+  if (b.revision >= 4 && w) return Format("landscape, aspect ratio %.2f", (w + 99) / 100.0);
+  if (b.revision >= 4 && h) return Format("portrait, aspect ratio %.2f", 100.0 / (h + 99));
   return "undefined";
 }
 
-std::string FeaturesText(const std::uint8_t* b, bool digital, int revision) {
-  const int f = b[24];
+std::string FeaturesText(const BaseBlock& b) {
+  const std::array<int, 7>& f = b.features;
+  const int revision = b.revision;
   std::string text;
   auto add = [&text](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
-  if (f & 0x80) add("DPMS standby");
-  if (f & 0x40) add("DPMS suspend");
-  if (f & 0x20) add("DPMS active-off");
-  const int type = (f >> 3) & 3;
-  if (digital && revision >= 4) {
+  if (f[0]) add("DPMS standby");
+  if (f[1]) add("DPMS suspend");
+  if (f[2]) add("DPMS active-off");
+  const int type = f[3] & 3;
+  if (b.digital && revision >= 4) {
     static const char* const kEncodings[] = {"RGB 4:4:4", "RGB 4:4:4 + YCbCr 4:4:4",
                                              "RGB 4:4:4 + YCbCr 4:2:2",
                                              "RGB 4:4:4 + YCbCr 4:4:4 + YCbCr 4:2:2"};
@@ -277,63 +318,66 @@ std::string FeaturesText(const std::uint8_t* b, bool digital, int revision) {
                                          "colour type undefined"};
     add(kTypes[type]);
   }
-  if (f & 0x04) add("sRGB default colour space");
-  add((f & 0x02) ? (revision >= 4 ? "preferred timing is native" : "first detailed timing is preferred")
-                 : "no preferred-timing flag");
-  if (f & 0x01) add(revision >= 4 ? "continuous frequency" : "GTF supported");
+  if (f[4]) add("sRGB default colour space");
+  add(f[5] ? (revision >= 4 ? "preferred timing is native" : "first detailed timing is preferred")
+           : "no preferred-timing flag");
+  if (f[6]) add(revision >= 4 ? "continuous frequency" : "GTF supported");
   return text;
 }
 
-void AddTimingDescriptor(const std::uint8_t* d, int at, int slot, bool digital, DecodedSection& section) {
-  const std::optional<Timing> timing = DecodeDescriptor(d);
-  Add(section, "Timing", DescribeTimingSlot({slot, at, *timing, d[17], digital}), at, 18);
+void AddTimingDescriptor(const DetailedTimingDescriptor& d, int at, int slot, bool digital,
+                         DecodedSection& section) {
+  Add(section, "Timing", DescribeTimingSlot({slot, at, TimingOf(d), FlagsOf(d), digital}), at, 18);
 }
 
-void AddDisplayDescriptor(const std::uint8_t* b, int at, int version, int revision, DecodedSection& section) {
-  const std::uint8_t* d = b + at;
-  if (IsEmpty(d)) {
+void AddDisplayDescriptor(const DisplayDescriptor& dd, int at, int version, int revision,
+                          DecodedSection& section) {
+  if (IsEmpty(dd)) {
     Add(section, "Data", "all zero", at, 18);
     return;
   }
-  switch (d[3]) {
+  // Byte i of the descriptor, for i from 5.
+  const Payload p = PayloadOf(dd);
+  const auto d = [&p](int i) { return int{p[static_cast<std::size_t>(i - 5)]}; };
+  switch (dd.tag) {
     case 0xFF:
-      Add(section, "Serial string", DescriptorText(d), at + 5, 13);
+      Add(section, "Serial string", DescriptorText(dd), at + 5, 13);
       break;
     case 0xFE:
-      Add(section, "Text", DescriptorText(d), at + 5, 13);
+      Add(section, "Text", DescriptorText(dd), at + 5, 13);
       break;
     case 0xFC:
-      Add(section, "Monitor name", DescriptorText(d), at + 5, 13);
+      Add(section, "Monitor name", DescriptorText(dd), at + 5, 13);
       break;
     case 0xFD: {
-      const RangeLimits r = DecodeRangeLimits(d, revision);
+      const RangeLimits r = DecodeRangeLimits(dd, revision);
       Add(section, "Vertical rate", Format("%d-%d Hz", r.minVHz, r.maxVHz), at + 5, 2);
       Add(section, "Horizontal rate", Format("%d-%d kHz", r.minHKHz, r.maxHKHz), at + 7, 2);
       Add(section, "Max pixel clock",
           r.maxPixelClockMHz > 0 ? Format("%g MHz", r.maxPixelClockMHz) : "not given", at + 9, 1);
       Add(section, "Kind", r.kind, at + 10, 1);
-      if (d[10] == 0x02)
+      if (d(10) == 0x02)
         Add(section, "Secondary GTF",
-            Format("start %d kHz, C %.1f, M %d, K %d, J %.1f", d[12] * 2, d[13] / 2.0, d[14] | (d[15] << 8),
-                   d[16], d[17] / 2.0),
+            Format("start %d kHz, C %.1f, M %d, K %d, J %.1f", d(12) * 2, d(13) / 2.0, d(14) | (d(15) << 8),
+                   d(16), d(17) / 2.0),
             at + 12, 6);
-      if (d[10] == 0x04) {
-        const int maxWidth = d[13] ? 8 * (d[13] | ((d[12] & 3) << 8)) : 0;
+      if (d(10) == 0x04) {
+        const int maxWidth = d(13) ? 8 * (d(13) | ((d(12) & 3) << 8)) : 0;
         std::string ratios;
         static const char* const kRatios[] = {"4:3", "16:9", "16:10", "5:4", "15:9"};
         for (int k = 0; k < 5; ++k)
-          if (d[14] & (0x80 >> k)) ratios += std::string(ratios.empty() ? "" : " ") + kRatios[k];
+          if (d(14) & (0x80 >> k)) ratios += std::string(ratios.empty() ? "" : " ") + kRatios[k];
         Add(section, "CVT",
-            Format("version %d.%d, max width %s, aspect ratios %s, preferred %s", d[11] >> 4, d[11] & 15,
+            Format("version %d.%d, max width %s, aspect ratios %s, preferred %s", d(11) >> 4, d(11) & 15,
                    maxWidth ? std::to_string(maxWidth).c_str() : "unlimited", ratios.c_str(),
-                   kRatios[std::min(d[15] >> 5, 4)]),
+                   kRatios[std::min(d(15) >> 5, 4)]),
             at + 11, 7);
       }
       break;
     }
     case 0xFB:
       for (int k = 0; k < 2; ++k) {
-        const std::uint8_t* w = d + 5 + 5 * k;
+        const std::uint8_t* w = p.data() + 5 * k;
         if (!w[0]) continue;
         const double x = ((w[2] << 2) | ((w[1] >> 2) & 3)) / 1024.0;
         const double y = ((w[3] << 2) | (w[1] & 3)) / 1024.0;
@@ -345,13 +389,13 @@ void AddDisplayDescriptor(const std::uint8_t* b, int at, int version, int revisi
       break;
     case 0xFA:
       for (int k = 0; k < 6; ++k)
-        if (auto st = DecodeStandardTiming(d + 5 + 2 * k, version, revision))
+        if (auto st = DecodeStandardTiming(p.data() + 2 * k, version, revision))
           Add(section, Format("Standard timing %d", k + 1), ModeText(st->mode) + " (" + st->origin + ")",
               at + 5 + 2 * k, 2);
       break;
     case 0xF8:
       for (int k = 0; k < 4; ++k) {
-        const std::optional<CvtCodeFields> c = ReadCvtCode(d + 6 + 3 * k);
+        const std::optional<CvtCodeFields> c = ReadCvtCode(p.data() + 1 + 3 * k);
         if (!c) continue;
         static const int kRates[] = {50, 60, 75, 85};
         std::string rates;
@@ -365,13 +409,13 @@ void AddDisplayDescriptor(const std::uint8_t* b, int at, int version, int revisi
       break;
     case 0xF7:
       for (const EstablishedMode& e : EstablishedTimingsIII())
-        if (d[e.byte] & (1 << e.bit)) Add(section, e.origin, ModeText(e.mode), at + e.byte, 1);
+        if (d(e.byte) & (1 << e.bit)) Add(section, e.origin, ModeText(e.mode), at + e.byte, 1);
       break;
     case 0x10:
       Add(section, "Dummy", "no data", at, 18);
       break;
     default:
-      Add(section, "Data", Format("tag 0x%02x", d[3]), at, 18);
+      Add(section, "Data", Format("tag 0x%02x", dd.tag), at, 18);
   }
 }
 
@@ -466,6 +510,15 @@ std::optional<StandardTiming> DecodeStandardTiming(const std::uint8_t* p, int ve
   return st;
 }
 
+std::optional<StandardTiming> DecodeStandardTiming(const BaseBlock::StandardCode& code, int version,
+                                                   int revision) {
+  if (code.unused) return std::nullopt;
+  // The code's two bytes are what the DMT list and the formulas are keyed by.
+  const std::uint8_t pair[2] = {static_cast<std::uint8_t>(code.hActive),
+                                static_cast<std::uint8_t>((code.aspect & 3) << 6 | (code.refresh & 0x3F))};
+  return DecodeStandardTiming(pair, version, revision);
+}
+
 VideoMode ModeOf(const Timing& t) {
   VideoMode m;
   m.hActive = t.hActive;
@@ -511,16 +564,18 @@ std::string DescribeTimingSlot(const TimingSlot& s) {
                 t.hImageMm, t.vImageMm, sync.c_str());
 }
 
-RangeLimits DecodeRangeLimits(const std::uint8_t* d, int revision) {
+RangeLimits DecodeRangeLimits(const DisplayDescriptor& dd, int revision) {
   RangeLimits r;
+  const Payload p = PayloadOf(dd);
+  const auto d = [&p](int i) { return int{p[static_cast<std::size_t>(i - 5)]}; };
   // 1.4 lets the flags add 255 to a rate, for rates past 255.
-  const int f = revision >= 4 ? d[4] : 0;
-  r.minVHz = d[5] + ((f & 3) == 3 ? 255 : 0);
-  r.maxVHz = d[6] + ((f & 2) ? 255 : 0);
-  r.minHKHz = d[7] + ((f & 0x0C) == 0x0C ? 255 : 0);
-  r.maxHKHz = d[8] + ((f & 0x08) ? 255 : 0);
-  r.maxPixelClockMHz = d[9] * 10;
-  switch (d[10]) {
+  const int f = revision >= 4 ? dd.byte4 : 0;
+  r.minVHz = d(5) + ((f & 3) == 3 ? 255 : 0);
+  r.maxVHz = d(6) + ((f & 2) ? 255 : 0);
+  r.minHKHz = d(7) + ((f & 0x0C) == 0x0C ? 255 : 0);
+  r.maxHKHz = d(8) + ((f & 0x08) ? 255 : 0);
+  r.maxPixelClockMHz = d(9) * 10;
+  switch (d(10)) {
     case 0x00:
       r.kind = "default GTF";
       break;
@@ -533,21 +588,22 @@ RangeLimits DecodeRangeLimits(const std::uint8_t* d, int revision) {
     case 0x04:
       r.kind = "CVT";
       // CVT refines the clock in steps of 0.25 MHz below the 10 MHz one.
-      if (r.maxPixelClockMHz > 0) r.maxPixelClockMHz -= (d[12] >> 2) * 0.25;
+      if (r.maxPixelClockMHz > 0) r.maxPixelClockMHz -= (d(12) >> 2) * 0.25;
       break;
     default:
-      r.kind = Format("reserved 0x%02x", d[10]);
+      r.kind = Format("reserved 0x%02x", d(10));
   }
   return r;
 }
 
-void DecodeBaseFields(const std::uint8_t* b, DecodedBlock& out) {
+void DecodeBaseFields(const BaseBlock& b, DecodedBlock& out) {
   const BaseInfo base = DecodeBase(b);
   out.kind = BlockKind::Base;
   out.title = Format("Block 0: base EDID %d.%d", base.version, base.revision);
 
   DecodedSection header{"Header", 0, 8, {}};
-  Add(header, "Pattern", HasHeaderPattern(b) ? "00 ff ff ff ff ff ff 00" : "not the EDID header", 0, 8);
+  Add(header, "Pattern",
+      HasHeaderPattern(b.header.data()) ? "00 ff ff ff ff ff ff 00" : "not the EDID header", 0, 8);
   out.sections.push_back(std::move(header));
 
   DecodedSection id{"Identity", 8, 12, {}};
@@ -564,9 +620,9 @@ void DecodeBaseFields(const std::uint8_t* b, DecodedBlock& out) {
 
   DecodedSection basic{"Basic display parameters", 20, 5, {}};
   Add(basic, "Video input", InputText(b), 20, 1);
-  Add(basic, "Screen size", SizeText(b, base.revision), 21, 2);
+  Add(basic, "Screen size", SizeText(b), 21, 2);
   Add(basic, "Gamma", base.gamma ? Format("%.2f", *base.gamma) : "given in an extension", 23, 1);
-  Add(basic, "Features", FeaturesText(b, base.digital, base.revision), 24, 1);
+  Add(basic, "Features", FeaturesText(b), 24, 1);
   out.sections.push_back(std::move(basic));
 
   DecodedSection chroma{"Chromaticity", 25, 10, {}};
@@ -599,26 +655,29 @@ void DecodeBaseFields(const std::uint8_t* b, DecodedBlock& out) {
                            slot.offset,
                            18,
                            {}};
-    if (slot.tag < 0) {
-      AddTimingDescriptor(b + slot.offset, slot.offset, slot.slot, base.digital, section);
+    const auto& value = b.descriptors[static_cast<std::size_t>(slot.slot - 1)].value;
+    if (const auto* dtd = std::get_if<DetailedTimingDescriptor>(&value)) {
+      AddTimingDescriptor(*dtd, slot.offset, slot.slot, base.digital, section);
     } else if (slot.kind == "invalid") {
-      const std::uint8_t* d = b + slot.offset;
-      Add(section, "Pixel clock", Format("%.2f MHz, under 10 MHz: no timing", (d[0] | (d[1] << 8)) / 100.0),
+      Add(section, "Pixel clock",
+          Format("%.2f MHz, under 10 MHz: no timing",
+                 (std::get<DisplayDescriptor>(value).zero & 0xFFFF) / 100.0),
           slot.offset, 2);
     } else
-      AddDisplayDescriptor(b, slot.offset, base.version, base.revision, section);
+      AddDisplayDescriptor(std::get<DisplayDescriptor>(value), slot.offset, base.version, base.revision,
+                           section);
     out.sections.push_back(std::move(section));
   }
 
   DecodedSection tail{"Extensions and checksum", 126, 2, {}};
   Add(tail, "Extension count", std::to_string(base.extensionCount), 126, 1);
-  Add(tail, "Checksum", ChecksumVerdict(b), 127, 1);
+  Add(tail, "Checksum", ChecksumOf(b).Verdict(), 127, 1);
   out.sections.push_back(std::move(tail));
 }
 
-void CheckBase(const std::uint8_t* b, int index, std::vector<CheckFinding>& findings) {
+void CheckBase(const BaseBlock& b, int index, std::vector<CheckFinding>& findings) {
   const BaseInfo base = DecodeBase(b);
-  const bool flag = (b[24] & 0x02) != 0;
+  const bool flag = b.features[5] != 0;
   const bool firstIsTiming = !base.detailedTimings.empty() && base.detailedTimings.front().slot == 1;
   if (base.version == 1 && base.revision == 3 && !flag)
     findings.push_back(Fault(index, Severity::NotConformant,
@@ -635,19 +694,36 @@ void CheckBase(const std::uint8_t* b, int index, std::vector<CheckFinding>& find
         "preferred-flag", 24, 1));
   for (const DescriptorSlot& slot : base.descriptors) {
     if (slot.tag != 0xFC && slot.tag != 0xFF && slot.tag != 0xFE) continue;
-    const std::uint8_t* d = b + slot.offset;
+    const Payload p =
+        PayloadOf(std::get<DisplayDescriptor>(b.descriptors[static_cast<std::size_t>(slot.slot - 1)].value));
     // Text fills the 13 bytes, or ends with 0x0A and is padded with 0x20.
-    int end = 5;
-    while (end < 18 && d[end] != 0x0A) ++end;
+    std::size_t end = 0;
+    while (end < p.size() && p[end] != 0x0A) ++end;
     bool sound = true;
-    for (int i = end + 1; i < 18; ++i) sound = sound && d[i] == 0x20;
-    if (end == 18 && d[17] == 0x20) sound = false;  // padded, but never ended
+    for (std::size_t i = end + 1; i < p.size(); ++i) sound = sound && p[i] == 0x20;
+    if (end == p.size() && p.back() == 0x20) sound = false;  // padded, but never ended
     const std::string what = Format("descriptor %d (%s)", slot.slot, DisplayDescriptorTitle(slot.tag));
     findings.push_back(
         sound ? Passed(index, what + ": text ended and padded", "descriptor-text", slot.offset + 5, 13)
               : Fault(index, Severity::NotConformant, what + ": text not ended by 0x0a and padded with 0x20",
                       "descriptor-text", slot.offset + 5, 13));
   }
+}
+
+namespace {
+
+BaseBlock BaseOfBytes(const std::uint8_t* block) {
+  return std::get<BaseBlock>(Parse(Bytes(block, block + kBlockSize)).blocks.front().value);
+}
+
+}  // namespace
+
+void DecodeBaseFields(const std::uint8_t* block, DecodedBlock& out) {
+  DecodeBaseFields(BaseOfBytes(block), out);
+}
+
+void CheckBase(const std::uint8_t* block, int index, std::vector<CheckFinding>& findings) {
+  CheckBase(BaseOfBytes(block), index, findings);
 }
 
 }  // namespace edid

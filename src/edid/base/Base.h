@@ -1,6 +1,7 @@
-// The base block (block 0): identity, input, the preferred timing and the
-// display descriptors. Every read stays inside the block, so damaged data
-// decodes to odd values, never to a read out of bounds.
+// The base block (block 0) as its readers see it: identity, input, the
+// preferred timing and the display descriptors, read from the parsed block
+// (model/Model.h), so damaged data decodes to odd values, never to a read
+// out of bounds.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "model/Frame.h"
+#include "model/Model.h"
 #include "report/Fields.h"
 #include "timings/Modes.h"
 #include "timings/Timings.h"
@@ -108,8 +110,16 @@ struct BaseInfo {
   std::optional<int> FreeDescriptor() const;
 };
 
-BaseInfo DecodeBase(const std::uint8_t* block);
-std::optional<DetailedTiming> DecodeTiming(const std::uint8_t* descriptor);
+BaseInfo DecodeBase(const BaseBlock& block);
+// Block 0 of the model; nothing for an image without one.
+BaseInfo DecodeBase(const EdidModel& model);
+
+// A detailed timing descriptor's timing: the porches behind the sync from
+// the blanking, the polarities where its sync kind defines them.
+Timing TimingOf(const DetailedTimingDescriptor& descriptor);
+// Its byte 17: interlace, stereo, the sync kind and the two bits after it.
+std::uint8_t FlagsOf(const DetailedTimingDescriptor& descriptor);
+DetailedTiming DecodeTiming(const DetailedTimingDescriptor& descriptor);
 
 // Name of the base block's field at byte `i` ("product code", "descriptor 2").
 std::string BaseFieldName(int i);
@@ -118,16 +128,21 @@ std::string BaseFieldName(int i);
 // The EDID version decides the 16:10 / 1:1 meaning of aspect code 0 and the
 // formula of a mode the DMT list lacks.
 std::optional<StandardTiming> DecodeStandardTiming(const std::uint8_t* pair, int version, int revision);
+std::optional<StandardTiming> DecodeStandardTiming(const BaseBlock::StandardCode& code, int version,
+                                                   int revision);
 // The detailed timing at `descriptor`, as `show` prints it on one line.
 std::string DescribeTimingSlot(const TimingSlot& slot);
 // The range-limits descriptor (tag 0xFD); `revision` of the EDID decides
 // the 1.4 offsets.
-RangeLimits DecodeRangeLimits(const std::uint8_t* descriptor, int revision);
+RangeLimits DecodeRangeLimits(const DisplayDescriptor& descriptor, int revision);
 
 // The base block's sections for the decode tree.
-void DecodeBaseFields(const std::uint8_t* block, DecodedBlock& out);
+void DecodeBaseFields(const BaseBlock& block, DecodedBlock& out);
 // The base block's own checks: the preferred-timing flag and the texts of
 // the name and serial descriptors.
+void CheckBase(const BaseBlock& block, int index, std::vector<CheckFinding>& findings);
+// The same for the kinds table, which hands every kind its block's bytes.
+void DecodeBaseFields(const std::uint8_t* block, DecodedBlock& out);
 void CheckBase(const std::uint8_t* block, int index, std::vector<CheckFinding>& findings);
 // A CVT 3-byte code's fields: the mode's size, the rates it marks (bits 4
 // to 0: 50, 60, 75, 85 Hz, 60 Hz reduced blanking) and the preferred rate.

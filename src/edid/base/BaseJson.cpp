@@ -46,7 +46,7 @@ std::string BaseJson(const BaseInfo& base) {
 }  // namespace
 
 std::string BaseBlockJson(const Bytes& image) {
-  const BaseInfo base = DecodeBase(Block(image, 0));
+  const BaseInfo base = DecodeBase(Parse(image));
   const ExtensionClaim claim = ClaimedExtensions(image);
   std::ostringstream out;
   out << ", \"type\": \"base\", \"version\": " << base.version << ", \"revision\": " << base.revision

@@ -66,7 +66,7 @@ std::optional<CvtCode> TrimCvtCodeCounted(const CvtCode& code, const ModePredica
 
 // Established timings I, II and III.
 void FilterEstablished(Bytes& image, const ModePredicate& drop, Tally& tally) {
-  const BaseInfo base = DecodeBase(image.data());
+  const BaseInfo base = DecodeBase(Parse(image));
   for (const auto* list : {&base.established, &base.establishedIII})
     for (const EstablishedMode& e : *list)
       if (drop(ModeOfVideo(e.mode))) {
@@ -78,7 +78,7 @@ void FilterEstablished(Bytes& image, const ModePredicate& drop, Tally& tally) {
 // The eight standard timings and the standard timing identifier
 // descriptors; a removed one becomes the unused code 01 01.
 void FilterStandard(Bytes& image, const ModePredicate& drop, Tally& tally) {
-  const BaseInfo base = DecodeBase(image.data());
+  const BaseInfo base = DecodeBase(Parse(image));
   for (const auto* list : {&base.standardTimings, &base.standardTimingIds})
     for (const StandardTiming& st : *list)
       if (drop(ModeOfVideo(st.mode))) {
@@ -91,7 +91,7 @@ void FilterStandard(Bytes& image, const ModePredicate& drop, Tally& tally) {
 // dropped, a code with none left goes and the later ones move up, and a
 // descriptor with no code left becomes a dummy.
 void FilterCvtCodes(Bytes& image, const ModePredicate& drop, Tally& tally) {
-  for (const DescriptorSlot& slot : DecodeBase(image.data()).descriptors) {
+  for (const DescriptorSlot& slot : DecodeBase(Parse(image)).descriptors) {
     if (slot.kind != "cvtCodes") continue;
     std::uint8_t* d = image.data() + slot.offset;
     std::vector<CvtCode> kept;
@@ -107,7 +107,7 @@ void FilterCvtCodes(Bytes& image, const ModePredicate& drop, Tally& tally) {
 // Detailed timings of the base block: descriptors 2 to 4 become dummies;
 // descriptor 1 is reported, its fate decided by the caller.
 void FilterBaseDetailed(Bytes& image, const ModePredicate& drop, Tally& tally) {
-  for (const TimingSlot& s : DecodeBase(image.data()).detailedTimings) {
+  for (const TimingSlot& s : DecodeBase(Parse(image)).detailedTimings) {
     if (!drop(Mode(s.timing))) continue;
     ++tally.removed;
     if (s.slot == 1)
@@ -124,7 +124,7 @@ namespace {
 // one was taken.
 bool LayOut(Bytes& image, int first, const Descriptor* added) {
   std::vector<Descriptor> timings, displays, free;
-  for (const DescriptorSlot& slot : DecodeBase(image.data()).descriptors) {
+  for (const DescriptorSlot& slot : DecodeBase(Parse(image)).descriptors) {
     if (slot.slot < first) continue;
     Descriptor bytes;
     std::copy_n(image.data() + slot.offset, kDescriptorSize, bytes.begin());
@@ -148,7 +148,7 @@ bool LayOut(Bytes& image, int first, const Descriptor* added) {
 // it takes descriptor 1, the preferred timing's place, and the rest move
 // down.
 bool PlaceInBase(Bytes& image, const Descriptor& dtd) {
-  return LayOut(image, DecodeBase(image.data()).descriptors.front().tag < 0 ? 2 : 1, &dtd);
+  return LayOut(image, DecodeBase(Parse(image)).descriptors.front().tag < 0 ? 2 : 1, &dtd);
 }
 
 void TimingsFirst(Bytes& image) { LayOut(image, 2, nullptr); }
@@ -198,7 +198,7 @@ std::string FormatRangeLimits(const RangeLimits& r) {
 
 std::optional<RangeLimits> ReadRangeLimits(const Bytes& image) {
   if (image.size() < kBlockSize) return std::nullopt;
-  return DecodeBase(image.data()).rangeLimits;
+  return DecodeBase(Parse(image)).rangeLimits;
 }
 
 std::optional<RangeLimits> ComputeRangeLimits(const Bytes& image, std::string& error) {
@@ -229,7 +229,7 @@ bool SetRangeLimits(Bytes& image, const RangeLimits& r, std::string& error) {
             std::to_string(top) + (offsets ? "" : " before EDID 1.4") + ", clock 10 to 2550 MHz)";
     return false;
   }
-  const BaseInfo base = DecodeBase(image.data());
+  const BaseInfo base = DecodeBase(Parse(image));
   const std::optional<int> at = base.rangeLimits ? base.rangeLimits->offset : base.FreeDescriptor();
   if (!at) {
     error = "range limits: no descriptor slot is free (descriptors 2 to 4 are in use)";

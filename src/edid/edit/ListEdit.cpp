@@ -217,7 +217,7 @@ bool RemoveTimings(Bytes& image, const ModePredicate& drop, bool firstMayEmpty, 
   const std::optional<Timing> first = vicTiming ? vicTiming : fallback;
   if (tally.removedFirstDtd && !firstMayEmpty && !filled && first) {
     Timing t = *first;
-    const std::vector<TimingSlot> old = DecodeBase(image.data()).detailedTimings;
+    const std::vector<TimingSlot> old = DecodeBase(Parse(image)).detailedTimings;
     if (!old.empty() && old.front().slot == 1) {
       t.hImageMm = old.front().timing.hImageMm;
       t.vImageMm = old.front().timing.vImageMm;
@@ -378,7 +378,7 @@ bool RemoveDtd(Bytes& image, int dtd, std::string& error) {
 bool SwapWithFirst(Bytes& image, int dtd, std::string& error) {
   const std::optional<ListedMode> place = FindDtd(image, dtd, error);
   if (!place) return false;
-  const std::vector<TimingSlot> base = DecodeBase(image.data()).detailedTimings;
+  const std::vector<TimingSlot> base = DecodeBase(Parse(image)).detailedTimings;
   if (base.empty() || base.front().slot != 1) {
     error = "descriptor 1 holds no timing to trade places with DTD " + std::to_string(dtd);
     return false;
@@ -396,7 +396,7 @@ bool SwapWithFirst(Bytes& image, int dtd, std::string& error) {
 
 void FollowPreferred(const Bytes& before, Bytes& image) {
   if (image.size() < kBlockSize || before.size() < kBlockSize) return;
-  const std::vector<TimingSlot> base = DecodeBase(image.data()).detailedTimings;
+  const std::vector<TimingSlot> base = DecodeBase(Parse(image)).detailedTimings;
   const std::uint8_t* was = before.data() + kFirstDescriptor;
   if (base.empty() || base.front().slot != 1 ||
       std::equal(was, was + kDescriptorSize, image.data() + kFirstDescriptor))

@@ -38,7 +38,7 @@ std::vector<DisplayInfo> DescribeDisplays(const std::vector<DisplayConnector>& a
         d.problem = c.edid.empty() && c.readError.empty() && !c.edidTooLong ? "no EDID" : error;
       } else {
         d.hasEdid = true;
-        d.base = DecodeBase(image.bytes.data());
+        d.base = DecodeBase(Parse(image.bytes));
         d.blocks = BlockCount(image.bytes);
       }
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "io/EddFile.h"
 #include "model/Frame.h"
 
 namespace {
@@ -21,10 +22,10 @@ CEdidData::CEdidData()
       m_bAudioLenOverride(0),
       m_nVideoLen(0),
       m_nAudioLen(0),
-      m_byData{},
       m_bValid(0),
       m_byBlockCount(0),
-      m_szPair{} {}
+      m_szPair{},
+      m_byData{} {}
 
 CEdidData::~CEdidData() = default;
 
@@ -50,6 +51,24 @@ void CEdidData::SetImage(const edid::Image& image) {
   SetExtensionCount(static_cast<int>(image.Blocks()) - 1);
   m_bValid = 1;
 }
+
+edid::Bytes CEdidData::GetStore() const { return edid::Bytes(std::begin(m_byData), std::end(m_byData)); }
+
+void CEdidData::SetStore(const edid::Bytes& bytes) {
+  std::copy_n(bytes.begin(), std::min(bytes.size(), sizeof m_byData), m_byData);
+}
+
+BYTE CEdidData::GetByte(int nIndex) const {
+  ASSERT(nIndex >= 0 && nIndex < kMaxBlocks * kBlockSize);
+  return m_byData[nIndex];
+}
+
+void CEdidData::SetByte(int nIndex, BYTE byValue) {
+  ASSERT(nIndex >= 0 && nIndex < kMaxBlocks * kBlockSize);
+  m_byData[nIndex] = byValue;
+}
+
+int CEdidData::FixChecksums() { return edid::FixChecksums(m_byData, GetImage().Blocks()); }
 
 BOOL CEdidData::FormatByte(int nIndex, CString& str) {
   ASSERT(nIndex >= 0 && nIndex < kMaxBlocks * kBlockSize);
@@ -176,10 +195,12 @@ BOOL CEdidData::LoadFrom(ReadFn read) {
   }
   std::memcpy(m_byHeader, byHeader, sizeof byHeader);
   m_byBlockCount = m_byHeader[0];
-  if (m_byHeader[1] & 0x01) m_bVideoLenOverride = 1;
-  if (m_byHeader[1] & 0x02) m_bAudioLenOverride = 1;
-  m_nVideoLen = m_byHeader[2] & 0x0F;
-  m_nAudioLen = m_byHeader[2] >> 4;
+  // A flag the file lacks leaves the one already held.
+  const edid::EddLengths lengths = edid::ReadEddLengths(m_byHeader);
+  if (lengths.videoOverride) m_bVideoLenOverride = 1;
+  if (lengths.audioOverride) m_bAudioLenOverride = 1;
+  m_nVideoLen = lengths.videoLen;
+  m_nAudioLen = lengths.audioLen;
 
   const int nBytes = m_byBlockCount * kBlockSize;
   while (i < nBytes) {
@@ -204,9 +225,8 @@ BOOL CEdidData::SaveFile(CString strPath, CFileException* pError) {
     return FALSE;
   }
 
-  if (m_bVideoLenOverride == 1) m_byHeader[1] |= 0x01;
-  if (m_bAudioLenOverride == 1) m_byHeader[1] |= 0x02;
-  m_byHeader[2] = static_cast<BYTE>(m_nAudioLen * 16 + m_nVideoLen);
+  edid::WriteEddLengths({m_bVideoLenOverride == 1, m_bAudioLenOverride == 1, m_nVideoLen, m_nAudioLen},
+                        m_byHeader);
 
   // The block count never reaches past the buffer; the callers keep it there.
   ASSERT(m_byBlockCount <= kMaxBlocks);

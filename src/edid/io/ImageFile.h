@@ -4,6 +4,7 @@
 
 #include "afxbase.h"
 #include "afxfile.h"
+#include "io/EddFile.h"
 #include "model/Image.h"
 
 class CEdidData : public CFile {
@@ -11,7 +12,7 @@ class CEdidData : public CFile {
   enum {
     kBlockSize = static_cast<int>(edid::kBlockSize),
     kMaxBlocks = static_cast<int>(edid::Image::kMaxBlocks),
-    kHeaderSize = 16
+    kHeaderSize = edid::kEddHeaderSize
   };
 
   CEdidData();
@@ -28,6 +29,19 @@ class CEdidData : public CFile {
   // Puts a whole image in, its block count with it, the store behind it
   // padded; the .edd header's length settings stay.
   void SetImage(const edid::Image& image);
+
+  // The whole store as held, all kMaxBlocks blocks: the image, then what
+  // lies behind it (0xFF once padded), as the box's memory holds it.
+  edid::Bytes GetStore() const;
+  // Puts bytes at the start of the store, at most the store's size; the
+  // rest, the block count and the header stay.
+  void SetStore(const edid::Bytes& bytes);
+  // One byte of the store, as the byte editor shows and types it.
+  BYTE GetByte(int nIndex) const;
+  void SetByte(int nIndex, BYTE byValue);
+  // Sets byte 127 of each block that counts (padding is no block: a
+  // checksum there would make it one); returns how many changed.
+  int FixChecksums();
 
   BOOL FormatByte(int nIndex, CString& str);
   BOOL SetByteFromText(int nIndex, const CString& str);
@@ -51,21 +65,17 @@ class CEdidData : public CFile {
   BYTE m_bAudioLenOverride;
   int m_nVideoLen;
   int m_nAudioLen;
-  BYTE m_byData[kMaxBlocks * kBlockSize];
   BYTE m_bValid;
+  BYTE m_byBlockCount;
 
  protected:
   CFile m_file;
   CString m_strFilePath;
+  char m_szPair[2];
 
  private:
   template <class ReadFn>
   BOOL LoadFrom(ReadFn read);
 
- protected:
- public:
-  BYTE m_byBlockCount;
-
- protected:
-  char m_szPair[2];
+  BYTE m_byData[kMaxBlocks * kBlockSize];
 };

@@ -600,12 +600,6 @@ bool DecodeEdid(const std::string& path, const std::string& content, std::size_t
       error = path + ": an .edd file holds one EDID";
       return false;
     }
-    const auto count = static_cast<unsigned char>(content[0]);
-    if (count > kImageBlocks) {
-      error = path + ": .edd header asks for " + std::to_string(count) +
-              " blocks, more than the image holds (" + std::to_string(kImageBlocks) + ")";
-      return false;
-    }
     if (!LoadEddContent(content, image, why)) {
       error = path + ": " + why;
       return false;

@@ -42,11 +42,11 @@ struct ImageState {
         valid(image.m_bValid),
         blockCount(image.m_byBlockCount) {
     std::copy(std::begin(image.m_byHeader), std::end(image.m_byHeader), header);
-    std::copy(std::begin(image.m_byData), std::end(image.m_byData), data);
+    data = image.GetStore();
   }
   void Restore(CEdidData& image) const {
     std::copy(std::begin(header), std::end(header), image.m_byHeader);
-    std::copy(std::begin(data), std::end(data), image.m_byData);
+    image.SetStore(data);
     image.m_bVideoLenOverride = videoOverride;
     image.m_bAudioLenOverride = audioOverride;
     image.m_nVideoLen = videoLen;
@@ -55,7 +55,7 @@ struct ImageState {
     image.m_byBlockCount = blockCount;
   }
   BYTE header[CEdidData::kHeaderSize];
-  BYTE data[CEdidData::kMaxBlocks * CEdidData::kBlockSize];
+  Bytes data;
   BYTE videoOverride, audioOverride;
   int videoLen, audioLen;
   BYTE valid, blockCount;

@@ -54,7 +54,11 @@ std::uint8_t CorrectChecksum(const std::uint8_t* block) {
 }
 
 std::string ChecksumVerdict(const std::uint8_t* block) {
-  return Hex2(block[127]) + (ChecksumOk(block) ? " ok" : " wrong, should be " + Hex2(CorrectChecksum(block)));
+  return ChecksumVerdict(block[127], CorrectChecksum(block));
+}
+
+std::string ChecksumVerdict(int stored, int correct) {
+  return Hex2(stored) + (stored == correct ? " ok" : " wrong, should be " + Hex2(correct));
 }
 
 int FixChecksums(std::uint8_t* image, std::size_t blocks) {

@@ -36,6 +36,7 @@ std::uint8_t CorrectChecksum(const std::uint8_t* block);
 // Byte 127 with its verdict, as every decode shows it: "0x90 ok",
 // "0x37 wrong, should be 0x69".
 std::string ChecksumVerdict(const std::uint8_t* block);
+std::string ChecksumVerdict(int stored, int correct);
 // Sets byte 127 of every whole block; returns how many changed.
 int FixChecksums(std::uint8_t* image, std::size_t blocks);
 // The first of the blocks whose checksum is wrong, named with the value it

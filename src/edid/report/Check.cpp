@@ -4,6 +4,7 @@
 
 #include "base/Base.h"
 #include "cta/private/Capabilities.h"
+#include "model/Blocks.h"
 #include "model/private/Text.h"
 #include "report/private/Conformance.h"
 #include "timings/ModeList.h"
@@ -14,11 +15,11 @@ namespace {
 
 // What a source weighs before it sends a mode: every mode the image names
 // must lie within the range-limits descriptor's rates and clock.
-void CheckRanges(const Bytes& image, std::vector<CheckFinding>& findings) {
-  const BaseInfo base = DecodeBase(Block(image, 0));
+void CheckRanges(const EdidModel& model, std::vector<CheckFinding>& findings) {
+  const BaseInfo base = DecodeBase(model);
   if (!base.rangeLimits) return;
   const RangeLimits& r = *base.rangeLimits;
-  const std::vector<ListedMode> modes = ListModes(image);
+  const std::vector<ListedMode> modes = ListModes(model);
   int outside = 0;
   for (const ListedMode& m : modes) {
     const VideoMode& v = m.mode;
@@ -46,11 +47,12 @@ void CheckRanges(const Bytes& image, std::vector<CheckFinding>& findings) {
 
 // The native count of a CEA block counts detailed timings of the image; it
 // cannot claim more than the base block and the block hold.
-void CheckNativeCount(const Bytes& image, std::vector<CheckFinding>& findings) {
-  const std::size_t inBase = DecodeBase(Block(image, 0)).detailedTimings.size();
-  for (std::size_t n = 1; n < BlockCount(image); ++n) {
-    if (KindOf(image, n).kind != BlockKind::Cea861) continue;
-    const CeaInfo cea = DecodeCea(Block(image, n));
+void CheckNativeCount(const EdidModel& model, std::vector<CheckFinding>& findings) {
+  const std::size_t inBase = DecodeBase(model).detailedTimings.size();
+  for (std::size_t n = 1; n < model.blocks.size(); ++n) {
+    const Bytes bytes = BlockBytes(model, n);
+    if (KindOf(bytes.data(), n).kind != BlockKind::Cea861) continue;
+    const CeaInfo cea = DecodeCea(bytes.data());
     if (!cea.nativeDtds) continue;
     const std::size_t present = inBase + cea.detailedTimings.size();
     const std::string text =
@@ -88,8 +90,9 @@ std::vector<CheckFinding> CheckEdid(const Bytes& image) {
     if (kind.check) kind.check(b, block, findings);
   }
   if (HasHeaderPattern(Block(image, 0))) {
-    CheckRanges(image, findings);
-    CheckNativeCount(image, findings);
+    const EdidModel model = Parse(image);
+    CheckRanges(model, findings);
+    CheckNativeCount(model, findings);
     CheckCeaImage(image, findings);
     CheckConformance(image, findings);
   }

@@ -341,8 +341,9 @@ void CheckExtensionKinds(const Bytes& image, std::vector<CheckFinding>& findings
 
 void CheckConformance(const Bytes& image, std::vector<CheckFinding>& findings) {
   if (BlockCount(image) == 0 || !HasHeaderPattern(Block(image, 0))) return;
-  const BaseInfo base = DecodeBase(Block(image, 0));
-  const std::vector<ListedMode> modes = ListModes(image);
+  const EdidModel model = Parse(image);
+  const BaseInfo base = DecodeBase(model);
+  const std::vector<ListedMode> modes = ListModes(model);
   const std::vector<CeaBlock> ceas = CeaBlocks(image);
   CheckSrgb(base, findings);
   CheckProductName(base, findings);

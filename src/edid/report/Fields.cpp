@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "base/Base.h"
+#include "model/Blocks.h"
+
 namespace edid {
 
 namespace {
@@ -30,19 +33,30 @@ std::string Verdict(const CheckFinding& f) { return f.severity == Severity::Warn
 
 }  // namespace
 
-std::vector<DecodedBlock> DecodeFields(const Bytes& image) {
+std::vector<DecodedBlock> DecodeFields(const EdidModel& model) {
   std::vector<DecodedBlock> blocks;
-  for (std::size_t n = 0; n < BlockCount(image); ++n) {
+  for (std::size_t n = 0; n < model.blocks.size(); ++n) {
     DecodedBlock block;
     block.index = n;
-    KindOf(image, n).decode(Block(image, n), block);
+    if (const BaseBlock* base = n == 0 ? BaseOf(model) : nullptr) {
+      DecodeBaseFields(*base, block);
+    } else {
+      const Bytes bytes = BlockBytes(model, n);
+      KindOf(bytes.data(), n).decode(bytes.data(), block);
+    }
     blocks.push_back(std::move(block));
   }
   return blocks;
 }
 
+std::vector<DecodedBlock> DecodeFields(const Bytes& image) { return DecodeFields(Parse(image)); }
+
 std::vector<DecodedBlock> DecodeFields(const Bytes& image, const std::vector<CheckFinding>& findings) {
-  std::vector<DecodedBlock> blocks = DecodeFields(image);
+  return DecodeFields(Parse(image), findings);
+}
+
+std::vector<DecodedBlock> DecodeFields(const EdidModel& model, const std::vector<CheckFinding>& findings) {
+  std::vector<DecodedBlock> blocks = DecodeFields(model);
   for (const CheckFinding& f : findings) {
     if (f.ok || f.block < 0 || static_cast<std::size_t>(f.block) >= blocks.size()) continue;
     Place(f, blocks[static_cast<std::size_t>(f.block)]);

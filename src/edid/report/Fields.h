@@ -10,6 +10,7 @@
 
 #include "model/Frame.h"
 #include "model/Kinds.h"
+#include "model/Model.h"
 
 namespace edid {
 
@@ -37,9 +38,11 @@ struct DecodedBlock {
 };
 
 // Every block of the image, decoded by its kind.
+std::vector<DecodedBlock> DecodeFields(const EdidModel& model);
 std::vector<DecodedBlock> DecodeFields(const Bytes& image);
 // The same, with each fault among `findings` placed beside the field whose
 // bytes it names (or on its block when no field holds them).
+std::vector<DecodedBlock> DecodeFields(const EdidModel& model, const std::vector<CheckFinding>& findings);
 std::vector<DecodedBlock> DecodeFields(const Bytes& image, const std::vector<CheckFinding>& findings);
 
 // The tree as `show` prints it: a heading per block, an indented heading per

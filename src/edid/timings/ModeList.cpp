@@ -3,6 +3,7 @@
 #include "base/Base.h"
 #include "cta/Cea.h"
 #include "displayid/private/DisplayId.h"
+#include "model/Blocks.h"
 #include "model/Kinds.h"
 #include "model/private/Text.h"
 #include "other/private/Vtb.h"
@@ -37,10 +38,12 @@ void AddVics(std::vector<ListedMode>& modes, const std::vector<CeaVic>& vics, Mo
 
 }  // namespace
 
-std::vector<ListedMode> ListModes(const Bytes& image) {
+std::vector<ListedMode> ListModes(const Bytes& image) { return ListModes(Parse(image)); }
+
+std::vector<ListedMode> ListModes(const EdidModel& model) {
   std::vector<ListedMode> modes;
-  if (BlockCount(image) == 0) return modes;
-  const BaseInfo base = DecodeBase(Block(image, 0));
+  if (model.blocks.empty()) return modes;
+  const BaseInfo base = DecodeBase(model);
   for (const EstablishedMode& e : base.established)
     modes.push_back(
         Entry(ModeSource::Established, 0, e.byte, 1, "established timing " + ModeText(e.mode), e.mode));
@@ -66,10 +69,11 @@ std::vector<ListedMode> ListModes(const Bytes& image) {
     modes.push_back(std::move(m));
   };
   for (const TimingSlot& s : base.detailedTimings) addDtd(s, 0, "DTD " + std::to_string(s.slot));
-  for (std::size_t n = 1; n < BlockCount(image); ++n) {
-    const std::uint8_t* b = Block(image, n);
+  for (std::size_t n = 1; n < model.blocks.size(); ++n) {
+    const Bytes bytes = BlockBytes(model, n);
+    const std::uint8_t* b = bytes.data();
     const int block = static_cast<int>(n);
-    const BlockKind kind = KindOf(image, n).kind;
+    const BlockKind kind = KindOf(b, n).kind;
     if (kind == BlockKind::Cea861) {
       const CeaInfo cea = DecodeCea(b);
       if (!nativeDtds) nativeDtds = cea.nativeDtds;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/Frame.h"
+#include "model/Model.h"
 #include "timings/Modes.h"
 #include "timings/Timings.h"
 
@@ -38,6 +39,7 @@ struct ListedMode {
   std::optional<Timing> timing;  // the whole timing of a DTD or DisplayID timing
 };
 
+std::vector<ListedMode> ListModes(const EdidModel& model);
 std::vector<ListedMode> ListModes(const Bytes& image);
 // "established", "standard", "standardId", "establishedIII", "cvtCode",
 // "dtd", "vic", "hdmiVic", "y420Vic", "displayId": the JSON names.
