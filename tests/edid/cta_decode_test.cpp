@@ -184,6 +184,16 @@ TEST(CeaDecode, ADataBlockRunningIntoTheDescriptorsHoldsNoDescriptorBytes) {
   }
 }
 
+// Every HDMI vendor-specific block prints its fields, the second as the first.
+TEST(CeaDecode, EveryHdmiBlockPrintsItsFields) {
+  const Bytes image =
+      Image({0x65, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x67, 0x03, 0x0C, 0x00, 0x20, 0x00, 0x00, 0x3C});
+  const std::string text = FormatFields(DecodeFields(image));
+  EXPECT_NE(text.find("Physical address:  1.0.0.0"), std::string::npos) << text;
+  EXPECT_NE(text.find("Physical address:  2.0.0.0"), std::string::npos) << text;
+  EXPECT_NE(text.find("Max TMDS clock:    300 MHz"), std::string::npos) << text;
+}
+
 // The colorimetry block's second byte: bits 0 to 3 are the metadata
 // profiles, bit 4 the default colorimetry and bit 5 sRGB, as edid-decode
 // names them.

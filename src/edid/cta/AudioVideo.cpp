@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "cta/private/Codecs.h"
+#include "cta/private/Print.h"
 
 namespace edid {
 
@@ -166,10 +167,35 @@ bool ReadSpeakers(const JsonValue& entry, const std::string& at, DataBlockValue&
   return true;
 }
 
+void PrintVideo(const DataBlockValue& value, const DataBlockPlace& place, DecodedSection& section) {
+  const auto& svds = std::get<VideoDataBlock>(value).svds;
+  for (std::size_t k = 0; k < svds.size(); ++k) {
+    const int at = place.payloadAt + static_cast<int>(k);
+    const VicEntry& e = svds[k];
+    AddField(section, Format("VIC %d", e.vic), VicText({at, e.vic, e.native, FindVic(e.vic)}), at, 1);
+  }
+}
+
+void PrintAudio(const DataBlockValue& value, const DataBlockPlace& place, DecodedSection& section) {
+  const auto& sads = std::get<AudioDataBlock>(value).sads;
+  for (std::size_t k = 0; k < sads.size(); ++k) {
+    const int at = place.payloadAt + 3 * static_cast<int>(k);
+    AddField(section, "Audio " + std::to_string(k + 1), AudioText(AudioOf(sads[k], at)), at, 3);
+  }
+}
+
+void PrintSpeakers(const DataBlockValue& value, const DataBlockPlace& place, DecodedSection& section) {
+  const int allocation = std::get<SpeakerDataBlock>(value).allocation;
+  std::string text;
+  for (int k = 0; k < 24; ++k)
+    if (allocation >> k & 1 && SpeakerName(k)) text += std::string(text.empty() ? "" : " ") + SpeakerName(k);
+  AddField(section, "Speakers", text.empty() ? "none" : text, place.payloadAt, 3);
+}
+
 }  // namespace
 
-const DataBlockCodec kVideoCodec{ParseVideo, EncodeVideo, WriteVideo, ReadVideo};
-const DataBlockCodec kAudioCodec{ParseAudio, EncodeAudio, WriteAudio, ReadAudio};
-const DataBlockCodec kSpeakerCodec{ParseSpeakers, EncodeSpeakers, WriteSpeakers, ReadSpeakers};
+const DataBlockCodec kVideoCodec{ParseVideo, EncodeVideo, WriteVideo, ReadVideo, PrintVideo};
+const DataBlockCodec kAudioCodec{ParseAudio, EncodeAudio, WriteAudio, ReadAudio, PrintAudio};
+const DataBlockCodec kSpeakerCodec{ParseSpeakers, EncodeSpeakers, WriteSpeakers, ReadSpeakers, PrintSpeakers};
 
 }  // namespace edid

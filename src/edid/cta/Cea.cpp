@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "cta/private/Capabilities.h"
+#include "cta/private/Print.h"
 #include "model/private/Text.h"
 
 namespace edid {
@@ -73,12 +74,13 @@ CeaVic ReadVic(std::uint8_t value, int at) {
   return {at, e.vic, e.native, FindVic(e.vic)};
 }
 
-ShortAudio ReadAudio(const std::uint8_t* d, int at) {
-  const ShortAudioDescriptor sad = ReadShortAudio(d);
+}  // namespace
+
+ShortAudio AudioOf(const SadFields& sad, int at) {
   ShortAudio a;
   a.offset = at;
   a.format = sad.format;
-  a.channels = sad.channels;
+  a.channels = sad.channels + 1;
   a.name = kAudioFormats[a.format];
   if (a.format == 15) {
     a.extension = sad.detail >> 3;
@@ -97,41 +99,38 @@ ShortAudio ReadAudio(const std::uint8_t* d, int at) {
   return a;
 }
 
-// The payload of an HDMI vendor-specific block runs from `first` (the OUI) to
-// `end`.
-HdmiInfo ReadHdmi(const std::uint8_t* b, int first, int end, std::uint16_t address) {
+// After the OUI, the address, the features, the TMDS clock and the flags.
+int HdmiLatencyAt() { return 8; }
+
+int HdmiVideoAt(const HdmiVsdb& h) {
+  return HdmiLatencyAt() + (h.latency ? 2 : 0) + (h.interlacedLatency ? 2 : 0);
+}
+
+HdmiInfo HdmiInfoOf(const HdmiVsdb& hdmi, int offset) {
   HdmiInfo h;
-  h.offset = first - 1;
-  h.physicalAddress =
-      Format("%d.%d.%d.%d", address >> 12, address >> 8 & 15, address >> 4 & 15, address & 15);
-  int at = first + 5;
-  if (at < end) {
-    const int f = b[at];
-    h.supportsAi = f & 0x80;
-    static const char* const kDeep[] = {"DC_48bit", "DC_36bit", "DC_30bit", "DC_Y444"};
-    for (int k = 0; k < 4; ++k)
-      if (f & (0x40 >> k)) h.deepColor.push_back(kDeep[k]);
-    h.dviDual = f & 0x01;
+  h.offset = offset;
+  const auto& a = hdmi.address;
+  h.physicalAddress = Format("%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
+  if (const auto& f = hdmi.features) {
+    h.supportsAi = f->supportsAi;
+    const std::pair<int, const char*> deep[] = {
+        {f->dc48, "DC_48bit"}, {f->dc36, "DC_36bit"}, {f->dc30, "DC_30bit"}, {f->dcY444, "DC_Y444"}};
+    for (const auto& [on, name] : deep)
+      if (on) h.deepColor.push_back(name);
+    h.dviDual = f->dviDual;
   }
-  if (++at < end) h.maxTmdsMHz = b[at] * 5;
-  if (++at < end) {
-    const int flags = b[at];
-    auto latency = [](int v) { return v == 0 ? -1 : v == 255 ? -2 : (v - 1) * 2; };
-    int next = at + 1;
-    if ((flags & 0x80) && next + 2 <= end) {
-      h.videoLatencyMs = latency(b[next]);
-      h.audioLatencyMs = latency(b[next + 1]);
-      next += 2;
-      if ((flags & 0x40) && next + 2 <= end) {
-        h.interlacedVideoLatencyMs = latency(b[next]);
-        h.interlacedAudioLatencyMs = latency(b[next + 1]);
-      }
-    }
+  if (hdmi.maxTmds) h.maxTmdsMHz = *hdmi.maxTmds * 5;
+  auto latency = [](int v) { return v == 0 ? -1 : v == 255 ? -2 : (v - 1) * 2; };
+  if (const auto& l = hdmi.latency) {
+    h.videoLatencyMs = latency(l->video);
+    h.audioLatencyMs = latency(l->audio);
+  }
+  if (const auto& l = hdmi.interlacedLatency) {
+    h.interlacedVideoLatencyMs = latency(l->video);
+    h.interlacedAudioLatencyMs = latency(l->audio);
   }
   return h;
 }
-
-}  // namespace
 
 const char* SpeakerName(int bit) { return bit >= 0 && bit < 24 ? kSpeakers[bit] : nullptr; }
 
@@ -178,30 +177,53 @@ CeaInfo DecodeCea(const std::uint8_t* b) {
   }
   // Revision 1 has no byte 3 fields at all: no native count, not a count of 0.
   if (info.revision >= 2) info.nativeDtds = b[3] & 0x0F;
-  for (const CeaDataBlock& db : info.dataBlocks) {
+  // What the data blocks hold comes from their typed values.
+  info.model = ParseCtaBlock(b);
+  int tail = 4;  // where the model's tail starts
+  for (std::size_t i = 0; i < info.dataBlocks.size(); ++i) {
+    CeaDataBlock& db = info.dataBlocks[i];
+    if (i < info.model.dataBlocks.size()) {
+      db.model = static_cast<int>(i);
+      info.values.push_back(info.model.dataBlocks[i].value);
+      tail = db.offset + 1 + db.length;
+      continue;
+    }
+    // A block the model carries in its tail holds what lies before the
+    // offset, never descriptor bytes.
+    const Bytes& bytes = info.model.dataBlockTail;
+    const int from = db.offset + (db.tag == 7 ? 2 : 1) - tail, to = ContentEnd(b, db) - tail;
+    const auto at = [&](int k) {
+      return bytes.begin() + std::clamp<std::ptrdiff_t>(k, 0, std::ssize(bytes));
+    };
+    info.values.push_back(ParseDataBlock(db.tag, db.extTag, Bytes(at(from), at(std::max(from, to)))));
+  }
+  for (std::size_t i = 0; i < info.dataBlocks.size(); ++i) {
+    const CeaDataBlock& db = info.dataBlocks[i];
     const int first = db.offset + (db.tag == 7 ? 2 : 1);
-    const int end = ContentEnd(b, db);
-    if (db.tag == kDbVideo) {
-      for (int at = first; at < end; ++at) info.vics.push_back(ReadVic(b[at], at));
+    const DataBlockValue& value = info.values[i];
+    if (const auto* video = std::get_if<VideoDataBlock>(&value)) {
+      for (std::size_t k = 0; k < video->svds.size(); ++k) {
+        const VicEntry& e = video->svds[k];
+        info.vics.push_back({first + static_cast<int>(k), e.vic, e.native, FindVic(e.vic)});
+      }
     } else if (db.tag == kDbExtended && db.extTag == kExtY420Video) {
+      const int end = ContentEnd(b, db);
       for (int at = first; at < end; ++at) info.y420Vics.push_back(ReadVic(b[at], at));
-    } else if (db.tag == 1) {
-      for (int at = first; at + 3 <= end; at += 3) info.audio.push_back(ReadAudio(b + at, at));
-    } else if (db.tag == 4 && first + 3 <= end) {
-      const SpeakerMask mask = ReadSpeakerBlock(DataBlockBytes(b + db.offset, b + end));
+    } else if (const auto* audio = std::get_if<AudioDataBlock>(&value)) {
+      for (std::size_t k = 0; k < audio->sads.size(); ++k)
+        info.audio.push_back(AudioOf(audio->sads[k], first + 3 * static_cast<int>(k)));
+    } else if (const auto* speakers = std::get_if<SpeakerDataBlock>(&value)) {
       for (int k = 0; k < 24; ++k)
-        if (mask >> k & 1 && kSpeakers[k]) info.speakers.push_back(kSpeakers[k]);
-    } else if (db.tag == 3 && db.oui == kOuiHdmi && first + 5 <= end && !info.hdmi) {
-      const std::optional<HdmiBlock> hdmi = ReadHdmiBlock(DataBlockBytes(b + db.offset, b + end));
-      if (!hdmi) continue;
-      info.hdmi = ReadHdmi(b, first, end, hdmi->address);
-      std::size_t vicsAt = 0;
-      const std::vector<std::uint8_t> hdmiVics =
-          db.overruns ? std::vector<std::uint8_t>{}
-                      : ReadHdmiVics(DataBlockBytes(b + db.offset, b + end), vicsAt);
-      for (std::size_t k = 0; k < hdmiVics.size(); ++k)
-        info.hdmiVics.push_back(
-            {db.offset + static_cast<int>(vicsAt + k), hdmiVics[k], false, FindHdmiVic(hdmiVics[k])});
+        if (speakers->allocation >> k & 1 && kSpeakers[k]) info.speakers.push_back(kSpeakers[k]);
+    } else if (const auto* hdmi = std::get_if<HdmiVsdb>(&value); hdmi && !info.hdmi) {
+      info.hdmi = HdmiInfoOf(*hdmi, db.offset);
+      // The VICs of a block that runs past the offset are not listed.
+      if (!hdmi->video || db.overruns) continue;
+      const int vicsAt = first + HdmiVideoAt(*hdmi) + 2;
+      for (std::size_t k = 0; k < hdmi->video->hdmiVics.size(); ++k) {
+        const int vic = hdmi->video->hdmiVics[k];
+        info.hdmiVics.push_back({vicsAt + static_cast<int>(k), vic, false, FindHdmiVic(vic)});
+      }
     }
   }
   return info;
@@ -256,94 +278,6 @@ void Add(DecodedSection& section, std::string name, std::string value, int offse
   section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
 }
 
-std::string VicText(const CeaVic& v) {
-  if (!v.mode) return "unknown code";
-  const VideoMode& m = *v.mode;
-  return Format("%dx%d%s @ %.3f Hz, %s, %.3f MHz%s", m.hActive, m.vActive, m.interlaced ? "i" : "",
-                m.RefreshHz(), m.aspect, m.pixelClockKHz / 1000.0, v.native ? ", native" : "");
-}
-
-// The HDMI block's 3D fields: the flags, the structures every listed VIC
-// (or those of the mask) supports, and the VICs named by place with a
-// structure of their own.
-void AddHdmi3d(const std::uint8_t* b, const CeaDataBlock& db, int end, const CeaInfo& cea,
-               DecodedSection& section) {
-  const std::optional<HdmiBlock> hdmi = ReadHdmiBlock(DataBlockBytes(b + db.offset, b + end));
-  if (!hdmi || !hdmi->video) return;
-  const HdmiVideo& v = *hdmi->video;
-  const int at = db.offset + static_cast<int>(v.flagsAt), flags = b[at];
-  if (flags & 0x80) Add(section, "3D", "3D present", at, 1);
-  if (v.multi == 1) Add(section, "3D", "All advertised VICs are 3D-capable", at, 1);
-  if (v.multi == 2) Add(section, "3D", "3D-capable-VIC mask present", at, 1);
-  static const char* const kSize[] = {nullptr, "aspect ratio", "in units of 1 cm", "in units of 5 cm"};
-  if (const char* size = kSize[(flags >> 3) & 3])
-    Add(section, "Image size", std::string("Base EDID image size is ") + size, at, 1);
-  int p = db.offset + static_cast<int>(v.lengthsAt + 1 + v.hdmiVics.size());
-  const auto vicAt = [&](int index) {
-    return index < static_cast<int>(cea.vics.size()) ? Format("VIC %d", cea.vics[index].vic)
-                                                     : Format("SVD Index %d is out of range", index + 1);
-  };
-  if (v.multi == 1 || v.multi == 2) {
-    static const std::pair<int, const char*> kAll[] = {{15, "Side-by-side (half, quincunx)"},
-                                                       {8, "Side-by-side (half, horizontal)"},
-                                                       {6, "Top-and-bottom"},
-                                                       {5, "L + depth + gfx + gfx-depth"},
-                                                       {4, "L + depth"},
-                                                       {3, "Side-by-side (full)"},
-                                                       {2, "Line-alternative"},
-                                                       {1, "Field-alternative"},
-                                                       {0, "Frame-packing"}};
-    for (const auto& [bit, name] : kAll)
-      if (v.structureAll & (1 << bit)) Add(section, "3D structure", name, p, 2);
-    p += 2;
-  }
-  if (v.multi == 2) {
-    for (int k = 0; k < 16; ++k)
-      if (v.mask & (1 << k)) Add(section, "3D-capable VIC", vicAt(k), p, 2);
-    p += 2;
-  }
-  static const char* const kStructure[] = {
-      "frame packing", "field alternative",           "line alternative", "side-by-side (full)",
-      "L + depth",     "L + depth + gfx + gfx-depth", "top-and-bottom"};
-  static const char* const kDetail[] = {"any subsampling",
-                                        "horizontal",
-                                        "not in use",
-                                        "not in use",
-                                        "not in use",
-                                        "not in use",
-                                        "all quincunx combinations",
-                                        "quincunx odd/left, odd/right",
-                                        "quincunx odd/left, even/right",
-                                        "quincunx even/left, odd/right",
-                                        "quincunx even/left, even/right"};
-  for (const std::vector<std::uint8_t>& o : v.orders) {
-    const int structure = o[0] & 0x0F;
-    std::string text = structure < 7    ? kStructure[structure]
-                       : structure == 8 ? std::string("side-by-side, ") +
-                                              ((o[1] >> 4) < 11 ? kDetail[o[1] >> 4] : "reserved")
-                                        : Format("unknown (0x%02x)", structure);
-    Add(section, "3D VIC capability", vicAt(o[0] >> 4) + " (" + text + ")", p, static_cast<int>(o.size()));
-    p += static_cast<int>(o.size());
-  }
-}
-
-std::string AudioText(const ShortAudio& a) {
-  std::string text = Format("%s, %d channels, rates", a.name.c_str(), a.channels);
-  for (double r : a.ratesKHz) text += Format(" %g", r);
-  text += " kHz";
-  if (!a.bitDepths.empty()) {
-    text += ", sizes";
-    for (int d : a.bitDepths) text += Format(" %d", d);
-    text += " bits";
-  }
-  if (a.maxBitrateKbps >= 0) text += Format(", max %d kb/s", a.maxBitrateKbps);
-  return text;
-}
-
-std::string LatencyText(int ms) {
-  return ms == -1 ? "unknown" : ms == -2 ? "not supported" : Format("%d ms", ms);
-}
-
 std::string SectionTitle(const CeaDataBlock& db) {
   std::string title = DataBlockName(db) + " data block";
   if (db.tag == 3 && db.oui == kOuiHdmi) title = "HDMI vendor-specific data block";
@@ -361,54 +295,26 @@ void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& 
   const int first = db.offset + (db.tag == 7 ? 2 : 1);
   // An extended-tag block of length 0 has no tag byte: its payload is empty, not negative.
   const int end = std::max(first, ContentEnd(b, db));
-  if (db.tag == 2) {
-    for (const CeaVic& v : cea.vics)
-      if (v.offset >= first && v.offset < end) Add(section, Format("VIC %d", v.vic), VicText(v), v.offset, 1);
-  } else if (db.tag == 1) {
-    for (const ShortAudio& a : cea.audio)
-      if (a.offset >= first && a.offset < end)
-        Add(section, "Audio " + std::to_string((a.offset - first) / 3 + 1), AudioText(a), a.offset, 3);
-  } else if (db.tag == 4 && first + 3 <= end) {
-    std::string text;
-    for (int k = 0; k < 24; ++k)
-      if (b[first + k / 8] & (1 << (k % 8)) && kSpeakers[k])
-        text += std::string(text.empty() ? "" : " ") + kSpeakers[k];
-    Add(section, "Speakers", text.empty() ? "none" : text, first, 3);
-  } else if (db.tag == 3 && db.oui == kOuiHdmi && cea.hdmi && cea.hdmi->offset == db.offset) {
-    const HdmiInfo& h = *cea.hdmi;
-    Add(section, "Physical address", h.physicalAddress, first + 3, 2);
-    if (first + 5 < end) {
-      std::string flags;
-      for (const std::string& d : h.deepColor) flags += (flags.empty() ? "" : ", ") + d;
-      if (h.supportsAi) flags += std::string(flags.empty() ? "" : ", ") + "Supports_AI";
-      if (h.dviDual) flags += std::string(flags.empty() ? "" : ", ") + "DVI_Dual";
-      Add(section, "Deep colour", flags.empty() ? "none" : flags, first + 5, 1);
-    }
-    if (first + 6 < end)
-      Add(section, "Max TMDS clock", h.maxTmdsMHz ? Format("%d MHz", h.maxTmdsMHz) : "not given", first + 6,
-          1);
-    if (h.videoLatencyMs != -1 || h.audioLatencyMs != -1)
-      Add(section, "Latency",
-          "video " + LatencyText(h.videoLatencyMs) + ", audio " + LatencyText(h.audioLatencyMs), first + 8,
-          2);
-    if (h.interlacedVideoLatencyMs != -1 || h.interlacedAudioLatencyMs != -1)
-      Add(section, "Interlaced latency",
-          "video " + LatencyText(h.interlacedVideoLatencyMs) + ", audio " +
-              LatencyText(h.interlacedAudioLatencyMs),
-          first + 10, 2);
-    for (const CeaVic& v : cea.hdmiVics)
-      if (v.offset > db.offset && v.offset < end)
-        Add(section, Format("HDMI VIC %d", v.vic), VicText(v), v.offset, 1);
-    AddHdmi3d(b, db, end, cea, section);
-  } else if (db.tag == 7 && db.extTag == kExtY420Video) {
+  // A kind that prints its typed value does so; the value of a block that
+  // runs past the offset is of the bytes before it.
+  const std::size_t index = static_cast<std::size_t>(&db - cea.dataBlocks.data());
+  const DataBlockValue& value = cea.values[index];
+  const CtaDataBlock typed{db.tag, db.extTag, value};
+  if (const DataBlockKind* kind = KindOf(typed);
+      kind && kind->codec && kind->codec->print && !std::holds_alternative<RawDataBlock>(value)) {
+    kind->codec->print(value, {&cea.model, db.offset, first, db.overruns}, section);
+    return;
+  }
+  if (db.tag == 7 && db.extTag == kExtY420Video) {
     for (const CeaVic& v : cea.y420Vics)
       if (v.offset >= first && v.offset < end) Add(section, Format("VIC %d", v.vic), VicText(v), v.offset, 1);
   } else if (db.tag == 7 && db.extTag == 0x78 && first < end) {
     Add(section, "Extension count", std::to_string(b[first]), first, 1);
   } else {
+    const Bytes payload = DataBlockPayload(typed);
     std::string hex;
-    for (int at = first; at < end; ++at) hex += Format("%s%02x", hex.empty() ? "" : " ", b[at]);
-    Add(section, "Data", hex.empty() ? "none" : hex, first, end - first);
+    for (std::uint8_t c : payload) hex += Format("%s%02x", hex.empty() ? "" : " ", c);
+    Add(section, "Data", hex.empty() ? "none" : hex, first, static_cast<int>(payload.size()));
   }
 }
 
@@ -444,6 +350,30 @@ void AddCarriedCeaSections(const std::uint8_t* payload, int length, int offset,
     for (DecodedField& f : section.fields) place(f.offset, f.length);
     out.push_back(std::move(section));
   }
+}
+
+std::string VicText(const CeaVic& v) {
+  if (!v.mode) return "unknown code";
+  const VideoMode& m = *v.mode;
+  return Format("%dx%d%s @ %.3f Hz, %s, %.3f MHz%s", m.hActive, m.vActive, m.interlaced ? "i" : "",
+                m.RefreshHz(), m.aspect, m.pixelClockKHz / 1000.0, v.native ? ", native" : "");
+}
+
+std::string AudioText(const ShortAudio& a) {
+  std::string text = Format("%s, %d channels, rates", a.name.c_str(), a.channels);
+  for (double r : a.ratesKHz) text += Format(" %g", r);
+  text += " kHz";
+  if (!a.bitDepths.empty()) {
+    text += ", sizes";
+    for (int d : a.bitDepths) text += Format(" %d", d);
+    text += " bits";
+  }
+  if (a.maxBitrateKbps >= 0) text += Format(", max %d kb/s", a.maxBitrateKbps);
+  return text;
+}
+
+std::string LatencyText(int ms) {
+  return ms == -1 ? "unknown" : ms == -2 ? "not supported" : Format("%d ms", ms);
 }
 
 void DecodeCeaFields(const std::uint8_t* b, DecodedBlock& out) {

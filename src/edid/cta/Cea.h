@@ -27,6 +27,7 @@ struct CeaDataBlock {
   int length = 0;         // payload length, bits 4..0
   bool overruns = false;  // reaches past the descriptor offset
   int oui = -1;           // of a vendor-specific block
+  int model = -1;  // its place in CeaInfo::model's data blocks; -1 for one the model carries raw in its tail
 };
 
 struct CeaVic {
@@ -58,6 +59,10 @@ struct HdmiInfo {
 };
 
 struct CeaInfo {
+  CtaBlock model;  // the block's typed values, which everything below is read from
+  // Each data block's value, in the order of `dataBlocks`: the model's, or
+  // for one that runs past the offset that of the bytes before it.
+  std::vector<DataBlockValue> values;
   int revision = 0;
   int dtdOffset = 0;
   std::vector<CeaDataBlock> dataBlocks;
@@ -76,6 +81,15 @@ struct CeaInfo {
   std::optional<HdmiInfo> hdmi;
   std::vector<TimingSlot> detailedTimings;
 };
+
+// A short audio descriptor's fields as named for a reader, at `offset`.
+ShortAudio AudioOf(const SadFields& sad, int offset);
+// The HDMI block's fields as named for a reader; the block's tag byte at `offset`.
+HdmiInfo HdmiInfoOf(const HdmiVsdb& hdmi, int offset);
+// Where in the HDMI block's payload its groups start: the latencies, and
+// the HDMI video flags.
+int HdmiLatencyAt();
+int HdmiVideoAt(const HdmiVsdb& hdmi);
 
 // The abbreviation edid-decode prints for speaker allocation bit `bit` (0 to
 // 23, the first byte's bits first); null for a reserved bit.

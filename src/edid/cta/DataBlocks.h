@@ -38,6 +38,7 @@ struct DataBlockPlace {
   const CtaBlock* block = nullptr;
   int offset = 0;     // of the tag byte
   int payloadAt = 0;  // of the first byte after the tag byte (and the extended tag)
+  bool cut = false;   // the block runs past the descriptor offset: the value is of the bytes before it
 };
 
 // What a kind does with its typed value. Any member may be null: a kind

@@ -3,6 +3,7 @@
 
 #include "cta/private/Codecs.h"
 #include "cta/private/HdmiForum.h"
+#include "cta/private/Print.h"
 
 namespace edid {
 
@@ -362,6 +363,114 @@ bool ReadHdmi(const JsonValue& entry, const std::string& at, DataBlockValue& val
   return true;
 }
 
+// The VICs of the block's video data blocks, in order: the HDMI 3D fields
+// name them by place.
+std::vector<VicEntry> ListedVics(const CtaBlock& block) {
+  std::vector<VicEntry> vics;
+  for (const CtaDataBlock& db : block.dataBlocks)
+    if (const auto* v = std::get_if<VideoDataBlock>(&db.value))
+      vics.insert(vics.end(), v->svds.begin(), v->svds.end());
+  return vics;
+}
+
+// The 3D fields: the flags, the structures every listed VIC (or those of the
+// mask) supports, and the VICs named by place with a structure of their own.
+void PrintHdmi3d(const H& h, const DataBlockPlace& place, DecodedSection& section) {
+  if (!h.video || !h.threeD) return;
+  const H::Video& v = *h.video;
+  const H::ThreeD& d = *h.threeD;
+  const int at = place.payloadAt + HdmiVideoAt(h);
+  if (v.present3d) AddField(section, "3D", "3D present", at, 1);
+  if (v.multi3d == 1) AddField(section, "3D", "All advertised VICs are 3D-capable", at, 1);
+  if (v.multi3d == 2) AddField(section, "3D", "3D-capable-VIC mask present", at, 1);
+  static const char* const kSize[] = {nullptr, "aspect ratio", "in units of 1 cm", "in units of 5 cm"};
+  if (const char* size = kSize[v.imageSize & 3])
+    AddField(section, "Image size", std::string("Base EDID image size is ") + size, at, 1);
+  int p = at + 2 + static_cast<int>(v.hdmiVics.size());
+  const std::vector<VicEntry> vics = place.block ? ListedVics(*place.block) : std::vector<VicEntry>{};
+  const auto vicAt = [&](int index) {
+    return index < static_cast<int>(vics.size()) ? Format("VIC %d", vics[static_cast<std::size_t>(index)].vic)
+                                                 : Format("SVD Index %d is out of range", index + 1);
+  };
+  if (v.multi3d == 1 || v.multi3d == 2) {
+    static const std::pair<int, const char*> kAll[] = {{15, "Side-by-side (half, quincunx)"},
+                                                       {8, "Side-by-side (half, horizontal)"},
+                                                       {6, "Top-and-bottom"},
+                                                       {5, "L + depth + gfx + gfx-depth"},
+                                                       {4, "L + depth"},
+                                                       {3, "Side-by-side (full)"},
+                                                       {2, "Line-alternative"},
+                                                       {1, "Field-alternative"},
+                                                       {0, "Frame-packing"}};
+    for (const auto& [bit, name] : kAll)
+      if (d.structureAll & (1 << bit)) AddField(section, "3D structure", name, p, 2);
+    p += 2;
+  }
+  if (v.multi3d == 2) {
+    for (int k = 0; k < 16; ++k)
+      if (d.mask & (1 << k)) AddField(section, "3D-capable VIC", vicAt(k), p, 2);
+    p += 2;
+  }
+  static const char* const kStructure[] = {
+      "frame packing", "field alternative",           "line alternative", "side-by-side (full)",
+      "L + depth",     "L + depth + gfx + gfx-depth", "top-and-bottom"};
+  static const char* const kDetail[] = {"any subsampling",
+                                        "horizontal",
+                                        "not in use",
+                                        "not in use",
+                                        "not in use",
+                                        "not in use",
+                                        "all quincunx combinations",
+                                        "quincunx odd/left, odd/right",
+                                        "quincunx odd/left, even/right",
+                                        "quincunx even/left, odd/right",
+                                        "quincunx even/left, even/right"};
+  for (const H::VicOrder& o : d.orders) {
+    const int size = o.structure >= 8 ? 2 : 1;
+    std::string text = o.structure < 7 ? kStructure[o.structure]
+                       : o.structure == 8
+                           ? std::string("side-by-side, ") + (o.detail < 11 ? kDetail[o.detail] : "reserved")
+                           : Format("unknown (0x%02x)", o.structure);
+    AddField(section, "3D VIC capability", vicAt(o.place) + " (" + text + ")", p, size);
+    p += size;
+  }
+}
+
+void PrintHdmi(const DataBlockValue& value, const DataBlockPlace& place, DecodedSection& section) {
+  const H& hdmi = std::get<H>(value);
+  const HdmiInfo h = HdmiInfoOf(hdmi, place.offset);
+  const int first = place.payloadAt;
+  AddField(section, "Physical address", h.physicalAddress, first + 3, 2);
+  if (hdmi.features) {
+    std::string flags;
+    for (const std::string& d : h.deepColor) flags += (flags.empty() ? "" : ", ") + d;
+    if (h.supportsAi) flags += std::string(flags.empty() ? "" : ", ") + "Supports_AI";
+    if (h.dviDual) flags += std::string(flags.empty() ? "" : ", ") + "DVI_Dual";
+    AddField(section, "Deep colour", flags.empty() ? "none" : flags, first + 5, 1);
+  }
+  if (hdmi.maxTmds)
+    AddField(section, "Max TMDS clock", h.maxTmdsMHz ? Format("%d MHz", h.maxTmdsMHz) : "not given",
+             first + 6, 1);
+  if (h.videoLatencyMs != -1 || h.audioLatencyMs != -1)
+    AddField(section, "Latency",
+             "video " + LatencyText(h.videoLatencyMs) + ", audio " + LatencyText(h.audioLatencyMs),
+             first + HdmiLatencyAt(), 2);
+  if (h.interlacedVideoLatencyMs != -1 || h.interlacedAudioLatencyMs != -1)
+    AddField(section, "Interlaced latency",
+             "video " + LatencyText(h.interlacedVideoLatencyMs) + ", audio " +
+                 LatencyText(h.interlacedAudioLatencyMs),
+             first + HdmiLatencyAt() + 2, 2);
+  // The VICs of a block that runs past the offset are not listed.
+  if (hdmi.video && !place.cut) {
+    const int vicsAt = first + HdmiVideoAt(hdmi) + 2;
+    for (std::size_t k = 0; k < hdmi.video->hdmiVics.size(); ++k) {
+      const int vic = hdmi.video->hdmiVics[k], at = vicsAt + static_cast<int>(k);
+      AddField(section, Format("HDMI VIC %d", vic), VicText({at, vic, false, FindHdmiVic(vic)}), at, 1);
+    }
+  }
+  PrintHdmi3d(hdmi, place, section);
+}
+
 // ---- HDMI Forum (OUI C4-5D-D8): the sink fields after the OUI.
 
 struct HdmiForumKind {
@@ -399,7 +508,7 @@ struct AmdKind {
 }  // namespace
 
 const DataBlockCodec kVendorCodec{ParseVendor, EncodeVendor, WriteVendor, ReadVendor};
-const DataBlockCodec kHdmiCodec{ParseHdmi, EncodeHdmi, WriteHdmi, ReadHdmi};
+const DataBlockCodec kHdmiCodec{ParseHdmi, EncodeHdmi, WriteHdmi, ReadHdmi, PrintHdmi};
 const DataBlockCodec kHdmiForumCodec = Positional<HdmiForumKind>::kCodec;
 const DataBlockCodec kAmdCodec = Positional<AmdKind>::kCodec;
 

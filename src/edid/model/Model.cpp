@@ -158,6 +158,8 @@ void WriteCta(const CtaBlock& cta, std::uint8_t* b) {
 
 }  // namespace
 
+CtaBlock ParseCtaBlock(const std::uint8_t* block) { return ReadCta(block); }
+
 EdidModel Parse(const Bytes& bytes) {
   EdidModel model;
   const std::size_t whole = bytes.size() / kBlockSize;

@@ -138,5 +138,7 @@ struct EdidModel {
 // CTA-861; every other block is carried by its tag.
 EdidModel Parse(const Bytes& bytes);
 Bytes Encode(const EdidModel& model);
+// One 128-byte CTA-861 block, for the readers given a block alone.
+CtaBlock ParseCtaBlock(const std::uint8_t* block);
 
 }  // namespace edid
