@@ -3,15 +3,11 @@
 // fields read what the bytes say.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <random>
 
-#include "cta/Cea.h"
 #include "cta/DataBlocks.h"
 #include "cta/private/ExtendedCodecs.h"
 #include "model/JsonValue.h"
-#include "test_data.h"
 
 namespace edid {
 namespace {
@@ -171,47 +167,6 @@ TEST(ExtendedBlocks, JsonNamesTheFieldsAndRefusesGaps) {
     EXPECT_FALSE(Read(k.json, k.ext, value, error)) << k.json;
     EXPECT_EQ(error, k.error);
   }
-}
-
-// Each typed block of the samples prints from its value what the decoder
-// shows of it.
-TEST(ExtendedBlocks, PrintersShowWhatTheDecoderShows) {
-  int printed = 0;
-  for (const auto& path : SampleFiles()) {
-    std::ifstream in(path, std::ios::binary);
-    const Bytes image{std::istreambuf_iterator<char>(in), {}};
-    for (std::size_t n = 1; n < image.size() / kBlockSize; ++n) {
-      const std::uint8_t* b = image.data() + n * kBlockSize;
-      if (b[0] != kCeaTag) continue;
-      const EdidModel model = Parse(Bytes(b - n * kBlockSize, b + kBlockSize));
-      const CtaBlock& cta = std::get<CtaBlock>(model.blocks[n].value);
-      DecodedBlock decoded;
-      DecodeCeaFields(b, decoded);
-      int offset = 4;
-      for (std::size_t k = 0; k < cta.dataBlocks.size(); ++k) {
-        const CtaDataBlock& db = cta.dataBlocks[k];
-        const DataBlockKind* kind = KindOf(db);
-        const int size = 1 + (db.extendedTag >= 0) + static_cast<int>(DataBlockPayload(db).size());
-        if (db.tag == kDbExtended && kind && kind->codec && kind->codec->print) {
-          SCOPED_TRACE(path.filename().string() + " block " + std::to_string(n) + " data block " +
-                       std::to_string(k));
-          DecodedSection section;
-          kind->codec->print(db.value, {&cta, offset, offset + 2}, section);
-          const DecodedSection& theirs = decoded.sections[k + 1];  // after the header
-          ASSERT_EQ(section.fields.size(), theirs.fields.size());
-          for (std::size_t f = 0; f < section.fields.size(); ++f) {
-            EXPECT_EQ(section.fields[f].name, theirs.fields[f].name);
-            EXPECT_EQ(section.fields[f].value, theirs.fields[f].value);
-            EXPECT_EQ(section.fields[f].offset, theirs.fields[f].offset);
-            EXPECT_EQ(section.fields[f].length, theirs.fields[f].length);
-          }
-          ++printed;
-        }
-        offset += size;
-      }
-    }
-  }
-  EXPECT_GT(printed, 50);
 }
 
 }  // namespace

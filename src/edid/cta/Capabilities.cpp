@@ -4,7 +4,6 @@
 #include <cmath>
 #include <set>
 
-#include "cta/private/ExtendedCodecs.h"
 #include "model/private/Text.h"
 
 namespace edid {
@@ -23,13 +22,6 @@ struct Span {
 };
 Span PayloadOf(const CeaDataBlock& db) {
   return {db.offset + (db.tag == kDbExtended ? 2 : 1), std::min(db.offset + 1 + db.length, 127)};
-}
-
-// An extended block's typed value, from the bytes its length claims (up to
-// the checksum).
-DataBlockValue ValueOf(const std::uint8_t* b, const CeaDataBlock& db) {
-  const Span p = PayloadOf(db);
-  return ParseExtended(db.extTag, Bytes(b + p.first, b + std::max(p.first, p.end)));
 }
 
 HdmiForumInfo ReadHdmiForum(const std::uint8_t* b, const CeaDataBlock& db) {
@@ -142,7 +134,8 @@ CeaCapabilities DecodeCeaCapabilities(const std::uint8_t* b, const CeaInfo& cea)
   for (const CeaDataBlock& db : cea.dataBlocks) {
     const Span p = PayloadOf(db);
     if (db.tag == kDbExtended && db.extTag >= 0) {
-      AddExtendedCapabilities(ValueOf(b, db), db, cea, caps);
+      AddExtendedCapabilities(cea.values[static_cast<std::size_t>(&db - cea.dataBlocks.data())], db, cea,
+                              caps);
     } else if (!caps.hdmiForum && !db.overruns && db.tag == kDbVendor && db.oui == kOuiHdmiForum &&
                db.length >= 4) {
       caps.hdmiForum = ReadHdmiForum(b, db);
@@ -199,10 +192,9 @@ void AddHdmiForumFields(const HdmiForumInfo& f, int v, int end, DecodedSection& 
   }
 }
 
-bool AddCapabilityFields(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& cea,
+bool AddCapabilityFields(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo&,
                          DecodedSection& section) {
   const Span p = PayloadOf(db);
-  if (db.tag == kDbExtended && db.extTag >= 0) return AddExtendedFields(ValueOf(b, db), db, cea, section);
   if (db.tag == kDbVendor && db.oui == kOuiHdmiForum && !db.overruns && db.length >= 4) {
     AddHdmiForumFields(ReadHdmiForum(b, db), db.offset + 4, p.end, section);
     return true;

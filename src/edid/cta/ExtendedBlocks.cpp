@@ -595,11 +595,9 @@ bool ReadCodec(const JsonValue& entry, const std::string& at, DataBlockValue& va
   return ReadTyped(entry, Ext, c, value);
 }
 
-// The 4:2:0 video block and HF-EEODB keep the decoder's own printer.
 template <int Ext>
 constexpr DataBlockCodec Codec() {
-  constexpr bool own = Ext != kExtY420Video && Ext != kExtTagEeodb;
-  return {ParseCodec<Ext>, EncodeCodec, WriteCodec, ReadCodec<Ext>, own ? PrintExtended : nullptr};
+  return {ParseCodec<Ext>, EncodeCodec, WriteCodec, ReadCodec<Ext>, PrintExtended};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "cta/ExtendedBlocks.h"
 #include "cta/private/Capabilities.h"
 #include "cta/private/ExtendedCodecs.h"
+#include "cta/private/Print.h"
 #include "model/private/Text.h"
 
 namespace edid {
@@ -296,6 +297,7 @@ bool AddExtendedFields(const DataBlockValue& value, const CeaDataBlock& db, cons
     return true;
   }
   if (const auto* s = std::get_if<SinkCapabilityBlock>(&value)) {
+    // Of a block cut at the descriptor offset only the bytes are shown.
     if (db.overruns) return false;
     AddHdmiForumFields(ForumOf(*s, db.offset), db.offset + 4, end, section);
     return true;
@@ -369,6 +371,18 @@ bool AddExtendedFields(const DataBlockValue& value, const CeaDataBlock& db, cons
     }
     return !locations.empty();
   }
+  if (const auto* y420 = std::get_if<Y420VideoBlock>(&value)) {
+    for (std::size_t k = 0; k < y420->codes.size(); ++k) {
+      const VicEntry e = VicFromCode(y420->codes[k]);
+      const int at = first + static_cast<int>(k);
+      Add(section, Format("VIC %d", e.vic), VicText({at, e.vic, e.native, FindVic(e.vic)}), at, 1);
+    }
+    return true;
+  }
+  if (const auto* eeodb = std::get_if<EeodbBlock>(&value)) {
+    Add(section, "Extension count", std::to_string(eeodb->extensionCount), first, 1);
+    return true;
+  }
   if (const auto* vendor = std::get_if<Hdr10PlusBlock>(&value)) {
     Add(section, "Application Version", std::to_string(vendor->applicationVersion), first + 3, 1);
     return true;
@@ -382,6 +396,7 @@ void PrintExtended(const DataBlockValue& value, const DataBlockPlace& place, Dec
   db.offset = place.offset;
   db.tag = kDbExtended;
   db.length = 1 + static_cast<int>(payload.size());
+  db.overruns = place.cut;
   // The 4:2:0 map names the VICs of the block's video data blocks by place.
   CeaInfo cea;
   if (place.block)
