@@ -176,6 +176,19 @@ void PrintVideo(const DataBlockValue& value, const DataBlockPlace& place, Decode
   }
 }
 
+// A VIC the table lacks is no CTA-861 code.
+void CheckVideo(const DataBlockValue& value, const DataBlockPlace& place, int block,
+                std::vector<CheckFinding>& findings) {
+  const auto& svds = std::get<VideoDataBlock>(value).svds;
+  for (std::size_t k = 0; k < svds.size(); ++k) {
+    const int at = place.payloadAt + static_cast<int>(k);
+    if (!FindVic(svds[k].vic))
+      findings.push_back(Fault(block, Severity::NotConformant,
+                               Format("VIC %d at %d is no CTA-861 code", svds[k].vic, at), "unknown-vic", at,
+                               1));
+  }
+}
+
 void PrintAudio(const DataBlockValue& value, const DataBlockPlace& place, DecodedSection& section) {
   const auto& sads = std::get<AudioDataBlock>(value).sads;
   for (std::size_t k = 0; k < sads.size(); ++k) {
@@ -194,7 +207,7 @@ void PrintSpeakers(const DataBlockValue& value, const DataBlockPlace& place, Dec
 
 }  // namespace
 
-const DataBlockCodec kVideoCodec{ParseVideo, EncodeVideo, WriteVideo, ReadVideo, PrintVideo};
+const DataBlockCodec kVideoCodec{ParseVideo, EncodeVideo, WriteVideo, ReadVideo, PrintVideo, CheckVideo};
 const DataBlockCodec kAudioCodec{ParseAudio, EncodeAudio, WriteAudio, ReadAudio, PrintAudio};
 const DataBlockCodec kSpeakerCodec{ParseSpeakers, EncodeSpeakers, WriteSpeakers, ReadSpeakers, PrintSpeakers};
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "cta/private/Codecs.h"
+#include "cta/private/HdmiForum.h"
 #include "model/private/Text.h"
 
 namespace edid {
@@ -24,51 +26,61 @@ Span PayloadOf(const CeaDataBlock& db) {
   return {db.offset + (db.tag == kDbExtended ? 2 : 1), std::min(db.offset + 1 + db.length, 127)};
 }
 
-HdmiForumInfo ReadHdmiForum(const std::uint8_t* b, const CeaDataBlock& db) {
+HdmiForumInfo ReadHdmiForum(const CeaInfo& cea, const CeaDataBlock& db) {
   HdmiForumInfo f;
   f.offset = db.offset;
   f.sinkCapabilityBlock = db.tag == kDbExtended;
   // Both forms put the version 4 bytes after the tag byte: the vendor block
   // after its OUI, the sink capability block after two reserved bytes.
-  const int v = db.offset + 4;
-  const int end = PayloadOf(db).end;
-  auto at = [&](int k) -> int { return v + k < end ? b[v + k] : 0; };
-  f.version = at(0);
-  f.maxTmdsRateMHz = at(1) * 5;
-  const int flags = at(2);
-  f.scdc = flags & 0x80;
-  f.scdcReadRequest = flags & 0x40;
-  f.cableStatus = flags & 0x20;
-  f.ccbpci = flags & 0x10;
-  f.lte340Scramble = flags & 0x08;
-  f.independentView = flags & 0x04;
-  f.dualView = flags & 0x02;
-  f.osdDisparity = flags & 0x01;
-  f.maxFrlRate = at(3) >> 4;
-  f.uhdVic = at(3) & 0x08;
-  if (at(3) & 0x04) f.deepColor420.push_back("DC_48bit_420");
-  if (at(3) & 0x02) f.deepColor420.push_back("DC_36bit_420");
-  if (at(3) & 0x01) f.deepColor420.push_back("DC_30bit_420");
-  const int features = at(4);
-  f.fva = features & 0x01;
-  f.allm = features & 0x02;
-  f.fapaStartLocation = features & 0x04;
-  f.cnmVrr = features & 0x08;
-  f.cinemaVrr = features & 0x10;
-  f.mDelta = features & 0x20;
-  f.vrrMinHz = at(5) & 0x3F;
-  f.vrrMaxHz = ((at(5) & 0xC0) << 2) | at(6);
-  const int dsc = at(7);
-  f.dsc12a = dsc & 0x80;
-  f.dscNative420 = dsc & 0x40;
-  f.dscAllBpp = dsc & 0x08;
-  f.dsc16bpc = dsc & 0x04;
-  f.dsc12bpc = dsc & 0x02;
-  f.dsc10bpc = dsc & 0x01;
+  HdmiForumFields h;
+  int bytes = 0;  // from the version on
+  const DataBlockValue* value = ValueOf(cea, db);
+  if (const auto* vsdb = value ? std::get_if<HdmiForumVsdb>(value) : nullptr) {
+    h = vsdb->fields;
+    bytes = vsdb->bytes - 3;
+  } else if (value) {
+    // Not typed as the vendor block: the same fields from the payload.
+    Bytes payload = DataBlockPayload({db.tag, db.extTag, *value});
+    const int skip = db.tag == kDbExtended ? 2 : 3;
+    bytes = std::max(0, static_cast<int>(payload.size()) - skip);
+    payload.resize(static_cast<std::size_t>(skip) + 10, 0);
+    BitReader r{payload.data() + skip};
+    Within<BitReader> w{r, bytes};
+    HdmiForumLayout(w, h, 0);
+  }
+  f.version = h.version;
+  f.maxTmdsRateMHz = h.maxTmdsRate * 5;
+  f.scdc = h.scdc;
+  f.scdcReadRequest = h.readRequest;
+  f.cableStatus = h.cableStatus;
+  f.ccbpci = h.ccbpci;
+  f.lte340Scramble = h.lte340Scramble;
+  f.independentView = h.independentView;
+  f.dualView = h.dualView;
+  f.osdDisparity = h.osdDisparity;
+  f.maxFrlRate = h.maxFrlRate;
+  f.uhdVic = h.uhdVic;
+  if (h.dc48_420) f.deepColor420.push_back("DC_48bit_420");
+  if (h.dc36_420) f.deepColor420.push_back("DC_36bit_420");
+  if (h.dc30_420) f.deepColor420.push_back("DC_30bit_420");
+  f.fva = h.fva;
+  f.allm = h.allm;
+  f.fapaStartLocation = h.fapaStartLocation;
+  f.cnmVrr = h.cnmVrr;
+  f.cinemaVrr = h.cinemaVrr;
+  f.mDelta = h.mDelta;
+  f.vrrMinHz = h.vrrMin;
+  f.vrrMaxHz = h.vrrMax;
+  f.dsc12a = h.dsc12a;
+  f.dscNative420 = h.dscNative420;
+  f.dscAllBpp = h.dscAllBpp;
+  f.dsc16bpc = h.dsc16bpc;
+  f.dsc12bpc = h.dsc12bpc;
+  f.dsc10bpc = h.dsc10bpc;
   if (f.dsc12a) {
-    f.dscMaxFrlRate = at(8) >> 4;
-    f.dscMaxSlices = at(8) & 0x0F;
-    if (v + 9 < end) f.dscTotalChunkBytes = 1024 * (1 + (at(9) & 0x3F));
+    f.dscMaxFrlRate = h.dscMaxFrlRate;
+    f.dscMaxSlices = h.dscMaxSlices;
+    if (bytes > 9) f.dscTotalChunkBytes = 1024 * (1 + h.dscTotalChunk);
   }
   return f;
 }
@@ -86,27 +98,30 @@ std::string SlicesText(int code) {
   return code < 8 ? kSlices[code] : "Unknown (" + std::to_string(code) + ")";
 }
 
-std::optional<AmdFreeSync> ReadAmdFreeSync(const std::uint8_t* b, int offset, int first, int end) {
+std::optional<AmdFreeSync> ReadAmdFreeSync(const CeaInfo& cea, const CeaDataBlock& db) {
   // After the OUI: version, refresh range and the 1.x flags, then in the
   // longer form the 2.x flags and four luminance codes.
-  if (end - first < 8) return std::nullopt;
-  const std::uint8_t* p = b + first + 3;
+  const DataBlockValue* value = ValueOf(cea, db);
+  const AmdVsdb* v = value ? std::get_if<AmdVsdb>(value) : nullptr;
+  if (!v || v->bytes < 8) return std::nullopt;
   AmdFreeSync a;
-  a.offset = offset;
-  a.versionMajor = p[0], a.versionMinor = p[1];
-  a.minRefreshHz = p[2], a.maxRefreshHz = p[3];
-  a.flags1 = p[4];
-  if (a.versionMajor >= 2 && end - first >= 13) {
-    a.flags2 = p[5];
+  a.offset = db.offset;
+  a.versionMajor = v->versionMajor, a.versionMinor = v->versionMinor;
+  a.minRefreshHz = v->minRefreshHz, a.maxRefreshHz = v->maxRefreshHz;
+  a.flags1 = v->flags1;
+  if (a.versionMajor >= 2 && v->bytes >= 13) {
+    a.flags2 = v->flags2;
     const auto min = [](int maxCode, int code) {
       const double cv = code / 255.0;
       return MaxLuminance(maxCode) * cv * cv / 100.0;
     };
-    a.maxLuminance = std::pair{int(p[6]), MaxLuminance(p[6])};
-    a.minLuminance = std::pair{int(p[7]), min(p[6], p[7])};
-    if (p[5] & 0x04) {
-      a.maxLuminanceNoLocalDimming = std::pair{int(p[8]), MaxLuminance(p[8])};
-      a.minLuminanceNoLocalDimming = std::pair{int(p[9]), min(p[8], p[9])};
+    a.maxLuminance = std::pair{v->maxLuminance, MaxLuminance(v->maxLuminance)};
+    a.minLuminance = std::pair{v->minLuminance, min(v->maxLuminance, v->minLuminance)};
+    if (v->flags2 & 0x04) {
+      a.maxLuminanceNoLocalDimming =
+          std::pair{v->maxLuminanceNoLocalDimming, MaxLuminance(v->maxLuminanceNoLocalDimming)};
+      a.minLuminanceNoLocalDimming = std::pair{
+          v->minLuminanceNoLocalDimming, min(v->maxLuminanceNoLocalDimming, v->minLuminanceNoLocalDimming)};
     }
   }
   return a;
@@ -129,18 +144,16 @@ std::string FrlRateText(int code) {
   return code < 7 ? kRates[code] : "Unknown (" + std::to_string(code) + ")";
 }
 
-CeaCapabilities DecodeCeaCapabilities(const std::uint8_t* b, const CeaInfo& cea) {
+CeaCapabilities DecodeCeaCapabilities(const std::uint8_t*, const CeaInfo& cea) {
   CeaCapabilities caps;
   for (const CeaDataBlock& db : cea.dataBlocks) {
-    const Span p = PayloadOf(db);
     if (db.tag == kDbExtended && db.extTag >= 0) {
-      AddExtendedCapabilities(cea.values[static_cast<std::size_t>(&db - cea.dataBlocks.data())], db, cea,
-                              caps);
+      AddExtendedCapabilities(*ValueOf(cea, db), db, cea, caps);
     } else if (!caps.hdmiForum && !db.overruns && db.tag == kDbVendor && db.oui == kOuiHdmiForum &&
                db.length >= 4) {
-      caps.hdmiForum = ReadHdmiForum(b, db);
+      caps.hdmiForum = ReadHdmiForum(cea, db);
     } else if (db.tag == kDbVendor && db.oui == kOuiAmd && !caps.amdFreeSync && !db.overruns) {
-      caps.amdFreeSync = ReadAmdFreeSync(b, db.offset, p.first, p.end);
+      caps.amdFreeSync = ReadAmdFreeSync(cea, db);
     }
   }
   return caps;
@@ -192,15 +205,15 @@ void AddHdmiForumFields(const HdmiForumInfo& f, int v, int end, DecodedSection& 
   }
 }
 
-bool AddCapabilityFields(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo&,
+bool AddCapabilityFields(const std::uint8_t*, const CeaDataBlock& db, const CeaInfo& cea,
                          DecodedSection& section) {
   const Span p = PayloadOf(db);
   if (db.tag == kDbVendor && db.oui == kOuiHdmiForum && !db.overruns && db.length >= 4) {
-    AddHdmiForumFields(ReadHdmiForum(b, db), db.offset + 4, p.end, section);
+    AddHdmiForumFields(ReadHdmiForum(cea, db), db.offset + 4, p.end, section);
     return true;
   }
   if (db.tag == kDbVendor && db.oui == kOuiAmd) {
-    const std::optional<AmdFreeSync> a = ReadAmdFreeSync(b, db.offset, p.first, p.end);
+    const std::optional<AmdFreeSync> a = ReadAmdFreeSync(cea, db);
     if (!a) return false;
     const int at = p.first + 3;
     Add(section, "Version", Format("%d.%d", a->versionMajor, a->versionMinor), at, 2);

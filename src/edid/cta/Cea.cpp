@@ -99,6 +99,13 @@ ShortAudio AudioOf(const SadFields& sad, int at) {
   return a;
 }
 
+const DataBlockValue* ValueOf(const CeaInfo& cea, const CeaDataBlock& db) {
+  const CeaDataBlock* first = cea.dataBlocks.data();
+  if (&db < first || &db >= first + cea.dataBlocks.size()) return nullptr;
+  const std::size_t index = static_cast<std::size_t>(&db - first);
+  return index < cea.values.size() ? &cea.values[index] : nullptr;
+}
+
 // After the OUI, the address, the features, the TMDS clock and the flags.
 int HdmiLatencyAt() { return 8; }
 
@@ -292,10 +299,12 @@ void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& 
                   DecodedSection& section) {
   if (AddCapabilityFields(b, db, cea, section)) return;
   const int first = db.offset + (db.tag == 7 ? 2 : 1);
+  // An extended-tag block of length 0 has no tag byte: its payload is empty, not negative.
+  const int end = std::max(first, ContentEnd(b, db));
   // A kind that prints its typed value does so; the value of a block that
   // runs past the offset is of the bytes before it.
-  const std::size_t index = static_cast<std::size_t>(&db - cea.dataBlocks.data());
-  const DataBlockValue& value = cea.values[index];
+  const DataBlockValue* known = ValueOf(cea, db);
+  const DataBlockValue value = known ? *known : RawDataBlock{Bytes(b + first, b + end)};
   const CtaDataBlock typed{db.tag, db.extTag, value};
   if (const DataBlockKind* kind = KindOf(typed);
       kind && kind->codec && kind->codec->print && !std::holds_alternative<RawDataBlock>(value)) {
@@ -437,14 +446,18 @@ void CheckCea(const std::uint8_t* b, int block, std::vector<CheckFinding>& findi
                                    ": length " + std::to_string(db.length) + ", " + why,
                                "data-block-length", db.offset, 1 + db.length));
   }
-  int unknown = 0;
-  for (const CeaVic& v : cea.vics) {
-    if (v.mode) continue;
-    ++unknown;
-    findings.push_back(Fault(block, Severity::NotConformant,
-                             Format("VIC %d at %d is no CTA-861 code", v.vic, v.offset), "unknown-vic",
-                             v.offset, 1));
+  // Each kind's own checks, block by block.
+  const std::size_t before = findings.size();
+  for (std::size_t i = 0; i < cea.dataBlocks.size(); ++i) {
+    const CeaDataBlock& db = cea.dataBlocks[i];
+    const CtaDataBlock typed{db.tag, db.extTag, cea.values[i]};
+    const DataBlockKind* kind = KindOf(typed);
+    if (kind && kind->codec && kind->codec->check && !std::holds_alternative<RawDataBlock>(typed.value))
+      kind->codec->check(typed.value, {&cea.model, db.offset, db.offset + (db.tag == 7 ? 2 : 1), db.overruns},
+                         block, findings);
   }
+  const bool unknown = std::any_of(findings.begin() + static_cast<std::ptrdiff_t>(before), findings.end(),
+                                   [](const CheckFinding& f) { return f.code == "unknown-vic"; });
   if (!cea.vics.empty() && !unknown)
     findings.push_back(Passed(block, Format("%zu VICs, all known", cea.vics.size()), "unknown-vic"));
 }

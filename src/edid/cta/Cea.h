@@ -82,6 +82,10 @@ struct CeaInfo {
   std::vector<TimingSlot> detailedTimings;
 };
 
+// The typed value of one of `cea.dataBlocks`; null for a block that is not
+// one of them.
+const DataBlockValue* ValueOf(const CeaInfo& cea, const CeaDataBlock& db);
+
 // A short audio descriptor's fields as named for a reader, at `offset`.
 ShortAudio AudioOf(const SadFields& sad, int offset);
 // The HDMI block's fields as named for a reader; the block's tag byte at `offset`.
