@@ -56,6 +56,14 @@ TEST(ExtendedBlocks, EveryPayloadOfEveryTagComesBack) {
   payloads.push_back({0x20, 0x02, 0xAA, 0x01, 0x21, 0x03, 0x0C, 0x00, 0x55, 0x02});  // InfoFrame
   payloads.push_back({0x61, 0x05, 0x20, 0x30, 0x40, 0x22, 0x01, 0x40, 0x07, 0x41});  // speakers
   payloads.push_back({0x8B, 0x84, 0x90, 0x01});                                      // HDR10+
+  // Dolby Vision in each version's layout, every bit random.
+  for (const auto& [version, size] : {std::pair{0, 21}, {1, 7}, {1, 10}, {2, 7}, {3, 7}})
+    for (int k = 0; k < 20; ++k) {
+      Bytes p{0x46, 0xD0, 0x00};
+      for (int i = 0; i < size; ++i) p.push_back(static_cast<std::uint8_t>(random()));
+      p[3] = static_cast<std::uint8_t>((p[3] & 0x1F) | version << 5);
+      payloads.push_back(p);
+    }
   int typed = 0;
   for (int ext = 0; ext < 256; ++ext)
     for (const Bytes& p : payloads) {
@@ -124,8 +132,26 @@ TEST(ExtendedBlocks, FieldsReadTheirBits) {
                 .applicationVersion,
             1);
   EXPECT_EQ(
-      std::get<VendorDataBlock>(ParseDataBlock(kDbExtended, kExtVendorVideo, {0x46, 0xD0, 0x00, 0x2A})).oui,
-      0x00D046);
+      std::get<VendorDataBlock>(ParseDataBlock(kDbExtended, kExtVendorVideo, {0x5C, 0x12, 0xCA, 0x2A})).oui,
+      0xCA125C);
+  // Dolby Vision version 1 in 7 bytes, as edid-decode reads it: DM 4.x,
+  // 2160p60, P3, low latency, Bx and By two and four steps up.
+  const auto dv = std::get<DolbyVisionBlock>(ParseDataBlock(
+      kDbExtended, kExtVendorVideo, {0x46, 0xD0, 0x00, 0x2A, 0x18, 0x03, 0x51, 0x59, 0x99, 0xAA}));
+  EXPECT_EQ(dv.version, 1);
+  EXPECT_FALSE(dv.longForm);
+  EXPECT_EQ(dv.dmVersion, 2);
+  EXPECT_EQ(dv.supports2160p60, 1);
+  EXPECT_EQ(dv.targetMaxLuminance, 12);
+  EXPECT_EQ(dv.colorimetry, 1);
+  EXPECT_EQ(dv.lowLatency, 1);
+  EXPECT_EQ(dv.bx, 2);
+  EXPECT_EQ(dv.by, 4);
+  // Ry's five bits: the low bit of bytes 4 and 5, then three of byte 6.
+  EXPECT_EQ(dv.ry, 1 | 1 << 1 | 2 << 2);
+  // A size no version has stays bytes.
+  EXPECT_TRUE(std::holds_alternative<RawDataBlock>(
+      ParseDataBlock(kDbExtended, kExtVendorVideo, {0x46, 0xD0, 0x00, 0x2A, 0x18})));
 }
 
 TEST(ExtendedBlocks, JsonNamesTheFieldsAndRefusesGaps) {

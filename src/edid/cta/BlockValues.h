@@ -143,6 +143,6 @@ using DataBlockValue = std::variant<RawDataBlock, VideoDataBlock, AudioDataBlock
                                     VideoCapabilityBlock, ColorimetryBlock, HdrStaticBlock, HdrDynamicBlock,
                                     VideoFormatPreferenceBlock, Y420VideoBlock, Y420MapBlock, Hdr10PlusBlock,
                                     HdmiAudioBlock, RoomConfigurationBlock, SpeakerLocationBlock,
-                                    InfoFrameDataBlock, EeodbBlock, SinkCapabilityBlock>;
+                                    InfoFrameDataBlock, EeodbBlock, SinkCapabilityBlock, DolbyVisionBlock>;
 
 }  // namespace edid

@@ -34,6 +34,8 @@ constexpr DataBlockKind kKinds[] = {
      "video capability takes at least 1 byte after its extended tag", true, &kVideoCapabilityCodec},
     {kDbExtended, kExtVendorVideo, kOuiHdr10Plus, "Vendor-Specific Video", 1, false, 1, "", false,
      &kHdr10PlusCodec},
+    {kDbExtended, kExtVendorVideo, kOuiDolbyVision, "Vendor-Specific Video", 1, false, 1, "", false,
+     &kHdr10PlusCodec},
     {kDbExtended, kExtVendorVideo, -1, "Vendor-Specific Video", 1, false, 1, "", false, &kVendorCodec},
     {kDbExtended, kExtVesaDisplayDevice, -1, "VESA Video Display Device", 1, false, 1, "", true},
     {kDbExtended, 0x03, -1, "VESA Video Timing Block Extension", 1, false, 1, ""},

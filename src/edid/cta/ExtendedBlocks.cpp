@@ -48,6 +48,82 @@ void Hdr10PlusBlock::Fields(V& v) {
   v.Num("applicationVersion", applicationVersion, {{0, 0, 8}});
 }
 
+int DolbyVisionBlock::SizeOf(int version, bool longForm) {
+  return version == 0 ? 21 : version == 1 ? (longForm ? 10 : 7) : version == 2 ? 7 : 0;
+}
+
+// Laid out from the byte after the OUI; the version's bits come first in
+// every layout.
+template <class V>
+void DolbyVisionBlock::Fields(V& v) {
+  v.Num("version", version, {{0, 5, 3}});
+  if (version == 0) {
+    v.Num("reserved0", reserved0, {{0, 3, 2}});
+    v.Num("globalDimming", globalDimming, {{0, 2, 1}}, F::Flag);
+    v.Num("supports2160p60", supports2160p60, {{0, 1, 1}}, F::Flag);
+    v.Num("yuv422_12bit", yuv422_12bit, {{0, 0, 1}}, F::Flag);
+    // Twelve bits each: the low four share a byte with the pair's other.
+    v.Num("rx", rx, {{1, 4, 4}, {2, 0, 8}});
+    v.Num("ry", ry, {{1, 0, 4}, {3, 0, 8}});
+    v.Num("gx", gx, {{4, 4, 4}, {5, 0, 8}});
+    v.Num("gy", gy, {{4, 0, 4}, {6, 0, 8}});
+    v.Num("bx", bx, {{7, 4, 4}, {8, 0, 8}});
+    v.Num("by", by, {{7, 0, 4}, {9, 0, 8}});
+    v.Num("wx", wx, {{10, 4, 4}, {11, 0, 8}});
+    v.Num("wy", wy, {{10, 0, 4}, {12, 0, 8}});
+    v.Num("targetMinPq", targetMinPq, {{13, 4, 4}, {14, 0, 8}});
+    v.Num("targetMaxPq", targetMaxPq, {{13, 0, 4}, {15, 0, 8}});
+    v.Num("dmVersion", dmVersion, {{16, 0, 8}});
+    v.Num("reserved1", reserved1, {{17, 0, 8}, {18, 0, 8}});
+    v.Num("reserved2", reserved2, {{19, 0, 8}, {20, 0, 8}});
+    return;
+  }
+  v.Num("dmVersion", dmVersion, {{0, 2, 3}});
+  v.Num("yuv422_12bit", yuv422_12bit, {{0, 0, 1}}, F::Flag);
+  if (version == 1) {
+    v.Num("supports2160p60", supports2160p60, {{0, 1, 1}}, F::Flag);
+    v.Num("targetMaxLuminance", targetMaxLuminance, {{1, 1, 7}});
+    v.Num("globalDimming", globalDimming, {{1, 0, 1}}, F::Flag);
+    v.Num("targetMinLuminance", targetMinLuminance, {{2, 1, 7}});
+    v.Num("colorimetryP3", colorimetry, {{2, 0, 1}}, F::Flag);
+    v.Num("lowLatency", lowLatency, {{3, 0, 1}}, F::Flag);
+    if (longForm) {
+      v.Num("reserved0", reserved0, {{3, 1, 7}});
+      v.Num("rx", rx, {{4, 0, 8}});
+      v.Num("ry", ry, {{5, 0, 8}});
+      v.Num("gx", gx, {{6, 0, 8}});
+      v.Num("gy", gy, {{7, 0, 8}});
+      v.Num("bx", bx, {{8, 0, 8}});
+      v.Num("by", by, {{9, 0, 8}});
+    } else {
+      // The short form's chromaticities are offsets in few bits, Ry's
+      // scattered over three bytes.
+      v.Num("reserved0", reserved0, {{3, 1, 1}});
+      v.Num("uniqueBy", by, {{3, 2, 3}});
+      v.Num("uniqueBx", bx, {{3, 5, 3}});
+      v.Num("uniqueGx", gx, {{4, 1, 7}});
+      v.Num("uniqueGy", gy, {{5, 1, 7}});
+      v.Num("uniqueRx", rx, {{6, 3, 5}});
+      v.Num("uniqueRy", ry, {{4, 0, 1}, {5, 0, 1}, {6, 0, 3}});
+    }
+    return;
+  }
+  v.Num("backlightControl", backlightControl, {{0, 1, 1}}, F::Flag);
+  v.Num("backlightMinLuma", backlightMinLuma, {{1, 0, 2}});
+  v.Num("globalDimming", globalDimming, {{1, 2, 1}}, F::Flag);
+  v.Num("targetMinPq", targetMinPq, {{1, 3, 5}});
+  v.Num("interface", interface, {{2, 0, 2}});
+  v.Num("reserved0", reserved0, {{2, 2, 1}});
+  v.Num("targetMaxPq", targetMaxPq, {{2, 3, 5}});
+  v.Num("bits444", bits444, {{4, 0, 1}, {3, 0, 1}});
+  v.Num("uniqueGx", gx, {{3, 1, 7}});
+  v.Num("uniqueGy", gy, {{4, 1, 7}});
+  v.Num("uniqueBx", bx, {{5, 0, 3}});
+  v.Num("uniqueRx", rx, {{5, 3, 5}});
+  v.Num("uniqueBy", by, {{6, 0, 3}});
+  v.Num("uniqueRy", ry, {{6, 3, 5}});
+}
+
 template <class V>
 void HdmiAudioFields::Fields(V& v) {
   v.Num("maxStreams", maxStreams, {{0, 0, 2}}, F::Plus1);
@@ -250,6 +326,18 @@ Hdr10PlusBlock ParseHdr10Plus(const Bytes& p) {
   return h;
 }
 
+std::optional<DolbyVisionBlock> ParseDolbyVision(const Bytes& p) {
+  if (p.size() <= kHeaderOuiLength) return std::nullopt;
+  DolbyVisionBlock d;
+  d.version = p[kHeaderOuiLength] >> 5;
+  const int size = static_cast<int>(p.size()) - kHeaderOuiLength;
+  d.longForm = d.version == 1 && size == 10;
+  if (!size || DolbyVisionBlock::SizeOf(d.version, d.longForm) != size) return std::nullopt;
+  BitReader r{p.data() + kHeaderOuiLength};
+  d.Fields(r);
+  return d;
+}
+
 // The payload from a value; each kind's own, nothing for another's.
 struct Encoder {
   Bytes out;
@@ -264,6 +352,13 @@ struct Encoder {
     EncodeFixed(h, out);
   }
   void operator()(const SinkCapabilityBlock& s) { out = SinkCapabilityKind::Codec::Encode(s); }
+  void operator()(const DolbyVisionBlock& d) {
+    PutOui(d.oui, out);
+    const std::size_t from = out.size();
+    out.resize(from + static_cast<std::size_t>(DolbyVisionBlock::SizeOf(d.version, d.longForm)), 0);
+    BitWriter w{out.data() + from};
+    const_cast<DolbyVisionBlock&>(d).Fields(w);
+  }
   void operator()(const HdrDynamicBlock& h) {
     for (const auto& e : h.entries) {
       out.push_back(static_cast<std::uint8_t>(2 + e.data.size()));
@@ -349,6 +444,11 @@ struct JsonWriterVisit {
   void operator()(const Hdr10PlusBlock& h) {
     Put(entry, "oui", NumberValue(h.oui));
     WriteFixed(h, entry);
+  }
+  void operator()(const DolbyVisionBlock& d) {
+    Put(entry, "oui", NumberValue(d.oui));
+    JsonWriter w{entry};
+    const_cast<DolbyVisionBlock&>(d).Fields(w);
   }
   void operator()(const HdrDynamicBlock& h) {
     JsonValue list = Array();
@@ -500,9 +600,25 @@ bool ReadTyped(const JsonValue& entry, int ext, ReadContext& c, DataBlockValue& 
       return true;
     }
     case kExtVendorVideo: {
+      int oui = 0;
+      if (!ReadInt(entry, c, "oui", 0xFFFFFF, oui)) return false;
+      if (oui == kOuiDolbyVision) {
+        // The version picks the layout; version 1's long form has whole-byte
+        // chromaticities.
+        DolbyVisionBlock d;
+        if (!ReadInt(entry, c, "version", 7, d.version)) return false;
+        d.longForm = d.version == 1 && entry.Find("rx");
+        if (!DolbyVisionBlock::SizeOf(d.version, d.longForm))
+          return c.Fail("version", "0, 1 or 2: another version is carried by its payload");
+        JsonReader r{entry, c.prefix, c.error, c.stored};
+        d.Fields(r);
+        if (!c.error.empty()) return false;
+        value = std::move(d);
+        return true;
+      }
       Hdr10PlusBlock h;
-      if (!ReadInt(entry, c, "oui", 0xFFFFFF, h.oui) || !ReadFixed(entry, c, h, kRoom - kHeaderOuiLength))
-        return false;
+      h.oui = oui;
+      if (!ReadFixed(entry, c, h, kRoom - kHeaderOuiLength)) return false;
       if (h.present < 1) return c.Fail("applicationVersion", "missing");
       value = std::move(h);
       return true;
@@ -623,6 +739,8 @@ DataBlockValue ParseExtended(int ext, const Bytes& p) {
       return Y420MapBlock{p};
     case kExtVendorVideo:
       if (p.size() > kHeaderOuiLength && ReadOui(p) == kOuiHdr10Plus) return ParseHdr10Plus(p);
+      if (p.size() > kHeaderOuiLength && ReadOui(p) == kOuiDolbyVision)
+        if (std::optional<DolbyVisionBlock> d = ParseDolbyVision(p)) return *d;
       break;
     case kExtHdmiAudio:
       if (p.size() >= HdmiAudioFields::kSize) return ParseHdmiAudio(p);

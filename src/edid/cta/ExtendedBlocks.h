@@ -86,6 +86,26 @@ struct Hdr10PlusBlock : LayoutTail {
   void Fields(V& v);
 };
 
+// 0x01 by OUI 00-D0-46: Dolby Vision, by its version's layout (version 0
+// in 21 bytes after the OUI, version 1 in 7 or 10, version 2 in 7); any
+// other version or size is carried as bytes. Chromaticities and
+// luminances are the codes as stored.
+constexpr int kOuiDolbyVision = 0x00D046;
+struct DolbyVisionBlock {
+  int oui = kOuiDolbyVision;
+  int version = 0;
+  bool longForm = false;  // version 1 in 10 bytes: whole-byte chromaticities
+  int yuv422_12bit = 0, supports2160p60 = 0, backlightControl = 0, globalDimming = 0, dmVersion = 0;
+  int targetMaxLuminance = 0, targetMinLuminance = 0, colorimetry = 0, lowLatency = 0;
+  int targetMinPq = 0, targetMaxPq = 0, backlightMinLuma = 0, interface = 0, bits444 = 0;
+  int rx = 0, ry = 0, gx = 0, gy = 0, bx = 0, by = 0, wx = 0, wy = 0;
+  int reserved0 = 0, reserved1 = 0, reserved2 = 0;
+  template <class V>
+  void Fields(V& v);
+  // The bytes after the OUI its version's layout takes; 0 for none.
+  static int SizeOf(int version, bool longForm);
+};
+
 // 0x12: stream fields, the 3D audio descriptors and their speaker allocation.
 struct HdmiAudioFields : LayoutTail {
   static constexpr int kSize = 2;
