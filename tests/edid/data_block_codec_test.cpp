@@ -64,12 +64,12 @@ TEST(DataBlockCodec, ReadersAndEncodersAgreeOnRealBlocks) {
           EXPECT_EQ(EncodeSpeakerBlock(ReadSpeakerBlock(db)), db);
         } else if (IsAudioBlock(db) && db.size() > 3) {
           ++audio;
-          const std::vector<ShortAudioDescriptor> sads = ReadAudioBlock(db);
+          const std::vector<SadFields> sads = ReadAudioBlock(db);
           const std::vector<DataBlockBytes> out = EncodeAudioBlocks(sads);
           ASSERT_EQ(out.size(), 1u);
           EXPECT_EQ(ReadAudioBlock(out.front()), sads);
           EXPECT_EQ(out.front().size(), 1 + 3 * sads.size());
-        } else if (const std::optional<HdmiBlock> h = ReadHdmiBlock(db)) {
+        } else if (const std::optional<HdmiVsdb> h = ReadHdmiBlock(db)) {
           ++hdmi;
           EXPECT_EQ(EncodeHdmiBlock(*h), db);
         }
@@ -110,8 +110,8 @@ TEST(DataBlockCodec, EncodersLayTagsAndLengths) {
   EXPECT_EQ(EncodeSpeakerBlock(0x04004F), (DataBlockBytes{0x83, 0x4F, 0x00, 0x04}));
 
   const std::vector<DataBlockBytes> lpcm = {{0x23, 0x09, 0x07, 0x07}};
-  EXPECT_EQ(EncodeAudioBlocks({{1, 2, 0x07, 0x07}}), lpcm);
-  const std::vector<DataBlockBytes> audio = EncodeAudioBlocks(std::vector<ShortAudioDescriptor>(11));
+  EXPECT_EQ(EncodeAudioBlocks({{0, 1, 1, 0, 0x07, 0x07}}), lpcm);
+  const std::vector<DataBlockBytes> audio = EncodeAudioBlocks(std::vector<SadFields>(11));
   ASSERT_EQ(audio.size(), 2u);
   EXPECT_EQ(audio[0][0], 0x3E);
   EXPECT_EQ(audio[1][0], 0x23);
@@ -120,17 +120,17 @@ TEST(DataBlockCodec, EncodersLayTagsAndLengths) {
   // one 2D_VIC_order entry, and a byte behind the 3D fields.
   const DataBlockBytes hdmi = {0x72, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x00, 0x3C, 0x20, 0xC0,
                                0x45, 0x01, 0x03, 0x00, 0x01, 0x00, 0x05, 0x10, 0xAA};
-  std::optional<HdmiBlock> h = ReadHdmiBlock(hdmi);
-  ASSERT_TRUE(h && h->video);
-  EXPECT_EQ(h->address, 0x1000);
-  EXPECT_EQ(h->video->hdmiVics, (std::vector<std::uint8_t>{1, 3}));
-  EXPECT_EQ(h->video->mask, 0x0005);
-  h->address = 0x2100;
+  std::optional<HdmiVsdb> h = ReadHdmiBlock(hdmi);
+  ASSERT_TRUE(h && h->video && h->threeD);
+  EXPECT_EQ(HdmiAddress(*h), 0x1000);
+  EXPECT_EQ(h->video->hdmiVics, (std::vector<int>{1, 3}));
+  EXPECT_EQ(h->threeD->mask, 0x0005);
+  SetHdmiAddress(*h, 0x2100);
   DataBlockBytes moved = hdmi;
   moved[4] = 0x21;
   EXPECT_EQ(EncodeHdmiBlock(*h), moved);
   h->video->hdmiVics = {3};
-  h->video->orders.clear();
+  h->threeD->orders.clear();
   EXPECT_EQ(EncodeHdmiBlock(*h), (DataBlockBytes{0x70, 0x03, 0x0C, 0x00, 0x21, 0x00, 0x00, 0x3C, 0x20, 0xC0,
                                                  0x24, 0x03, 0x00, 0x01, 0x00, 0x05, 0xAA}));
   // HDMI_Video_present with lengths past the block's end.
@@ -138,8 +138,13 @@ TEST(DataBlockCodec, EncodersLayTagsAndLengths) {
   broken[10] = 0x5F;
   h = ReadHdmiBlock(broken);
   ASSERT_TRUE(h);
-  EXPECT_TRUE(h->videoFault);
-  EXPECT_FALSE(h->video);
+  EXPECT_TRUE(HdmiVideoFault(*h));
+  // The VICs fit and are typed; the 3D bytes and their length are carried.
+  ASSERT_TRUE(h->video);
+  EXPECT_EQ(h->video->hdmiVics, (std::vector<int>{1, 3}));
+  EXPECT_FALSE(h->threeD);
+  EXPECT_EQ(h->length3d, 31);
+  EXPECT_EQ(EncodeHdmiBlock(*h), broken);
   EXPECT_FALSE(ReadHdmiBlock({0x65, 0x03, 0x0C, 0x01, 0x10, 0x00}));  // another OUI
 }
 

@@ -155,4 +155,23 @@ TEST(DataBlockValues, TypedKeysWriteTheirBytes) {
   }
 }
 
+// A flag that announces fields cannot be turned off under them: the bytes
+// would read back as something else.
+TEST(DataBlockValues, FlagsMustAgreeWithTheirFields) {
+  std::ifstream in(SamplePath("dell-p2415q-hdmi1.4.bin"), std::ios::binary);
+  const Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+  std::string error;
+  JsonValue document = *JsonValue::Parse(ShowJson("x", "raw binary", bytes), error);
+  const JsonValue* list = Lookup(document, "blocks.1.dataBlocks");
+  ASSERT_TRUE(list);
+  std::string hdmi;
+  for (std::size_t i = 0; i < list->items.size(); ++i)
+    if (list->items[i].Find("presence")) hdmi = "blocks.1.dataBlocks." + std::to_string(i);
+  ASSERT_FALSE(hdmi.empty());
+  *const_cast<JsonValue*>(Lookup(document, hdmi + ".presence.hdmiVideo")) = *JsonValue::Parse("false", error);
+  ModelReadResult read;
+  EXPECT_FALSE(ReadModelJson(document, read, error));
+  EXPECT_EQ(error.rfind(hdmi + ":", 0), 0u) << error;
+}
+
 }  // namespace

@@ -35,6 +35,7 @@ struct VideoDataBlock {
 // one, `detail` the third byte (bit depths, bit rate or the format's own).
 struct SadFields {
   int reserved0 = 0, format = 0, channels = 0, reserved1 = 0, rates = 0, detail = 0;
+  bool operator==(const SadFields&) const = default;
 };
 
 struct AudioDataBlock {

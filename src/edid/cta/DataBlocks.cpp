@@ -204,50 +204,6 @@ std::vector<DataBlockBytes> Chunked(const std::vector<T>& items, const DataBlock
 
 void PutVic(DataBlockBytes& db, const VicEntry& e) { db.push_back(CodeFromVic(e)); }
 
-// HDMI_Video_present and the fields after it; false when they do not add up.
-// Where the 3D flags and the two lengths sit; false when the block ends
-// before them.
-bool VideoFieldsAt(const DataBlockBytes& db, std::size_t& flagsAt) {
-  std::size_t p = 8;  // the latency and HDMI_Video_present flags
-  const bool latency = db[p] & 0x80, interlacedLatency = db[p] & 0x40;
-  p += 1 + (latency ? 2 : 0) + (latency && interlacedLatency ? 2 : 0);
-  if (p + 2 > db.size()) return false;
-  flagsAt = p;
-  return true;
-}
-
-bool ReadHdmiVideo(const DataBlockBytes& db, HdmiVideo& v) {
-  std::size_t p = 0;
-  if (!VideoFieldsAt(db, p)) return false;
-  v.flagsAt = p;
-  v.lengthsAt = p + 1;
-  v.multi = (db[p] >> 5) & 3;
-  const std::size_t vicLength = db[p + 1] >> 5, length3d = db[p + 1] & 0x1F;
-  p += 2;
-  if (p + vicLength + length3d > db.size()) return false;
-  v.hdmiVics.assign(db.begin() + static_cast<long>(p), db.begin() + static_cast<long>(p + vicLength));
-  p += vicLength;
-  const std::size_t end3d = p + length3d;
-  if (v.multi == 1 || v.multi == 2) {
-    if (p + 2 > end3d) return false;
-    v.structureAll = static_cast<std::uint16_t>(db[p] << 8 | db[p + 1]);
-    p += 2;
-  }
-  if (v.multi == 2) {
-    if (p + 2 > end3d) return false;
-    v.mask = static_cast<std::uint16_t>(db[p] << 8 | db[p + 1]);
-    p += 2;
-  }
-  while (p < end3d) {
-    const std::size_t size = (db[p] & 0x0F) >= 8 ? 2 : 1;
-    if (p + size > end3d) return false;
-    v.orders.emplace_back(db.begin() + static_cast<long>(p), db.begin() + static_cast<long>(p + size));
-    p += size;
-  }
-  v.end = end3d;
-  return true;
-}
-
 }  // namespace
 
 std::vector<VicEntry> ReadVideoBlock(const DataBlockBytes& db) { return ReadCodes(db, 1); }
@@ -294,73 +250,42 @@ DataBlockBytes EncodeSpeakerBlock(SpeakerMask speakers) {
           static_cast<std::uint8_t>(speakers >> 8), static_cast<std::uint8_t>(speakers >> 16)};
 }
 
-ShortAudioDescriptor ReadShortAudio(const std::uint8_t* d) {
-  return {(d[0] >> 3) & 0x0F, (d[0] & 7) + 1, static_cast<std::uint8_t>(d[1] & 0x7F), d[2]};
+std::vector<SadFields> ReadAudioBlock(const DataBlockBytes& db) {
+  if (!IsAudioBlock(db)) return {};
+  const DataBlockValue value = ParseDataBlock(kDbAudio, -1, Bytes(db.begin() + 1, db.end()));
+  return std::get<AudioDataBlock>(value).sads;
 }
 
-std::vector<ShortAudioDescriptor> ReadAudioBlock(const DataBlockBytes& db) {
-  std::vector<ShortAudioDescriptor> sads;
-  for (std::size_t at = 1; at + 3 <= db.size(); at += 3) sads.push_back(ReadShortAudio(db.data() + at));
-  return sads;
-}
-
-std::vector<DataBlockBytes> EncodeAudioBlocks(const std::vector<ShortAudioDescriptor>& sads) {
-  return Chunked(sads, {TagByte(kDbAudio, 0)}, kMaxPayload / 3, [](DataBlockBytes& db, const auto& a) {
-    db.push_back(static_cast<std::uint8_t>((a.format & 0x0F) << 3 | ((a.channels - 1) & 7)));
-    db.push_back(static_cast<std::uint8_t>(a.rates & 0x7F));
-    db.push_back(a.detail);
+std::vector<DataBlockBytes> EncodeAudioBlocks(const std::vector<SadFields>& sads) {
+  return Chunked(sads, {TagByte(kDbAudio, 0)}, kMaxPayload / 3, [](DataBlockBytes& db, const SadFields& a) {
+    const Bytes three = DataBlockPayload({kDbAudio, -1, AudioDataBlock{{a}, {}}});
+    db.insert(db.end(), three.begin(), three.end());
   });
 }
 
-std::optional<HdmiBlock> ReadHdmiBlock(const DataBlockBytes& db) {
+std::optional<HdmiVsdb> ReadHdmiBlock(const DataBlockBytes& db) {
   if (!IsHdmiVsdb(db)) return std::nullopt;
-  HdmiBlock h;
-  h.bytes = db;
-  h.address = static_cast<std::uint16_t>(db[4] << 8 | db[5]);
-  if (db.size() > 8 && (db[8] & 0x20)) {
-    HdmiVideo v;
-    if (ReadHdmiVideo(db, v))
-      h.video = std::move(v);
-    else
-      h.videoFault = true;
-  }
-  return h;
+  const DataBlockValue value = ParseDataBlock(kDbVendor, -1, Bytes(db.begin() + 1, db.end()));
+  if (const auto* h = std::get_if<HdmiVsdb>(&value)) return *h;
+  return std::nullopt;
 }
 
-std::vector<std::uint8_t> ReadHdmiVics(const DataBlockBytes& db, std::size_t& first) {
-  std::size_t p = 0;
-  if (!IsHdmiVsdb(db) || db.size() <= 8 || !(db[8] & 0x20) || !VideoFieldsAt(db, p)) return {};
-  const std::size_t vicLength = db[p + 1] >> 5;
-  first = p + 2;
-  if (first + vicLength > db.size()) return {};
-  return {db.begin() + static_cast<long>(first), db.begin() + static_cast<long>(first + vicLength)};
-}
-
-DataBlockBytes EncodeHdmiBlock(const HdmiBlock& h) {
-  DataBlockBytes out = h.bytes;
-  out[4] = static_cast<std::uint8_t>(h.address >> 8);
-  out[5] = static_cast<std::uint8_t>(h.address);
-  if (!h.video) return out;
-  // The video fields in place of those read, what follows them kept.
-  const HdmiVideo& v = *h.video;
-  std::vector<std::uint8_t> fields(v.hdmiVics);
-  if (v.multi == 1 || v.multi == 2) {
-    fields.push_back(static_cast<std::uint8_t>(v.structureAll >> 8));
-    fields.push_back(static_cast<std::uint8_t>(v.structureAll));
-  }
-  if (v.multi == 2) {
-    fields.push_back(static_cast<std::uint8_t>(v.mask >> 8));
-    fields.push_back(static_cast<std::uint8_t>(v.mask));
-  }
-  for (const auto& o : v.orders) fields.insert(fields.end(), o.begin(), o.end());
-  const std::size_t length3d = fields.size() - v.hdmiVics.size();
-  out.resize(v.lengthsAt);
-  out[v.flagsAt] = static_cast<std::uint8_t>((out[v.flagsAt] & 0x9F) | (v.multi << 5));
-  out.push_back(static_cast<std::uint8_t>(v.hdmiVics.size() << 5 | length3d));
-  out.insert(out.end(), fields.begin(), fields.end());
-  out.insert(out.end(), h.bytes.begin() + static_cast<long>(v.end), h.bytes.end());
-  out[0] = TagByte(kDbVendor, out.size() - 1);
+DataBlockBytes EncodeHdmiBlock(const HdmiVsdb& h) {
+  const Bytes payload = DataBlockPayload({kDbVendor, -1, h});
+  DataBlockBytes out{TagByte(kDbVendor, payload.size())};
+  out.insert(out.end(), payload.begin(), payload.end());
   return out;
+}
+
+bool HdmiVideoFault(const HdmiVsdb& h) { return h.presence && h.presence->video && (!h.video || !h.threeD); }
+
+std::uint16_t HdmiAddress(const HdmiVsdb& h) {
+  return static_cast<std::uint16_t>(h.address[0] << 12 | h.address[1] << 8 | h.address[2] << 4 |
+                                    h.address[3]);
+}
+
+void SetHdmiAddress(HdmiVsdb& h, std::uint16_t address) {
+  for (int k = 0; k < 4; ++k) h.address[static_cast<std::size_t>(k)] = address >> (12 - 4 * k) & 0x0F;
 }
 
 }  // namespace edid

@@ -157,50 +157,19 @@ using SpeakerMask = std::uint32_t;
 SpeakerMask ReadSpeakerBlock(const DataBlockBytes& db);
 DataBlockBytes EncodeSpeakerBlock(SpeakerMask speakers);
 
-// A short audio descriptor. `detail` is its third byte: the bit depths of
-// LPCM, the maximum bit rate in 8 kb/s of formats 2 to 8, else the format's
-// own (the extended type code of format 15 in bits 7 to 3).
-struct ShortAudioDescriptor {
-  int format = 1;  // 1 = LPCM, 15 = extended
-  int channels = 2;
-  std::uint8_t rates = 0;  // bit 0 = 32 kHz ... bit 6 = 192 kHz
-  std::uint8_t detail = 0;
-  bool operator==(const ShortAudioDescriptor&) const = default;
-};
-ShortAudioDescriptor ReadShortAudio(const std::uint8_t* d);
-// Whole descriptors only; a byte or two left at the end is not one.
-std::vector<ShortAudioDescriptor> ReadAudioBlock(const DataBlockBytes& db);
-std::vector<DataBlockBytes> EncodeAudioBlocks(const std::vector<ShortAudioDescriptor>& sads);
+// An audio block's short audio descriptors (whole ones only: a byte or two
+// left at the end is not one), and blocks of a list.
+std::vector<SadFields> ReadAudioBlock(const DataBlockBytes& db);
+std::vector<DataBlockBytes> EncodeAudioBlocks(const std::vector<SadFields>& sads);
 
-// The HDMI vendor-specific block's extended video fields: the HDMI VICs and
-// the 3D fields that name VICs by place. The offsets say where the reader
-// found them in the block.
-struct HdmiVideo {
-  std::size_t flagsAt = 0;  // 3D_present, 3D_Multi_present, image size
-  std::size_t lengthsAt = 0;
-  std::vector<std::uint8_t> hdmiVics;
-  int multi = 0;                                  // 3D_Multi_present
-  std::uint16_t structureAll = 0;                 // 3D_Structure_ALL_15..0
-  std::uint16_t mask = 0;                         // 3D_MASK_15..0
-  std::vector<std::vector<std::uint8_t>> orders;  // 2D_VIC_order entries
-  std::size_t end = 0;                            // first byte after the 3D fields
-};
-
-// The HDMI vendor-specific block: the physical address and the extended
-// video fields typed, the rest (deep colour, TMDS clock, latencies, what
-// follows the 3D fields) carried as the bytes read.
-struct HdmiBlock {
-  std::uint16_t address = 0;
-  std::optional<HdmiVideo> video;  // none without HDMI_Video_present
-  bool videoFault = false;         // HDMI_Video_present, but the fields do not add up
-  DataBlockBytes bytes;
-};
-// Nothing unless the block is an HDMI vendor-specific block.
-std::optional<HdmiBlock> ReadHdmiBlock(const DataBlockBytes& db);
-DataBlockBytes EncodeHdmiBlock(const HdmiBlock& hdmi);
-// The HDMI VICs a decoder lists, and in `first` where they start: those
-// the block holds, also when the 3D fields after them run past its end
-// (where no edit rewrites the video fields). None without HDMI_Video_present.
-std::vector<std::uint8_t> ReadHdmiVics(const DataBlockBytes& db, std::size_t& first);
+// The HDMI vendor-specific block as its typed value; nothing unless the
+// block is one.
+std::optional<HdmiVsdb> ReadHdmiBlock(const DataBlockBytes& db);
+DataBlockBytes EncodeHdmiBlock(const HdmiVsdb& hdmi);
+// HDMI_Video_present, but the video or 3D fields do not add up (the block
+// carries them as bytes, and no edit rewrites them).
+bool HdmiVideoFault(const HdmiVsdb& hdmi);
+std::uint16_t HdmiAddress(const HdmiVsdb& hdmi);
+void SetHdmiAddress(HdmiVsdb& hdmi, std::uint16_t address);
 
 }  // namespace edid

@@ -74,21 +74,20 @@ std::vector<VicEntry> ReadVics(const CeaLayout& layout) {
 
 // The 3D fields name the first 16 VICs by place; a list of all 16 becomes a
 // mask so that VICs moving up do not gain 3D.
-void MoveHdmi3d(HdmiVideo& v, const std::vector<int>& newPlace) {
-  std::uint16_t covered = 0;
+void MoveHdmi3d(HdmiVsdb::Video& v, HdmiVsdb::ThreeD& d, const std::vector<int>& newPlace) {
+  int covered = 0;
   for (std::size_t i = 0; i < 16 && i < newPlace.size(); ++i) {
-    const bool had = v.multi == 1 || (v.multi == 2 && (v.mask >> i & 1));
-    if (had && newPlace[i] >= 0 && newPlace[i] < 16)
-      covered = static_cast<std::uint16_t>(covered | 1 << newPlace[i]);
+    const bool had = v.multi3d == 1 || (v.multi3d == 2 && (d.mask >> i & 1));
+    if (had && newPlace[i] >= 0 && newPlace[i] < 16) covered |= 1 << newPlace[i];
   }
-  if (v.multi != 0) {
-    v.multi = 2;
-    v.mask = covered;
+  if (v.multi3d != 0) {
+    v.multi3d = 2;
+    d.mask = covered;
   }
-  std::erase_if(v.orders, [&](std::vector<std::uint8_t>& o) {
-    const std::size_t i = o[0] >> 4;
+  std::erase_if(d.orders, [&](HdmiVsdb::VicOrder& o) {
+    const std::size_t i = static_cast<std::size_t>(o.place);
     if (i >= newPlace.size() || newPlace[i] < 0 || newPlace[i] >= 16) return true;
-    o[0] = static_cast<std::uint8_t>(newPlace[i] << 4 | (o[0] & 0x0F));
+    o.place = newPlace[i];
     return false;
   });
 }
@@ -176,14 +175,14 @@ bool WriteVics(CeaEdit& b, const std::vector<VicSlot>& vics, const char* what, s
              std::ranges::none_of(entries, [&](const VicEntry& e) { return e.vic == vic; });
     };
     RewriteBlocks(l, IsHdmiVsdb, [&](const DataBlockBytes& db) -> std::vector<DataBlockBytes> {
-      std::optional<HdmiBlock> hdmi = ReadHdmiBlock(db);
-      fault = fault || hdmi->videoFault;
-      if (!hdmi->video) return {db};
-      HdmiVideo& v = *hdmi->video;
+      std::optional<HdmiVsdb> hdmi = ReadHdmiBlock(db);
+      fault = fault || HdmiVideoFault(*hdmi);
+      if (!hdmi->video || !hdmi->threeD) return {db};
+      HdmiVsdb::Video& v = *hdmi->video;
       const bool twins =
-          std::erase_if(v.hdmiVics, [&](std::uint8_t hdmiVic) { return left(VicOfHdmiVic(hdmiVic)); }) > 0;
-      if (!twins && v.multi == 0 && v.orders.empty()) return {db};
-      MoveHdmi3d(v, newPlace);
+          std::erase_if(v.hdmiVics, [&](int hdmiVic) { return left(VicOfHdmiVic(hdmiVic)); }) > 0;
+      if (!twins && v.multi3d == 0 && hdmi->threeD->orders.empty()) return {db};
+      MoveHdmi3d(v, *hdmi->threeD, newPlace);
       return {EncodeHdmiBlock(*hdmi)};
     });
     DropPreferredVics(l, left);
@@ -227,14 +226,12 @@ bool DropVics(CeaEdit& b, const std::function<bool(int)>& drop, const std::funct
   // encoder can lay that block out again.
   bool stuck = false;
   b.changed |= RewriteBlocks(b.layout, IsHdmiVsdb, [&](const DataBlockBytes& db) {
-    std::optional<HdmiBlock> hdmi = ReadHdmiBlock(db);
-    if (hdmi->videoFault) {
-      std::size_t first = 0;
-      stuck =
-          stuck || std::ranges::any_of(ReadHdmiVics(db, first), [&](std::uint8_t v) { return dropHdmi(v); });
+    std::optional<HdmiVsdb> hdmi = ReadHdmiBlock(db);
+    if (HdmiVideoFault(*hdmi)) {
+      stuck = stuck || (hdmi->video && std::ranges::any_of(hdmi->video->hdmiVics, dropHdmi));
       return std::vector<DataBlockBytes>{db};
     }
-    return hdmi->video && trim(hdmi->video->hdmiVics, [&](std::uint8_t v) { return dropHdmi(v); })
+    return hdmi->video && trim(hdmi->video->hdmiVics, [&](int v) { return dropHdmi(v); })
                ? std::vector<DataBlockBytes>{EncodeHdmiBlock(*hdmi)}
                : std::vector<DataBlockBytes>{db};
   });
@@ -402,7 +399,8 @@ bool SetSpeakers(Bytes& image, SpeakerMask speakers, std::string& error) {
   return WriteCeaBlocks(image, blocks, "speakers", error);
 }
 
-ShortAudioDescriptor BasicLpcm(int channels) { return {1, channels, 0x07, 0x07}; }
+// LPCM at 32, 44.1 and 48 kHz, 16, 20 and 24 bits.
+SadFields BasicLpcm(int channels) { return {0, 1, channels - 1, 0, 0x07, 0x07}; }
 
 bool SetAudioPreset(Bytes& image, AudioPreset preset, std::string& error) {
   std::vector<CeaEdit> blocks;
@@ -426,9 +424,9 @@ bool SetHdmiAddress(Bytes& image, std::uint16_t address, std::string& error) {
     CeaLayout l;
     if (!ReadCeaLayout(image.data() + at, l)) continue;
     for (DataBlockBytes& db : l.dataBlocks) {
-      std::optional<HdmiBlock> hdmi = ReadHdmiBlock(db);
+      std::optional<HdmiVsdb> hdmi = ReadHdmiBlock(db);
       if (!hdmi) continue;
-      hdmi->address = address;
+      SetHdmiAddress(*hdmi, address);
       db = EncodeHdmiBlock(*hdmi);
       WriteCeaLayout(image.data() + at, l);
       return true;

@@ -43,7 +43,7 @@ std::optional<std::uint16_t> ReadHdmiAddress(const Bytes& image) {
   const std::uint8_t* b = FirstCea(image);
   if (!b) return std::nullopt;
   for (const CeaDataBlock& db : DecodeCea(b).dataBlocks)
-    if (const std::optional<HdmiBlock> hdmi = ReadHdmiBlock(BytesOf(b, db))) return hdmi->address;
+    if (const std::optional<HdmiVsdb> hdmi = ReadHdmiBlock(BytesOf(b, db))) return HdmiAddress(*hdmi);
   return std::nullopt;
 }
 

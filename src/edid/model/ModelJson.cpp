@@ -385,6 +385,16 @@ void WriteCta(const CtaBlock& c, JsonValue& block) {
     put(block, "padding", Str(Hex(c.padding)));
 }
 
+// Whether a typed value read from the document is what its bytes give.
+bool ReadsBack(const CtaDataBlock& db, const DataBlockKind& kind) {
+  const DataBlockValue again = ParseDataBlock(db.tag, db.extendedTag, DataBlockPayload(db));
+  if (again.index() != db.value.index()) return false;
+  JsonValue a = Object(), b = Object();
+  kind.codec->write(db.value, a);
+  kind.codec->write(again, b);
+  return a.Dump() == b.Dump();
+}
+
 bool ReadCta(const JsonValue& block, const std::string& prefix, CtaBlock& c, std::string& error,
              std::vector<std::string>* stored) {
   JsonReader r{block, prefix, error, stored};
@@ -428,6 +438,11 @@ bool ReadCta(const JsonValue& block, const std::string& prefix, CtaBlock& c, std
       }
       db.value = std::move(raw);
     } else if (!kind->codec->read(entry, at, db.value, error, stored)) {
+      return false;
+    } else if (!ReadsBack(db, *kind)) {
+      // Flags that announce fields must agree with the fields given, or the
+      // bytes would read back as something else.
+      error = at.substr(0, at.size() - 1) + ": the fields and the flags that announce them disagree";
       return false;
     }
     const std::size_t size = DataBlockPayload(db).size() + (db.extendedTag >= 0);

@@ -76,6 +76,6 @@ bool FilterVics(std::vector<CeaEdit>& blocks, const ModePredicate& drop, Tally& 
 void UnmarkNativeVics(Bytes& image, const std::function<bool(const VideoMode&)>& unmark);
 // LPCM at 32, 44.1 and 48 kHz, 16, 20 and 24 bits: with two channels the
 // basic audio every sink with audio must take.
-ShortAudioDescriptor BasicLpcm(int channels);
+SadFields BasicLpcm(int channels);
 
 }  // namespace edid
