@@ -124,6 +124,22 @@ TEST(ExtendedBlocks, FieldsReadTheirBits) {
   EXPECT_EQ(l.entries[0].position, (std::array<int, 3>{0x20, 0x30, 0x41}));
   EXPECT_EQ(l.entries[1].present, 2);
 
+  // The display device block as edid-decode reads it: LVDS on 1 lane,
+  // version 1.0, clocks 1 and 257 MHz (the maximum's high bits beside the
+  // minimum), primary 4's x with its low bits two bytes before.
+  Bytes dddb(30, 0);
+  dddb[0] = 0x11, dddb[1] = 0x10, dddb[3] = 0x05, dddb[4] = 0x01, dddb[20] = 0x40, dddb[22] = 0x01;
+  const auto d = std::get<DisplayDeviceBlock>(ParseExtended(kExtVesaDisplayDevice, dddb));
+  EXPECT_EQ(d.interfaceType, 1);
+  EXPECT_EQ(d.interfaceLanes, 1);
+  EXPECT_EQ(d.interfaceVersion, 1);
+  EXPECT_EQ(d.minClock, 1);
+  EXPECT_EQ(d.maxClock, 257);
+  EXPECT_EQ(d.primaries[0], 1 | 1 << 2);
+  // A block that ends inside a field (the maximum clock) stays bytes.
+  EXPECT_TRUE(
+      std::holds_alternative<RawDataBlock>(ParseExtended(kExtVesaDisplayDevice, {0x11, 0x10, 0, 0x05})));
+
   // Too short for its kind: carried as bytes.
   EXPECT_TRUE(std::holds_alternative<RawDataBlock>(ParseExtended(kExtRoomConfiguration, {0x40, 0x01})));
   EXPECT_TRUE(std::holds_alternative<RawDataBlock>(ParseExtended(0x42, {0x40, 0x01})));

@@ -22,6 +22,53 @@ void VideoCapabilityBlock::Fields(V& v) {
 }
 
 template <class V>
+void DisplayDeviceBlock::Fields(V& v) {
+  v.Num("interfaceLanes", interfaceLanes, {{0, 0, 4}});
+  v.Num("interfaceType", interfaceType, {{0, 4, 4}});
+  v.Num("interfaceRelease", interfaceRelease, {{1, 0, 4}});
+  v.Num("interfaceVersion", interfaceVersion, {{1, 4, 4}});
+  v.Num("contentProtection", contentProtection, {{2, 0, 8}});
+  v.Num("minClockMHz", minClock, {{3, 2, 6}});
+  v.Num("maxClockMHz", maxClock, {{4, 0, 8}, {3, 0, 2}});
+  v.Num("nativeWidth", nativeWidth, {{5, 0, 8}, {6, 0, 8}});
+  v.Num("nativeHeight", nativeHeight, {{7, 0, 8}, {8, 0, 8}});
+  v.Num("aspectRatio", aspectRatio, {{9, 0, 8}});
+  v.Num("scanDirection", scanDirection, {{10, 0, 2}});
+  v.Num("zeroPixel", zeroPixel, {{10, 2, 2}});
+  v.Num("rotation", rotation, {{10, 4, 2}});
+  v.Num("orientation", orientation, {{10, 6, 2}});
+  v.Num("subpixel", subpixel, {{11, 0, 8}});
+  v.Num("hPitch", hPitch, {{12, 0, 8}});
+  v.Num("vPitch", vPitch, {{13, 0, 8}});
+  v.Num("reserved14", reserved14, {{14, 0, 3}});
+  v.Num("deinterlacing", deinterlacing, {{14, 3, 1}}, F::Flag);
+  v.Num("overdriveNotRecommended", overdrive, {{14, 4, 1}}, F::Flag);
+  v.Num("directDrive", directDrive, {{14, 5, 1}}, F::Flag);
+  v.Num("dithering", dithering, {{14, 6, 2}});
+  v.Num("reserved15", reserved15, {{15, 0, 5}});
+  v.Num("audioInputOverride", audioInputOverride, {{15, 5, 1}}, F::Flag);
+  v.Num("separateAudioInputs", separateAudioInputs, {{15, 6, 1}}, F::Flag);
+  v.Num("audioSupport", audioSupport, {{15, 7, 1}}, F::Flag);
+  v.Num("audioDelay", audioDelay, {{16, 0, 8}});
+  v.Num("frameRateRange", frameRateRange, {{17, 0, 6}});
+  v.Num("frameRateConversion", frameRateConversion, {{17, 6, 2}});
+  v.Num("nominalFrameRate", nominalFrameRate, {{18, 0, 8}});
+  v.Num("displayBitDepth", displayBitDepth, {{19, 0, 4}}, F::Plus1);
+  v.Num("interfaceBitDepth", interfaceBitDepth, {{19, 4, 4}}, F::Plus1);
+  // Ten bits each: the low two of primaries 4 and 5 in byte 20, of 6 in 21.
+  static const char* const kPrimaries[6] = {"primary4x", "primary4y", "primary5x",
+                                            "primary5y", "primary6x", "primary6y"};
+  for (int k = 0; k < 6; ++k)
+    v.Num(kPrimaries[k], primaries[k], {{20 + k / 4, 6 - 2 * (k % 4), 2}, {22 + k, 0, 8}});
+  v.Num("additionalPrimaries", additionalPrimaries, {{21, 0, 2}});
+  v.Num("reserved21", reserved21, {{21, 2, 2}});
+  v.Num("responseTimeMs", responseTime, {{28, 0, 7}});
+  v.Num("responseWhiteToBlack", responseWhiteToBlack, {{28, 7, 1}}, F::Flag);
+  v.Num("vOverscan", vOverscan, {{29, 0, 4}});
+  v.Num("hOverscan", hOverscan, {{29, 4, 4}});
+}
+
+template <class V>
 void ColorimetryBlock::Fields(V& v) {
   static const char* const kNames[8] = {"xvYCC601", "xvYCC709",   "sYCC601",   "opYCC601",
                                         "opRGB",    "BT2020cYCC", "BT2020YCC", "BT2020RGB"};
@@ -226,10 +273,12 @@ void PutOui(int oui, Bytes& out) {
   out.push_back(static_cast<std::uint8_t>(oui >> 16));
 }
 
+// A block that ends inside a field stays raw.
 template <class T>
-T Fixed(const Bytes& p) {
+DataBlockValue Fixed(const Bytes& p) {
   T t;
   ParseFixed(p.data(), p.size(), t);
+  if (CutsAField(t)) return RawDataBlock{p};
   return t;
 }
 
@@ -542,6 +591,8 @@ bool ReadTyped(const JsonValue& entry, int ext, ReadContext& c, DataBlockValue& 
       return ReadFixedValue<VideoCapabilityBlock>(entry, c, value, 1);
     case kExtColorimetry:
       return ReadFixedValue<ColorimetryBlock>(entry, c, value, 1);
+    case kExtVesaDisplayDevice:
+      return ReadFixedValue<DisplayDeviceBlock>(entry, c, value, 1);
     case kExtHdrStatic:
       return ReadFixedValue<HdrStaticBlock>(entry, c, value, 2);
     case kExtRoomConfiguration:
@@ -726,6 +777,9 @@ DataBlockValue ParseExtended(int ext, const Bytes& p) {
     case kExtColorimetry:
       if (!p.empty()) return Fixed<ColorimetryBlock>(p);
       break;
+    case kExtVesaDisplayDevice:
+      if (!p.empty()) return Fixed<DisplayDeviceBlock>(p);
+      break;
     case kExtHdrStatic:
       if (p.size() >= 2) return Fixed<HdrStaticBlock>(p);
       break;
@@ -777,8 +831,9 @@ Bytes EncodeExtended(const DataBlockValue& value) {
 }
 
 const DataBlockCodec kVideoCapabilityCodec = Codec<kExtVideoCapability>(),
-                     kColorimetryCodec = Codec<kExtColorimetry>(), kHdrStaticCodec = Codec<kExtHdrStatic>(),
-                     kHdrDynamicCodec = Codec<kExtHdrDynamic>(),
+                     kColorimetryCodec = Codec<kExtColorimetry>(),
+                     kDisplayDeviceCodec = Codec<kExtVesaDisplayDevice>(),
+                     kHdrStaticCodec = Codec<kExtHdrStatic>(), kHdrDynamicCodec = Codec<kExtHdrDynamic>(),
                      kVideoFormatPreferenceCodec = Codec<kExtVideoFormatPreference>(),
                      kY420VideoCodec = Codec<kExtY420Video>(), kY420MapCodec = Codec<kExtY420Map>(),
                      kHdr10PlusCodec = Codec<kExtVendorVideo>(), kHdmiAudioCodec = Codec<kExtHdmiAudio>(),

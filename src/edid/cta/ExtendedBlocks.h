@@ -31,6 +31,26 @@ struct VideoCapabilityBlock : LayoutTail {
   void Fields(V& v);
 };
 
+// 0x02: the VESA display device block, 30 bytes of interface, panel,
+// audio, frame rate, colour and response fields, each as stored.
+struct DisplayDeviceBlock : LayoutTail {
+  static constexpr int kSize = 30;
+  int interfaceType = 0, interfaceLanes = 0, interfaceVersion = 0, interfaceRelease = 0;
+  int contentProtection = 0, minClock = 0, maxClock = 0;  // MHz
+  int nativeWidth = 0, nativeHeight = 0, aspectRatio = 0;
+  int orientation = 0, rotation = 0, zeroPixel = 0, scanDirection = 0, subpixel = 0;
+  int hPitch = 0, vPitch = 0;  // 0.01 mm
+  int dithering = 0, directDrive = 0, overdrive = 0, deinterlacing = 0, reserved14 = 0;
+  int audioSupport = 0, separateAudioInputs = 0, audioInputOverride = 0, reserved15 = 0, audioDelay = 0;
+  int frameRateConversion = 0, frameRateRange = 0, nominalFrameRate = 0;
+  int interfaceBitDepth = 0, displayBitDepth = 0;  // less one
+  std::array<int, 6> primaries{};                  // 4x, 4y, 5x, 5y, 6x, 6y: ten bits each
+  int reserved21 = 0, additionalPrimaries = 0;
+  int responseWhiteToBlack = 0, responseTime = 0, hOverscan = 0, vOverscan = 0;
+  template <class V>
+  void Fields(V& v);
+};
+
 // 0x05: the colorimetries and the gamut metadata profiles MD0 to MD3.
 struct ColorimetryBlock : LayoutTail {
   static constexpr int kSize = 2;

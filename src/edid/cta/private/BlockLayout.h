@@ -131,6 +131,24 @@ struct JsonIn {
   }
 };
 
+// Whether the payload's end falls inside a field: its bytes before the end
+// would have no field to keep them.
+struct CutCheck {
+  int present;
+  bool cut = false;
+  template <class T>
+  void Num(const char*, T&, std::initializer_list<BitRun> runs, FieldForm = FieldForm::Plain) {
+    if (FirstByte(runs) < present && LastByte(runs) >= present) cut = true;
+  }
+};
+
+template <class T>
+bool CutsAField(const T& t) {
+  CutCheck c{t.present};
+  const_cast<T&>(t).Fields(c);
+  return c.cut;
+}
+
 template <class T>
 void ParseFixed(const std::uint8_t* payload, std::size_t size, T& t) {
   std::uint8_t buffer[T::kSize] = {};
