@@ -17,6 +17,7 @@
 #include "io/ImageFile.h"
 #include "io/Import.h"
 #include "io/Load.h"
+#include "model/Blocks.h"
 #include "model/Frame.h"
 #include "report/Diff.h"
 #include "resource.h"
@@ -398,9 +399,8 @@ void CVexmoraDlg::OnWriteEdid() {
 // port is opened, so No leaves everything as it was.
 bool CVexmoraDlg::ConfirmChecksums() {
   if (!g_edidData.m_bValid || g_edidData.m_byBlockCount == 0) return true;  // the command says why not
-  const edid::Bytes store = g_edidData.GetStore();
-  const std::string wrong =
-      edid::WrongChecksum(store.data(), static_cast<std::size_t>(CDeviceCommands::BlocksToSend(g_edidData)));
+  // What is sent is the image's blocks (CDeviceCommands::BlocksToSend).
+  const std::string wrong = edid::WrongChecksum(edid::Parse(g_edidData.GetImage().bytes()));
   if (wrong.empty()) return true;
   std::string text = "In the image, " + wrong +
                      ": a display refuses such a block (Fix Checksums in the summary window mends it).\n\n"

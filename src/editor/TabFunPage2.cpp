@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "io/ImageFile.h"
+#include "model/Blocks.h"
 
 CEdidBlock1Page* g_pEdidBlock1Page = nullptr;
 
@@ -317,13 +318,19 @@ std::vector<CString> CEdidBlock1Page::State() {
 // block laid out otherwise is said so, or its labels would name the wrong bytes.
 std::string CEdidBlock1Page::LayoutMisfit(const CEdidData& image) {
   if (image.m_byBlockCount < 2) return "";
-  const edid::Bytes store = image.GetStore();
-  const BYTE* b = store.data() + kFirstByte;
+  // The page shows block 1 as held, padding or not.
+  edid::Bytes held = image.GetStore();
+  held.resize(2 * edid::kBlockSize);
+  const edid::EdidModel model = edid::Parse(held);
   char sz[160];
-  if (b[0] != 0x02) {
-    std::snprintf(sz, sizeof sz, "Block 1 is no CTA-861 extension (its tag is %02x)", b[0]);
+  if (const auto* other = std::get_if<edid::OtherBlock>(&model.blocks[1].value)) {
+    std::snprintf(sz, sizeof sz, "Block 1 is no CTA-861 extension (its tag is %02x)", other->tag);
     return std::string(sz) + ": the groups of this page do not name its bytes.";
   }
+  // The groups sit at fixed bytes, which need not be where the data blocks
+  // are.
+  const edid::Bytes block = edid::BlockBytes(model, 1);
+  const BYTE* b = block.data();
   // The counts as ExchangeImage reads them.
   const int nVideo = std::clamp(image.m_bVideoLenOverride ? image.m_nVideoLen : b[4] & 0x0F, 0,
                                 static_cast<int>(kPayloadMax));

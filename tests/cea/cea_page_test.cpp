@@ -313,6 +313,37 @@ TEST_F(CeaPageTest, AnUncheckedBoxStaysGreyOnTheNextDefaultOpening) {
   EXPECT_EQ(Bytes(144, 5), (Block{0x83, 0x00, 0x00, 0x00, 0x00}));
 }
 
+// The note names what the groups miss in block 1 as held: erased memory
+// behind a base block that announces no extension is shown, and so named.
+TEST_F(CeaPageTest, MisfitNoteNamesWhatTheGroupsMiss) {
+  const Block pageLayout = MakeExt({0x02, 0x03, 0x1A, 0x00, 0x47, 1,    2,    3,    4, 5,  6,    7,    0x23,
+                                    8,    9,    10,   0x83, 0x01, 0x00, 0x00, 0x65, 3, 12, 0x00, 0x10, 0x00});
+  struct Case {
+    const char* pszName;
+    Block ext;
+    int nExtensions;  // byte 126 of the base block
+    const char* pszNote;
+  } const cases[] = {
+      {"the page's layout", pageLayout, 1, ""},
+      {"DisplayID", MakeExt({0x70, 0x20}), 1,
+       "Block 1 is no CTA-861 extension (its tag is 70): the groups of this page do not name its bytes."},
+      {"erased memory", Block(128, 0xFF), 0,
+       "Block 1 is no CTA-861 extension (its tag is ff): the groups of this page do not name its bytes."},
+      {"no audio tag", MakeExt({0x02, 0x03, 0x1A, 0x00, 0x47, 1, 2, 3, 4, 5, 6, 7, 0x83, 0x01, 0x00, 0x00}),
+       1,
+       "This block does not follow the page's groups: byte 140 (83) is no audio tag; its descriptors start "
+       "at "
+       "byte 154, the groups' at byte 144. The group labels do not name the bytes they show."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    PutImage(c.ext);
+    g_edidData.SetByte(126, static_cast<BYTE>(c.nExtensions));
+    ASSERT_EQ(g_edidData.m_byBlockCount, 2);
+    EXPECT_EQ(CEdidBlock1Page::LayoutMisfit(g_edidData), c.pszNote);
+  }
+}
+
 // OK after a look leaves the image as it was, header settings and block
 // count included, and a block laid out otherwise than the page's groups is
 // said so on the page.

@@ -25,9 +25,9 @@
 #include "gui_support.h"
 #include "io/ImageFile.h"
 #include "resource.h"
+#include "test_store.h"
 #ifndef _WIN32
 #include "VexmoraSim.h"
-#include "test_store.h"
 #endif
 
 namespace fs = std::filesystem;

@@ -28,12 +28,12 @@
 #include "resource.h"
 #include "templates.h"
 #include "test_files.h"
+#include "test_store.h"
 #include "timings/ModeList.h"
 #include "timings/Modes.h"
 #include "timings/Timings.h"
 #ifndef _WIN32
 #include "edid_decode.h"
-#include "test_store.h"
 #endif
 
 namespace fs = std::filesystem;

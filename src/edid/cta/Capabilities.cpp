@@ -4,8 +4,6 @@
 #include <cmath>
 #include <set>
 
-#include "cta/private/Codecs.h"
-#include "cta/private/HdmiForum.h"
 #include "model/private/Text.h"
 
 namespace edid {
@@ -26,28 +24,15 @@ Span PayloadOf(const CeaDataBlock& db) {
   return {db.offset + (db.tag == kDbExtended ? 2 : 1), std::min(db.offset + 1 + db.length, 127)};
 }
 
+// The HF-VSDB's fields, from its typed value.
 HdmiForumInfo ReadHdmiForum(const CeaInfo& cea, const CeaDataBlock& db) {
   HdmiForumInfo f;
   f.offset = db.offset;
-  f.sinkCapabilityBlock = db.tag == kDbExtended;
-  // Both forms put the version 4 bytes after the tag byte: the vendor block
-  // after its OUI, the sink capability block after two reserved bytes.
-  HdmiForumFields h;
-  int bytes = 0;  // from the version on
   const DataBlockValue* value = ValueOf(cea, db);
-  if (const auto* vsdb = value ? std::get_if<HdmiForumVsdb>(value) : nullptr) {
-    h = vsdb->fields;
-    bytes = vsdb->bytes - 3;
-  } else if (value) {
-    // Not typed as the vendor block: the same fields from the payload.
-    Bytes payload = DataBlockPayload({db.tag, db.extTag, *value});
-    const int skip = db.tag == kDbExtended ? 2 : 3;
-    bytes = std::max(0, static_cast<int>(payload.size()) - skip);
-    payload.resize(static_cast<std::size_t>(skip) + 10, 0);
-    BitReader r{payload.data() + skip};
-    Within<BitReader> w{r, bytes};
-    HdmiForumLayout(w, h, 0);
-  }
+  const auto* vsdb = value ? std::get_if<HdmiForumVsdb>(value) : nullptr;
+  if (!vsdb) return f;
+  const HdmiForumFields& h = vsdb->fields;
+  const int bytes = vsdb->bytes - 3;  // from the version on
   f.version = h.version;
   f.maxTmdsRateMHz = h.maxTmdsRate * 5;
   f.scdc = h.scdc;

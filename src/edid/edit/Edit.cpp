@@ -121,10 +121,10 @@ bool SetPreferredTiming(Bytes& image, Timing timing, std::string& error) {
   if (old && old->hImageMm && old->vImageMm) {
     timing.hImageMm = old->hImageMm;
     timing.vImageMm = old->vImageMm;
-  } else if (image[21] && image[22]) {
+  } else if (base.screenSizeCm) {
     // Centimetres; a zero in either means the bytes give an aspect ratio.
-    timing.hImageMm = image[21] * 10;
-    timing.vImageMm = image[22] * 10;
+    timing.hImageMm = base.screenSizeCm->first * 10;
+    timing.vImageMm = base.screenSizeCm->second * 10;
   } else {
     timing.hImageMm = timing.vImageMm = 0;
   }

@@ -221,7 +221,8 @@ RangeLimits WidenedFor(const RangeLimits& limits, const Timing& t) { return Wide
 RangeLimits WidenedFor(const RangeLimits& limits, const VideoMode& m) { return Widened(limits, RatesOf(m)); }
 
 bool SetRangeLimits(Bytes& image, const RangeLimits& r, std::string& error) {
-  const bool offsets = image[18] == 1 && image[19] >= 4;
+  const BaseInfo base = DecodeBase(Parse(image));
+  const bool offsets = base.version == 1 && base.revision >= 4;
   const int top = offsets ? 510 : 255;
   if (r.minVHz < 1 || r.minVHz > r.maxVHz || r.maxVHz > top || r.minHKHz < 1 || r.minHKHz > r.maxHKHz ||
       r.maxHKHz > top || r.maxPixelClockMHz < 1 || r.maxPixelClockMHz > 2550) {
@@ -229,7 +230,6 @@ bool SetRangeLimits(Bytes& image, const RangeLimits& r, std::string& error) {
             std::to_string(top) + (offsets ? "" : " before EDID 1.4") + ", clock 10 to 2550 MHz)";
     return false;
   }
-  const BaseInfo base = DecodeBase(Parse(image));
   const std::optional<int> at = base.rangeLimits ? base.rangeLimits->offset : base.FreeDescriptor();
   if (!at) {
     error = "range limits: no descriptor slot is free (descriptors 2 to 4 are in use)";

@@ -35,6 +35,7 @@ bool Larger(const Timing& a, const Timing& b) {
 
 // The video timing blocks' detailed timings, CVT codes and standard timings.
 void FilterVtb(Bytes& image, const ModePredicate& drop, Tally& tally) {
+  const BaseInfo base = DecodeBase(Parse(image));
   for (std::size_t n = 1; n < BlockCount(image); ++n) {
     std::uint8_t* b = image.data() + n * kBlockSize;
     if (b[0] != kVtbTag) continue;
@@ -52,7 +53,7 @@ void FilterVtb(Bytes& image, const ModePredicate& drop, Tally& tally) {
         codes.push_back(*trimmed);
     vtb.cvtCodes = codes;
     std::erase_if(vtb.standards, [&](const StandardCode& c) {
-      const std::optional<StandardTiming> st = DecodeStandardTiming(c.data(), image[18], image[19]);
+      const std::optional<StandardTiming> st = DecodeStandardTiming(c.data(), base.version, base.revision);
       if (!st || !drop(ModeOfVideo(st->mode))) return false;
       ++tally.removed;
       return true;
@@ -308,9 +309,9 @@ bool SetMaxMode(Bytes& image, const ModeName& max, bool preferredGiven, std::str
 
 bool AddDetailedTiming(Bytes& image, const Timing& timing, std::string& error) {
   Timing t = timing;
-  if (!t.hImageMm && image[21] && image[22]) {
-    t.hImageMm = image[21] * 10;
-    t.vImageMm = image[22] * 10;
+  if (const BaseInfo base = DecodeBase(Parse(image)); !t.hImageMm && base.screenSizeCm) {
+    t.hImageMm = base.screenSizeCm->first * 10;
+    t.vImageMm = base.screenSizeCm->second * 10;
   }
   const std::optional<Descriptor> dtd = EncodeDescriptor(t, error);
   if (!dtd) return false;

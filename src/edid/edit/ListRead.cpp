@@ -15,11 +15,6 @@ const std::uint8_t* FirstCea(const Bytes& image) {
   return blocks.empty() ? nullptr : image.data() + blocks.front();
 }
 
-// A data block's bytes that lie before the checksum.
-DataBlockBytes BytesOf(const std::uint8_t* b, const CeaDataBlock& db) {
-  return DataBlockBytes(b + db.offset, b + std::min(db.offset + 1 + db.length, 127));
-}
-
 }  // namespace
 
 std::optional<std::vector<VicEntry>> ReadVics(const Bytes& image) {
@@ -34,16 +29,26 @@ std::optional<std::vector<VicEntry>> ReadVics(const Bytes& image) {
 std::optional<SpeakerMask> ReadSpeakers(const Bytes& image) {
   const std::uint8_t* b = FirstCea(image);
   if (!b) return std::nullopt;
-  for (const CeaDataBlock& db : DecodeCea(b).dataBlocks)
-    if (db.tag == kDbSpeakers && db.length >= 1) return ReadSpeakerBlock(BytesOf(b, db));
+  const CeaInfo cea = DecodeCea(b);
+  for (std::size_t i = 0; i < cea.dataBlocks.size(); ++i) {
+    const CeaDataBlock& db = cea.dataBlocks[i];
+    if (db.tag != kDbSpeakers || db.length < 1) continue;
+    if (const auto* s = std::get_if<SpeakerDataBlock>(&cea.values[i]))
+      return static_cast<SpeakerMask>(s->allocation);
+    // A block too short for the three bytes gives the bits it has.
+    SpeakerMask mask = 0;
+    const Bytes payload = DataBlockPayload({db.tag, db.extTag, cea.values[i]});
+    for (std::size_t k = 0; k < payload.size() && k < 3; ++k) mask |= SpeakerMask{payload[k]} << (8 * k);
+    return mask;
+  }
   return SpeakerMask{0};
 }
 
 std::optional<std::uint16_t> ReadHdmiAddress(const Bytes& image) {
   const std::uint8_t* b = FirstCea(image);
   if (!b) return std::nullopt;
-  for (const CeaDataBlock& db : DecodeCea(b).dataBlocks)
-    if (const std::optional<HdmiVsdb> hdmi = ReadHdmiBlock(BytesOf(b, db))) return HdmiAddress(*hdmi);
+  for (const DataBlockValue& value : DecodeCea(b).values)
+    if (const auto* hdmi = std::get_if<HdmiVsdb>(&value)) return HdmiAddress(*hdmi);
   return std::nullopt;
 }
 

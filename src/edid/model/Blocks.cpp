@@ -22,6 +22,14 @@ BlockChecksum ChecksumOf(const ModelBlock& block) {
 
 BlockChecksum ChecksumOf(const BaseBlock& block) { return ChecksumOf(ModelBlock{block}); }
 
+std::string WrongChecksum(const EdidModel& model) {
+  for (std::size_t n = 0; n < model.blocks.size(); ++n)
+    if (const BlockChecksum sum = ChecksumOf(model.blocks[n]); !sum.Ok())
+      return "block " + std::to_string(n) + " has checksum " + Hex2(sum.stored) + ", should be " +
+             Hex2(sum.correct);
+  return {};
+}
+
 std::optional<bool> BasicAudio(const EdidModel& model) {
   for (const ModelBlock& block : model.blocks)
     if (const auto* cta = std::get_if<CtaBlock>(&block.value); cta && cta->revision >= 2)

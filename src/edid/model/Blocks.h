@@ -28,6 +28,10 @@ struct BlockChecksum {
 };
 BlockChecksum ChecksumOf(const ModelBlock& block);
 BlockChecksum ChecksumOf(const BaseBlock& block);
+// The first block whose checksum is wrong, named with the value it should
+// have ("block 1 has checksum 0xff, should be 0x3a"); empty when every block
+// sums to 0.
+std::string WrongChecksum(const EdidModel& model);
 
 // The basic-audio flag of the first CTA-861 block whose revision gives byte
 // 3 its fields; empty without one.
