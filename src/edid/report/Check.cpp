@@ -70,8 +70,10 @@ std::vector<CheckFinding> CheckEdid(const Bytes& image) {
   std::vector<CheckFinding> findings;
   const std::size_t blocks = BlockCount(image);
   if (blocks == 0) return {Fault(-1, Severity::Unparsable, "no blocks")};
+  const EdidModel model = Parse(image);
+  const std::uint8_t* header = BaseOf(model)->header.data();
 
-  CheckHeaderPattern(Block(image, 0), findings);
+  CheckHeaderPattern(header, findings);
 
   const ExtensionClaim claim = ClaimedExtensions(image);
   const int present = static_cast<int>(blocks) - 1;
@@ -89,8 +91,7 @@ std::vector<CheckFinding> CheckEdid(const Bytes& image) {
     const BlockKindInfo& kind = KindOf(b, n);
     if (kind.check) kind.check(b, block, findings);
   }
-  if (HasHeaderPattern(Block(image, 0))) {
-    const EdidModel model = Parse(image);
+  if (HasHeaderPattern(header)) {
     CheckRanges(model, findings);
     CheckNativeCount(model, findings);
     CheckCeaImage(image, findings);

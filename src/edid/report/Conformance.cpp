@@ -10,6 +10,7 @@
 #include "base/Base.h"
 #include "cta/Cea.h"
 #include "cta/private/Capabilities.h"
+#include "model/Blocks.h"
 #include "model/Kinds.h"
 #include "model/private/Text.h"
 #include "timings/ModeList.h"
@@ -340,8 +341,8 @@ void CheckExtensionKinds(const Bytes& image, std::vector<CheckFinding>& findings
 }  // namespace
 
 void CheckConformance(const Bytes& image, std::vector<CheckFinding>& findings) {
-  if (BlockCount(image) == 0 || !HasHeaderPattern(Block(image, 0))) return;
   const EdidModel model = Parse(image);
+  if (!BaseOf(model) || !HasHeaderPattern(BaseOf(model)->header.data())) return;
   const BaseInfo base = DecodeBase(model);
   const std::vector<ListedMode> modes = ListModes(model);
   const std::vector<CeaBlock> ceas = CeaBlocks(image);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/Base.h"
+#include "model/Blocks.h"
 #include "timings/ModeList.h"
 #include "timings/Modes.h"
 
@@ -45,17 +47,18 @@ const Timing* EstablishedTiming(const VideoMode& mode) {
 
 std::string Modelines(const Bytes& image) {
   std::string text;
-  const int version = image.size() > 19 ? image[18] : 0, revision = image.size() > 19 ? image[19] : 0;
-  for (const ListedMode& m : ListModes(image)) {
+  const EdidModel model = Parse(image);
+  const BaseInfo base = DecodeBase(model);
+  for (const ListedMode& m : ListModes(model)) {
     std::optional<Timing> timing = m.timing;
     const VideoMode* mode = nullptr;
-    const std::size_t at =
-        static_cast<std::size_t>(m.block) * kBlockSize + static_cast<std::size_t>(m.offset);
+    const auto at = static_cast<std::size_t>(m.offset);
     switch (m.source) {
       case ModeSource::Standard:
       case ModeSource::StandardId:
-        if (at + 1 < image.size())
-          if (const auto st = DecodeStandardMode(image[at], image[at + 1], version, revision))
+        // The two bytes of the code, in the base block or a VTB-EXT block.
+        if (const Bytes block = BlockBytes(model, static_cast<std::size_t>(m.block)); at + 1 < block.size())
+          if (const auto st = DecodeStandardMode(block[at], block[at + 1], base.version, base.revision))
             timing = st->timing;
         break;
       case ModeSource::Established:
