@@ -155,23 +155,38 @@ TEST(DataBlockValues, TypedKeysWriteTheirBytes) {
   }
 }
 
-// A flag that announces fields cannot be turned off under them: the bytes
-// would read back as something else.
-TEST(DataBlockValues, FlagsMustAgreeWithTheirFields) {
-  std::ifstream in(SamplePath("dell-p2415q-hdmi1.4.bin"), std::ios::binary);
+// A document whose fields would not read back from their bytes is refused,
+// naming the block or the key: a flag turned off under the fields it
+// announces, or a byte's fields taken out from under the bytes after it.
+TEST(DataBlockValues, FieldsThatWouldNotReadBackAreRefused) {
+  const std::string hdmi = "blocks.1.dataBlocks.5", forum = "blocks.1.dataBlocks.6";
+  const struct {
+    std::string path;
+    std::vector<std::string> remove;  // keys taken out of the object at `path`
+    std::string set;                  // or one set to false
+    std::string says;
+  } cases[] = {
+      {hdmi, {}, "presence.hdmiVideo", hdmi + ":"},
+      {forum,
+       {"maxFrlRate", "uhdVic", "dc48bit420", "dc36bit420", "dc30bit420"},
+       "",
+       forum + ".fapaEndExtended"},
+  };
+  std::ifstream in(SamplePath("samsung-q800t-hdmi2.1.bin"), std::ios::binary);
   const Bytes bytes((std::istreambuf_iterator<char>(in)), {});
-  std::string error;
-  JsonValue document = *JsonValue::Parse(ShowJson("x", "raw binary", bytes), error);
-  const JsonValue* list = Lookup(document, "blocks.1.dataBlocks");
-  ASSERT_TRUE(list);
-  std::string hdmi;
-  for (std::size_t i = 0; i < list->items.size(); ++i)
-    if (list->items[i].Find("presence")) hdmi = "blocks.1.dataBlocks." + std::to_string(i);
-  ASSERT_FALSE(hdmi.empty());
-  *const_cast<JsonValue*>(Lookup(document, hdmi + ".presence.hdmiVideo")) = *JsonValue::Parse("false", error);
-  ModelReadResult read;
-  EXPECT_FALSE(ReadModelJson(document, read, error));
-  EXPECT_EQ(error.rfind(hdmi + ":", 0), 0u) << error;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error;
+    JsonValue document = *JsonValue::Parse(ShowJson("x", "raw binary", bytes), error);
+    auto* entry = const_cast<JsonValue*>(Lookup(document, c.path));
+    ASSERT_TRUE(entry && entry->Find("oui"));
+    for (const std::string& key : c.remove)
+      std::erase_if(entry->members, [&](const auto& m) { return m.first == key; });
+    if (!c.set.empty()) *const_cast<JsonValue*>(Lookup(*entry, c.set)) = *JsonValue::Parse("false", error);
+    ModelReadResult read;
+    EXPECT_FALSE(ReadModelJson(document, read, error));
+    EXPECT_EQ(error.rfind(c.says, 0), 0u) << error;
+  }
 }
 
 }  // namespace

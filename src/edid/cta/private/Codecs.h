@@ -74,14 +74,15 @@ struct Within {
   }
 };
 
-// Marks the bytes whose fields an object has keys for.
+// Marks the bytes whose fields an object has keys for, with a key of each.
 struct KeyProbe {
   const JsonValue& object;
-  std::vector<bool>& seen;
+  std::vector<const char*>& seen;
   template <class T>
   void Num(const char* key, T&, std::initializer_list<BitRun> runs, FieldForm = FieldForm::Plain) {
     if (key[0] != '~' && At(const_cast<JsonValue&>(object), key, false))
-      for (const BitRun& r : runs) seen[static_cast<std::size_t>(r.byte)] = true;
+      for (const BitRun& r : runs)
+        if (!seen[static_cast<std::size_t>(r.byte)]) seen[static_cast<std::size_t>(r.byte)] = key;
   }
 };
 
@@ -126,12 +127,19 @@ struct Positional {
   static bool Read(const JsonValue& entry, const std::string& at, DataBlockValue& value, std::string& error,
                    std::vector<std::string>* stored) {
     T t;
-    std::vector<bool> seen(K::kMax, false);
+    std::vector<const char*> seen(K::kMax, nullptr);
     KeyProbe probe{entry, seen};
     K::Layout(probe, t);
     t.bytes = 0;
     while (t.bytes < static_cast<int>(K::kMax) && seen[static_cast<std::size_t>(t.bytes)]) ++t.bytes;
     if (t.bytes < static_cast<int>(K::kMin)) t.bytes = static_cast<int>(K::kMin);
+    // A byte is there only with every byte before it: a field behind a
+    // byte with none would be dropped.
+    for (std::size_t k = static_cast<std::size_t>(t.bytes); k < K::kMax; ++k)
+      if (seen[k]) {
+        error = at + seen[k] + ": follows a byte whose fields are missing";
+        return false;
+      }
     JsonReader j{entry, at, error, stored};
     Within<JsonReader> w{j, t.bytes};
     K::Layout(w, t);
