@@ -93,7 +93,7 @@ TEST(ExtendedBlocks, FieldsReadTheirBits) {
 
   const auto h = std::get<HdrStaticBlock>(ParseExtended(kExtHdrStatic, {0x0D, 0x01, 0x60}));
   EXPECT_EQ(h.eotfs, (std::array<int, 4>{1, 0, 1, 1}));
-  EXPECT_EQ(h.present, 3);
+  EXPECT_EQ(h.bytes, 3);
   EXPECT_EQ(h.maxLuminance, 0x60);
 
   // VRRmax is ten bits, its high two in the byte of VRRmin.
@@ -120,9 +120,9 @@ TEST(ExtendedBlocks, FieldsReadTheirBits) {
   const auto l = std::get<SpeakerLocationBlock>(
       ParseExtended(kExtSpeakerLocation, {0x61, 0x05, 0x20, 0x30, 0x41, 0x42, 0x02}));
   ASSERT_EQ(l.entries.size(), 2u);
-  EXPECT_EQ(l.entries[0].present, 5);
+  EXPECT_EQ(l.entries[0].bytes, 5);
   EXPECT_EQ(l.entries[0].position, (std::array<int, 3>{0x20, 0x30, 0x41}));
-  EXPECT_EQ(l.entries[1].present, 2);
+  EXPECT_EQ(l.entries[1].bytes, 2);
 
   // The display device block as edid-decode reads it: LVDS on 1 lane,
   // version 1.0, clocks 1 and 257 MHz (the maximum's high bits beside the
@@ -170,6 +170,22 @@ TEST(ExtendedBlocks, FieldsReadTheirBits) {
       ParseDataBlock(kDbExtended, kExtVendorVideo, {0x46, 0xD0, 0x00, 0x2A, 0x18})));
 }
 
+// A block that ends inside a field (between its bytes) stays bytes, even
+// with that field's bits 0: JSON would have no key for the byte.
+TEST(ExtendedBlocks, BlockEndingInsideAFieldStaysBytes) {
+  // The display device block's native width, bytes 5 and 6.
+  EXPECT_TRUE(
+      std::holds_alternative<RawDataBlock>(ParseDataBlock(kDbExtended, kExtVesaDisplayDevice, Bytes(6, 0))));
+  EXPECT_FALSE(
+      std::holds_alternative<RawDataBlock>(ParseDataBlock(kDbExtended, kExtVesaDisplayDevice, Bytes(7, 0))));
+  // The HDMI Forum block's VRRmax, whose high bits share VRRmin's byte.
+  const Bytes forum{0xD8, 0x5D, 0xC4, 0x01, 0x78, 0x00, 0x00, 0x00, 0x28};
+  EXPECT_TRUE(std::holds_alternative<RawDataBlock>(ParseDataBlock(kDbVendor, -1, forum)));
+  Bytes whole = forum;
+  whole.push_back(0x78);
+  EXPECT_TRUE(std::holds_alternative<HdmiForumVsdb>(ParseDataBlock(kDbVendor, -1, whole)));
+}
+
 TEST(ExtendedBlocks, JsonNamesTheFieldsAndRefusesGaps) {
   JsonValue entry;
   kColorimetryCodec.write(ParseExtended(kExtColorimetry, {0xC0, 0x09}), entry);
@@ -193,7 +209,7 @@ TEST(ExtendedBlocks, JsonNamesTheFieldsAndRefusesGaps) {
       // A luminance after a missing one has no byte to sit in.
       {R"({"eotfSdr": true, "eotfHdr": false, "eotfSmpteSt2084": false, "eotfHlg": false, "eotfReserved": 0,
           "metadataTypes": 1, "maxFrameAvgLuminanceCode": 3})",
-       kExtHdrStatic, "db.maxFrameAvgLuminanceCode: given without maxLuminanceCode before it"},
+       kExtHdrStatic, "db.maxFrameAvgLuminanceCode: follows a byte whose fields are missing"},
       // A byte begun is a byte whole.
       {R"({"eotfSdr": true})", kExtHdrStatic, "db.eotfHdr: missing"},
       {R"({"ycbcrQuantizationSelectable": true, "rgbQuantizationSelectable": false, "ptScan": 4,

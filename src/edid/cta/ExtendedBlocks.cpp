@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "cta/DataBlocks.h"
-#include "cta/private/BlockLayout.h"
 #include "cta/private/Codecs.h"
 #include "cta/private/ExtendedCodecs.h"
 #include "cta/private/HdmiForum.h"
@@ -92,7 +91,8 @@ void HdrStaticBlock::Fields(V& v) {
 
 template <class V>
 void Hdr10PlusBlock::Fields(V& v) {
-  v.Num("applicationVersion", applicationVersion, {{0, 0, 8}});
+  v.Num("oui", oui, {{0, 0, 8}, {1, 0, 8}, {2, 0, 8}});
+  v.Num("applicationVersion", applicationVersion, {{3, 0, 8}});
 }
 
 int DolbyVisionBlock::SizeOf(int version, bool longForm) {
@@ -213,8 +213,24 @@ void EeodbBlock::Fields(V& v) {
   v.Num("extensionCount", extensionCount, {{0, 0, 8}});
 }
 
-namespace layout {
+namespace {
 
+// The JSON reader's state for the kinds with lists: where it reads, the
+// first fault, and the stored key paths it names when asked.
+struct ReadContext {
+  std::string prefix;  // "blocks.1.dataBlocks.4."
+  std::string& error;
+  std::vector<std::string>* stored;
+  bool Fail(const std::string& key, const std::string& why) {
+    if (error.empty()) error = prefix + key + ": " + why;
+    return false;
+  }
+  void Stored(const std::string& key) {
+    if (stored) stored->push_back(prefix + key);
+  }
+};
+
+// Sets a member the object does not have yet.
 void Put(JsonValue& object, const std::string& key, JsonValue value) {
   if (object.kind == JsonValue::Null) object.kind = JsonValue::Object;
   if (JsonValue* slot = object.Find(key)) {
@@ -255,12 +271,6 @@ bool ReadFlag(const JsonValue& object, ReadContext& c, const char* key, bool& ou
   return true;
 }
 
-}  // namespace layout
-
-namespace {
-
-using namespace layout;
-
 // A data block's payload holds at most 30 bytes after its extended tag.
 constexpr std::size_t kRoom = 30;
 
@@ -273,13 +283,33 @@ void PutOui(int oui, Bytes& out) {
   out.push_back(static_cast<std::uint8_t>(oui >> 16));
 }
 
-// A block that ends inside a field stays raw.
-template <class T>
+// A kind whose value is one layout by position, at least `Min` bytes of it.
+template <class T, std::size_t Min>
+struct FixedKind {
+  using Value = T;
+  static constexpr std::size_t kMin = Min, kMax = T::kSize;
+  template <class V>
+  static void Layout(V& v, Value& t) {
+    t.Fields(v);
+  }
+  using Codec = Positional<FixedKind>;
+};
+
+using VideoCapabilityKind = FixedKind<VideoCapabilityBlock, 1>;
+using ColorimetryKind = FixedKind<ColorimetryBlock, 1>;
+using DisplayDeviceKind = FixedKind<DisplayDeviceBlock, 1>;
+using HdrStaticKind = FixedKind<HdrStaticBlock, 2>;
+using Hdr10PlusKind = FixedKind<Hdr10PlusBlock, 4>;
+using RoomConfigurationKind = FixedKind<RoomConfigurationBlock, 4>;
+using EeodbKind = FixedKind<EeodbBlock, 1>;
+
+// A block that ends inside a field stays raw: the field's bytes before the
+// end would be lost.
+template <class K>
 DataBlockValue Fixed(const Bytes& p) {
-  T t;
-  ParseFixed(p.data(), p.size(), t);
-  if (CutsAField(t)) return RawDataBlock{p};
-  return t;
+  DataBlockValue value;
+  if (K::Codec::Parse(p, value) && K::Codec::Encode(value) == p) return value;
+  return RawDataBlock{p};
 }
 
 HdrDynamicBlock ParseHdrDynamic(const Bytes& p) {
@@ -300,7 +330,8 @@ HdrDynamicBlock ParseHdrDynamic(const Bytes& p) {
 
 HdmiAudioBlock ParseHdmiAudio(const Bytes& p) {
   HdmiAudioBlock h;
-  ParseFixed(p.data(), std::min<std::size_t>(p.size(), HdmiAudioFields::kSize), h.head);
+  BitReader r{p.data()};
+  h.head.Fields(r);
   std::size_t at = HdmiAudioFields::kSize;
   for (int k = 0; k < h.head.descriptorCount && at + 4 <= p.size(); ++k, at += 4)
     h.descriptors.emplace_back(p.begin() + static_cast<long>(at), p.begin() + static_cast<long>(at) + 4);
@@ -319,7 +350,12 @@ SpeakerLocationBlock ParseSpeakerLocation(const Bytes& p) {
   while (at + 2 <= p.size()) {
     const std::size_t size = (p[at] & 0x40) && at + 5 <= p.size() ? 5 : 2;
     SpeakerLocationEntry e;
-    ParseFixed(p.data() + at, size, e);
+    e.bytes = static_cast<int>(size);
+    std::uint8_t five[SpeakerLocationEntry::kSize] = {};
+    std::copy(p.begin() + static_cast<long>(at), p.begin() + static_cast<long>(at + size), five);
+    BitReader r{five};
+    Within<BitReader> w{r, e.bytes};
+    e.Fields(w);
     s.entries.push_back(e);
     at += size;
   }
@@ -368,13 +404,6 @@ struct SinkCapabilityKind {
   using Codec = Positional<SinkCapabilityKind>;
 };
 
-Hdr10PlusBlock ParseHdr10Plus(const Bytes& p) {
-  Hdr10PlusBlock h;
-  h.oui = ReadOui(p);
-  ParseFixed(p.data() + kHeaderOuiLength, p.size() - kHeaderOuiLength, h);
-  return h;
-}
-
 std::optional<DolbyVisionBlock> ParseDolbyVision(const Bytes& p) {
   if (p.size() <= kHeaderOuiLength) return std::nullopt;
   DolbyVisionBlock d;
@@ -395,11 +424,7 @@ struct Encoder {
   void operator()(const RawDataBlock& r) { out = r.bytes; }
   template <class T>
   requires requires { T::kSize; }
-  void operator()(const T& t) { EncodeFixed(t, out); }
-  void operator()(const Hdr10PlusBlock& h) {
-    PutOui(h.oui, out);
-    EncodeFixed(h, out);
-  }
+  void operator()(const T& t) { out = FixedKind<T, 0>::Codec::Encode(t); }
   void operator()(const SinkCapabilityBlock& s) { out = SinkCapabilityKind::Codec::Encode(s); }
   void operator()(const DolbyVisionBlock& d) {
     PutOui(d.oui, out);
@@ -421,13 +446,22 @@ struct Encoder {
   void operator()(const Y420VideoBlock& v) { out = v.codes; }
   void operator()(const Y420MapBlock& m) { out = m.bitmap; }
   void operator()(const HdmiAudioBlock& h) {
-    EncodeFixed(h.head, out);
+    const std::size_t from = out.size();
+    out.resize(from + HdmiAudioFields::kSize, 0);
+    BitWriter w{out.data() + from};
+    const_cast<HdmiAudioFields&>(h.head).Fields(w);
     for (const Bytes& d : h.descriptors) out.insert(out.end(), d.begin(), d.end());
     out.insert(out.end(), h.speakerAllocation.begin(), h.speakerAllocation.end());
     out.insert(out.end(), h.extra.begin(), h.extra.end());
   }
   void operator()(const SpeakerLocationBlock& s) {
-    for (const SpeakerLocationEntry& e : s.entries) EncodeFixed(e, out);
+    for (const SpeakerLocationEntry& e : s.entries) {
+      std::uint8_t five[SpeakerLocationEntry::kSize] = {};
+      BitWriter b{five};
+      Within<BitWriter> w{b, e.bytes};
+      const_cast<SpeakerLocationEntry&>(e).Fields(w);
+      out.insert(out.end(), five, five + e.bytes);
+    }
     out.insert(out.end(), s.extra.begin(), s.extra.end());
   }
   void operator()(const InfoFrameDataBlock& f) {
@@ -489,11 +523,7 @@ struct JsonWriterVisit {
   void operator()(const T&) {}
   template <class T>
   requires requires { T::kSize; }
-  void operator()(const T& t) { WriteFixed(t, entry); }
-  void operator()(const Hdr10PlusBlock& h) {
-    Put(entry, "oui", NumberValue(h.oui));
-    WriteFixed(h, entry);
-  }
+  void operator()(const T& t) { FixedKind<T, 0>::Codec::Write(t, entry); }
   void operator()(const DolbyVisionBlock& d) {
     Put(entry, "oui", NumberValue(d.oui));
     JsonWriter w{entry};
@@ -524,7 +554,8 @@ struct JsonWriterVisit {
     Put(entry, "bitmapBytes", NumberValue(static_cast<std::int64_t>(m.bitmap.size())));
   }
   void operator()(const HdmiAudioBlock& h) {
-    WriteFixed(h.head, entry);
+    JsonWriter w{entry};
+    const_cast<HdmiAudioFields&>(h.head).Fields(w);
     JsonValue list = Array();
     for (const Bytes& d : h.descriptors) list.items.push_back(HexValue(d));
     Put(entry, "descriptors3d", std::move(list));
@@ -534,8 +565,10 @@ struct JsonWriterVisit {
   void operator()(const SpeakerLocationBlock& s) {
     JsonValue list = Array();
     for (const SpeakerLocationEntry& e : s.entries) {
-      JsonValue item;
-      WriteFixed(e, item);
+      JsonValue item = Object();
+      JsonWriter j{item};
+      Within<JsonWriter> w{j, e.bytes};
+      const_cast<SpeakerLocationEntry&>(e).Fields(w);
       list.items.push_back(std::move(item));
     }
     Put(entry, "speakers", std::move(list));
@@ -575,30 +608,20 @@ ReadContext Item(ReadContext& c, const char* key, std::size_t k) {
   return {c.prefix + key + "." + std::to_string(k) + ".", c.error, c.stored};
 }
 
-template <class T>
-bool ReadFixedValue(const JsonValue& entry, ReadContext& c, DataBlockValue& value, int minimum) {
-  T t;
-  if (!ReadFixed(entry, c, t, kRoom)) return false;
-  if (t.present < minimum)
-    return c.Fail("extra", "the block holds at least " + std::to_string(minimum) + " bytes of its fields");
-  value = std::move(t);
-  return true;
-}
-
 bool ReadTyped(const JsonValue& entry, int ext, ReadContext& c, DataBlockValue& value) {
   switch (ext) {
     case kExtVideoCapability:
-      return ReadFixedValue<VideoCapabilityBlock>(entry, c, value, 1);
+      return VideoCapabilityKind::Codec::Read(entry, c.prefix, value, c.error, c.stored);
     case kExtColorimetry:
-      return ReadFixedValue<ColorimetryBlock>(entry, c, value, 1);
+      return ColorimetryKind::Codec::Read(entry, c.prefix, value, c.error, c.stored);
     case kExtVesaDisplayDevice:
-      return ReadFixedValue<DisplayDeviceBlock>(entry, c, value, 1);
+      return DisplayDeviceKind::Codec::Read(entry, c.prefix, value, c.error, c.stored);
     case kExtHdrStatic:
-      return ReadFixedValue<HdrStaticBlock>(entry, c, value, 2);
+      return HdrStaticKind::Codec::Read(entry, c.prefix, value, c.error, c.stored);
     case kExtRoomConfiguration:
-      return ReadFixedValue<RoomConfigurationBlock>(entry, c, value, 4);
+      return RoomConfigurationKind::Codec::Read(entry, c.prefix, value, c.error, c.stored);
     case kExtTagEeodb:
-      return ReadFixedValue<EeodbBlock>(entry, c, value, 1);
+      return EeodbKind::Codec::Read(entry, c.prefix, value, c.error, c.stored);
     case kExtHdrDynamic: {
       HdrDynamicBlock h;
       const JsonValue* list = ListAt(entry, c, "entries");
@@ -667,17 +690,13 @@ bool ReadTyped(const JsonValue& entry, int ext, ReadContext& c, DataBlockValue& 
         value = std::move(d);
         return true;
       }
-      Hdr10PlusBlock h;
-      h.oui = oui;
-      if (!ReadFixed(entry, c, h, kRoom - kHeaderOuiLength)) return false;
-      if (h.present < 1) return c.Fail("applicationVersion", "missing");
-      value = std::move(h);
-      return true;
+      return Hdr10PlusKind::Codec::Read(entry, c.prefix, value, c.error, c.stored);
     }
     case kExtHdmiAudio: {
       HdmiAudioBlock h;
-      if (!ReadFixed(entry, c, h.head, 0)) return false;
-      if (h.head.present < HdmiAudioFields::kSize) return c.Fail("reserved1", "missing");
+      JsonReader r{entry, c.prefix, c.error, c.stored};
+      h.head.Fields(r);
+      if (!c.error.empty()) return false;
       const JsonValue* list = ListAt(entry, c, "descriptors3d");
       if (!list) return false;
       for (std::size_t k = 0; k < list->items.size(); ++k) {
@@ -700,11 +719,14 @@ bool ReadTyped(const JsonValue& entry, int ext, ReadContext& c, DataBlockValue& 
       if (!list) return false;
       for (std::size_t k = 0; k < list->items.size(); ++k) {
         ReadContext here = Item(c, "speakers", k);
+        // A position (all three axes) is there with COORD alone.
         SpeakerLocationEntry e;
-        if (!ReadFixed(list->items[k], here, e, 0)) return false;
-        // A position is there with COORD alone.
-        if ((e.present != 2 && e.present != 5) || (e.present == 5 && !e.coordinates))
-          return here.Fail("x", "a position goes with coordinates set, all three axes or none");
+        e.bytes = list->items[k].Find("x") ? 5 : 2;
+        JsonReader j{list->items[k], here.prefix, c.error, c.stored};
+        Within<JsonReader> w{j, e.bytes};
+        e.Fields(w);
+        if (!c.error.empty()) return false;
+        if (e.bytes == 5 && !e.coordinates) return here.Fail("x", "a position goes with coordinates set");
         s.entries.push_back(e);
       }
       if (!ReadHex(entry, c, "extra", 1, s.extra)) return false;
@@ -772,16 +794,16 @@ constexpr DataBlockCodec Codec() {
 DataBlockValue ParseExtended(int ext, const Bytes& p) {
   switch (ext) {
     case kExtVideoCapability:
-      if (!p.empty()) return Fixed<VideoCapabilityBlock>(p);
+      if (!p.empty()) return Fixed<VideoCapabilityKind>(p);
       break;
     case kExtColorimetry:
-      if (!p.empty()) return Fixed<ColorimetryBlock>(p);
+      if (!p.empty()) return Fixed<ColorimetryKind>(p);
       break;
     case kExtVesaDisplayDevice:
-      if (!p.empty()) return Fixed<DisplayDeviceBlock>(p);
+      if (!p.empty()) return Fixed<DisplayDeviceKind>(p);
       break;
     case kExtHdrStatic:
-      if (p.size() >= 2) return Fixed<HdrStaticBlock>(p);
+      if (p.size() >= 2) return Fixed<HdrStaticKind>(p);
       break;
     case kExtHdrDynamic:
       return ParseHdrDynamic(p);
@@ -792,7 +814,7 @@ DataBlockValue ParseExtended(int ext, const Bytes& p) {
     case kExtY420Map:
       return Y420MapBlock{p};
     case kExtVendorVideo:
-      if (p.size() > kHeaderOuiLength && ReadOui(p) == kOuiHdr10Plus) return ParseHdr10Plus(p);
+      if (p.size() > kHeaderOuiLength && ReadOui(p) == kOuiHdr10Plus) return Fixed<Hdr10PlusKind>(p);
       if (p.size() > kHeaderOuiLength && ReadOui(p) == kOuiDolbyVision)
         if (std::optional<DolbyVisionBlock> d = ParseDolbyVision(p)) return *d;
       break;
@@ -800,7 +822,7 @@ DataBlockValue ParseExtended(int ext, const Bytes& p) {
       if (p.size() >= HdmiAudioFields::kSize) return ParseHdmiAudio(p);
       break;
     case kExtRoomConfiguration:
-      if (p.size() >= 4) return Fixed<RoomConfigurationBlock>(p);
+      if (p.size() >= 4) return Fixed<RoomConfigurationKind>(p);
       break;
     case kExtSpeakerLocation:
       return ParseSpeakerLocation(p);
@@ -808,7 +830,7 @@ DataBlockValue ParseExtended(int ext, const Bytes& p) {
       if (p.size() >= 2) return ParseInfoFrame(p);
       break;
     case kExtTagEeodb:
-      if (!p.empty()) return Fixed<EeodbBlock>(p);
+      if (!p.empty()) return Fixed<EeodbKind>(p);
       break;
     case kExtSinkCapability: {
       // A block that ends between VRRmin and VRRmax's low byte cuts a field

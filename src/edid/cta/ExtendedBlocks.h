@@ -15,10 +15,10 @@
 
 namespace edid {
 
-// A layout's common members: the bytes of it the payload holds and those
-// that follow it.
+// A kind laid out by position (cta/private/Codecs.h): the bytes of its
+// layout the payload holds and those that follow it.
 struct LayoutTail {
-  int present = 0;
+  int bytes = 0;
   Bytes extra;
 };
 
@@ -99,7 +99,7 @@ struct Y420MapBlock {
 // 0x01 by OUI 90-84-8B: HDR10+, its one byte typed. Other vendors' video
 // and audio blocks are the vendor-specific kind's (an OUI and its bytes).
 struct Hdr10PlusBlock : LayoutTail {
-  static constexpr int kSize = 1;
+  static constexpr int kSize = 4;  // the OUI first
   int oui = 0x90848B;
   int applicationVersion = 0;
   template <class V>
@@ -127,7 +127,7 @@ struct DolbyVisionBlock {
 };
 
 // 0x12: stream fields, the 3D audio descriptors and their speaker allocation.
-struct HdmiAudioFields : LayoutTail {
+struct HdmiAudioFields {
   static constexpr int kSize = 2;
   int maxStreams = 0, nonMixed = 0, reserved0 = 0, descriptorCount = 0, reserved1 = 0;
   template <class V>
