@@ -297,7 +297,6 @@ std::string SectionTitle(const CeaDataBlock& db) {
 
 void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& cea,
                   DecodedSection& section) {
-  if (AddCapabilityFields(b, db, cea, section)) return;
   const int first = db.offset + (db.tag == 7 ? 2 : 1);
   // An extended-tag block of length 0 has no tag byte: its payload is empty, not negative.
   const int end = std::max(first, ContentEnd(b, db));
@@ -311,10 +310,7 @@ void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& 
     kind->codec->print(value, {&cea.model, db.offset, first, db.overruns}, section);
     return;
   }
-  const Bytes payload = DataBlockPayload(typed);
-  std::string hex;
-  for (std::uint8_t c : payload) hex += Format("%s%02x", hex.empty() ? "" : " ", c);
-  Add(section, "Data", hex.empty() ? "none" : hex, first, static_cast<int>(payload.size()));
+  AddDataBytes(DataBlockPayload(typed), first, section);
 }
 
 }  // namespace
@@ -373,6 +369,12 @@ std::string AudioText(const ShortAudio& a) {
 
 std::string LatencyText(int ms) {
   return ms == -1 ? "unknown" : ms == -2 ? "not supported" : Format("%d ms", ms);
+}
+
+void AddDataBytes(const Bytes& payload, int at, DecodedSection& section) {
+  std::string hex;
+  for (std::uint8_t c : payload) hex += Format("%s%02x", hex.empty() ? "" : " ", c);
+  AddField(section, "Data", hex.empty() ? "none" : hex, at, static_cast<int>(payload.size()));
 }
 
 void DecodeCeaFields(const std::uint8_t* b, DecodedBlock& out) {

@@ -169,6 +169,9 @@ struct Positional {
     return true;
   }
   static constexpr DataBlockCodec kCodec{Parse, Encode, Write, Read};
+  static constexpr DataBlockCodec WithPrinter(decltype(DataBlockCodec::print) print) {
+    return {Parse, Encode, Write, Read, print};
+  }
 };
 
 }  // namespace edid
