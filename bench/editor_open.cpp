@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   const int nRuns = argc > 1 ? std::max(3, std::atoi(argv[1])) : 25;
 
   // Field contents do not matter for the timing; every byte differs from its neighbours.
-  for (int i = 0; i < 256; ++i) g_edidData.m_byData[i] = static_cast<BYTE>(i * 37 + 11);
+  for (int i = 0; i < 256; ++i) g_edidData.SetByte(i, static_cast<BYTE>(i * 37 + 11));
   g_edidData.SetExtensionCount(1);
   g_edidData.m_bValid = 1;
 

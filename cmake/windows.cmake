@@ -3,7 +3,6 @@
 # calls. The simulator needs a pseudo-terminal, so it is not built here.
 # The libraries are those of the Linux build, with src/platform/linux/
 # traded for src/platform/win32/ and src/ui/qt/ for src/ui/win32/.
-set(VEXMORA_WARNINGS -Wall -Wextra $<$<BOOL:${VEXMORA_WERROR}>:-Werror>)
 configure_file(src/version.h.in ${CMAKE_BINARY_DIR}/generated/version.h @ONLY)
 
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp src/platform/*.h

@@ -821,13 +821,13 @@ void CEdidSummaryWnd::FixChecksums() {
 void CEdidSummaryWnd::CompareWithFile() {
   CFileDialog dlg(TRUE, "edd", nullptr, 0, kCompareFilter, this);
   if (dlg.DoModal() != IDOK) return;
-  edid::EdidImage other;
+  edid::ImportResult other;
   std::string error;
   if (!edid::ReadEdidFile(dlg.GetPathName().str(), edid::kMaxReadBlocks, other, error)) {
     AfxMessageBox(error.c_str(), MB_ICONWARNING);
     return;
   }
-  m_p->Compare(std::move(other.bytes), dlg.GetPathName().str());
+  m_p->Compare(std::move(other.image.bytes()), dlg.GetPathName().str());
 }
 
 void CEdidSummaryWnd::CompareWithBox() {
@@ -850,13 +850,13 @@ void CEdidSummaryWnd::CompareWithDisplay() {
   const std::string operand = kDisplayPrefix + usable[static_cast<std::size_t>(dlg.m_nChoice)].name;
   const std::vector<DisplayConnector> all = m_listDisplays();
   std::string error;
-  edid::EdidImage image;
+  edid::ImportResult image;
   const DisplayConnector* display = FindDisplay(operand, all, error);
   if (!display || !edid::DecodeEdid(operand, display->edid, edid::kMaxReadBlocks, image, error)) {
     AfxMessageBox(error.c_str(), MB_OK | MB_ICONSTOP);
     return;
   }
-  m_p->Compare(std::move(image.bytes), operand);
+  m_p->Compare(std::move(image.image.bytes()), operand);
 }
 
 void CEdidSummaryWnd::Apply() {
@@ -873,7 +873,7 @@ void CEdidSummaryWnd::Apply() {
   }
   if (edits.Empty()) return;
   std::string why;
-  const std::optional<edid::Image> edited = edid::Image::FromBytes(std::move(bytes), &why);
+  const std::optional<edid::Image> edited = edid::Image::ForStore(std::move(bytes), &why);
   if (!edited) {
     AfxMessageBox(("The edited image cannot be kept: " + why).c_str(), MB_ICONWARNING);
     return;

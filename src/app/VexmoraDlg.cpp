@@ -318,7 +318,7 @@ void CVexmoraDlg::LoadFromDisplay() {
   UpdateData(TRUE);
   RefreshOnExit refresh{*this};
   if (!edid::ImportImageContent(content, g_edidData)) {
-    edid::EdidImage image;
+    edid::ImportResult image;
     if (edid::DecodeEdid(operand, content, CEdidData::kMaxBlocks, image, error))
       error = operand + ": not an EDID the image can hold";
     AfxMessageBox(error.c_str(), MB_OK | MB_ICONSTOP);

@@ -222,7 +222,7 @@ CDeviceCommands::Result CDeviceCommands::ReadEdid() {
     }
 
     m_nAnnouncedBlocks = byCount + 1;
-    m_image.SetImage(edid::Image::FromBytes(std::move(read))->AsRead());
+    m_image.SetImage(edid::Image::ForStore(std::move(read))->AsRead());
     m_host.ShowMessage(kReadFinished, kCaptionTransmission, MB_OK);
     m_image.ClearLengthOverrides();
     ClosePort();

@@ -323,8 +323,9 @@ std::string CEdidBlock1Page::LayoutMisfit(const CEdidData& image) {
   held.resize(2 * edid::kBlockSize);
   const edid::EdidModel model = edid::Parse(held);
   char sz[160];
-  if (const auto* other = std::get_if<edid::OtherBlock>(&model.blocks[1].value)) {
-    std::snprintf(sz, sizeof sz, "Block 1 is no CTA-861 extension (its tag is %02x)", other->tag);
+  if (!std::holds_alternative<edid::CtaBlock>(model.blocks[1].value)) {
+    std::snprintf(sz, sizeof sz, "Block 1 is no CTA-861 extension (its tag is %02x)",
+                  edid::BlockBytes(model, 1)[0]);
     return std::string(sz) + ": the groups of this page do not name its bytes.";
   }
   // The groups sit at fixed bytes, which need not be where the data blocks

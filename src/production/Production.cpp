@@ -462,7 +462,7 @@ UnitResult CProductionRun::Program(const std::optional<ScannedLabel>& label) {
   CSerialPort port;
   try {
     std::string why;
-    const std::optional<edid::Image> whole = edid::Image::FromBytes(image, &why);
+    const std::optional<edid::Image> whole = edid::Image::ForStore(image, &why);
     if (!whole) return record(UnitResult::Failed, "edit: " + why);
     CEdidData sent;
     edid::SetImageBytes(sent, *whole);

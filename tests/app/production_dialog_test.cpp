@@ -33,7 +33,7 @@ TEST(ProductionDialog, EnterProgramsTheNextUnitVerifiedAndRecorded) {
 
   const std::string raw = ReadAll(SamplePath("asus-vp247.bin"));
   CEdidData image;
-  edid::SetImageBytes(image, *edid::Image::FromBytes(edid::Bytes(raw.begin(), raw.end())));
+  edid::SetImageBytes(image, *edid::Image::ForStore(edid::Bytes(raw.begin(), raw.end())));
   CAfxTestScript script;        // no message box is expected
   CProductionDlg::s_last = {};  // no earlier opening to remember
   CProductionDlg dlg(image, 1, 9600);
@@ -139,7 +139,7 @@ TEST(ProductionDialog, TheNextSerialFollowsItsInputsAndTheFieldsOutliveTheDialog
 
   const std::string raw = ReadAll(SamplePath("asus-vp247.bin"));
   CEdidData image;
-  edid::SetImageBytes(image, *edid::Image::FromBytes(edid::Bytes(raw.begin(), raw.end())));
+  edid::SetImageBytes(image, *edid::Image::ForStore(edid::Bytes(raw.begin(), raw.end())));
   CAfxTestScript script;
   CProductionDlg::s_last = {};
   auto run = [&](const std::function<void(CProductionDlg&, const std::function<std::string(int)>&)>& steps) {

@@ -33,7 +33,7 @@ TEST(ProductionWindow, OneUnitProgrammedListedAndRecorded) {
 
   const std::string raw = ReadAll(SamplePath("asus-vp247.bin"));
   CEdidData image;
-  edid::SetImageBytes(image, *edid::Image::FromBytes(edid::Bytes(raw.begin(), raw.end())));
+  edid::SetImageBytes(image, *edid::Image::ForStore(edid::Bytes(raw.begin(), raw.end())));
   CAfxTestScript script;  // no message box is expected
   CProductionDlg dlg(image, 1, 9600);
   bool bRan = false;

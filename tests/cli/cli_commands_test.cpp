@@ -70,7 +70,9 @@ TEST_F(CliTest, ConvertRoundTripsBetweenEveryFormatOnTheSamples) {
     // Eight bytes to a CRLF line, as an .edd body without its header.
     std::string crlf;
     for (std::size_t i = 0; i < original.size(); i += 8)
-      crlf += FormatHexText(Bytes(original.begin() + i, original.begin() + i + 8)).substr(0, 23) + "\r\n";
+      crlf +=
+          FormatHexText(edid::Image(Bytes(original.begin() + i, original.begin() + i + 8))).substr(0, 23) +
+          "\r\n";
     crlf.erase(std::remove(crlf.begin(), crlf.end(), ' '), crlf.end());
     WriteAll(P("src.txt"), crlf);
     ASSERT_EQ(0, std::system(("xxd '" + bin + "' > '" + P("src.xxd") + "'").c_str()));
@@ -91,7 +93,7 @@ TEST_F(CliTest, ConvertRoundTripsBetweenEveryFormatOnTheSamples) {
                                                                      {P("src.ed"), EdidFormat::EdidDecode},
                                                                      {P("src.ed2"), EdidFormat::EdidDecode}};
     for (const auto& [source, format] : sources) {
-      EdidImage read;
+      ImportResult read;
       std::string error;
       ASSERT_TRUE(ReadEdidFile(source, kImageBlocks, read, error)) << source << ": " << error;
       EXPECT_EQ(format, read.format) << source;
@@ -123,11 +125,11 @@ TEST_F(CliTest, EddToEddKeepsTheFileHeader) {
   // Flags 0x03 and lengths 0x53 turn both overrides on; bytes 3..15 mean
   // nothing to us and must come back as they were.
   const std::string base = Sample("dell-u2414h-badck.bin");
-  EdidImage image;
-  image.bytes.assign(base.begin(), base.end());
+  ImportResult image;
+  image.image = edid::Image(Bytes(base.begin(), base.end()));
   std::string edd =
       std::string("\x02\x03\x53", 3) + "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0b\x0c\x0e\x0f" + "\r\n";
-  const std::string hex = FormatHexText(image.bytes);
+  const std::string hex = FormatHexText(image.image);
   edd += hex;
   WriteAll(P("in.edd"), edd);
   ASSERT_EQ(0, RunCli(CmdConvert, {P("in.edd"), P("out.edd")}).code);

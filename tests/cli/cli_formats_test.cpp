@@ -93,11 +93,11 @@ TEST_F(CliFormats, TheFormsOtherToolsWriteAreReadByTheirContent) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.input);
-    EdidImage image;
+    ImportResult image;
     std::string error;
     ASSERT_TRUE(ReadEdidFile(c.input, kMaxReadBlocks, image, error)) << error;
     EXPECT_EQ(c.format, image.format);
-    EXPECT_EQ(c.bytes, std::string(image.bytes.begin(), image.bytes.end()));
+    EXPECT_EQ(c.bytes, std::string(image.image.bytes().begin(), image.image.bytes().end()));
     EXPECT_NE(image.note.find(c.note), std::string::npos) << image.note;
     EXPECT_EQ(*c.note == 0, image.note.empty()) << image.note;
   }
@@ -141,10 +141,10 @@ TEST_F(CliFormats, EveryOutputFormatReadsBackAndImagesOfAnyLengthFitWhereTheForm
         EXPECT_FALSE(fs::exists(out));
         continue;
       }
-      EdidImage back;
+      ImportResult back;
       std::string error;
       ASSERT_TRUE(ReadEdidFile(out, kMaxReadBlocks, back, error)) << error;
-      EXPECT_EQ(ReadAll(input), std::string(back.bytes.begin(), back.bytes.end()));
+      EXPECT_EQ(ReadAll(input), std::string(back.image.bytes().begin(), back.image.bytes().end()));
     }
   }
   // Byte for byte what edid-decode and base64(1) write for the same image.

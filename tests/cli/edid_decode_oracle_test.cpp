@@ -184,10 +184,10 @@ TEST(EdidDecodeOracle, EverySampleAgrees) {
   int agreeing = 0, known = 0;
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
-    EdidImage image;
+    ImportResult image;
     std::string error;
     ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
-    const Decoded ours = DecodeOurs(image.bytes);
+    const Decoded ours = DecodeOurs(image.image.bytes());
     const Decoded theirs = RunEdidDecode(file, scratch);
 
     std::vector<std::string> differences;
@@ -865,11 +865,11 @@ TEST(EdidDecodeContract, CeaImageChecksFaultWhereEdidDecodeDoes) {
   for (const fs::path& file : SampleFiles()) {
     SCOPED_TRACE(file.filename().string());
     if (kKnown.count(file.filename().string())) continue;
-    EdidImage image;
+    ImportResult image;
     std::string error;
     ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
     std::set<std::string> ours, theirs;
-    for (const CheckFinding& f : CheckEdid(image.bytes)) {
+    for (const CheckFinding& f : CheckEdid(image.image.bytes())) {
       if (f.ok) continue;
       if (f.code == "missing-vcdb") ours.insert("missing-vcdb"), ++vcdbFaults;
       if (f.code == "duplicate-vic") ours.insert(f.text.substr(f.text.rfind(' ') + 1)), ++duplicateFaults;
@@ -913,11 +913,11 @@ TEST(EdidDecodeContract, SourceChecksFireWhereEdidDecodeComplains) {
   const std::vector<fs::path> files = SampleFiles();
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
-    EdidImage image;
+    ImportResult image;
     std::string error;
     ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
     std::set<std::string> ours;
-    for (const CheckFinding& f : CheckEdid(image.bytes))
+    for (const CheckFinding& f : CheckEdid(image.image.bytes()))
       if (!f.ok) ours.insert(f.code);
     const std::string theirs = RunEdidDecode("-c '" + file.string() + "'");
     for (const auto& [code, message] : kCodes) {
@@ -971,15 +971,15 @@ TEST(EdidDecodeContract, EveryExtensionTagIsKnownWhereEdidDecodeKnowsIt) {
     extension[0] = static_cast<std::uint8_t>(tag);
     const fs::path file = WriteWithExtension(extension, "tag");
     const std::string theirs = RunEdidDecode("-c '" + file.string() + "'");
-    EdidImage image;
+    ImportResult image;
     std::string error;
     ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
     fs::remove(file);
-    const std::string name = ExtensionName(image.bytes.data() + kBlockSize);
+    const std::string name = ExtensionName(image.image.bytes().data() + kBlockSize);
     EXPECT_EQ(theirs.find("Unknown EDID Extension Block") != std::string::npos,
               name.rfind("unknown tag", 0) == 0)
         << name;
-    const std::vector<CheckFinding> findings = CheckEdid(image.bytes);
+    const std::vector<CheckFinding> findings = CheckEdid(image.image.bytes());
     const auto it = std::find_if(findings.begin(), findings.end(),
                                  [](const CheckFinding& f) { return f.code == "unknown-extension"; });
     ASSERT_NE(it, findings.end());
@@ -1003,11 +1003,11 @@ TEST(EdidDecodeContract, EveryDataBlockKindIsKnownWhereEdidDecodeKnowsIt) {
     std::copy(db.begin(), db.end(), cea.begin() + 4);
     const fs::path file = WriteWithExtension(cea, "db");
     const std::string theirs = RunEdidDecode("-c '" + file.string() + "'");
-    EdidImage image;
+    ImportResult image;
     std::string error;
     ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
     fs::remove(file);
-    const std::vector<CheckFinding> findings = CheckEdid(image.bytes);
+    const std::vector<CheckFinding> findings = CheckEdid(image.image.bytes());
     const bool warned = std::any_of(findings.begin(), findings.end(), [](const CheckFinding& f) {
       return f.code == "unknown-data-block" && !f.ok;
     });

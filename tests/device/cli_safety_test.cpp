@@ -38,10 +38,10 @@ class CliSafety : public DeviceTest {
 };
 
 Bytes Decoded(const std::string& content) {
-  EdidImage image;
+  ImportResult image;
   std::string error;
   EXPECT_TRUE(DecodeEdid("output", content, kMaxReadBlocks, image, error)) << error;
-  return image.bytes;
+  return image.image.bytes();
 }
 
 // Standard output sent to a file for one call.
@@ -298,7 +298,7 @@ TEST_F(CliSafety, AnInterruptedWriteClosesThePortForTheNextUser) {
   ASSERT_TRUE(sim.WaitIdle(30000));
   const ShellResult again = RunShell(as + "'" + cli + "' read -q");
   EXPECT_EQ(0, again.code) << again.err;
-  EXPECT_EQ(FormatHexText(VexmoraSim::DefaultImage()), again.out);
+  EXPECT_EQ(FormatHexText(edid::Image(VexmoraSim::DefaultImage())), again.out);
 }
 
 // A terminal as the output is most likely the box's own port, which would

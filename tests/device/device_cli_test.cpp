@@ -60,7 +60,7 @@ TEST_F(DeviceCli, ReadPrintsTheImageOrSavesItAndReportsEachFailure) {
   CliResult r = RunCli(CmdRead, {});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   // Only the data on stdout, so `read > f` gives a file the tool reads.
-  EXPECT_EQ(r.out, FormatHexText(edid));
+  EXPECT_EQ(r.out, FormatHexText(edid::Image(edid)));
   EXPECT_EQ(r.err, std::string(DC::kReadFinished) + "\n");
 
   r = RunCli(CmdRead, {"-o", P("box.edd"), "--baud", "57600", "--port", "1"});
@@ -128,7 +128,7 @@ void Interrupt(bool bWrite, int nStopAt, const Bytes& image = {}) {
   CEdidData data;
   CDeviceCommands commands(host, port, data);
   if (bWrite) {
-    data.SetImage(*edid::Image::FromBytes(image));
+    data.SetImage(*edid::Image::ForStore(image));
     data.m_bValid = 1;
   }
   EXPECT_THROW(bWrite ? commands.WriteEdid() : commands.ReadEdid(), std::runtime_error);
@@ -144,7 +144,7 @@ TEST_F(DeviceCli, AReadAfterAnInterruptedReadGetsTheWholeImage) {
 
   const CliResult r = RunCli(CmdRead, {"-q"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
-  EXPECT_EQ(r.out, FormatHexText(edid));
+  EXPECT_EQ(r.out, FormatHexText(edid::Image(edid)));
 }
 
 // A slow box pauses between its blocks for longer than the line is drained
@@ -178,7 +178,7 @@ TEST_F(DeviceCli, ASlowBoxsTailIsNeverSavedAsABackupNorWrittenAsRead) {
   // The refusal left the line quiet: the next read gets the whole image.
   const CliResult r = RunCli(CmdRead, {"-q"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
-  EXPECT_EQ(r.out, FormatHexText(before));
+  EXPECT_EQ(r.out, FormatHexText(edid::Image(before)));
 }
 
 // A write stopped part-way leaves the box waiting for the rest of the
@@ -194,7 +194,7 @@ TEST_F(DeviceCli, TheCommandAfterAnInterruptedWriteWaitsForTheBox) {
     EXPECT_EQ(r.code, kExitOk) << r.err;
     // The half-sent image was dropped; the box holds the last one it took whole.
     EXPECT_EQ(sim.Image(), asus);
-    EXPECT_EQ(r.out, read ? FormatHexText(asus) : "");
+    EXPECT_EQ(r.out, read ? FormatHexText(edid::Image(asus)) : "");
   }
 }
 
@@ -395,10 +395,10 @@ TEST_F(DeviceCli, TheBoxTakesAndGivesBackTheImageAsWritten) {
     EXPECT_EQ(sent, c.sends);
   }
   EXPECT_EQ(ReadAll(P("back.bin")), ReadAll(one));
-  EdidImage hex;
+  ImportResult hex;
   std::string error;
   ASSERT_TRUE(ReadEdidFile(P("back.hex"), kMaxReadBlocks, hex, error)) << error;
-  EXPECT_EQ(hex.bytes, oneBlock);
+  EXPECT_EQ(hex.image.bytes(), oneBlock);
   CEdidData edd;
   ASSERT_TRUE(edd.LoadFile(P("back.edd").c_str()));
   EXPECT_EQ(edd.m_byBlockCount, 2);
@@ -525,7 +525,7 @@ TEST_F(DeviceCli, APinnedNumberLeadsToTheBox) {
   sim.SetImage(edid);
   r = RunCli(CmdRead, {});
   ASSERT_EQ(r.code, kExitOk) << r.err;
-  EXPECT_EQ(r.out, FormatHexText(edid));
+  EXPECT_EQ(r.out, FormatHexText(edid::Image(edid)));
   r = RunCli(CmdWrite, {SamplePath("apple-cinemahd-30-dvi.bin").string()});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(sim.Image(), Sample("apple-cinemahd-30-dvi.bin"));

@@ -24,7 +24,7 @@ inline void ResetImage() {
 // The image as a load leaves it: blocks, padding, valid.
 inline void LoadImage(const std::string& edid) {
   ResetImage();
-  g_edidData.SetImage(*edid::Image::FromBytes(edid::Bytes(edid.begin(), edid.end())));
+  g_edidData.SetImage(*edid::Image::ForStore(edid::Bytes(edid.begin(), edid.end())));
 }
 inline void LoadImage(const edid::Bytes& edid) { LoadImage(std::string(edid.begin(), edid.end())); }
 

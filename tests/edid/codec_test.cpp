@@ -89,7 +89,7 @@ TEST(EdidCodec, ValueParsersAndPower) {
   EXPECT_EQ(image.Power(3, 10), 1000);
 }
 
-TEST(EdidImage, FreshImageAndBlockCount) {
+TEST(EdidData, FreshImageAndBlockCount) {
   CEdidData image;
   EXPECT_EQ(image.GetExtensionCount(), -1);
   EXPECT_EQ(image.IsValid(), FALSE);

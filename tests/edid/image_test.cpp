@@ -22,7 +22,9 @@ Bytes SampleBytes(const char* name) {
   return Bytes(raw.begin(), raw.end());
 }
 
-TEST(Image, TakesOnlyOneToFourWholeBlocks) {
+// Any bytes are an image to read; only one to four whole blocks fit the
+// store.
+TEST(Image, StoreTakesOnlyOneToFourWholeBlocks) {
   struct Case {
     std::size_t size;
     const char* why;  // empty: taken
@@ -38,13 +40,42 @@ TEST(Image, TakesOnlyOneToFourWholeBlocks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     std::string why;
-    const std::optional<Image> image = Image::FromBytes(Bytes(c.size, 0x11), &why);
+    const std::optional<Image> image = Image::ForStore(Bytes(c.size, 0x11), &why);
     EXPECT_EQ(image.has_value(), *c.why == 0);
     EXPECT_EQ(why, c.why);
     if (image) {
       EXPECT_EQ(image->Blocks(), c.size / 128);
     }
+    const Image read(Bytes(c.size, 0x11));
+    EXPECT_EQ(read.Size(), c.size);
+    EXPECT_EQ(read.Blocks(), c.size / 128);
+    EXPECT_EQ(read.Trailing(), c.size % 128);
+    std::string fits;
+    EXPECT_EQ(read.FitsStore(&fits), image.has_value());
+    EXPECT_EQ(fits, c.why);
   }
+}
+
+// A dump longer than the store, ending in a short block: the reader's image
+// keeps every byte and names only whole blocks; the store takes the first
+// four and nothing past them.
+TEST(Image, LongAndShortEndedImagesKeepTheirBytes) {
+  Bytes bytes(6 * 128 + 40);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i / 128 + 1);
+  const Image image(bytes);
+  EXPECT_EQ(image.bytes(), bytes);
+  EXPECT_EQ(image.Blocks(), 6u);
+  EXPECT_EQ(image.Trailing(), 40u);
+  ASSERT_NE(image.Block(5), nullptr);
+  EXPECT_EQ(image.Block(5)[0], 6);
+  EXPECT_EQ(image.Block(6), nullptr);  // the short block is no block
+  EXPECT_EQ(image.AsRead(), image);
+
+  std::uint8_t store[Image::kStoreSize + 1];
+  store[Image::kStoreSize] = 0xA5;
+  image.ToStore(store);
+  EXPECT_EQ(Bytes(store, store + Image::kStoreSize), Bytes(bytes.begin(), bytes.begin() + Image::kStoreSize));
+  EXPECT_EQ(store[Image::kStoreSize], 0xA5);
 }
 
 // A read leaves a one-block image followed by 0xFF; that block is padding,
@@ -52,7 +83,7 @@ TEST(Image, TakesOnlyOneToFourWholeBlocks) {
 TEST(Image, PaddingBehindAOneBlockImageIsNoBlock) {
   const Bytes one = SampleBytes("dell-u2412m.bin");
   ASSERT_EQ(one.size(), 128u);
-  const Image image = *Image::FromBytes(one);
+  const Image image = *Image::ForStore(one);
   const Image read = image.AsRead();
   ASSERT_EQ(read.Blocks(), 2u);
   EXPECT_EQ(Bytes(read.bytes().begin() + 128, read.bytes().end()), Bytes(128, 0xFF));
@@ -62,7 +93,7 @@ TEST(Image, PaddingBehindAOneBlockImageIsNoBlock) {
   notPadding[255] = 0x7F;  // a checksum there makes it a block
   EXPECT_EQ(Image::FromStore(notPadding.data(), 2).Blocks(), 2u);
 
-  const Image two = *Image::FromBytes(SampleBytes("dell-u2414h-badck.bin"));
+  const Image two = *Image::ForStore(SampleBytes("dell-u2414h-badck.bin"));
   EXPECT_EQ(two.AsRead(), two);
   EXPECT_EQ(Image::FromStore(two.bytes().data(), 2), two);
 }
@@ -75,7 +106,7 @@ TEST(Image, WindowImageWrapsIt) {
   data.SetStore(edid::Bytes(edid::Image::kStoreSize, 0x5A));
   data.m_bVideoLenOverride = 1;
   data.m_nVideoLen = 7;
-  const Image one = *Image::FromBytes(SampleBytes("dell-u2412m.bin"));
+  const Image one = *Image::ForStore(SampleBytes("dell-u2412m.bin"));
   data.SetImage(one.AsRead());
   EXPECT_EQ(data.m_byBlockCount, 2);
   EXPECT_EQ(data.m_byHeader[0], 2);

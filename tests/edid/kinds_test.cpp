@@ -1,5 +1,7 @@
 // `show`, `check` and JSON name every extension tag and every data-block
 // kind alike: one crafted image per tag, read by all three.
+#include "model/Kinds.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "json_lite.h"
+#include "model/Model.h"
 #include "report/Check.h"
 #include "report/Json.h"
 #include "report/Summary.h"
@@ -85,6 +88,24 @@ TEST(ExtensionKinds, ShowCheckAndJsonAgreeOnEveryTag) {
     EXPECT_EQ(f->ok, kRead.count(tag) > 0) << f->text;
     if (!f->ok) {
       EXPECT_EQ(f->severity, tag == 0xFF ? Severity::Warning : Severity::NotConformant) << f->text;
+    }
+
+    // The kind's model and JSON give the bytes back, zeros or not: a
+    // kind's reader and writer are each other's inverse.
+    for (const bool filled : {false, true}) {
+      Bytes block = extension;
+      if (filled)
+        for (int i = 1; i < 128; ++i) block[i] = static_cast<std::uint8_t>(i * 37 + tag);
+      const Bytes whole = WithExtension(block);
+      const EdidModel model = Parse(whole);
+      EXPECT_STREQ(KindOf(model.blocks[1], 1).name, KindOf(whole, 1).name);
+      EXPECT_EQ(Encode(model), whole);
+      Bytes back;
+      std::vector<std::string> warnings;
+      std::string error;
+      ASSERT_TRUE(ReadShowJson(ShowJson("", "", whole), back, warnings, error)) << error;
+      EXPECT_EQ(back, whole);
+      EXPECT_EQ(Json::Parse(ShowJson("", "", whole))["blocks"].items[1]["tag"].number, tag);
     }
   }
 }

@@ -33,8 +33,8 @@ TEST(LoadFile, TakesEdidDecodeTextByItsHexDump) {
 TEST(LoadFile, TakesAnEddFileWithLfLineEnds) {
   TestFolder dir;
   const std::string bin = ReadAll(SamplePath("dell-u2414h-badck.bin"));
-  edid::EdidImage saved;
-  saved.bytes.assign(bin.begin(), bin.end());
+  edid::ImportResult saved;
+  saved.image = edid::Image(edid::Bytes(bin.begin(), bin.end()));
   std::string error;
   const std::string crlf = (dir / "crlf.edd").string(), lf = (dir / "lf.edd").string();
   ASSERT_TRUE(edid::SaveEddFile(crlf, saved, error)) << error;
@@ -46,10 +46,10 @@ TEST(LoadFile, TakesAnEddFileWithLfLineEnds) {
   CEdidData image;
   EXPECT_EQ(edid::LoadImageFile(lf, image, error), edid::LoadKind::Edd) << error;
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.GetStore().data()), bin.size()), bin);
-  edid::EdidImage read;
+  edid::ImportResult read;
   ASSERT_TRUE(edid::ReadEdidFile(lf, edid::kMaxReadBlocks, read, error)) << error;
   EXPECT_EQ(read.format, edid::EdidFormat::Edd);
-  EXPECT_EQ(read.bytes, saved.bytes);
+  EXPECT_EQ(read.image.bytes(), saved.image.bytes());
 }
 
 }  // namespace

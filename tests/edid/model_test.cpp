@@ -210,12 +210,12 @@ TEST(EdidModelJson, OverfullCtaBlockIsRefused) {
 // The document is an input form of its own, told by its content.
 TEST(EdidModelJson, ImportReadsTheDocument) {
   const Bytes bytes = Sample();
-  edid::EdidImage image;
+  edid::ImportResult image;
   std::string error;
   ASSERT_TRUE(edid::ParseEdidContent("  \n" + edid::ShowJson("x", "raw binary", bytes), image, error))
       << error;
   EXPECT_EQ(image.format, edid::EdidFormat::Json);
-  EXPECT_EQ(image.bytes, bytes);
+  EXPECT_EQ(image.image.bytes(), bytes);
   EXPECT_FALSE(edid::ParseEdidContent("{\"blocks\": [{}]}", image, error));
   EXPECT_NE(error.find("blocks.0."), std::string::npos) << error;
 }

@@ -152,12 +152,12 @@ TEST(ModernBlocks, DisplayId20SectionDecodes) {
   const DisplayIdInfo info = DecodeDisplayId(b.data());
   EXPECT_EQ(DisplayIdProductTypeName(info.version, info.productType), "Desktop productivity display");
   EXPECT_EQ(DisplayIdProductTypeName(0x12, 4), "Television receiver");
-  EXPECT_TRUE(DisplayIdSectionChecksumOk(b.data()));
+  EXPECT_TRUE(DisplayIdSectionChecksumOk(DecodeDisplayId(b.data())));
   ASSERT_EQ(info.dataBlocks.size(), 3u);
   EXPECT_EQ(DisplayIdBlockName(info.dataBlocks[1].tag),
             "Video Timing Modes Type 7 - Detailed Timings Data Block");
 
-  const std::optional<DisplayIdProduct> p = DecodeDisplayIdProduct(b.data(), info);
+  const std::optional<DisplayIdProduct> p = DecodeDisplayIdProduct(info);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->oui, "00-10-FA");
   EXPECT_EQ(p->productCode, 0x1234);
@@ -166,7 +166,7 @@ TEST(ModernBlocks, DisplayId20SectionDecodes) {
   EXPECT_EQ(p->year, 2024);
   EXPECT_EQ(p->name, "TILE");
 
-  const std::optional<TiledDisplay> t = DecodeTiledDisplay(b.data(), info);
+  const std::optional<TiledDisplay> t = DecodeTiledDisplay(info);
   ASSERT_TRUE(t);
   EXPECT_TRUE(t->singleEnclosure);
   EXPECT_EQ(t->hTiles, 2);
@@ -181,19 +181,19 @@ TEST(ModernBlocks, DisplayId20SectionDecodes) {
 TEST(ModernBlocks, DisplayIdSectionFaults) {
   Raw b = DisplayId20();
   b[5 + b[2]] ^= 1;
-  EXPECT_FALSE(DisplayIdSectionChecksumOk(b.data())) << "a wrong section checksum";
+  EXPECT_FALSE(DisplayIdSectionChecksumOk(DecodeDisplayId(b.data()))) << "a wrong section checksum";
   b = DisplayId20();
   b[2] = 125;  // the section would run past the block
-  EXPECT_FALSE(DisplayIdSectionChecksumOk(b.data()));
-  EXPECT_EQ(DisplayIdSectionChecksumAt(b.data()), -1);
+  EXPECT_FALSE(DisplayIdSectionChecksumOk(DecodeDisplayId(b.data())));
+  EXPECT_EQ(DisplayIdSectionChecksumAt(DecodeDisplayId(b.data())), -1);
   // A tiled block cut short is no topology, and the high bits of the counts
   // and places come from byte 3.
   b = DisplayId20();
   b[5 + 19 + 23 + 2] = 21;
-  EXPECT_FALSE(DecodeTiledDisplay(b.data(), DecodeDisplayId(b.data())));
+  EXPECT_FALSE(DecodeTiledDisplay(DecodeDisplayId(b.data())));
   b = DisplayId20();
   b[5 + 19 + 23 + 3 + 3] = 0x96;  // edid-decode: 34 x 17 tiles, this one at 17, 32
-  const std::optional<TiledDisplay> t = DecodeTiledDisplay(b.data(), DecodeDisplayId(b.data()));
+  const std::optional<TiledDisplay> t = DecodeTiledDisplay(DecodeDisplayId(b.data()));
   ASSERT_TRUE(t);
   EXPECT_EQ(t->hTiles, 34);
   EXPECT_EQ(t->vTiles, 17);
@@ -228,7 +228,7 @@ TEST(ModernBlocks, DisplayIdChecks) {
     Raw b = DisplayId20();
     c.change(b);
     std::vector<CheckFinding> findings;
-    CheckDisplayId(b.data(), 1, findings);
+    CheckDisplayId(DecodeDisplayId(b.data()).model, 1, findings);
     std::vector<std::string> failing;
     for (const CheckFinding& f : findings) {
       EXPECT_EQ(f.block, 1);
@@ -344,7 +344,7 @@ TEST(ModernBlocks, DisplayIdTimingsOfEveryTypeAreRemoved) {
   const int removed = RemoveDisplayIdTimings(
       b.data(), [](const Timing& t) { return t.hActive == 1920 && t.vActive == 1080; });
   EXPECT_EQ(removed, 3);
-  EXPECT_TRUE(DisplayIdSectionChecksumOk(b.data()));
+  EXPECT_TRUE(DisplayIdSectionChecksumOk(DecodeDisplayId(b.data())));
   const DisplayIdInfo info = DecodeDisplayId(b.data());
   ASSERT_TRUE(info.readable);
   ASSERT_EQ(info.dataBlocks.size(), 2u) << "the type II block went with its one timing";
@@ -363,8 +363,7 @@ TEST(ModernBlocks, DisplayIdLimitsFeaturesAndCarriedBlocksStayWithinTheirBytes) 
   for (const auto& [revision, maxHz] : {std::pair{0, 144}, std::pair{1, 400}}) {
     const Raw b = Section(0x20, {{0x25, static_cast<std::uint8_t>(revision), 9, 0x2F, 0x5B, 0x02, 0xA7, 0x20,
                                   0x01, 48, 0x90, 0x81}});
-    const std::optional<DisplayIdRangeLimits> r =
-        DecodeDisplayIdRangeLimits(b.data(), DecodeDisplayId(b.data()));
+    const std::optional<DisplayIdRangeLimits> r = DecodeDisplayIdRangeLimits(DecodeDisplayId(b.data()));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->maxVHz, maxHz);
     EXPECT_EQ(r->minPixelClockKHz, 154416u);
@@ -372,12 +371,12 @@ TEST(ModernBlocks, DisplayIdLimitsFeaturesAndCarriedBlocksStayWithinTheirBytes) 
   }
   // A 1.x range block one byte short is none.
   Raw b = Section(0x13, {{0x09, 0, 14, 0x3F, 0x9C, 0x00, 0xA7, 0x20, 0x01, 30, 135, 80, 0, 48, 75, 37, 0}});
-  EXPECT_FALSE(DecodeDisplayIdRangeLimits(b.data(), DecodeDisplayId(b.data())));
+  EXPECT_FALSE(DecodeDisplayIdRangeLimits(DecodeDisplayId(b.data())));
 
   // Seven more combinations announced, two within the block.
   b = Section(0x20, {{0x26, 0, 11, 0, 0, 0, 0, 0, 0, 0x01, 0, 0x07, 0x51, 0x30}, {0x00, 0, 0}});
   const std::optional<DisplayIdInterfaceFeatures> f =
-      DecodeDisplayIdInterfaceFeatures(b.data(), DecodeDisplayId(b.data()));
+      DecodeDisplayIdInterfaceFeatures(DecodeDisplayId(b.data()));
   ASSERT_TRUE(f);
   EXPECT_EQ(f->colorSpaceEotfs, (std::vector<std::string>{"sRGB", "DCI-P3/sRGB", "BT.709/Undefined"}));
   EXPECT_TRUE(f->rgbBpc.empty());
@@ -386,13 +385,13 @@ TEST(ModernBlocks, DisplayIdLimitsFeaturesAndCarriedBlocksStayWithinTheirBytes) 
   // payload's bytes.
   b = Section(0x20, {{0x81, 0, 6, 0x44, 16, 4, 97, 96, 0x5F}});
   const DisplayIdInfo info = DecodeDisplayId(b.data());
-  const std::vector<CarriedCeaBlock> carried = CarriedCeaBlocks(b.data(), info.dataBlocks[0]);
+  const std::vector<CarriedCeaBlock> carried = CarriedCeaBlocks(info, info.dataBlocks[0]);
   ASSERT_EQ(carried.size(), 2u);
   EXPECT_EQ(carried[0].name, "Video");
   EXPECT_EQ(carried[1].offset, 13);
   DecodedBlock tree;
   tree.index = 1;
-  DecodeDisplayIdFields(b.data(), tree);
+  DecodeDisplayIdFields(DecodeDisplayId(b.data()).model, tree);
   int sections = 0;
   for (const DecodedSection& s : tree.sections) {
     if (s.title.rfind("CTA-861: ", 0) != 0) continue;
@@ -422,7 +421,7 @@ TEST(ModernBlocks, VesaVendorBlockLengthsAndOui) {
   };
   for (const Case& c : cases) {
     const Raw b = Section(0x20, {c.block});
-    const std::optional<VesaVendorBlock> v = DecodeVesaVendorBlock(b.data(), DecodeDisplayId(b.data()));
+    const std::optional<VesaVendorBlock> v = DecodeVesaVendorBlock(DecodeDisplayId(b.data()));
     char bpp[16] = "-";
     if (v && v->dscPassThroughBpp) std::snprintf(bpp, sizeof bpp, "%.4f", *v->dscPassThroughBpp);
     EXPECT_EQ(v ? v->dataStructureType + "|" + v->colorspaceEotf + "|" + std::to_string(v->pixelOverlap) +

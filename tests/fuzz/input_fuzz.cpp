@@ -56,7 +56,7 @@ void CheckModeRequest(const std::string& content) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string content(reinterpret_cast<const char*>(data), size);
   CheckModeRequest(content);
-  EdidImage image;
+  ImportResult image;
   std::string error;
 
   // A connected display giving these bytes: listed, with its EDID's fields
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The second EDID of a text that holds several: taken with a note, or
   // refused saying why.
   {
-    EdidImage second;
+    ImportResult second;
     std::string why;
     if (DecodeEdid("input#2", content, kMaxReadBlocks, second, why, 1))
       Check(second.note.rfind("input#2: ", 0) == 0, "a second EDID comes with a note naming the others");
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (...) {
     Check(false, "the readers raise nothing");
   }
-  const Bytes& bytes = image.bytes;
+  const Bytes& bytes = image.image.bytes();
   Check(!bytes.empty() && bytes.size() % kBlockSize == 0, "whole blocks");
   Check(BlockCount(bytes) <= kMaxReadBlocks, "at most the blocks a reader takes");
 
@@ -141,9 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(set == bytes || ChecksumOk(set.data()), "a set block's checksum is right");
 
   // What was taken reads back the same through hexadecimal text.
-  EdidImage again;
-  Check(ParseEdidContent(FormatHexText(bytes), again, error), "hexadecimal text reads back");
-  Check(again.bytes == bytes, "the same bytes after a round trip");
+  ImportResult again;
+  Check(ParseEdidContent(FormatHexText(image.image), again, error), "hexadecimal text reads back");
+  Check(again.image == image.image, "the same bytes after a round trip");
 
   // The list edits read every block they rewrite: each is made with whole
   // blocks and right checksums, or refused with the image untouched.

@@ -186,7 +186,6 @@ int RunCommand(Transfer transfer, const BoxOptions* box, std::ostream& err, F&& 
 
 // The blocks of the image that count: padding behind a one-block image is
 // neither checked, sent nor compared.
-Bytes ImageBytes(const CEdidData& image) { return image.GetImage().bytes(); }
 
 // One command's own port and image: nothing is shared between commands.
 struct Box {
@@ -198,15 +197,12 @@ struct Box {
 // it says none, and hexadecimal on standard output. An .edd holds the image
 // as the window would save it, padding and all; raw and hex output the blocks
 // the box announced.
-bool SaveImage(const std::string& path, const Bytes& bytes, std::ostream& err,
-               std::size_t* blocks = nullptr) {
+bool SaveImage(const std::string& path, const Image& read, std::ostream& err, std::size_t* blocks = nullptr) {
   const EdidFormat format =
       path == "-" ? EdidFormat::Hex : OutputFormatFor(path, "").value_or(EdidFormat::Edd);
-  EdidImage image;
-  image.bytes = bytes;
-  if (const std::optional<Image> read = Image::FromBytes(bytes); read && format == EdidFormat::Edd)
-    image.bytes = read->AsRead().bytes();
-  if (blocks) *blocks = BlockCount(image.bytes);
+  ImportResult image;
+  image.image = read.FitsStore() && format == EdidFormat::Edd ? read.AsRead() : read;
+  if (blocks) *blocks = image.image.Blocks();
   std::string error;
   if (WriteEdidFile(path, image, format, error)) return true;
   err << error << "\n";
@@ -224,19 +220,18 @@ bool LoadInput(const std::string& path, const std::string& content, std::size_t 
     data.LoadBytes(content.data(), content.size());
     return true;
   }
-  EdidImage image;
+  ImportResult image;
   std::string error;
   if (!DecodeEdid(path, content, kImageBlocks, image, error, which)) {
     err << error << "\n";
     return false;
   }
   if (!image.note.empty()) notes << image.note << "\n";
-  const std::optional<Image> whole = Image::FromBytes(std::move(image.bytes), &error);
-  if (!whole) {
+  if (!image.image.FitsStore(&error)) {
     err << path << ": " << error << "\n";
     return false;
   }
-  SetImageBytes(data, *whole);
+  SetImageBytes(data, image.image);
   return true;
 }
 
@@ -254,8 +249,8 @@ std::string BoxSource(const BoxOptions& box) {
   return "box on " + (box.device.empty() ? "COM " + std::to_string(box.port) : box.device);
 }
 
-bool SaveBoxImage(const std::string& path, const Bytes& bytes, std::ostream& err, std::size_t* blocks) {
-  return SaveImage(path, bytes, err, blocks);
+bool SaveBoxImage(const std::string& path, const Image& image, std::ostream& err, std::size_t* blocks) {
+  return SaveImage(path, image, err, blocks);
 }
 
 int SendToBox(const Parsed& p, bool bMonitor, std::ostream& err) {
@@ -291,8 +286,8 @@ int SendToBox(const Parsed& p, bool bMonitor, std::ostream& err) {
   Box target;
   if (!LoadInput(name, content, which, target.image, err, notes)) return kExitUsage;
   // The box takes any bytes and no monitor takes a block whose sum is wrong.
-  const Bytes sent = ImageBytes(target.image);
-  if (const std::string wrong = WrongChecksum(sent.data(), BlockCount(sent)); !wrong.empty() && !force) {
+  const Image sent = target.image.GetImage();
+  if (const std::string wrong = WrongChecksum(sent.bytes().data(), sent.Blocks()); !wrong.empty() && !force) {
     err << name << ": " << wrong
         << "; nothing was sent (fix-checksums mends it, --force sends it as it is)\n";
     return kExitDifferent;
@@ -301,7 +296,7 @@ int SendToBox(const Parsed& p, bool bMonitor, std::ostream& err) {
   if (!backup.empty()) {
     // The box's image is saved before anything is written; no write when
     // that fails.
-    Bytes current;
+    Image current;
     const int code = ReadBoxImage(box, current, err, p.quiet);
     if (code != kExitOk) {
       err << "backup: the box's image could not be read; nothing was written\n";
@@ -317,22 +312,22 @@ int SendToBox(const Parsed& p, bool bMonitor, std::ostream& err) {
   CCliHost host(box, notes, err, p.quiet);
   if (yes) host.m_answer = CCliHost::Answer::Yes;
   CDeviceCommands commands(host, target.port, target.image);
-  const Bytes written = ImageBytes(target.image);
+  const Image written = target.image.GetImage();
   const int code = RunCommand(bMonitor ? Transfer::Monitor : Transfer::Write, &box, err, [&] {
     return ExitFor(bMonitor ? commands.MonitorWriter() : commands.WriteEdid());
   });
   if (host.m_bRefused) return kExitUsage;
   if (code != kExitOk || !verify) return code;
 
-  Bytes readBack;
+  Image readBack;
   const int readCode = ReadBoxImage(box, readBack, err, p.quiet);
   if (readCode != kExitOk) {
     err << "verify: the box's image could not be read back\n";
     return readCode;
   }
-  const std::vector<ByteDiff> diffs = DiffEdid(written, readBack);
+  const std::vector<ByteDiff> diffs = DiffEdid(written.bytes(), readBack.bytes());
   if (diffs.empty()) {
-    notes << "verified: the box holds the image written (" << written.size() << " bytes)\n";
+    notes << "verified: the box holds the image written (" << written.Size() << " bytes)\n";
     return kExitOk;
   }
   err << "verify: the box's image differs from the image written\n"
@@ -341,14 +336,15 @@ int SendToBox(const Parsed& p, bool bMonitor, std::ostream& err) {
   return kExitDifferent;
 }
 
-int ReadBoxImage(const BoxOptions& box, Bytes& image, std::ostream& err, bool bQuiet) {
+int ReadBoxImage(const BoxOptions& box, Image& image, std::ostream& err, bool bQuiet) {
   CCliHost host(box, Notes(bQuiet, err), err, bQuiet);
   Box source;
   CDeviceCommands commands(host, source.port, source.image);
   const int code = RunCommand(Transfer::Read, &box, err, [&] { return ExitFor(commands.ReadEdid()); });
   if (code == kExitOk) {
-    image = ImageBytes(source.image);
-    image.resize(std::min(image.size(), std::size_t(commands.AnnouncedBlocks()) * CEdidData::kBlockSize));
+    Bytes bytes = source.image.GetImage().bytes();
+    bytes.resize(std::min(bytes.size(), std::size_t(commands.AnnouncedBlocks()) * CEdidData::kBlockSize));
+    image = Image(std::move(bytes));
   }
   return code;
 }
@@ -366,7 +362,7 @@ int ScanForBox(bool bQuiet, std::ostream& err, int& found) {
 
 int ForEachOperandImage(const CommandDeclaration& decl, const Parsed& parsed, std::ostream& err,
                         const std::function<int(const std::string& source, const std::string& format,
-                                                const edid::EdidImage& image)>& each) {
+                                                const edid::ImportResult& image)>& each) {
   const std::vector<std::string>& operands = parsed.operands;
   // The box is read alone: a list of files never waits on a port.
   if (operands.size() > 1 && std::count(operands.begin(), operands.end(), kBoxOperand)) {
@@ -375,11 +371,11 @@ int ForEachOperandImage(const CommandDeclaration& decl, const Parsed& parsed, st
   }
   int worst = kExitOk;
   for (const std::string& operand : operands) {
-    edid::EdidImage image;
+    edid::ImportResult image;
     std::string source = operand, format;
     if (operand == kBoxOperand) {
       const BoxOptions box = BoxFrom(parsed);
-      if (const int code = ReadBoxImage(box, image.bytes, err, parsed.quiet)) {
+      if (const int code = ReadBoxImage(box, image.image, err, parsed.quiet)) {
         worst = std::max(worst, code);
         continue;
       }

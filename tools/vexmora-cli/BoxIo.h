@@ -27,12 +27,12 @@ std::string BoxSource(const BoxOptions& box);
 // without the padding the read adds to a one-block image. Returns an exit
 // code; the command's messages go to err (its notes nowhere when bQuiet), so
 // out keeps only what the caller prints.
-int ReadBoxImage(const BoxOptions& box, Bytes& image, std::ostream& err, bool bQuiet = false);
+int ReadBoxImage(const BoxOptions& box, edid::Image& image, std::ostream& err, bool bQuiet = false);
 
 // Saves an image read from the box; the format follows the name, .edd when
 // it says none, and hexadecimal on standard output. `blocks`, when given,
 // gets the number of blocks written.
-bool SaveBoxImage(const std::string& path, const Bytes& bytes, std::ostream& err,
+bool SaveBoxImage(const std::string& path, const edid::Image& image, std::ostream& err,
                   std::size_t* blocks = nullptr);
 
 // write and monitor: the input file into the box, or through it into the
@@ -45,7 +45,7 @@ int SendToBox(const Parsed& parsed, bool bMonitor, std::ostream& err);
 // operand that cannot be read is reported on err and counts as bad usage.
 int ForEachOperandImage(const CommandDeclaration& decl, const Parsed& parsed, std::ostream& err,
                         const std::function<int(const std::string& source, const std::string& format,
-                                                const edid::EdidImage& image)>& each);
+                                                const edid::ImportResult& image)>& each);
 
 // The scan over COM 1 to COM 9; the port found (1 to 9) in `found`.
 int ScanForBox(bool bQuiet, std::ostream& err, int& found);

@@ -4,7 +4,7 @@ namespace edidcli {
 
 using namespace edid;
 
-bool ReadImage(const std::string& path, std::size_t maxBlocks, EdidImage& image, std::ostream& err,
+bool ReadImage(const std::string& path, std::size_t maxBlocks, ImportResult& image, std::ostream& err,
                std::ostream& notes) {
   std::string error;
   if (ReadEdidFile(path, maxBlocks, image, error)) {
@@ -35,8 +35,8 @@ std::optional<EdidFormat> OutputFormat(const std::string& in, const std::string&
   return format;
 }
 
-bool WriteImage(const std::string& path, const EdidImage& image, EdidFormat format, std::ostream& err) {
-  if (format == EdidFormat::Edd && BlockCount(image.bytes) > kImageBlocks) {
+bool WriteImage(const std::string& path, const ImportResult& image, EdidFormat format, std::ostream& err) {
+  if (format == EdidFormat::Edd && BlockCount(image.image.bytes()) > kImageBlocks) {
     err << path << ": an .edd file holds at most " << kImageBlocks << " blocks\n";
     return false;
   }

@@ -15,7 +15,7 @@ inline constexpr const char kBoxOperand[] = "box";
 
 // Reads and decodes a file of at most maxBlocks; false with the reason on
 // err. Which EDID of several was taken goes to notes.
-bool ReadImage(const std::string& path, std::size_t maxBlocks, edid::EdidImage& image, std::ostream& err,
+bool ReadImage(const std::string& path, std::size_t maxBlocks, edid::ImportResult& image, std::ostream& err,
                std::ostream& notes);
 
 // Output checks shared by everything that writes: never a display, never
@@ -25,7 +25,7 @@ std::optional<edid::EdidFormat> OutputFormat(const std::string& in, const std::s
                                              std::ostream& err);
 
 // Writes the image safely in the format; false with the reason on err.
-bool WriteImage(const std::string& path, const edid::EdidImage& image, edid::EdidFormat format,
+bool WriteImage(const std::string& path, const edid::ImportResult& image, edid::EdidFormat format,
                 std::ostream& err);
 
 // The format an input is written back in when the output's name says none:

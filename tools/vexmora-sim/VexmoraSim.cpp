@@ -154,14 +154,14 @@ bool VexmoraSim::LoadFile(const std::string& path, std::string* error) {
   const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Bytes image;
   if (edid::LooksLikeEdd(file)) {
-    edid::EdidImage edd;
+    edid::ImportResult edd;
     std::string why;
     if (static_cast<unsigned char>(file[0]) > CEdidData::kMaxBlocks ||
         !edid::LoadEddContent(file, edd, why)) {
       if (error) *error = path + ": " + (why.empty() ? "more blocks than an .edd file holds" : why);
       return false;
     }
-    image = edd.bytes;
+    image = edd.image.bytes();
   } else {
     image.assign(file.begin(), file.end());
   }
@@ -189,8 +189,8 @@ VexmoraSim::Bytes VexmoraSim::MonitorImage() const {
 }
 
 bool VexmoraSim::WriteEdd(const std::string& path, const Bytes& image) {
-  edid::EdidImage edd;
-  edd.bytes = image;
+  edid::ImportResult edd;
+  edd.image = edid::Image(image);
   std::string error;
   return edid::SaveEddFile(path, edd, error);
 }

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "cta/DataBlocks.h"
+#include "displayid/private/Kind.h"
 #include "model/private/Text.h"
 
 namespace edid {
@@ -15,27 +16,23 @@ constexpr int kFirstDataBlock = 5;
 constexpr int kTypeITag = 0x03, kTypeIITag = 0x04, kTypeIIITag = 0x05, kTypeIVTag = 0x06, kTypeVIITag = 0x22,
               kTypeVIIITag = 0x23, kTypeIXTag = 0x24, kTypeXTag = 0x2A;
 
-int Le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
-
-// The 20 bytes of a type I or VII timing: the clock (10 kHz units for type
-// I, 1 kHz for VII) and each count stored less one, little end first.
-Timing DecodeTimingDescriptor(const std::uint8_t* d, int type) {
+// A type I or VII timing: the clock in 10 kHz units for type I, 1 kHz for
+// VII, and each count stored less one.
+Timing DecodeTimingDescriptor(const DisplayIdTimingCode& e, int type) {
   Timing t;
-  const std::uint32_t clock = (d[0] | (d[1] << 8) | (d[2] << 16)) + 1u;
+  const std::uint32_t clock = static_cast<std::uint32_t>(e.clock) + 1u;
   t.pixelClockKHz = type == 7 ? clock : clock * 10;
-  t.interlaced = d[3] & 0x10;
-  t.hActive = Le16(d + 4) + 1;
-  const int hBlank = Le16(d + 6) + 1;
-  t.hFront = (Le16(d + 8) & 0x7FFF) + 1;
-  t.hSyncPositive = d[9] & 0x80;
-  t.hSync = Le16(d + 10) + 1;
-  t.hBack = hBlank - t.hFront - t.hSync;
-  t.vActive = Le16(d + 12) + 1;
-  const int vBlank = Le16(d + 14) + 1;
-  t.vFront = (Le16(d + 16) & 0x7FFF) + 1;
-  t.vSyncPositive = d[17] & 0x80;
-  t.vSync = Le16(d + 18) + 1;
-  t.vBack = vBlank - t.vFront - t.vSync;
+  t.interlaced = e.interlaced;
+  t.hActive = e.hActive + 1;
+  t.hFront = e.hFront + 1;
+  t.hSyncPositive = e.hSyncPositive;
+  t.hSync = e.hSync + 1;
+  t.hBack = e.hBlank + 1 - t.hFront - t.hSync;
+  t.vActive = e.vActive + 1;
+  t.vFront = e.vFront + 1;
+  t.vSyncPositive = e.vSyncPositive;
+  t.vSync = e.vSync + 1;
+  t.vBack = e.vBlank + 1 - t.vFront - t.vSync;
   return t;
 }
 
@@ -87,24 +84,22 @@ int TimingType(int tag) {
   }
 }
 
-// Type II: 11 bytes, the clock in 10 kHz units and the horizontal counts in
-// units of 8 pixels, each stored less one.
-Timing DecodeTypeII(const std::uint8_t* d) {
+// Type II: the clock in 10 kHz units and the horizontal counts in units
+// of 8 pixels, each stored less one.
+Timing DecodeTypeII(const DisplayIdTimingCode& e) {
   Timing t;
-  t.pixelClockKHz = ((d[0] | (d[1] << 8) | (d[2] << 16)) + 1u) * 10;
-  t.interlaced = d[3] & 0x10;
-  t.hSyncPositive = d[3] & 0x08;
-  t.vSyncPositive = d[3] & 0x04;
-  t.hActive = 8 * ((d[4] | ((d[5] & 0x01) << 8)) + 1);
-  const int hBlank = 8 * ((d[5] >> 1) + 1);
-  t.hFront = 8 * ((d[6] >> 4) + 1);
-  t.hSync = 8 * ((d[6] & 0x0F) + 1);
-  t.hBack = hBlank - t.hFront - t.hSync;
-  t.vActive = (d[7] | ((d[8] & 0x0F) << 8)) + 1;
-  const int vBlank = d[9] + 1;
-  t.vFront = (d[10] >> 4) + 1;
-  t.vSync = (d[10] & 0x0F) + 1;
-  t.vBack = vBlank - t.vFront - t.vSync;
+  t.pixelClockKHz = (static_cast<std::uint32_t>(e.clock) + 1u) * 10;
+  t.interlaced = e.interlaced;
+  t.hSyncPositive = e.hSyncPositive;
+  t.vSyncPositive = e.vSyncPositive;
+  t.hActive = 8 * (e.hActive + 1);
+  t.hFront = 8 * (e.hFront + 1);
+  t.hSync = 8 * (e.hSync + 1);
+  t.hBack = 8 * (e.hBlank + 1) - t.hFront - t.hSync;
+  t.vActive = e.vActive + 1;
+  t.vFront = e.vFront + 1;
+  t.vSync = e.vSync + 1;
+  t.vBack = e.vBlank + 1 - t.vFront - t.vSync;
   return t;
 }
 
@@ -148,29 +143,29 @@ std::optional<Timing> VicTiming(int vic) {
 }
 
 // One entry of a timing data block of the given type.
-DisplayIdTiming DecodeEntry(const std::uint8_t* d, int type, int revision) {
+DisplayIdTiming DecodeEntry(const DisplayIdTimingCode& d, int type, int revision) {
   DisplayIdTiming e;
   e.type = type;
   switch (type) {
     case 1:
     case 7:
       e.timing = DecodeTimingDescriptor(d, type);
-      e.preferred = d[3] & 0x80;
+      e.preferred = d.preferred;
       break;
     case 2:
       e.timing = DecodeTypeII(d);
-      e.preferred = d[3] & 0x80;
-      e.notes.push_back(kStereo[(d[3] >> 5) & 3]);
+      e.preferred = d.preferred;
+      e.notes.push_back(kStereo[d.stereo & 3]);
       break;
     case 3: {
       // Aspect and rate name a CVT timing; the width is in units of 8.
-      e.preferred = d[0] & 0x80;
-      const int width = 8 * (d[1] + 1), code = d[0] & 0x0F;
+      e.preferred = d.preferred;
+      const int width = 8 * (d.hActive + 1), code = d.aspect;
       const int height = code < 8 ? width * kAspects[code].v / kAspects[code].h : 0;
-      e.timing.interlaced = d[2] & 0x80;
+      e.timing.interlaced = d.interlaced;
       // Only reduced blanking has a code of its own; the reserved codes read
       // as standard blanking.
-      ByFormula(e, ((d[0] >> 4) & 7) == 1 ? 1 : 0, width, height, (d[2] & 0x7F) + 1);
+      ByFormula(e, d.formula == 1 ? 1 : 0, width, height, d.refresh + 1);
       if (code < 8) e.notes.push_back(Format("aspect %d:%d", kAspects[code].h, kAspects[code].v));
       if (e.preferred) e.notes.push_back("preferred");
       break;
@@ -180,7 +175,7 @@ DisplayIdTiming DecodeEntry(const std::uint8_t* d, int type, int revision) {
       // Type IV names DMT IDs; type VIII names DMT IDs, VICs or HDMI VICs as
       // its revision byte says, one or two bytes each.
       const int kind = type == 4 ? 0 : (revision >> 6) & 3;
-      const int code = type == 8 && (revision & 0x08) ? d[0] | (d[1] << 8) : d[0];
+      const int code = d.code;
       std::optional<Timing> t;
       if (kind == 0) {
         e.code = Format("DMT 0x%02x", code);
@@ -201,16 +196,16 @@ DisplayIdTiming DecodeEntry(const std::uint8_t* d, int type, int revision) {
     }
     case 9:
     case 10: {
-      const int width = (d[1] | (d[2] << 8)) + 1, height = (d[3] | (d[4] << 8)) + 1;
-      // A seventh byte carries the rate's two high bits.
-      const int refresh = d[5] + 1 + (type == 10 && (revision & 0x70) ? (d[6] & 3) << 8 : 0);
+      const int width = d.hActive + 1, height = d.vActive + 1;
+      // Type X's longer entries carry the rate's two high bits.
+      const int refresh = d.refresh + 1;
       // Reduced blanking v3 came with type X; reserved codes read as
       // standard blanking.
-      const int formula = d[0] & 7, last = type == 10 ? 3 : 2;
+      const int formula = d.formula, last = type == 10 ? 3 : 2;
       ByFormula(e, formula <= last ? formula : 0, width, height, refresh);
       e.notes.push_back(AspectNote(width, height));
-      e.notes.push_back(kStereo[(d[0] >> 5) & 3]);
-      if (d[0] & 0x10) e.notes.push_back("refresh rate * (1000/1001) supported");
+      e.notes.push_back(kStereo[d.stereo & 3]);
+      if (d.rate1001) e.notes.push_back("refresh rate * (1000/1001) supported");
       break;
     }
     default:
@@ -220,6 +215,8 @@ DisplayIdTiming DecodeEntry(const std::uint8_t* d, int type, int revision) {
 }
 
 }  // namespace
+
+int DisplayIdTimingType(int tag) { return TimingType(tag); }
 
 int DisplayIdTimingEntrySize(int tag, int revision) {
   switch (TimingType(tag)) {
@@ -243,36 +240,41 @@ int DisplayIdTimingEntrySize(int tag, int revision) {
   }
 }
 
-DisplayIdInfo DecodeDisplayId(const std::uint8_t* b) {
+DisplayIdInfo DecodeDisplayId(const DisplayIdBlock& d) {
   DisplayIdInfo info;
-  info.version = b[kSectionStart];
-  info.sectionLength = b[kSectionStart + 1];
-  info.productType = b[kSectionStart + 2];
+  info.model = d;
+  info.version = d.version;
+  info.sectionLength = d.sectionLength;
+  info.productType = d.productType;
   // The data blocks and the section checksum after them lie before the
   // block's checksum.
-  const int end = kFirstDataBlock + info.sectionLength;
-  info.readable = end < 127;
-  const int limit = std::min(end, 127);
+  info.readable = kFirstDataBlock + d.sectionLength < 127;
   int at = kFirstDataBlock;
-  while (at + 3 <= limit) {
-    DisplayIdDataBlock db{at, b[at], b[at + 1], b[at + 2]};
-    // Zeros after the last block are padding.
-    if (db.tag == 0 && db.length == 0) break;
-    if (at + 3 + db.length > limit) {
-      info.readable = false;
-      break;
-    }
-    info.dataBlocks.push_back(db);
-    if (const int size = DisplayIdTimingEntrySize(db.tag, db.revision))
-      for (int p = at + 3; p + size <= at + 3 + db.length; p += size) {
-        DisplayIdTiming e = DecodeEntry(b + p, TimingType(db.tag), db.revision);
+  for (const DisplayIdDataBlockValue& v : d.dataBlocks) {
+    const int length = static_cast<int>(DisplayIdPayload(v).size());
+    info.dataBlocks.push_back({at, v.tag, v.revision, length});
+    if (const auto* t = std::get_if<DisplayIdTimingData>(&v.value)) {
+      const int size = DisplayIdTimingEntrySize(v.tag, v.revision);
+      int p = at + 3;
+      for (const DisplayIdTimingCode& code : t->entries) {
+        DisplayIdTiming e = DecodeEntry(code, TimingType(v.tag), v.revision);
         e.offset = p;
         e.length = size;
         info.timings.push_back(std::move(e));
+        p += size;
       }
-    at += 3 + db.length;
+    }
+    at += 3 + length;
   }
+  // What the data blocks leave of the section is zeros, or a block whose
+  // length runs past its end.
+  const Bytes& tail = d.sectionTail;
+  if (tail.size() >= 3 && !(tail[0] == 0 && tail[2] == 0)) info.readable = false;
   return info;
+}
+
+DisplayIdInfo DecodeDisplayId(const std::uint8_t* b) {
+  return DecodeDisplayId(std::get<DisplayIdBlock>(ParseDisplayIdBlock(b).value));
 }
 
 int RemoveDisplayIdTimings(std::uint8_t* b, const std::function<bool(const Timing&)>& drop,
@@ -375,10 +377,11 @@ std::string DisplayIdTimingText(const DisplayIdTiming& d) {
 // The tiled display, display parameters (1.x) and product identification
 // blocks as fields; false
 // for any other block, which then shows as its bytes.
-bool AddDisplayIdPartFields(const std::uint8_t* b, const DisplayIdInfo& info, const DisplayIdDataBlock& db,
-                            DecodedSection& section) {
+bool AddDisplayIdPartFields(const DisplayIdInfo& info, std::size_t k, DecodedSection& section) {
+  const DisplayIdDataBlock& db = info.dataBlocks[k];
+  const DisplayIdDataBlockValue& value = info.model.dataBlocks[k];
   const int at = db.offset + 3;
-  if (const std::optional<TiledDisplay> t = DecodeTiledDisplay(b, info); t && t->offset == db.offset) {
+  if (const std::optional<TiledDisplay> t = DecodeTiledDisplay(info); t && t->offset == db.offset) {
     Add(section, "Tiled display",
         t->singleEnclosure ? "a single physical display enclosure" : "separate physical display enclosures",
         at, 1);
@@ -390,14 +393,11 @@ bool AddDisplayIdPartFields(const std::uint8_t* b, const DisplayIdInfo& info, co
     Add(section, "Tiled Display Serial Number", std::to_string(t->serialNumber), at + 18, 4);
     return true;
   }
-  if (db.tag == 0x01 && db.length >= 12) {
+  if (const auto* p = std::get_if<DisplayIdParametersData>(&value.value); p && db.tag == 0x01) {
     // DisplayID 1.x display parameters: sizes in 0.1 mm, gamma and aspect
     // as (value + 100) / 100, bit depths stored less one.
-    const std::uint8_t* p = b + at;
-    Add(section, "Image size",
-        Format("%.1f mm x %.1f mm", (p[0] | (p[1] << 8)) / 10.0, (p[2] | (p[3] << 8)) / 10.0), at, 4);
-    Add(section, "Display native pixel format", Format("%dx%d", p[4] | (p[5] << 8), p[6] | (p[7] << 8)),
-        at + 4, 4);
+    Add(section, "Image size", Format("%.1f mm x %.1f mm", p->hSize / 10.0, p->vSize / 10.0), at, 4);
+    Add(section, "Display native pixel format", Format("%dx%d", p->hPixels, p->vPixels), at + 4, 4);
     static const char* const kFeatures[] = {"De-interlacing",
                                             "Support ACP, ISRC1 or ISRC2packets",
                                             "Fixed pixel format",
@@ -407,14 +407,14 @@ bool AddDisplayIdPartFields(const std::uint8_t* b, const DisplayIdInfo& info, co
                                             "Separate audio inputs provided",
                                             "Audio support on video interface"};
     for (int bit = 0; bit < 8; ++bit)
-      if (p[8] & (1 << bit)) Add(section, "Feature support flag", kFeatures[bit], at + 8, 1);
-    if (p[9] != 0xFF) Add(section, "Gamma", Format("%.2f", (p[9] + 100) / 100.0), at + 9, 1);
-    Add(section, "Aspect ratio", Format("%.2f", (p[10] + 100) / 100.0), at + 10, 1);
-    Add(section, "Dynamic bpc native", std::to_string((p[11] >> 4) + 1), at + 11, 1);
-    Add(section, "Dynamic bpc overall", std::to_string((p[11] & 0x0F) + 1), at + 11, 1);
+      if (p->features & (1 << bit)) Add(section, "Feature support flag", kFeatures[bit], at + 8, 1);
+    if (p->gamma != 0xFF) Add(section, "Gamma", Format("%.2f", (p->gamma + 100) / 100.0), at + 9, 1);
+    Add(section, "Aspect ratio", Format("%.2f", (p->aspect + 100) / 100.0), at + 10, 1);
+    Add(section, "Dynamic bpc native", std::to_string(p->bpcNative + 1), at + 11, 1);
+    Add(section, "Dynamic bpc overall", std::to_string(p->bpcOverall + 1), at + 11, 1);
     return true;
   }
-  if (const std::optional<DisplayIdRangeLimits> r = DecodeDisplayIdRangeLimits(b, info);
+  if (const std::optional<DisplayIdRangeLimits> r = DecodeDisplayIdRangeLimits(info);
       r && r->offset == db.offset) {
     if (r->dynamic) {
       Add(section, "Minimum Pixel Clock", Format("%u kHz", r->minPixelClockKHz), at, 3);
@@ -439,7 +439,7 @@ bool AddDisplayIdPartFields(const std::uint8_t* b, const DisplayIdInfo& info, co
       if (on) Add(section, "Timing support", text, at + 14, 1);
     return true;
   }
-  if (const std::optional<DisplayIdInterfaceFeatures> f = DecodeDisplayIdInterfaceFeatures(b, info);
+  if (const std::optional<DisplayIdInterfaceFeatures> f = DecodeDisplayIdInterfaceFeatures(info);
       f && f->offset == db.offset) {
     const auto list = [](const auto& items) {
       std::string text;
@@ -462,10 +462,10 @@ bool AddDisplayIdPartFields(const std::uint8_t* b, const DisplayIdInfo& info, co
           Format("%.3f MHz", f->ycbcr420MinPixelRateMHz), at + 4, 1);
     Add(section, "Supported audio capability and features (kHz)", list(f->audioKHz), at + 5, 1);
     Add(section, "Supported color space and EOTF combinations", list(f->colorSpaceEotfs), at + 6,
-        std::min(db.length, 9 + (b[at + 8] & 7)) - 6);
+        std::min(db.length, 9 + std::get<DisplayIdFeaturesData>(value.value).additionalCount) - 6);
     return true;
   }
-  if (const std::optional<VesaVendorBlock> v = DecodeVesaVendorBlock(b, info); v && v->offset == db.offset) {
+  if (const std::optional<VesaVendorBlock> v = DecodeVesaVendorBlock(info); v && v->offset == db.offset) {
     Add(section, "OUI", "3A-02-92 (VESA)", at, 3);
     Add(section, "Data Structure Type", v->dataStructureType, at + 3, 1);
     Add(section, "Default Colorspace and EOTF Handling", v->colorspaceEotf, at + 3, 1);
@@ -479,7 +479,7 @@ bool AddDisplayIdPartFields(const std::uint8_t* b, const DisplayIdInfo& info, co
   }
   if (db.tag == 0x2B) {
     int n = 0;
-    for (const AdaptiveSyncRange& r : DecodeAdaptiveSync(b, info)) {
+    for (const AdaptiveSyncRange& r : DecodeAdaptiveSync(info)) {
       if (r.offset < at || r.offset >= at + db.length) continue;
       Add(section, Format("Descriptor #%d", ++n),
           Format("%s, %s%s, max duration increase %.2f ms, max duration decrease %.2f ms, %d-%d Hz",
@@ -490,8 +490,7 @@ bool AddDisplayIdPartFields(const std::uint8_t* b, const DisplayIdInfo& info, co
     }
     return n > 0;
   }
-  if (const std::optional<DisplayIdProduct> p = DecodeDisplayIdProduct(b, info);
-      p && p->offset == db.offset) {
+  if (const std::optional<DisplayIdProduct> p = DecodeDisplayIdProduct(info); p && p->offset == db.offset) {
     Add(section, db.tag == 0x20 ? "Vendor OUI" : "Vendor ID", p->oui, at, 3);
     Add(section, "Product Code", std::to_string(p->productCode), at + 3, 2);
     if (p->serialNumber) Add(section, "Serial Number", std::to_string(p->serialNumber), at + 5, 4);
@@ -504,8 +503,19 @@ bool AddDisplayIdPartFields(const std::uint8_t* b, const DisplayIdInfo& info, co
 
 }  // namespace
 
-void DecodeDisplayIdFields(const std::uint8_t* b, DecodedBlock& out) {
-  const DisplayIdInfo info = DecodeDisplayId(b);
+namespace {
+
+// The block's own checksum, read from the bytes the model gives.
+std::string ChecksumVerdictOf(const DisplayIdBlock& model) {
+  std::uint8_t bytes[128] = {};
+  EncodeDisplayIdBlock({model}, bytes);
+  return ChecksumVerdict(bytes);
+}
+
+}  // namespace
+
+void DecodeDisplayIdFields(const DisplayIdBlock& model, DecodedBlock& out) {
+  const DisplayIdInfo info = DecodeDisplayId(model);
   out.kind = BlockKind::DisplayId;
   out.title = Format("Block %zu: DisplayID %d.%d", out.index, info.version >> 4, info.version & 15);
   DecodedSection header{"Header", 0, 5, {}};
@@ -515,15 +525,17 @@ void DecodeDisplayIdFields(const std::uint8_t* b, DecodedBlock& out) {
       DisplayIdProductTypeName(info.version, info.productType), 3, 1);
   out.sections.push_back(std::move(header));
   int timing = 0;
-  for (const DisplayIdDataBlock& db : info.dataBlocks) {
+  for (std::size_t k = 0; k < info.dataBlocks.size(); ++k) {
+    const DisplayIdDataBlock& db = info.dataBlocks[k];
+    const Bytes payload = DisplayIdPayload(model.dataBlocks[k]);
     DecodedSection section{
         Format("%s (0x%02x)", DisplayIdBlockName(db.tag).c_str(), db.tag), db.offset, 3 + db.length, {}};
-    bool listed = AddDisplayIdPartFields(b, info, db, section);
+    bool listed = AddDisplayIdPartFields(info, k, section);
     // CTA-861 data blocks follow as sections of their own, read as a CEA-861
     // block's are.
     std::vector<DecodedSection> carried;
     if (db.tag == 0x81) {
-      AddCarriedCeaSections(b + db.offset + 3, db.length, db.offset + 3, carried);
+      AddCarriedCeaSections(payload.data(), db.length, db.offset + 3, carried);
       for (DecodedSection& c : carried) c.title = "CTA-861: " + c.title;
       Add(section, "Data blocks", std::to_string(carried.size()), db.offset + 3, db.length);
       listed = true;
@@ -535,8 +547,7 @@ void DecodeDisplayIdFields(const std::uint8_t* b, DecodedBlock& out) {
     }
     if (!listed) {
       std::string hex;
-      for (int i = db.offset + 3; i < db.offset + 3 + db.length; ++i)
-        hex += Format("%s%02x", hex.empty() ? "" : " ", b[i]);
+      for (std::uint8_t c : payload) hex += Format("%s%02x", hex.empty() ? "" : " ", c);
       Add(section, "Data", hex.empty() ? "none" : hex, db.offset + 3, db.length);
     }
     out.sections.push_back(std::move(section));
@@ -548,17 +559,18 @@ void DecodeDisplayIdFields(const std::uint8_t* b, DecodedBlock& out) {
     out.sections.push_back(std::move(rest));
   }
   DecodedSection tail{"Checksum", 127, 1, {}};
-  if (const int at = DisplayIdSectionChecksumAt(b); at >= 0)
-    Add(tail, "Section checksum", Hex2(b[at]) + (DisplayIdSectionChecksumOk(b) ? " ok" : " wrong"), at, 1);
-  Add(tail, "Checksum", ChecksumVerdict(b), 127, 1);
+  if (const int at = DisplayIdSectionChecksumAt(info); at >= 0)
+    Add(tail, "Section checksum",
+        Hex2(model.sectionChecksum) + (DisplayIdSectionChecksumOk(info) ? " ok" : " wrong"), at, 1);
+  Add(tail, "Checksum", ChecksumVerdictOf(model), 127, 1);
   out.sections.push_back(std::move(tail));
 }
 
-std::string DisplayIdFieldName(const std::uint8_t* b, int i) {
+std::string DisplayIdFieldName(const DisplayIdBlock& model, int i) {
   if (i == 0) return "extension tag";
   if (i == 127) return "checksum";
   if (i < 5) return "DisplayID header";
-  const DisplayIdInfo info = DecodeDisplayId(b);
+  const DisplayIdInfo info = DecodeDisplayId(model);
   for (std::size_t k = 0; k < info.dataBlocks.size(); ++k) {
     const DisplayIdDataBlock& db = info.dataBlocks[k];
     if (i >= db.offset && i < db.offset + 3 + db.length)

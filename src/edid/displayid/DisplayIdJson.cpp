@@ -40,8 +40,8 @@ std::string DisplayIdShortTimingJson(const DisplayIdTiming& d) {
 
 }  // namespace
 
-std::string DisplayIdJson(const std::uint8_t* b) {
-  const DisplayIdInfo info = DecodeDisplayId(b);
+std::string DisplayIdJson(const DisplayIdBlock& model) {
+  const DisplayIdInfo info = DecodeDisplayId(model);
   std::vector<DisplayIdTiming> detailed, coded;
   for (const DisplayIdTiming& t : info.timings) (t.Detailed() ? detailed : coded).push_back(t);
   char version[16];
@@ -58,7 +58,7 @@ std::string DisplayIdJson(const std::uint8_t* b) {
               })
       << ", \"detailedTimings\": " << List(detailed, DisplayIdTimingJson)
       << ", \"shortTimings\": " << List(coded, DisplayIdShortTimingJson) << ", \"tiledDisplay\": ";
-  if (const std::optional<TiledDisplay> t = DecodeTiledDisplay(b, info))
+  if (const std::optional<TiledDisplay> t = DecodeTiledDisplay(info))
     out << "{\"hTiles\": " << t->hTiles << ", \"vTiles\": " << t->vTiles
         << ", \"hLocation\": " << t->hLocation << ", \"vLocation\": " << t->vLocation
         << ", \"tileWidth\": " << t->tileWidth << ", \"tileHeight\": " << t->tileHeight
@@ -67,14 +67,14 @@ std::string DisplayIdJson(const std::uint8_t* b) {
   else
     out << "null";
   out << ", \"productIdentification\": ";
-  if (const std::optional<DisplayIdProduct> p = DecodeDisplayIdProduct(b, info))
+  if (const std::optional<DisplayIdProduct> p = DecodeDisplayIdProduct(info))
     out << "{\"vendor\": " << JsonString(p->oui) << ", \"productCode\": " << p->productCode
         << ", \"serialNumber\": " << p->serialNumber << ", \"week\": " << p->week << ", \"year\": " << p->year
         << ", \"name\": " << JsonString(p->name) << "}";
   else
     out << "null";
   out << ", \"rangeLimits\": ";
-  if (const std::optional<DisplayIdRangeLimits> r = DecodeDisplayIdRangeLimits(b, info))
+  if (const std::optional<DisplayIdRangeLimits> r = DecodeDisplayIdRangeLimits(info))
     out << "{\"minPixelClockKHz\": " << r->minPixelClockKHz
         << ", \"maxPixelClockKHz\": " << r->maxPixelClockKHz << ", \"minVHz\": " << r->minVHz
         << ", \"maxVHz\": " << r->maxVHz << ", \"minHKHz\": " << ValueOrNull(r->minHKHz)
@@ -86,7 +86,7 @@ std::string DisplayIdJson(const std::uint8_t* b) {
   else
     out << "null";
   out << ", \"interfaceFeatures\": ";
-  if (const std::optional<DisplayIdInterfaceFeatures> f = DecodeDisplayIdInterfaceFeatures(b, info)) {
+  if (const std::optional<DisplayIdInterfaceFeatures> f = DecodeDisplayIdInterfaceFeatures(info)) {
     const auto ints = [](const std::vector<int>& v) {
       return List(v, [](int x) { return std::to_string(x); });
     };
@@ -101,7 +101,7 @@ std::string DisplayIdJson(const std::uint8_t* b) {
     out << "null";
   }
   out << ", \"vesaVendorBlock\": ";
-  if (const std::optional<VesaVendorBlock> v = DecodeVesaVendorBlock(b, info))
+  if (const std::optional<VesaVendorBlock> v = DecodeVesaVendorBlock(info))
     out << "{\"dataStructureType\": " << JsonString(v->dataStructureType)
         << ", \"colorspaceEotf\": " << JsonString(v->colorspaceEotf)
         << ", \"pixelOverlap\": " << v->pixelOverlap << ", \"multiSst\": " << JsonString(v->multiSst)
@@ -109,7 +109,7 @@ std::string DisplayIdJson(const std::uint8_t* b) {
         << "}";
   else
     out << "null";
-  out << ", \"adaptiveSync\": " << List(DecodeAdaptiveSync(b, info), [](const AdaptiveSyncRange& r) {
+  out << ", \"adaptiveSync\": " << List(DecodeAdaptiveSync(info), [](const AdaptiveSyncRange& r) {
     return "{\"nativeRange\": " + Bool(r.nativeRange) + ", \"vTotal\": " + JsonString(r.vTotal) +
            ", \"seamlessTransition\": " + Bool(r.seamlessTransition) +
            ", \"maxDurationIncreaseMs\": " + Number(r.maxDurationIncreaseMs) +
@@ -119,12 +119,12 @@ std::string DisplayIdJson(const std::uint8_t* b) {
   });
   std::vector<CarriedCeaBlock> carried;
   for (const DisplayIdDataBlock& db : info.dataBlocks)
-    for (const CarriedCeaBlock& c : CarriedCeaBlocks(b, db)) carried.push_back(c);
+    for (const CarriedCeaBlock& c : CarriedCeaBlocks(info, db)) carried.push_back(c);
   out << ", \"ctaDataBlocks\": " << List(carried, [](const CarriedCeaBlock& c) {
     return "{\"offset\": " + std::to_string(c.offset) + ", \"name\": " + JsonString(c.name) +
            ", \"tag\": " + std::to_string(c.tag) + ", \"extTag\": " + ValueOrNull(c.extTag) + "}";
   });
-  out << ", \"sectionChecksumOk\": " << Bool(DisplayIdSectionChecksumOk(b));
+  out << ", \"sectionChecksumOk\": " << Bool(DisplayIdSectionChecksumOk(info));
   return out.str();
 }
 

@@ -38,7 +38,7 @@ bool SetFields(Bytes& image, const std::vector<std::string>& sets, std::string& 
   std::optional<JsonValue> document = JsonValue::Parse(ShowJson("", "", image), error);
   if (!document) return false;
   const JsonValue original = *document;
-  std::vector<std::size_t> checksumsSet, offsetsSet;
+  std::vector<std::size_t> checksumsSet, offsetsSet, sectionLengthsSet, sectionChecksumsSet;
   for (const std::string& set : sets) {
     const std::size_t eq = set.find('=');
     if (eq == std::string::npos || eq == 0) {
@@ -81,6 +81,12 @@ bool SetFields(Bytes& image, const std::vector<std::string>& sets, std::string& 
       checksumsSet.push_back(std::strtoul(path.c_str() + 7, nullptr, 10));
     if (path.size() > 10 && path.compare(path.size() - 10, 10, ".dtdOffset") == 0)
       offsetsSet.push_back(std::strtoul(path.c_str() + 7, nullptr, 10));
+    const auto endsWith = [&](const std::string& key) {
+      return path.size() > key.size() && path.compare(path.size() - key.size(), key.size(), key) == 0;
+    };
+    if (endsWith(".sectionLength")) sectionLengthsSet.push_back(std::strtoul(path.c_str() + 7, nullptr, 10));
+    if (endsWith(".sectionChecksum"))
+      sectionChecksumsSet.push_back(std::strtoul(path.c_str() + 7, nullptr, 10));
   }
   ModelReadResult read;
   if (!ReadModelJson(*document, read, error)) {
@@ -96,6 +102,15 @@ bool SetFields(Bytes& image, const std::vector<std::string>& sets, std::string& 
     const auto* was = std::get_if<CtaBlock>(&before.blocks[n].value);
     if (!now || !was || std::find(offsetsSet.begin(), offsetsSet.end(), n) != offsetsSet.end()) continue;
     if (was->dtdOffset == CollectionEnd(*was)) now->dtdOffset = CollectionEnd(*now);
+  }
+  const auto has = [](const std::vector<std::size_t>& v, std::size_t n) {
+    return std::find(v.begin(), v.end(), n) != v.end();
+  };
+  for (std::size_t n = 0; n < read.model.blocks.size() && n < before.blocks.size(); ++n) {
+    auto* now = std::get_if<DisplayIdBlock>(&read.model.blocks[n].value);
+    const auto* was = std::get_if<DisplayIdBlock>(&before.blocks[n].value);
+    if (now && was)
+      FollowDisplayIdSection(*was, *now, has(sectionLengthsSet, n), has(sectionChecksumsSet, n));
   }
   Bytes work = Encode(read.model);
   if (work.size() != image.size()) {

@@ -31,15 +31,15 @@ std::vector<DisplayInfo> DescribeDisplays(const std::vector<DisplayConnector>& a
       // The same checks an input of display:NAME meets.
       const std::string operand = kDisplayPrefix + d.name;
       std::string error;
-      EdidImage image;
+      ImportResult image;
       if (!FindDisplay(operand, all, error) || !DecodeEdid(operand, c.edid, kMaxReadBlocks, image, error)) {
         // The table names the display already.
         if (error.compare(0, operand.size() + 2, operand + ": ") == 0) error.erase(0, operand.size() + 2);
         d.problem = c.edid.empty() && c.readError.empty() && !c.edidTooLong ? "no EDID" : error;
       } else {
         d.hasEdid = true;
-        d.base = DecodeBase(Parse(image.bytes));
-        d.blocks = BlockCount(image.bytes);
+        d.base = DecodeBase(Parse(image.image.bytes()));
+        d.blocks = image.image.Blocks();
       }
     }
     displays.push_back(std::move(d));

@@ -30,7 +30,7 @@ std::string ExceptionText(CException* e) {
 
 }  // namespace
 
-bool LoadEddContent(const std::string& content, EdidImage& image, std::string& error) {
+bool LoadEddContent(const std::string& content, ImportResult& image, std::string& error) {
   const int count = content.empty() ? 0 : static_cast<unsigned char>(content[0]);
   if (count > CEdidData::kMaxBlocks) {
     error = ".edd header asks for " + std::to_string(count) + " blocks, more than the image holds (" +
@@ -43,16 +43,17 @@ bool LoadEddContent(const std::string& content, EdidImage& image, std::string& e
     return false;
   }
   image.format = EdidFormat::Edd;
-  image.bytes = data.GetStore();
-  image.bytes.resize(static_cast<std::size_t>(data.m_byBlockCount) * CEdidData::kBlockSize);
+  Bytes store = data.GetStore();
+  store.resize(static_cast<std::size_t>(data.m_byBlockCount) * CEdidData::kBlockSize);
+  image.image = Image(std::move(store));
   std::array<std::uint8_t, 16> header;
   std::copy(data.m_byHeader, data.m_byHeader + 16, header.begin());
   image.eddHeader = header;
   return true;
 }
 
-bool SaveEddFile(const std::string& path, const EdidImage& image, std::string& error) {
-  const std::size_t blocks = BlockCount(image.bytes);
+bool SaveEddFile(const std::string& path, const ImportResult& image, std::string& error) {
+  const std::size_t blocks = image.image.Blocks();
   if (blocks > CEdidData::kMaxBlocks) {
     error = path + ": an .edd file holds at most 4 blocks";
     return false;
@@ -69,7 +70,7 @@ bool SaveEddFile(const std::string& path, const EdidImage& image, std::string& e
     data.m_nAudioLen = lengths.audioLen;
   }
   data.SetExtensionCount(static_cast<int>(blocks) - 1);
-  data.SetStore(image.bytes);
+  data.SetStore(image.image.bytes());
   try {
     CFileException openError;
     if (!data.SaveFile(path.c_str(), &openError)) {

@@ -411,7 +411,7 @@ std::string ChoiceName(std::size_t which) {
 }
 
 // The EDID `which` chooses, with a note when the text holds others.
-bool TakeFound(std::vector<Found>& found, std::size_t which, EdidImage& image, std::string& error) {
+bool TakeFound(std::vector<Found>& found, std::size_t which, ImportResult& image, std::string& error) {
   const auto label = [&](std::size_t i) {
     std::string text = ChoiceName(i);
     if (!found[i].name.empty()) {
@@ -431,7 +431,7 @@ bool TakeFound(std::vector<Found>& found, std::size_t which, EdidImage& image, s
     image.note = std::to_string(found.size()) + " EDIDs in it (" + list + "); this is " + label(which) +
                  "; FILE#N takes another";
   }
-  image.bytes = std::move(found[which].bytes);
+  image.image = Image(std::move(found[which].bytes));
   return true;
 }
 
@@ -488,8 +488,10 @@ bool LooksLikeEdd(const std::string& content) {
   return false;
 }
 
-bool ParseEdidContent(const std::string& content, EdidImage& image, std::string& error, std::size_t which) {
-  image.bytes.clear();
+bool ParseEdidContent(const std::string& content, ImportResult& image, std::string& error,
+                      std::size_t which) {
+  image.image = Image();
+  Bytes& bytes = image.image.MutableBytes();
   image.eddHeader.reset();
   image.note.clear();
   const auto onlyOne = [&]() {
@@ -502,12 +504,12 @@ bool ParseEdidContent(const std::string& content, EdidImage& image, std::string&
   // in any other form never starts with a brace).
   if (LooksLikeModelJson(content)) {
     image.format = EdidFormat::Json;
-    return onlyOne() && ReadShowJson(content, image.bytes, image.warnings, error);
+    return onlyOne() && ReadShowJson(content, bytes, image.warnings, error);
   }
   for (unsigned char c : content) {
     if (!IsTextChar(c)) {
       image.format = EdidFormat::Binary;
-      image.bytes.assign(content.begin(), content.end());
+      bytes.assign(content.begin(), content.end());
       return onlyOne();
     }
   }
@@ -516,13 +518,13 @@ bool ParseEdidContent(const std::string& content, EdidImage& image, std::string&
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     if (IsXxdLine(line)) {
       image.format = EdidFormat::Xxd;
-      return onlyOne() && ParseXxd(lines, image.bytes, error);
+      return onlyOne() && ParseXxd(lines, bytes, error);
     }
     break;
   }
   if (IsEdidDecodeText(lines)) {
     image.format = EdidFormat::EdidDecode;
-    return onlyOne() && ParseEdidDecodeText(lines, image.bytes, error);
+    return onlyOne() && ParseEdidDecodeText(lines, bytes, error);
   }
   for (const TextForm& form : kTextForms) {
     if (!form.matches(lines)) continue;
@@ -532,10 +534,10 @@ bool ParseEdidContent(const std::string& content, EdidImage& image, std::string&
   }
   if (content.find("0x") != std::string::npos || content.find("0X") != std::string::npos) {
     image.format = EdidFormat::CArray;
-    return onlyOne() && ParseCArray(content, image.bytes, error);
+    return onlyOne() && ParseCArray(content, bytes, error);
   }
   image.format = EdidFormat::Hex;
-  if (!AppendHexRun(content, image.bytes)) {
+  if (!AppendHexRun(content, bytes)) {
     error = "the text is neither hexadecimal bytes, a C array nor an xxd dump";
     return false;
   }
@@ -577,7 +579,7 @@ bool ReadInput(const std::string& path, std::string& content, std::string& error
   return true;
 }
 
-bool ReadEdidFile(const std::string& path, std::size_t maxBlocks, EdidImage& image, std::string& error) {
+bool ReadEdidFile(const std::string& path, std::size_t maxBlocks, ImportResult& image, std::string& error) {
   std::string content;
   std::string name;
   if (ReadInput(path, content, error, &name)) return DecodeEdid(name, content, maxBlocks, image, error);
@@ -588,8 +590,8 @@ bool ReadEdidFile(const std::string& path, std::size_t maxBlocks, EdidImage& ima
   return DecodeEdid(path, content, maxBlocks, image, error, which);
 }
 
-bool DecodeEdid(const std::string& path, const std::string& content, std::size_t maxBlocks, EdidImage& image,
-                std::string& error, std::size_t which) {
+bool DecodeEdid(const std::string& path, const std::string& content, std::size_t maxBlocks,
+                ImportResult& image, std::string& error, std::size_t which) {
   if (content.empty()) {
     error = path + ": the file is empty (no EDID)";
     return false;
@@ -609,22 +611,23 @@ bool DecodeEdid(const std::string& path, const std::string& content, std::size_t
     return false;
   }
   const std::string what = std::string(" (") + FormatName(image.format) + ")";
-  if (image.bytes.empty()) {
+  if (image.image.Empty()) {
     error = path + ": no EDID bytes in it" + what;
     return false;
   }
-  if (const std::string fault = BlocksFault(image.bytes.size(), maxBlocks); !fault.empty()) {
+  if (const std::string fault = BlocksFault(image.image.Size(), maxBlocks); !fault.empty()) {
     error = path + ": " + fault + what;
     return false;
   }
   // A damaged header still counts as EDID (check names the fault); data
   // that barely resembles one does not.
-  if (HeaderPatternMatches(image.bytes.data()) < 6) {
+  if (HeaderPatternMatches(image.image.bytes().data()) < 6) {
     error = path + ": does not start like an EDID (header 00 ff ff ff ff ff ff 00)" + what;
     return false;
   }
   // The padding a read of a one-block image leaves is no block of it.
-  image.bytes.resize(CountedBlocks(image.bytes.data(), BlockCount(image.bytes)) * kBlockSize);
+  Bytes& bytes = image.image.MutableBytes();
+  bytes.resize(CountedBlocks(bytes.data(), image.image.Blocks()) * kBlockSize);
   if (!image.note.empty()) {
     std::string file = path;
     std::size_t chosen = 0;
@@ -636,7 +639,8 @@ bool DecodeEdid(const std::string& path, const std::string& content, std::size_t
   return true;
 }
 
-std::string FormatHexText(const Bytes& bytes) {
+std::string FormatHexText(const Image& image) {
+  const Bytes& bytes = image.bytes();
   std::string out;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     out += HexDigit(bytes[i] >> 4);
@@ -646,7 +650,8 @@ std::string FormatHexText(const Bytes& bytes) {
   return out;
 }
 
-std::string FormatText(const Bytes& bytes, EdidFormat format) {
+std::string FormatText(const Image& image, EdidFormat format) {
+  const Bytes& bytes = image.bytes();
   static const char kDigits[] = "0123456789abcdef";
   std::string out;
   switch (format) {
@@ -691,7 +696,7 @@ std::string FormatText(const Bytes& bytes, EdidFormat format) {
       return out + "\n";
     }
     default:
-      return FormatHexText(bytes);
+      return FormatHexText(image);
   }
 }
 
@@ -739,7 +744,8 @@ bool RefuseDisplayOutput(const std::string& path, std::string& error) {
   return true;
 }
 
-bool WriteEdidFile(const std::string& path, const EdidImage& image, EdidFormat format, std::string& error) {
+bool WriteEdidFile(const std::string& path, const ImportResult& image, EdidFormat format,
+                   std::string& error) {
   if (RefuseDisplayOutput(path, error)) return false;
   std::error_code ec;
   if (path != "-" && std::filesystem::is_directory(path, ec)) {
@@ -750,13 +756,14 @@ bool WriteEdidFile(const std::string& path, const EdidImage& image, EdidFormat f
     case EdidFormat::Edd:
       return SaveEddFile(path, image, error);
     case EdidFormat::Binary:
-      return WriteFileSafely(path, std::string(image.bytes.begin(), image.bytes.end()), error);
+      return WriteFileSafely(path, std::string(image.image.bytes().begin(), image.image.bytes().end()),
+                             error);
     case EdidFormat::Hex:
-      return WriteFileSafely(path, FormatHexText(image.bytes), error);
+      return WriteFileSafely(path, FormatHexText(image.image), error);
     case EdidFormat::CArray:
     case EdidFormat::QuantumDataXml:
     case EdidFormat::Base64:
-      return WriteFileSafely(path, FormatText(image.bytes, format), error);
+      return WriteFileSafely(path, FormatText(image.image, format), error);
     default:
       error = "cannot write that format";
       return false;

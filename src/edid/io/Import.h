@@ -36,8 +36,9 @@ constexpr std::size_t kMaxReadBlocks = 256;
 // ends, like /dev/zero) is refused once this much is read.
 constexpr std::size_t kMaxInputBytes = 1 << 20;
 
-struct EdidImage {
-  Bytes bytes;
+// What reading an input gives: the image and what its file said of it.
+struct ImportResult {
+  Image image;
   EdidFormat format = EdidFormat::Binary;
   // The 16 raw header bytes of an .edd input, carried to an .edd output.
   std::optional<std::array<std::uint8_t, 16>> eddHeader;
@@ -59,7 +60,7 @@ bool LooksLikeEdd(const std::string& content);
 // Decodes everything but .edd from the file's content, telling the form by
 // the content alone; `which` chooses among the EDIDs of a text that holds
 // several (0 the first). On failure `error` says why and the result is false.
-bool ParseEdidContent(const std::string& content, EdidImage& image, std::string& error,
+bool ParseEdidContent(const std::string& content, ImportResult& image, std::string& error,
                       std::size_t which = 0);
 
 // Reads a whole input once, as a stream ("-" is standard input,
@@ -72,16 +73,16 @@ bool ReadInput(const std::string& path, std::string& content, std::string& error
 
 // Reads and decodes a file, then checks the result is whole blocks, at most
 // `maxBlocks` of them, that start like an EDID.
-bool ReadEdidFile(const std::string& path, std::size_t maxBlocks, EdidImage& image, std::string& error);
+bool ReadEdidFile(const std::string& path, std::size_t maxBlocks, ImportResult& image, std::string& error);
 // The same for content already read; `path` only names it in the error.
-bool DecodeEdid(const std::string& path, const std::string& content, std::size_t maxBlocks, EdidImage& image,
-                std::string& error, std::size_t which = 0);
+bool DecodeEdid(const std::string& path, const std::string& content, std::size_t maxBlocks,
+                ImportResult& image, std::string& error, std::size_t which = 0);
 
 // Plain hexadecimal: 16 lowercase bytes a line.
-std::string FormatHexText(const Bytes& bytes);
+std::string FormatHexText(const Image& image);
 // The bytes as a text form writes them: a C array (eight bytes a line),
 // Quantum Data XML (a <BLOCKn> a block) or base64; any other is plain hex.
-std::string FormatText(const Bytes& bytes, EdidFormat format);
+std::string FormatText(const Image& image, EdidFormat format);
 
 // The names --to takes, as a message lists them.
 inline constexpr const char kOutputFormatNames[] = "edd, bin, hex, carray, xml or base64";
@@ -103,10 +104,11 @@ bool RefuseDisplayOutput(const std::string& path, std::string& error);
 
 // Writes the image in `format` (Edd, Binary, Hex, CArray, QuantumDataXml or
 // Base64), safely; never to a display.
-bool WriteEdidFile(const std::string& path, const EdidImage& image, EdidFormat format, std::string& error);
+// An .edd output keeps the .edd header an .edd input carried.
+bool WriteEdidFile(const std::string& path, const ImportResult& image, EdidFormat format, std::string& error);
 
 // .edd through the image class.
-bool LoadEddContent(const std::string& content, EdidImage& image, std::string& error);
-bool SaveEddFile(const std::string& path, const EdidImage& image, std::string& error);
+bool LoadEddContent(const std::string& content, ImportResult& image, std::string& error);
+bool SaveEddFile(const std::string& path, const ImportResult& image, std::string& error);
 
 }  // namespace edid

@@ -15,20 +15,19 @@ enum class RawCheck { NotRaw, Taken, Refused };
 // Raw EDID: a binary or hexadecimal text whose bytes start with the header
 // pattern. It is never an .edd header, so it never reaches that reader.
 RawCheck CheckRaw(const std::string& path, const std::string& content, Image& taken, std::string& error) {
-  EdidImage image;
+  ImportResult image;
   std::string why;
   if (content.empty() || LooksLikeEdd(content) || !ParseEdidContent(content, image, why))
     return RawCheck::NotRaw;
   if (image.format != EdidFormat::Binary && image.format != EdidFormat::Hex &&
       image.format != EdidFormat::EdidDecode)
     return RawCheck::NotRaw;
-  if (image.bytes.size() < 8 || !HasHeaderPattern(image.bytes.data())) return RawCheck::NotRaw;
-  std::optional<Image> whole = Image::FromBytes(std::move(image.bytes), &why);
-  if (!whole) {
+  if (image.image.Size() < 8 || !HasHeaderPattern(image.image.bytes().data())) return RawCheck::NotRaw;
+  if (!image.image.FitsStore(&why)) {
     error = path + ": " + why + " (" + FormatName(image.format) + "); the image is unchanged";
     return RawCheck::Refused;
   }
-  taken = std::move(*whole);
+  taken = std::move(image.image);
   return RawCheck::Taken;
 }
 

@@ -4,11 +4,16 @@
 
 namespace edid {
 
-std::optional<Image> Image::FromBytes(Bytes bytes, std::string* why) {
-  const std::string fault = BlocksFault(bytes.size(), kMaxBlocks);
-  if (fault.empty()) return Image(std::move(bytes));
-  if (why) *why = fault;
-  return std::nullopt;
+bool Image::FitsStore(std::string* why) const {
+  const std::string fault = BlocksFault(m_bytes.size(), kMaxBlocks);
+  if (!fault.empty() && why) *why = fault;
+  return fault.empty();
+}
+
+std::optional<Image> Image::ForStore(Bytes bytes, std::string* why) {
+  Image image(std::move(bytes));
+  if (!image.FitsStore(why)) return std::nullopt;
+  return image;
 }
 
 Image Image::FromStore(const std::uint8_t* store, std::size_t stored) {
@@ -18,13 +23,15 @@ Image Image::FromStore(const std::uint8_t* store, std::size_t stored) {
 
 Image Image::AsRead() const {
   Bytes read = m_bytes;
-  if (Blocks() == 1) read.resize(2 * kBlockSize, 0xFF);
+  if (Blocks() == 1 && Trailing() == 0) read.resize(2 * kBlockSize, 0xFF);
   return Image(std::move(read));
 }
 
 void Image::ToStore(std::uint8_t* store) const {
-  std::copy(m_bytes.begin(), m_bytes.end(), store);
-  PadStore(store, Blocks());
+  // An image longer than the store gives only what fits, never more.
+  const std::size_t blocks = std::min(Blocks(), kMaxBlocks);
+  std::copy(m_bytes.begin(), m_bytes.begin() + static_cast<std::ptrdiff_t>(blocks * kBlockSize), store);
+  PadStore(store, blocks);
 }
 
 void PadStore(std::uint8_t* store, std::size_t blocks) {

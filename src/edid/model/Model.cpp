@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "cta/DataBlocks.h"
+#include "model/Kinds.h"
 #include "model/private/ModelFields.h"
+#include "model/private/ModelKinds.h"
 
 namespace edid {
 
@@ -158,6 +160,29 @@ void WriteCta(const CtaBlock& cta, std::uint8_t* b) {
 
 }  // namespace
 
+ModelBlock ParseBaseBlock(const std::uint8_t* b) { return {ReadBase(b)}; }
+void EncodeBaseBlock(const ModelBlock& v, std::uint8_t* b) { WriteBase(std::get<BaseBlock>(v.value), b); }
+ModelBlock ParseCtaValue(const std::uint8_t* b) { return {ReadCta(b)}; }
+void EncodeCtaValue(const ModelBlock& v, std::uint8_t* b) { WriteCta(std::get<CtaBlock>(v.value), b); }
+
+ModelBlock ParseRawBlock(const std::uint8_t* b) {
+  OtherBlock other;
+  other.tag = b[0];
+  other.payload.assign(b + 1, b + 127);
+  other.checksum = b[127];
+  return {other};
+}
+
+void EncodeRawBlock(const ModelBlock& v, std::uint8_t* b) {
+  const auto& other = std::get<OtherBlock>(v.value);
+  b[0] = static_cast<std::uint8_t>(other.tag);
+  for (std::size_t i = 0; i < 126; ++i) b[1 + i] = i < other.payload.size() ? other.payload[i] : 0;
+  b[127] = static_cast<std::uint8_t>(other.checksum);
+}
+
+DescriptorValue ParseDescriptor(const std::uint8_t* d) { return ReadDescriptor(d); }
+void EncodeDescriptor(const DescriptorValue& desc, std::uint8_t* d) { WriteDescriptor(desc, d); }
+
 CtaBlock ParseCtaBlock(const std::uint8_t* block) { return ReadCta(block); }
 
 EdidModel Parse(const Bytes& bytes) {
@@ -165,17 +190,7 @@ EdidModel Parse(const Bytes& bytes) {
   const std::size_t whole = bytes.size() / kBlockSize;
   for (std::size_t n = 0; n < whole; ++n) {
     const std::uint8_t* b = bytes.data() + n * kBlockSize;
-    if (n == 0) {
-      model.blocks.push_back({ReadBase(b)});
-    } else if (b[0] == 0x02) {
-      model.blocks.push_back({ReadCta(b)});
-    } else {
-      OtherBlock other;
-      other.tag = b[0];
-      other.payload.assign(b + 1, b + 127);
-      other.checksum = b[127];
-      model.blocks.push_back({other});
-    }
+    model.blocks.push_back(KindOf(b, n).parse(b));
   }
   model.trailing.assign(bytes.begin() + static_cast<std::ptrdiff_t>(whole * kBlockSize), bytes.end());
   return model;
@@ -183,20 +198,8 @@ EdidModel Parse(const Bytes& bytes) {
 
 Bytes Encode(const EdidModel& model) {
   Bytes out(model.blocks.size() * kBlockSize, 0);
-  for (std::size_t n = 0; n < model.blocks.size(); ++n) {
-    std::uint8_t* b = out.data() + n * kBlockSize;
-    const auto& v = model.blocks[n].value;
-    if (const auto* base = std::get_if<BaseBlock>(&v)) {
-      WriteBase(*base, b);
-    } else if (const auto* cta = std::get_if<CtaBlock>(&v)) {
-      WriteCta(*cta, b);
-    } else {
-      const auto& other = std::get<OtherBlock>(v);
-      b[0] = static_cast<std::uint8_t>(other.tag);
-      for (std::size_t i = 0; i < 126; ++i) b[1 + i] = i < other.payload.size() ? other.payload[i] : 0;
-      b[127] = static_cast<std::uint8_t>(other.checksum);
-    }
-  }
+  for (std::size_t n = 0; n < model.blocks.size(); ++n)
+    KindOf(model.blocks[n], n).encode(model.blocks[n], out.data() + n * kBlockSize);
   out.insert(out.end(), model.trailing.begin(), model.trailing.end());
   return out;
 }

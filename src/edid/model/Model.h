@@ -125,8 +125,17 @@ struct OtherBlock {
   int checksum = 0;
 };
 
+}  // namespace edid
+
+// The kinds with models of their own, in their folders; they build on the
+// structures above.
+#include "displayid/DisplayIdModel.h"
+#include "other/OtherModel.h"
+
+namespace edid {
+
 struct ModelBlock {
-  std::variant<BaseBlock, CtaBlock, OtherBlock> value;
+  std::variant<BaseBlock, CtaBlock, OtherBlock, DisplayIdBlock, VtbExtBlock, BlockMapBlock> value;
 };
 
 struct EdidModel {
@@ -134,8 +143,8 @@ struct EdidModel {
   Bytes trailing;  // a last block shorter than 128 bytes
 };
 
-// Block 0 is the base block whatever it holds; a block whose tag is 0x02 is
-// CTA-861; every other block is carried by its tag.
+// Block 0 is the base block whatever it holds; every other block is read
+// by the kind its tag names (model/Kinds.h), an unknown one as its bytes.
 EdidModel Parse(const Bytes& bytes);
 Bytes Encode(const EdidModel& model);
 // One 128-byte CTA-861 block, for the readers given a block alone.

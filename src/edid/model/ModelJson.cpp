@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "cta/DataBlocks.h"
+#include "model/Kinds.h"
 #include "model/private/JsonFields.h"
 #include "model/private/ModelFields.h"
 
@@ -17,6 +19,8 @@ constexpr std::uint8_t kHeader[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0
 
 // The text descriptors: a name, a serial, a data string.
 bool IsTextTag(int tag) { return tag == 0xFC || tag == 0xFE || tag == 0xFF; }
+
+}  // namespace
 
 const char* const kSyncNames[4] = {"analog composite", "bipolar analog composite", "digital composite",
                                    "digital separate"};
@@ -91,6 +95,8 @@ bool ReadDtd(const JsonValue& object, const std::string& prefix, DetailedTimingD
   }
   return true;
 }
+
+namespace {
 
 constexpr int kRangeLimitsTag = 0xFD;
 // Bytes 11 to 17 when the timing support byte gives them no fields.
@@ -477,22 +483,7 @@ void AddModelKeys(const EdidModel& model, JsonValue& document) {
       block.members.push_back({"index", NumberValue(static_cast<std::int64_t>(n))});
       blocks->items.push_back(block);
     }
-    JsonValue& block = blocks->items[n];
-    const auto& v = model.blocks[n].value;
-    if (const auto* base = std::get_if<BaseBlock>(&v)) {
-      WriteBase(*base, block);
-    } else if (const auto* cta = std::get_if<CtaBlock>(&v)) {
-      WriteCta(*cta, block);
-    } else {
-      const auto& other = std::get<OtherBlock>(v);
-      auto put = [&](const char* key, JsonValue value) {
-        JsonValue* slot = At(block, key, true);
-        if (slot->kind == JsonValue::Null) *slot = std::move(value);
-      };
-      put("tag", NumberValue(other.tag));
-      put("payload", Str(Hex(other.payload)));
-      put("checksum", NumberValue(other.checksum));
-    }
+    KindOf(model.blocks[n], n).writeJson(model.blocks[n], blocks->items[n]);
   }
   if (!model.trailing.empty()) *At(document, "trailing", true) = Str(Hex(model.trailing));
 }
@@ -522,30 +513,12 @@ bool Read(const JsonValue& document, ModelReadResult& result, std::string& error
       error = "blocks." + std::to_string(n) + ": an object";
       return false;
     }
-    if (n == 0) {
-      BaseBlock base;
-      if (!ReadBase(block, prefix, base, error, stored)) return false;
-      model.blocks.push_back({base});
-      continue;
-    }
-    int tag = 0;
-    if (!ReadNumber(block, prefix, "tag", 0xFF, tag, false, error, stored)) return false;
-    if (tag == 0x02) {
-      CtaBlock cta;
-      if (!ReadCta(block, prefix, cta, error, stored)) return false;
-      model.blocks.push_back({cta});
-      continue;
-    }
-    OtherBlock other;
-    other.tag = tag;
-    if (!ReadHex(block, prefix, "payload", 126, other.payload, false, error, stored) ||
-        !ReadNumber(block, prefix, "checksum", 0xFF, other.checksum, false, error, stored))
+    int tag = -1;
+    if (n > 0 && !ReadNumber(block, prefix, "tag", 0xFF, tag, false, error, stored)) return false;
+    ModelBlock value;
+    if (!(n == 0 ? KindOf(value, 0) : KindOfTag(tag)).readJson(block, prefix, value, error, stored))
       return false;
-    if (other.payload.size() != 126) {
-      error = prefix + "payload: 126 bytes";
-      return false;
-    }
-    model.blocks.push_back({other});
+    model.blocks.push_back(std::move(value));
   }
   if (stored) stored->push_back("trailing");
   Bytes trailing;
@@ -627,7 +600,45 @@ PathRole RoleOf(const JsonValue& document, const std::string& path) {
     static const char* const kTiming[] = {"pixelClockKHz", "hActive", "hFront",  "hSync",
                                           "hBack",         "hBorder", "vActive", "vFront",
                                           "vSync",         "vBack",   "vBorder", "interlaced"};
-    if (first == "preferred") {
+    static const std::set<std::string> kDisplayIdDerived = {
+        "detailedTimings",   "shortTimings",    "tiledDisplay", "productIdentification", "rangeLimits",
+        "interfaceFeatures", "vesaVendorBlock", "adaptiveSync", "ctaDataBlocks",         "sectionChecksumOk"};
+    if (Lookup(document, block + ".sectionVersion") && kDisplayIdDerived.count(first)) {
+      // A DisplayID block's decoded lists come from its data blocks: a
+      // timing from its entry, the others from the blocks of their tags.
+      static const std::map<std::string, std::vector<int>> kTags = {
+          {"tiledDisplay", {0x12, 0x28}}, {"productIdentification", {0x00, 0x20}},
+          {"rangeLimits", {0x09, 0x25}},  {"interfaceFeatures", {0x26}},
+          {"vesaVendorBlock", {0x7E}},    {"adaptiveSync", {0x2B}},
+          {"ctaDataBlocks", {0x81}}};
+      const JsonValue* list = Lookup(document, block + ".dataBlocks");
+      const std::size_t dot = rest.find('.');
+      const std::string index =
+          dot == std::string::npos ? "" : rest.substr(dot + 1, rest.find('.', dot + 1) - dot - 1);
+      long wanted =
+          index.empty() || index.find_first_not_of("0123456789") != std::string::npos || index.size() > 6
+              ? -1
+              : std::stol(index);
+      for (std::size_t i = 0; list && list->kind == JsonValue::Array && i < list->items.size(); ++i) {
+        const JsonValue* tag = list->items[i].Find("tag");
+        const std::optional<std::int64_t> t = tag ? tag->AsInteger() : std::nullopt;
+        const std::string entry = block + ".dataBlocks." + std::to_string(i);
+        if (first == "detailedTimings" || first == "shortTimings") {
+          const JsonValue* timings = list->items[i].Find("timings");
+          if (!t || !timings || timings->kind != JsonValue::Array) continue;
+          const bool detailed = *t == 0x03 || *t == 0x04 || *t == 0x22;
+          if (detailed != (first == "detailedTimings")) continue;
+          for (std::size_t j = 0; j < timings->items.size(); ++j)
+            if (wanted-- == 0) add(entry + ".timings." + std::to_string(j));
+        } else if (const auto k = kTags.find(first);
+                   k != kTags.end() && t && std::count(k->second.begin(), k->second.end(), *t)) {
+          add(entry);
+          break;
+        }
+      }
+      if (first == "sectionChecksumOk") add(block + ".sectionChecksum");
+      if (role.setBy.empty()) add(block + ".dataBlocks");
+    } else if (first == "preferred") {
       add(block + ".descriptors.0.kind");
       for (const char* k : kTiming) add(block + ".detailedTimings.0." + k);
     } else if (first == "checksumOk") {
@@ -647,6 +658,8 @@ PathRole RoleOf(const JsonValue& document, const std::string& path) {
     } else if (first == "type" || first == "version" || first == "productType") {
       add(block + ".tag");
       add(block + ".payload");
+      add(block + ".sectionVersion");
+      add(block + ".productTypeCode");
     } else if (rest.size() > 9 && rest.compare(rest.size() - 9, 9, "refreshHz") == 0 &&
                first == "detailedTimings") {
       const std::string timing = path.substr(0, path.rfind('.'));
@@ -673,6 +686,54 @@ PathRole RoleOf(const JsonValue& document, const std::string& path) {
   }
   if (role.setBy.empty()) role.setBy.push_back("blocks");
   return role;
+}
+
+// The base block's, a CTA-861 block's and a block of a kind without fields
+// of its own, for the table of kinds.
+void WriteBaseJson(const ModelBlock& value, JsonValue& object) {
+  WriteBase(std::get<BaseBlock>(value.value), object);
+}
+
+bool ReadBaseJson(const JsonValue& object, const std::string& prefix, ModelBlock& value, std::string& error,
+                  std::vector<std::string>* stored) {
+  BaseBlock base;
+  if (!ReadBase(object, prefix, base, error, stored)) return false;
+  value.value = std::move(base);
+  return true;
+}
+
+void WriteCtaJson(const ModelBlock& value, JsonValue& object) {
+  WriteCta(std::get<CtaBlock>(value.value), object);
+}
+
+bool ReadCtaJson(const JsonValue& object, const std::string& prefix, ModelBlock& value, std::string& error,
+                 std::vector<std::string>* stored) {
+  CtaBlock cta;
+  if (!ReadCta(object, prefix, cta, error, stored)) return false;
+  value.value = std::move(cta);
+  return true;
+}
+
+void WriteRawJson(const ModelBlock& value, JsonValue& object) {
+  const auto& other = std::get<OtherBlock>(value.value);
+  Put(object, "tag", NumberValue(other.tag));
+  Put(object, "payload", Str(Hex(other.payload)));
+  Put(object, "checksum", NumberValue(other.checksum));
+}
+
+bool ReadRawJson(const JsonValue& object, const std::string& prefix, ModelBlock& value, std::string& error,
+                 std::vector<std::string>* stored) {
+  OtherBlock other;
+  if (!ReadNumber(object, prefix, "tag", 0xFF, other.tag, false, error, nullptr) ||
+      !ReadHex(object, prefix, "payload", 126, other.payload, false, error, stored) ||
+      !ReadNumber(object, prefix, "checksum", 0xFF, other.checksum, false, error, stored))
+    return false;
+  if (other.payload.size() != 126) {
+    error = prefix + "payload: 126 bytes";
+    return false;
+  }
+  value.value = std::move(other);
+  return true;
 }
 
 }  // namespace edid

@@ -2,26 +2,42 @@
 
 #include <algorithm>
 
+#include "model/private/ModelKinds.h"
+#include "other/private/Fields.h"
+#include "other/private/Kinds.h"
+
 namespace edid {
 
 namespace {
 constexpr int kEnd = 127;  // the checksum
-}
+}  // namespace
 
-VtbBlock DecodeVtb(const std::uint8_t* b) {
+VtbBlock VtbOf(const VtbExtBlock& model) {
   VtbBlock vtb;
-  vtb.version = b[1];
-  int at = 5;
-  for (int k = 0; k < b[2] && at + 18 <= kEnd; ++k, at += 18) {
-    Descriptor d;
-    std::copy(b + at, b + at + 18, d.begin());
-    vtb.dtds.push_back(d);
+  vtb.version = model.version;
+  for (const DescriptorValue& d : model.dtds) {
+    Descriptor bytes{};
+    EncodeDescriptor(d, bytes.data());
+    vtb.dtds.push_back(bytes);
   }
-  for (int k = 0; k < b[3] && at + 3 <= kEnd; ++k, at += 3)
-    vtb.cvtCodes.push_back({b[at], b[at + 1], b[at + 2]});
-  for (int k = 0; k < b[4] && at + 2 <= kEnd; ++k, at += 2) vtb.standards.push_back({b[at], b[at + 1]});
+  for (const CvtCodeValue& c : model.cvtCodes) {
+    CvtCode bytes{};
+    BitWriter w{bytes.data()};
+    CvtCodeLayout(w, const_cast<CvtCodeValue&>(c));
+    vtb.cvtCodes.push_back(bytes);
+  }
+  for (const BaseBlock::StandardCode& s : model.standards) {
+    StandardCode bytes{0x01, 0x01};
+    if (!s.unused) {
+      BitWriter w{bytes.data()};
+      StandardFields(w, const_cast<BaseBlock::StandardCode&>(s));
+    }
+    vtb.standards.push_back(bytes);
+  }
   return vtb;
 }
+
+VtbBlock DecodeVtb(const std::uint8_t* b) { return VtbOf(std::get<VtbExtBlock>(ParseVtbExtBlock(b).value)); }
 
 void EncodeVtb(const VtbBlock& vtb, std::uint8_t* b) {
   b[0] = kVtbTag;

@@ -86,10 +86,9 @@ std::vector<CheckFinding> CheckEdid(const Bytes& image) {
 
   for (std::size_t n = 0; n < blocks; ++n) {
     const std::uint8_t* b = Block(image, n);
-    const int block = static_cast<int>(n);
-    CheckChecksum(b, block, findings);
+    CheckChecksum(b, static_cast<int>(n), findings);
     const BlockKindInfo& kind = KindOf(b, n);
-    if (kind.check) kind.check(b, block, findings);
+    if (kind.check) kind.check({model, n}, findings);
   }
   if (HasHeaderPattern(header)) {
     CheckRanges(model, findings);

@@ -7,17 +7,23 @@
 
 namespace edid {
 
-std::string FieldName(const Bytes& image, std::size_t offset) {
+namespace {
+
+std::string FieldOf(const EdidModel& model, const Bytes& image, std::size_t offset) {
   if (offset >= image.size()) return "beyond the last block";
   const std::size_t n = offset / kBlockSize;
-  const int i = static_cast<int>(offset % kBlockSize);
-  const std::uint8_t* b = Block(image, n);
-  return KindOf(b, n).fieldName(b, i);
+  if (n >= model.blocks.size()) return "beyond the last block";
+  return KindOf(model.blocks[n], n).fieldName({model, n}, static_cast<int>(offset % kBlockSize));
 }
+
+}  // namespace
+
+std::string FieldName(const Bytes& image, std::size_t offset) { return FieldOf(Parse(image), image, offset); }
 
 std::vector<ByteDiff> DiffEdid(const Bytes& oldImage, const Bytes& newImage) {
   std::vector<ByteDiff> diffs;
   const std::size_t size = std::max(oldImage.size(), newImage.size());
+  const EdidModel oldModel = Parse(oldImage), newModel = Parse(newImage);
   for (std::size_t at = 0; at < size; ++at) {
     ByteDiff d;
     d.offset = at;
@@ -26,7 +32,7 @@ std::vector<ByteDiff> DiffEdid(const Bytes& oldImage, const Bytes& newImage) {
     if (d.oldValue == d.newValue) continue;
     // Lay the byte out by the old image; a block only the new one has is
     // laid out by the new one.
-    d.field = FieldName(at < oldImage.size() ? oldImage : newImage, at);
+    d.field = at < oldImage.size() ? FieldOf(oldModel, oldImage, at) : FieldOf(newModel, newImage, at);
     diffs.push_back(d);
   }
   return diffs;

@@ -38,12 +38,7 @@ std::vector<DecodedBlock> DecodeFields(const EdidModel& model) {
   for (std::size_t n = 0; n < model.blocks.size(); ++n) {
     DecodedBlock block;
     block.index = n;
-    if (const BaseBlock* base = n == 0 ? BaseOf(model) : nullptr) {
-      DecodeBaseFields(*base, block);
-    } else {
-      const Bytes bytes = BlockBytes(model, n);
-      KindOf(bytes.data(), n).decode(bytes.data(), block);
-    }
+    KindOf(model.blocks[n], n).decode({model, n}, block);
     blocks.push_back(std::move(block));
   }
   return blocks;

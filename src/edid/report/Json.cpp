@@ -34,10 +34,11 @@ std::string ShowJson(const std::string& source, const std::string& format, const
   const std::size_t blocks = BlockCount(image);
   out << "{\"source\": " << JsonString(source)
       << ", \"format\": " << (format.empty() ? "null" : JsonString(format)) << ", \"blocks\": [";
+  const EdidModel model = Parse(image);
   for (std::size_t n = 0; n < blocks; ++n) {
     const std::uint8_t* b = Block(image, n);
     out << (n ? ", " : "") << "{\"index\": " << n;
-    out << KindOf(image, n).json(image, n);
+    out << KindOf(model.blocks[n], n).json({model, n});
     out << ", \"checksum\": " << static_cast<int>(b[127]) << ", \"checksumOk\": " << Bool(ChecksumOk(b))
         << "}";
   }
@@ -55,7 +56,7 @@ std::string ShowJson(const std::string& source, const std::string& format, const
   std::string error;
   std::optional<JsonValue> document = JsonValue::Parse(out.str(), error);
   if (!document) return out.str() + "\n";
-  AddModelKeys(Parse(image), *document);
+  AddModelKeys(model, *document);
   return document->Dump() + "\n";
 }
 

@@ -81,8 +81,8 @@ std::vector<ListedMode> ListModes(const EdidModel& model) {
       AddVics(modes, cea.hdmiVics, ModeSource::HdmiVic, block, "HDMI VIC");
       AddVics(modes, cea.y420Vics, ModeSource::Y420Vic, block, "4:2:0 VIC");
       for (const TimingSlot& s : cea.detailedTimings) addDtd(s, block, Format("DTD at byte %d", s.offset));
-    } else if (b[0] == kVtbTag) {
-      const VtbBlock vtb = DecodeVtb(b);
+    } else if (const auto* vtbModel = std::get_if<VtbExtBlock>(&model.blocks[n].value)) {
+      const VtbBlock vtb = VtbOf(*vtbModel);
       for (std::size_t k = 0; k < vtb.dtds.size(); ++k)
         if (const std::optional<Timing> t = DecodeDescriptor(vtb.dtds[k].data())) {
           ListedMode m = Entry(ModeSource::Dtd, block, vtb.DtdAt(k), 18, "", ModeOf(*t));
@@ -99,9 +99,9 @@ std::vector<ListedMode> ListModes(const EdidModel& model) {
                 DecodeStandardTiming(vtb.standards[k].data(), base.version, base.revision))
           modes.push_back(Entry(ModeSource::Standard, block, vtb.StandardAt(k), 2,
                                 "VTB-EXT standard timing " + ModeText(st->mode), st->mode));
-    } else if (kind == BlockKind::DisplayId) {
+    } else if (const auto* displayId = std::get_if<DisplayIdBlock>(&model.blocks[n].value)) {
       int k = 0;
-      for (const DisplayIdTiming& t : DecodeDisplayId(b).timings) {
+      for (const DisplayIdTiming& t : DecodeDisplayId(*displayId).timings) {
         ++k;
         if (!t.known) continue;
         ListedMode m = Entry(ModeSource::DisplayId, block, t.offset, t.length, "", ModeOf(t.timing));

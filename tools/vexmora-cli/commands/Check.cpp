@@ -25,8 +25,8 @@ int CmdCheck(const Args& args, std::ostream& out, std::ostream& err) {
   if (const auto code = BeginCommand(CheckDeclaration(), args, p, out, err, 1, -1)) return *code;
   const bool json = p.Has("--json"), several = p.operands.size() > 1;
   return ForEachOperandImage(CheckDeclaration(), p, err,
-                             [&](const std::string& source, const std::string&, const EdidImage& image) {
-                               const std::vector<CheckFinding> findings = CheckEdid(image.bytes);
+                             [&](const std::string& source, const std::string&, const ImportResult& image) {
+                               const std::vector<CheckFinding> findings = CheckEdid(image.image.bytes());
                                if (json)
                                  out << CheckJson(source, findings);
                                else

@@ -18,12 +18,12 @@ int CmdConvert(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
   if (const auto code = BeginCommand(ConvertDeclaration(), args, p, out, err, 2, 2)) return *code;
   const std::string &in = p.operands[0], &outPath = p.operands[1];
-  EdidImage image;
+  ImportResult image;
   if (!ReadImage(in, kMaxReadBlocks, image, err, Notes(p.quiet, err))) return kExitUsage;
   const std::optional<EdidFormat> format = OutputFormat(in, outPath, p.Value("--to"), std::nullopt, err);
   if (!format) return kExitUsage;
   if (!WriteImage(outPath, image, *format, err)) return kExitUsage;
-  Notes(p.quiet, err) << in << " (" << FormatName(image.format) << ", " << BlockCount(image.bytes)
+  Notes(p.quiet, err) << in << " (" << FormatName(image.format) << ", " << BlockCount(image.image.bytes())
                       << " block(s)) -> " << outPath << " (" << FormatName(*format) << ")\n";
   return kExitOk;
 }

@@ -24,20 +24,20 @@ int CmdDiff(const Args& args, std::ostream& out, std::ostream& err) {
   Parsed p;
   if (const auto code = BeginCommand(DiffDeclaration(), args, p, out, err, 2, 2)) return *code;
   const Args& names = p.operands;
-  EdidImage a, b;
+  ImportResult a, b;
   // Files first, so a bad name is found before the box is asked.
   for (int i = 0; i < 2; ++i) {
-    EdidImage& image = i == 0 ? a : b;
+    ImportResult& image = i == 0 ? a : b;
     if (names[i] != kBoxOperand && !ReadImage(names[i], kMaxReadBlocks, image, err, Notes(p.quiet, err)))
       return kExitUsage;
   }
   for (int i = 0; i < 2; ++i) {
-    EdidImage& image = i == 0 ? a : b;
+    ImportResult& image = i == 0 ? a : b;
     if (names[i] == kBoxOperand)
-      if (const int code = ReadBoxImage(BoxFrom(p), image.bytes, err, p.quiet)) return code;
+      if (const int code = ReadBoxImage(BoxFrom(p), image.image, err, p.quiet)) return code;
   }
   if (p.Has("--fields")) {
-    const std::vector<FieldChange> changes = DiffFields(a.bytes, b.bytes);
+    const std::vector<FieldChange> changes = DiffFields(a.image.bytes(), b.image.bytes());
     if (p.Has("--json"))
       out << FieldChangesJson(names[0], names[1], changes);
     else if (changes.empty())
@@ -46,13 +46,13 @@ int CmdDiff(const Args& args, std::ostream& out, std::ostream& err) {
       out << FormatFieldChanges(changes) << changes.size() << " field(s) differ\n";
     return changes.empty() ? kExitOk : kExitDifferent;
   }
-  const std::vector<ByteDiff> diffs = DiffEdid(a.bytes, b.bytes);
+  const std::vector<ByteDiff> diffs = DiffEdid(a.image.bytes(), b.image.bytes());
   if (p.Has("--json")) {
-    out << DiffJson(names[0], names[1], a.bytes.size(), b.bytes.size(), diffs);
+    out << DiffJson(names[0], names[1], a.image.Size(), b.image.Size(), diffs);
     return diffs.empty() ? kExitOk : kExitDifferent;
   }
   if (diffs.empty()) {
-    out << "the images are equal (" << a.bytes.size() << " bytes)\n";
+    out << "the images are equal (" << a.image.Size() << " bytes)\n";
     return kExitOk;
   }
   out << "offset block    byte      old->new  field\n" << FormatDiffs(diffs);

@@ -229,7 +229,7 @@ int CmdEdit(const Args& args, std::ostream& out, std::ostream& err) {
   }
   const std::string& in = p.operands[0];
   const std::string& outPath = p.operands[1];
-  EdidImage image;
+  ImportResult image;
   std::string error;
   if (!ReadImage(in, kMaxReadBlocks, image, err, notes)) return kExitUsage;
   if (RefuseDisplayOutput(outPath, error)) {
@@ -244,20 +244,20 @@ int CmdEdit(const Args& args, std::ostream& out, std::ostream& err) {
   if (!format)
     format = (image.format == EdidFormat::Edd || image.format == EdidFormat::Binary) ? image.format
                                                                                      : EdidFormat::Hex;
-  EdidImage edited = image;
+  ImportResult edited = image;
   std::vector<std::string> changes;
-  if (!edid::ApplyEdits(edited.bytes, o.edits, error, changes)) {
+  if (!edid::ApplyEdits(edited.image.MutableBytes(), o.edits, error, changes)) {
     err << "edit: " << error << "; nothing written\n";
     return kExitUsage;
   }
   for (const std::string& change : changes) notes << "edit: " << change << "\n";
-  if (*format == EdidFormat::Edd && BlockCount(edited.bytes) > kImageBlocks) {
+  if (*format == EdidFormat::Edd && BlockCount(edited.image.bytes()) > kImageBlocks) {
     err << outPath << ": an .edd file holds at most " << kImageBlocks << " blocks\n";
     return kExitUsage;
   }
   if (o.dryRun) {
-    out << Preview(image.bytes, edited.bytes, o.edits);
-    const std::vector<ByteDiff> diffs = DiffEdid(image.bytes, edited.bytes);
+    out << Preview(image.image.bytes(), edited.image.bytes(), o.edits);
+    const std::vector<ByteDiff> diffs = DiffEdid(image.image.bytes(), edited.image.bytes());
     if (diffs.empty()) {
       out << "no byte changes\n";
     } else {

@@ -21,19 +21,19 @@ int CmdFixChecksums(const Args& args, std::ostream& out, std::ostream& err) {
   if (const auto code = BeginCommand(FixChecksumsDeclaration(), args, p, out, err, 2, 2)) return *code;
   std::ostream& notes = Notes(p.quiet, err);
   const std::string &in = p.operands[0], &outPath = p.operands[1];
-  EdidImage image;
+  ImportResult image;
   if (!ReadImage(in, kMaxReadBlocks, image, err, Notes(p.quiet, err))) return kExitUsage;
   const std::optional<EdidFormat> format =
       OutputFormat(in, outPath, p.Value("--to"), WritableFormat(image.format), err);
   if (!format) return kExitUsage;
-  const Bytes before = image.bytes;
-  const int changed = FixChecksums(image.bytes.data(), BlockCount(image.bytes));
-  for (std::size_t n = 0; n < BlockCount(image.bytes); ++n) {
+  const Bytes before = image.image.bytes();
+  const int changed = FixChecksums(image.image.MutableBytes().data(), image.image.Blocks());
+  for (std::size_t n = 0; n < image.image.Blocks(); ++n) {
     const std::size_t at = n * kBlockSize + 127;
-    if (before[at] == image.bytes[at]) continue;
+    if (before[at] == image.image.bytes()[at]) continue;
     char line[80];
     std::snprintf(line, sizeof line, "block %zu: checksum 0x%02x -> 0x%02x\n", n, before[at],
-                  image.bytes[at]);
+                  image.image.bytes()[at]);
     notes << line;
   }
   if (!WriteImage(outPath, image, *format, err)) return kExitUsage;

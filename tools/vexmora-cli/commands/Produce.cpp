@@ -209,9 +209,9 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
     err << "produce: --yes needs --units K, since no prompt ends the run\n";
     return kExitUsage;
   }
-  EdidImage image;
+  ImportResult image;
   if (!ReadImage(o.image, kImageBlocks, image, err, notes)) return kExitUsage;
-  job.image = image.bytes;
+  job.image = image.image.bytes();
   job.serialFrom = o.serialFrom;
   job.serialTextFormat = o.serialText;
   job.target = o.to == "monitor" ? Target::Monitor : Target::Box;

@@ -24,7 +24,7 @@ int CmdRead(const Args& args, std::ostream& out, std::ostream& err) {
     err << refused << "\n";
     return kExitUsage;
   }
-  Bytes image;
+  Image image;
   if (const int code = ReadBoxImage(BoxFrom(p), image, err, p.quiet)) return code;
   // The image is the data: on stdout, or in the file -o names.
   if (!p.Has("-o")) {

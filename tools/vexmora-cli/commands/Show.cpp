@@ -27,15 +27,15 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream& err) {
   const bool json = p.Has("--json"), modelines = p.Has("--modelines");
   return ForEachOperandImage(
       ShowDeclaration(), p, err,
-      [&](const std::string& source, const std::string& format, const EdidImage& image) {
+      [&](const std::string& source, const std::string& format, const ImportResult& image) {
         if (json)
-          out << ShowJson(source, format, image.bytes);
+          out << ShowJson(source, format, image.image.bytes());
         else if (modelines)
-          out << "# " << source << "\n" << Modelines(image.bytes);
+          out << "# " << source << "\n" << Modelines(image.image.bytes());
         else
-          out << source << ": " << (format.empty() ? "" : format + ", ") << BlockCount(image.bytes)
+          out << source << ": " << (format.empty() ? "" : format + ", ") << BlockCount(image.image.bytes())
               << " block(s)\n"
-              << Summarize(image.bytes);
+              << Summarize(image.image.bytes());
         out << std::flush;
         return int(kExitOk);
       });

@@ -23,8 +23,10 @@ std::string DisplayIdBlockName(int tag);
 
 // The section's bytes from its version byte through its own checksum sum
 // to zero; false too when the section does not fit the block.
-bool DisplayIdSectionChecksumOk(const std::uint8_t* block);
-int DisplayIdSectionChecksumAt(const std::uint8_t* block);  // -1 when past the block
+bool DisplayIdSectionChecksumOk(const DisplayIdInfo& info);
+int DisplayIdSectionChecksumAt(const DisplayIdInfo& info);  // -1 when past the block
+// The checksum the section's bytes call for.
+std::uint8_t DisplayIdSectionChecksumDue(const DisplayIdInfo& info);
 
 struct TiledDisplay {
   int offset = 0;
@@ -39,7 +41,7 @@ struct TiledDisplay {
 
 // The first tiled display topology block (0x12 in 1.x, 0x28 in 2.x), when
 // it holds its 22 bytes.
-std::optional<TiledDisplay> DecodeTiledDisplay(const std::uint8_t* block, const DisplayIdInfo& info);
+std::optional<TiledDisplay> DecodeTiledDisplay(const DisplayIdInfo& info);
 
 struct DisplayIdProduct {
   int offset = 0;
@@ -49,7 +51,7 @@ struct DisplayIdProduct {
   int week = 0, year = 0;  // year 2000 + byte
   std::string name;
 };
-std::optional<DisplayIdProduct> DecodeDisplayIdProduct(const std::uint8_t* block, const DisplayIdInfo& info);
+std::optional<DisplayIdProduct> DecodeDisplayIdProduct(const DisplayIdInfo& info);
 
 // The video timing range (1.x, tag 0x09) or dynamic video timing range
 // limits (2.x, tag 0x25): the first that holds its bytes.
@@ -63,8 +65,7 @@ struct DisplayIdRangeLimits {
   bool interlaced = false, cvt = false, cvtRb = false, discreteFrequency = false;
   bool seamless = false;  // 2.x only
 };
-std::optional<DisplayIdRangeLimits> DecodeDisplayIdRangeLimits(const std::uint8_t* block,
-                                                               const DisplayIdInfo& info);
+std::optional<DisplayIdRangeLimits> DecodeDisplayIdRangeLimits(const DisplayIdInfo& info);
 
 // The display interface features block (2.x, tag 0x26), as edid-decode
 // words its lists.
@@ -77,8 +78,7 @@ struct DisplayIdInterfaceFeatures {
   // the additional ones, colour space and EOTF ("DCI-P3/sRGB").
   std::vector<std::string> colorSpaceEotfs;
 };
-std::optional<DisplayIdInterfaceFeatures> DecodeDisplayIdInterfaceFeatures(const std::uint8_t* block,
-                                                                           const DisplayIdInfo& info);
+std::optional<DisplayIdInterfaceFeatures> DecodeDisplayIdInterfaceFeatures(const DisplayIdInfo& info);
 
 // The descriptors of the adaptive sync blocks (2.x, tag 0x2B).
 struct AdaptiveSyncRange {
@@ -89,7 +89,7 @@ struct AdaptiveSyncRange {
   double maxDurationIncreaseMs = 0, maxDurationDecreaseMs = 0;
   int minRefreshHz = 0, maxRefreshHz = 0;
 };
-std::vector<AdaptiveSyncRange> DecodeAdaptiveSync(const std::uint8_t* block, const DisplayIdInfo& info);
+std::vector<AdaptiveSyncRange> DecodeAdaptiveSync(const DisplayIdInfo& info);
 
 // The VESA vendor-specific block (tag 0x7E, OUI 3A-02-92) of an eDP or DP
 // panel: the first one that holds its 5 to 7 payload bytes.
@@ -101,7 +101,7 @@ struct VesaVendorBlock {
   std::string multiSst;                     // "Not Supported", "Two Streams (...)", ...
   std::optional<double> dscPassThroughBpp;  // the 7-byte form only
 };
-std::optional<VesaVendorBlock> DecodeVesaVendorBlock(const std::uint8_t* block, const DisplayIdInfo& info);
+std::optional<VesaVendorBlock> DecodeVesaVendorBlock(const DisplayIdInfo& info);
 
 // The CTA-861 data blocks a CTA-861 DisplayID data block (tag 0x81)
 // carries, as a CEA-861 block would list them: offsets within the block.
@@ -110,11 +110,11 @@ struct CarriedCeaBlock {
   int tag = 0, extTag = -1, oui = -1;
   std::string name;  // the CEA-861 table's name, "Ext:HDR Static Metadata", ...
 };
-std::vector<CarriedCeaBlock> CarriedCeaBlocks(const std::uint8_t* block, const DisplayIdDataBlock& dataBlock);
+std::vector<CarriedCeaBlock> CarriedCeaBlocks(const DisplayIdInfo& info, const DisplayIdDataBlock& dataBlock);
 
 // The section's layout (`displayid-structure`: the section and each data
 // block within the block and the section) and its own checksum
 // (`displayid-checksum`), as edid-decode judges them.
-void CheckDisplayId(const std::uint8_t* block, int index, std::vector<CheckFinding>& findings);
+void CheckDisplayId(const DisplayIdBlock& block, int index, std::vector<CheckFinding>& findings);
 
 }  // namespace edid

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/Model.h"
 #include "timings/Timings.h"
 
 namespace edid {
@@ -42,12 +43,17 @@ struct DisplayIdInfo {
   bool readable = false;  // the section and its data blocks fit the block
   std::vector<DisplayIdDataBlock> dataBlocks;
   std::vector<DisplayIdTiming> timings;
+  DisplayIdBlock model;  // what the readers of its data blocks read
 };
 
 constexpr int kDisplayIdTag = 0x70;
 constexpr int kDisplayIdTimingSize = 20;
 
+DisplayIdInfo DecodeDisplayId(const DisplayIdBlock& block);
+// The same of a block's bytes, parsed first.
 DisplayIdInfo DecodeDisplayId(const std::uint8_t* block);
+// The timing type (1 to 10) of a timing data block's tag; 0 for any other.
+int DisplayIdTimingType(int tag);
 // Bytes per timing of a data block; 0 for a block that holds none.
 int DisplayIdTimingEntrySize(int tag, int revision);
 // Takes out the timings `drop` names, closing the gap, with the
@@ -62,7 +68,7 @@ int RemoveDisplayIdTimings(std::uint8_t* block, const std::function<bool(const T
 
 struct DecodedBlock;
 // The block's sections for the decode tree, and the name of its byte `i`.
-void DecodeDisplayIdFields(const std::uint8_t* block, DecodedBlock& out);
-std::string DisplayIdFieldName(const std::uint8_t* block, int i);
+void DecodeDisplayIdFields(const DisplayIdBlock& block, DecodedBlock& out);
+std::string DisplayIdFieldName(const DisplayIdBlock& block, int i);
 
 }  // namespace edid

@@ -97,6 +97,12 @@ inline JsonValue* At(JsonValue& object, const std::string& path, bool make) {
   }
 }
 
+// Sets the member unless the document already has it.
+inline void Put(JsonValue& object, const char* key, JsonValue v) {
+  JsonValue* slot = At(object, key, true);
+  if (slot->kind == JsonValue::Null) *slot = std::move(v);
+}
+
 // Writes a structure's fields into its object; a key the document already
 // has (under the name it always had) is left as it is.
 struct JsonWriter {
@@ -268,5 +274,10 @@ inline bool ReadHex(const JsonValue& object, const std::string& prefix, const ch
   out = *bytes;
   return true;
 }
+
+// A detailed timing descriptor's object.
+void WriteDtd(const DetailedTimingDescriptor& d, JsonValue& object, bool digitalInput);
+bool ReadDtd(const JsonValue& object, const std::string& prefix, DetailedTimingDescriptor& d,
+             std::string& error, std::vector<std::string>* stored);
 
 }  // namespace edid

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Base.h"
+#include "model/Model.h"
 #include "timings/Timings.h"
 
 namespace edid {
@@ -29,6 +30,8 @@ struct VtbBlock {
   int StandardAt(std::size_t k) const { return CvtAt(cvtCodes.size()) + 2 * static_cast<int>(k); }
 };
 
+// The entries of the block's model, each as its bytes.
+VtbBlock VtbOf(const VtbExtBlock& model);
 // The entries the counts name, as far as they fit before the checksum.
 VtbBlock DecodeVtb(const std::uint8_t* block);
 // Writes the lists and their counts, zeroes the bytes after them up to the

@@ -34,6 +34,7 @@ std::string List(const std::vector<T>& items, F each) {
 // The members of one block's object after its index, each starting ", ".
 std::string BaseBlockJson(const Bytes& image);
 std::string CeaBlockJson(const std::uint8_t* block);
-std::string DisplayIdJson(const std::uint8_t* block);
+struct DisplayIdBlock;
+std::string DisplayIdJson(const DisplayIdBlock& block);
 
 }  // namespace edid
