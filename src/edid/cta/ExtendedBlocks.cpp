@@ -230,16 +230,6 @@ struct ReadContext {
   }
 };
 
-// Sets a member the object does not have yet.
-void Put(JsonValue& object, const std::string& key, JsonValue value) {
-  if (object.kind == JsonValue::Null) object.kind = JsonValue::Object;
-  if (JsonValue* slot = object.Find(key)) {
-    if (slot->kind == JsonValue::Null) *slot = std::move(value);
-    return;
-  }
-  object.members.push_back({key, std::move(value)});
-}
-
 bool ReadHex(const JsonValue& object, ReadContext& c, const char* key, std::size_t maxBytes, Bytes& out) {
   c.Stored(key);
   out.clear();
