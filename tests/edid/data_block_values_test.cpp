@@ -39,7 +39,7 @@ TEST(DataBlockValues, EachPayloadTypedByItsKindOrRaw) {
       {3, -1, "5c12", 0},        // too short for an OUI
       {5, -1, "0102", 0},        // a kind with no fields of its own
       {0, -1, "ffff", 0},        // reserved tag
-      {7, 0x02, "c003", 0},      // an extended kind with no fields of its own
+      {7, 0x08, "c003", 0},      // an extended kind with no fields of its own
   };
   std::ifstream in(SamplePath("dell-u2412m.bin"), std::ios::binary);
   Bytes base((std::istreambuf_iterator<char>(in)), {});

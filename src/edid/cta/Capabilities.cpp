@@ -4,7 +4,6 @@
 #include <cmath>
 #include <set>
 
-#include "cta/private/ExtendedCodecs.h"
 #include "model/private/Text.h"
 
 namespace edid {
@@ -15,23 +14,7 @@ namespace {
 // (cv/255)^2 / 100.
 double MaxLuminance(int cv) { return 50.0 * std::pow(2.0, cv / 32.0); }
 
-// The data block's bytes after its tag byte (and extended tag), up to its
-// end or the checksum.
-struct Span {
-  int first = 0, end = 0;
-  int Size() const { return end - first; }
-};
-Span PayloadOf(const CeaDataBlock& db) {
-  return {db.offset + (db.tag == kDbExtended ? 2 : 1), std::min(db.offset + 1 + db.length, 127)};
-}
-
-// An extended block's typed value, from the bytes its length claims (up to
-// the checksum).
-DataBlockValue ValueOf(const std::uint8_t* b, const CeaDataBlock& db) {
-  const Span p = PayloadOf(db);
-  return ParseExtended(db.extTag, Bytes(b + p.first, b + std::max(p.first, p.end)));
-}
-
+// The HF-VSDB's fields, from its typed value.
 HdmiForumInfo ReadHdmiForum(const CeaInfo& cea, const CeaDataBlock& db) {
   const DataBlockValue* value = ValueOf(cea, db);
   const auto* vsdb = value ? std::get_if<HdmiForumVsdb>(value) : nullptr;
@@ -146,11 +129,11 @@ std::string FrlRateText(int code) {
   return code < 7 ? kRates[code] : "Unknown (" + std::to_string(code) + ")";
 }
 
-CeaCapabilities DecodeCeaCapabilities(const std::uint8_t* b, const CeaInfo& cea) {
+CeaCapabilities DecodeCeaCapabilities(const std::uint8_t*, const CeaInfo& cea) {
   CeaCapabilities caps;
   for (const CeaDataBlock& db : cea.dataBlocks) {
     if (db.tag == kDbExtended && db.extTag >= 0) {
-      AddExtendedCapabilities(ValueOf(b, db), db, cea, caps);
+      AddExtendedCapabilities(*ValueOf(cea, db), db, cea, caps);
     } else if (!caps.hdmiForum && !db.overruns && db.tag == kDbVendor && db.oui == kOuiHdmiForum &&
                db.length >= 4) {
       caps.hdmiForum = ReadHdmiForum(cea, db);
@@ -205,12 +188,6 @@ void AddHdmiForumFields(const HdmiForumInfo& f, int v, int end, DecodedSection& 
       Add(section, "Maximum number of bytes in a line of chunks", std::to_string(f.dscTotalChunkBytes), v + 9,
           1);
   }
-}
-
-bool AddCapabilityFields(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& cea,
-                         DecodedSection& section) {
-  if (db.tag == kDbExtended && db.extTag >= 0) return AddExtendedFields(ValueOf(b, db), db, cea, section);
-  return false;
 }
 
 void CheckCeaImage(const Bytes& image, std::vector<CheckFinding>& findings) {

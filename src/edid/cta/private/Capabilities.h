@@ -139,12 +139,8 @@ CeaCapabilities DecodeCeaCapabilities(const std::uint8_t* block, const CeaInfo& 
 // 3 lanes"); empty for 0.
 std::string FrlRateText(int code);
 
-// The fields of a data block this decoder knows, in edid-decode's words;
-// false (and nothing added) for any other block.
-bool AddCapabilityFields(const std::uint8_t* block, const CeaDataBlock& dataBlock, const CeaInfo& cea,
-                         DecodedSection& section);
-
-// An extended block's part of the above, and its fields, from its typed value.
+// An extended block's part of the capabilities, and its fields in
+// edid-decode's words, from its typed value.
 void AddExtendedCapabilities(const DataBlockValue& value, const CeaDataBlock& dataBlock, const CeaInfo& cea,
                              CeaCapabilities& caps);
 bool AddExtendedFields(const DataBlockValue& value, const CeaDataBlock& dataBlock, const CeaInfo& cea,
