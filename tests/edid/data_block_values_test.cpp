@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "cta/Cea.h"
 #include "cta/DataBlocks.h"
+#include "edit/Edit.h"
 #include "model/ModelJson.h"
 #include "report/Json.h"
 #include "test_data.h"
@@ -153,6 +155,24 @@ TEST(DataBlockValues, TypedKeysWriteTheirBytes) {
         EXPECT_EQ(back[i], bytes[i]) << "byte " << i;
       }
   }
+}
+
+// A list set shorter shortens its block; the blocks and timings after it
+// move up with the descriptor offset.
+TEST(DataBlockValues, ASetListResizesItsBlock) {
+  std::ifstream in(SamplePath("dell-p2415q-hdmi2.0.bin"), std::ios::binary);
+  Bytes image((std::istreambuf_iterator<char>(in)), {});
+  const CeaInfo before = DecodeCea(image.data() + 128);
+  ASSERT_EQ(before.hdmiVics.size(), 3u);
+  std::string error;
+  ASSERT_TRUE(SetFields(image, {"blocks.1.dataBlocks.3.video.hdmiVics=[1]"}, error)) << error;
+  const CeaInfo after = DecodeCea(image.data() + 128);
+  ASSERT_EQ(after.hdmiVics.size(), 1u);
+  EXPECT_EQ(after.hdmiVics[0].vic, 1);
+  EXPECT_EQ(after.dtdOffset, before.dtdOffset - 2);
+  EXPECT_EQ(after.detailedTimings.size(), before.detailedTimings.size());
+  EXPECT_EQ(after.dataBlocks.size(), before.dataBlocks.size());
+  EXPECT_TRUE(ChecksumOk(image.data() + 128));
 }
 
 // A document whose fields would not read back from their bytes is refused,
