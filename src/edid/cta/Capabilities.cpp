@@ -48,11 +48,9 @@ void Add(DecodedSection& section, std::string name, std::string value, int offse
 
 }  // namespace
 
-HdmiForumInfo ForumInfoOf(const HdmiForumVsdb& vsdb, int offset) {
+HdmiForumInfo ForumInfoOf(const HdmiForumFields& h, int offset, bool reachesChunkByte) {
   HdmiForumInfo f;
   f.offset = offset;
-  const HdmiForumFields& h = vsdb.fields;
-  const int bytes = vsdb.bytes - 3;  // from the version on
   f.version = h.version;
   f.maxTmdsRateMHz = h.maxTmdsRate * 5;
   f.scdc = h.scdc;
@@ -85,9 +83,14 @@ HdmiForumInfo ForumInfoOf(const HdmiForumVsdb& vsdb, int offset) {
   if (f.dsc12a) {
     f.dscMaxFrlRate = h.dscMaxFrlRate;
     f.dscMaxSlices = h.dscMaxSlices;
-    if (bytes > 9) f.dscTotalChunkBytes = 1024 * (1 + h.dscTotalChunk);
+    if (reachesChunkByte) f.dscTotalChunkBytes = 1024 * (1 + h.dscTotalChunk);
   }
   return f;
+}
+
+HdmiForumInfo ForumInfoOf(const HdmiForumVsdb& vsdb, int offset) {
+  // The chunk size is the tenth byte from the version, which follows the OUI.
+  return ForumInfoOf(vsdb.fields, offset, vsdb.bytes - 3 > 9);
 }
 
 std::optional<AmdFreeSync> AmdOf(const AmdVsdb& amd, int offset) {

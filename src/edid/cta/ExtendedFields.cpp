@@ -106,32 +106,9 @@ VideoCapability CapabilityOf(const VideoCapabilityBlock& v, int offset) {
 }
 
 HdmiForumInfo ForumOf(const SinkCapabilityBlock& s, int offset) {
-  const HdmiForumFields& h = s.fields;
-  HdmiForumInfo f;
-  f.offset = offset;
+  // The chunk size is the twelfth byte's, after the two reserved ones.
+  HdmiForumInfo f = ForumInfoOf(s.fields, offset, s.bytes >= 12);
   f.sinkCapabilityBlock = true;
-  f.version = h.version;
-  f.maxTmdsRateMHz = h.maxTmdsRate * 5;
-  f.scdc = h.scdc, f.scdcReadRequest = h.readRequest, f.cableStatus = h.cableStatus, f.ccbpci = h.ccbpci;
-  f.lte340Scramble = h.lte340Scramble, f.independentView = h.independentView, f.dualView = h.dualView;
-  f.osdDisparity = h.osdDisparity;
-  f.maxFrlRate = h.maxFrlRate;
-  f.uhdVic = h.uhdVic;
-  if (h.dc48_420) f.deepColor420.push_back("DC_48bit_420");
-  if (h.dc36_420) f.deepColor420.push_back("DC_36bit_420");
-  if (h.dc30_420) f.deepColor420.push_back("DC_30bit_420");
-  f.fva = h.fva, f.allm = h.allm, f.fapaStartLocation = h.fapaStartLocation, f.cnmVrr = h.cnmVrr;
-  f.cinemaVrr = h.cinemaVrr, f.mDelta = h.mDelta;
-  f.vrrMinHz = h.vrrMin;
-  f.vrrMaxHz = h.vrrMax;
-  f.dsc12a = h.dsc12a, f.dscNative420 = h.dscNative420, f.dscAllBpp = h.dscAllBpp;
-  f.dsc16bpc = h.dsc16bpc, f.dsc12bpc = h.dsc12bpc, f.dsc10bpc = h.dsc10bpc;
-  if (f.dsc12a) {
-    f.dscMaxFrlRate = h.dscMaxFrlRate;
-    f.dscMaxSlices = h.dscMaxSlices;
-    // The chunk size is the twelfth byte's, after the two reserved ones.
-    if (s.bytes >= 12) f.dscTotalChunkBytes = 1024 * (1 + h.dscTotalChunk);
-  }
   return f;
 }
 

@@ -150,6 +150,10 @@ void AddHdmiForumFields(const HdmiForumInfo& forum, int versionAt, int end, Deco
 
 // The HF-VSDB's and AMD FreeSync block's fields as named for a reader; the
 // block's tag byte at `offset`. Nothing for an AMD block short of its flags.
+// The HDMI Forum fields as the decoder reports them, from the vendor block
+// or the sink capability block; the chunk size only when the block reaches
+// its byte.
+HdmiForumInfo ForumInfoOf(const HdmiForumFields& fields, int offset, bool reachesChunkByte);
 HdmiForumInfo ForumInfoOf(const HdmiForumVsdb& vsdb, int offset);
 std::optional<AmdFreeSync> AmdOf(const AmdVsdb& amd, int offset);
 
