@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "cta/Cea.h"
 #include "cta/DataBlocks.h"
+#include "edit/Edit.h"
 #include "model/ModelJson.h"
 #include "report/Json.h"
 #include "test_data.h"
@@ -37,7 +39,7 @@ TEST(DataBlockValues, EachPayloadTypedByItsKindOrRaw) {
       {3, -1, "5c12", 0},        // too short for an OUI
       {5, -1, "0102", 0},        // a kind with no fields of its own
       {0, -1, "ffff", 0},        // reserved tag
-      {7, 0x02, "c003", 0},      // an extended kind with no fields of its own
+      {7, 0x08, "c003", 0},      // an extended kind with no fields of its own
   };
   std::ifstream in(SamplePath("dell-u2412m.bin"), std::ios::binary);
   Bytes base((std::istreambuf_iterator<char>(in)), {});
@@ -154,6 +156,24 @@ TEST(DataBlockValues, TypedKeysWriteTheirBytes) {
         EXPECT_EQ(back.bytes()[i], bytes[i]) << "byte " << i;
       }
   }
+}
+
+// A list set shorter shortens its block; the blocks and timings after it
+// move up with the descriptor offset.
+TEST(DataBlockValues, ASetListResizesItsBlock) {
+  std::ifstream in(SamplePath("dell-p2415q-hdmi2.0.bin"), std::ios::binary);
+  Image image(Bytes((std::istreambuf_iterator<char>(in)), {}));
+  const CeaInfo before = DecodeCea(image.Block(1));
+  ASSERT_EQ(before.hdmiVics.size(), 3u);
+  std::string error;
+  ASSERT_TRUE(SetFields(image, {"blocks.1.dataBlocks.3.video.hdmiVics=[1]"}, error)) << error;
+  const CeaInfo after = DecodeCea(image.Block(1));
+  ASSERT_EQ(after.hdmiVics.size(), 1u);
+  EXPECT_EQ(after.hdmiVics[0].vic, 1);
+  EXPECT_EQ(after.dtdOffset, before.dtdOffset - 2);
+  EXPECT_EQ(after.detailedTimings.size(), before.detailedTimings.size());
+  EXPECT_EQ(after.dataBlocks.size(), before.dataBlocks.size());
+  EXPECT_TRUE(ChecksumOk(image.Block(1)));
 }
 
 // A document whose fields would not read back from their bytes is refused,
