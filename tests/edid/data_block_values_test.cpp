@@ -59,11 +59,12 @@ TEST(DataBlockValues, EachPayloadTypedByItsKindOrRaw) {
     image[132] = static_cast<std::uint8_t>(c.tag << 5 | (payload.size() + (c.ext >= 0)));
     if (c.ext >= 0) image[133] = static_cast<std::uint8_t>(c.ext);
     std::copy(payload.begin(), payload.end(), image.begin() + 133 + (c.ext >= 0));
-    Bytes back;
+    edid::Image back;
     std::vector<std::string> warnings;
     std::string error;
-    ASSERT_TRUE(ReadShowJson(ShowJson("x", "raw binary", image), back, warnings, error)) << error;
-    EXPECT_EQ(back, image);
+    ASSERT_TRUE(ReadShowJson(ShowJson("x", "raw binary", edid::Image(image)), back, warnings, error))
+        << error;
+    EXPECT_EQ(back.bytes(), image);
   }
   const DataBlockValue video = ParseDataBlock(2, -1, FromHexText("1085"));
   EXPECT_EQ(std::get<VideoDataBlock>(video).svds, (std::vector<VicEntry>{{16, false}, {5, true}}));
@@ -109,7 +110,7 @@ TEST(DataBlockValues, RealBlocksOfTypedKindsAreTyped) {
   for (const auto& path : SampleFiles()) {
     std::ifstream in(path, std::ios::binary);
     const Bytes bytes((std::istreambuf_iterator<char>(in)), {});
-    for (const ModelBlock& block : Parse(bytes).blocks) {
+    for (const ModelBlock& block : Parse(edid::Image(bytes)).blocks) {
       const auto* cta = std::get_if<CtaBlock>(&block.value);
       if (!cta) continue;
       for (const CtaDataBlock& db : cta->dataBlocks) {
@@ -143,16 +144,16 @@ TEST(DataBlockValues, TypedKeysWriteTheirBytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     std::string error;
-    JsonValue document = *JsonValue::Parse(ShowJson("x", "raw binary", bytes), error);
+    JsonValue document = *JsonValue::Parse(ShowJson("x", "raw binary", edid::Image(bytes)), error);
     *const_cast<JsonValue*>(Lookup(document, c.path)) = *JsonValue::Parse(c.value, error);
-    Bytes back;
+    edid::Image back;
     std::vector<std::string> warnings;
     ASSERT_TRUE(ReadShowJson(document.Dump(), back, warnings, error)) << error;
-    ASSERT_EQ(back.size(), bytes.size());
-    EXPECT_EQ(back[c.byte], c.becomes);
+    ASSERT_EQ(back.Size(), bytes.size());
+    EXPECT_EQ(back.bytes()[c.byte], c.becomes);
     for (std::size_t i = 128; i < 255; ++i)
       if (i != c.byte) {
-        EXPECT_EQ(back[i], bytes[i]) << "byte " << i;
+        EXPECT_EQ(back.bytes()[i], bytes[i]) << "byte " << i;
       }
   }
 }
@@ -161,18 +162,18 @@ TEST(DataBlockValues, TypedKeysWriteTheirBytes) {
 // move up with the descriptor offset.
 TEST(DataBlockValues, ASetListResizesItsBlock) {
   std::ifstream in(SamplePath("dell-p2415q-hdmi2.0.bin"), std::ios::binary);
-  Bytes image((std::istreambuf_iterator<char>(in)), {});
-  const CeaInfo before = DecodeCea(image.data() + 128);
+  Image image(Bytes((std::istreambuf_iterator<char>(in)), {}));
+  const CeaInfo before = DecodeCea(image.Block(1));
   ASSERT_EQ(before.hdmiVics.size(), 3u);
   std::string error;
   ASSERT_TRUE(SetFields(image, {"blocks.1.dataBlocks.3.video.hdmiVics=[1]"}, error)) << error;
-  const CeaInfo after = DecodeCea(image.data() + 128);
+  const CeaInfo after = DecodeCea(image.Block(1));
   ASSERT_EQ(after.hdmiVics.size(), 1u);
   EXPECT_EQ(after.hdmiVics[0].vic, 1);
   EXPECT_EQ(after.dtdOffset, before.dtdOffset - 2);
   EXPECT_EQ(after.detailedTimings.size(), before.detailedTimings.size());
   EXPECT_EQ(after.dataBlocks.size(), before.dataBlocks.size());
-  EXPECT_TRUE(ChecksumOk(image.data() + 128));
+  EXPECT_TRUE(ChecksumOk(image.Block(1)));
 }
 
 // A document whose fields would not read back from their bytes is refused,
@@ -197,7 +198,7 @@ TEST(DataBlockValues, FieldsThatWouldNotReadBackAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     std::string error;
-    JsonValue document = *JsonValue::Parse(ShowJson("x", "raw binary", bytes), error);
+    JsonValue document = *JsonValue::Parse(ShowJson("x", "raw binary", edid::Image(bytes)), error);
     auto* entry = const_cast<JsonValue*>(Lookup(document, c.path));
     ASSERT_TRUE(entry && entry->Find("oui"));
     for (const std::string& key : c.remove)

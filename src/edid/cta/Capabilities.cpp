@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "model/private/ImageBytes.h"
 #include "model/private/Text.h"
 
 namespace edid {

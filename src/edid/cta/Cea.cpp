@@ -255,12 +255,12 @@ std::string DataBlockTypeName(const CeaDataBlock& db) {
   return kind ? kind->name : "Reserved tag " + std::to_string(db.tag);
 }
 
-ExtensionClaim ClaimedExtensions(const Bytes& image) {
+ExtensionClaim ClaimedExtensions(const Image& image) {
   ExtensionClaim claim;
-  if (BlockCount(image) == 0) return claim;
-  claim.byte126 = image[126];
-  if (BlockCount(image) >= 2 && IsCeaBlock(Block(image, 1))) {
-    const CeaInfo cea = DecodeCea(Block(image, 1));
+  if (image.Blocks() == 0) return claim;
+  claim.byte126 = image.Block(0)[126];
+  if (image.Blocks() >= 2 && IsCeaBlock(image.Block(1))) {
+    const CeaInfo cea = DecodeCea(image.Block(1));
     if (!cea.dataBlocks.empty()) {
       const auto* eeodb = std::get_if<EeodbBlock>(&cea.values.front());
       if (eeodb && !cea.dataBlocks.front().overruns) claim.eeodb = eeodb->extensionCount;
