@@ -202,10 +202,10 @@ struct CEdidSummaryWnd::Parts {
   std::string notes;
   bool filling = false;  // the controls' own notices are not the user's
   // The file, box or display compared against, as read when it was chosen.
-  std::optional<edid::Bytes> compared;
+  std::optional<edid::Image> compared;
   std::string comparedPath;
 
-  void Compare(edid::Bytes other, std::string name) {
+  void Compare(edid::Image other, std::string name) {
     compared = std::move(other);
     comparedPath = std::move(name);
     wnd.Refresh();
@@ -215,7 +215,7 @@ struct CEdidSummaryWnd::Parts {
 
   Parts(CEdidSummaryWnd& w, CEdidData& img) : wnd(w), image(img) {}
 
-  edid::Bytes Bytes() const { return image.GetImage().bytes(); }
+  edid::Image Held() const { return image.GetImage(); }
   CWnd& PageOf(CEdidSummaryWnd::Page p) { return *pages[static_cast<std::size_t>(p)]; }
   std::string Text(int nID) {
     CString s;
@@ -232,11 +232,11 @@ struct CEdidSummaryWnd::Parts {
   void PlacePages();
   void Place();
   void Fill();
-  void FillBase(const edid::Bytes& bytes, const edid::EdidModel& model);
-  void FillBaseFields(const edid::Bytes& bytes, const edid::EdidModel& model);
+  void FillBase(const edid::Image& held, const edid::EdidModel& model);
+  void FillBaseFields(const edid::Image& held, const edid::EdidModel& model);
   void FillBlocks(const edid::EdidModel& model, const std::vector<edid::CheckFinding>& checks);
   void FillFindings(const std::vector<edid::CheckFinding>& checks);
-  void FillDifferences(const edid::Bytes& bytes);
+  void FillDifferences(const edid::Image& held);
   void ShowLists();
   void ReadVicChecks();
   void ShowTimingPreview();
@@ -244,7 +244,7 @@ struct CEdidSummaryWnd::Parts {
   void AddTiming();
   void AddVic();
   void ToggleNative();
-  bool CollectEdits(const edid::Bytes& bytes, edid::EdidEdits& edits, std::string& error);
+  bool CollectEdits(const edid::Image& held, edid::EdidEdits& edits, std::string& error);
 };
 
 // ---------------------------------------------------------------- building
@@ -350,7 +350,7 @@ void CEdidSummaryWnd::Parts::Place() {
 
 // ---------------------------------------------------------------- filling
 
-void CEdidSummaryWnd::Parts::FillBase(const edid::Bytes& bytes, const edid::EdidModel& model) {
+void CEdidSummaryWnd::Parts::FillBase(const edid::Image& held, const edid::EdidModel& model) {
   for (int i = 0; i < kFieldCount; ++i) SetText(FieldId(i), "");
   Combo(IDC_PREFERRED_MODE).SetCurSel(-1);
   SetText(IDC_PREFERRED_MODE, "");
@@ -360,11 +360,11 @@ void CEdidSummaryWnd::Parts::FillBase(const edid::Bytes& bytes, const edid::Edid
   Enable(IDC_BASIC_AUDIO, basicAudio.has_value());
   Check(IDC_DROP_EXTENSIONS).SetCheck(BST_UNCHECKED);
   Enable(IDC_DROP_EXTENSIONS, model.blocks.size() > 1);
-  FillBaseFields(bytes, model);
+  FillBaseFields(held, model);
   for (int i = 0; i < kFieldCount; ++i) shown[i] = Text(FieldId(i));
 }
 
-void CEdidSummaryWnd::Parts::FillBaseFields(const edid::Bytes& bytes, const edid::EdidModel& model) {
+void CEdidSummaryWnd::Parts::FillBaseFields(const edid::Image& held, const edid::EdidModel& model) {
   if (model.blocks.empty()) return;
   const edid::BaseInfo base = edid::DecodeBase(model);
   SetText(FieldId(kManufacturer), base.manufacturer);
@@ -387,7 +387,7 @@ void CEdidSummaryWnd::Parts::FillBaseFields(const edid::Bytes& bytes, const edid
   }
   SetText(FieldId(kName), base.monitorName.empty() ? "(none)" : base.monitorName);
   SetText(FieldId(kSerialText), base.serialText.empty() ? "(none)" : base.serialText);
-  const edid::ExtensionClaim claim = edid::ClaimedExtensions(bytes);
+  const edid::ExtensionClaim claim = edid::ClaimedExtensions(held);
   std::string extensions = std::to_string(base.extensionCount);
   if (claim.eeodb) extensions += Printf(" (HF-EEODB: %d)", *claim.eeodb);
   extensions += Printf(", %zu present", model.blocks.size() - 1);
@@ -437,10 +437,10 @@ void CEdidSummaryWnd::Parts::FillFindings(const std::vector<edid::CheckFinding>&
   findingList.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER);
 }
 
-void CEdidSummaryWnd::Parts::FillDifferences(const edid::Bytes& bytes) {
+void CEdidSummaryWnd::Parts::FillDifferences(const edid::Image& held) {
   differenceList.DeleteAllItems();
   if (!compared) return;
-  const std::vector<edid::ByteDiff> diffs = edid::DiffEdid(bytes, *compared);
+  const std::vector<edid::ByteDiff> diffs = edid::DiffEdid(held, *compared);
   int row = 0;
   for (const edid::ByteDiff& d : diffs) {
     differenceList.InsertItem(row, Printf("0x%03zx", d.offset).c_str());
@@ -452,7 +452,7 @@ void CEdidSummaryWnd::Parts::FillDifferences(const edid::Bytes& bytes) {
     ++row;
   }
   SetText(IDC_COMPARE_STATUS,
-          diffs.empty() ? Printf("%s: the images are equal (%zu bytes)", comparedPath.c_str(), bytes.size())
+          diffs.empty() ? Printf("%s: the images are equal (%zu bytes)", comparedPath.c_str(), held.Size())
                         : Printf("%s: %zu byte(s) differ", comparedPath.c_str(), diffs.size()));
   for (int c = 0; c < 6; ++c) differenceList.SetColumnWidth(c, LVSCW_AUTOSIZE_USEHEADER);
 }
@@ -551,10 +551,10 @@ void CEdidSummaryWnd::Parts::AddTiming() {
   }
   // A mode that cannot fit is refused now, as the one it is, rather than
   // with the whole batch at Apply: the edits so far are tried on a copy.
-  edid::Bytes trial = Bytes();
+  edid::Image trial = image.GetImage();
   edid::EdidEdits edits;
   std::vector<std::string> notes;
-  if (!trial.empty() &&
+  if (!trial.Empty() &&
       (!CollectEdits(trial, edits, error) || !edid::ApplyEdits(trial, edits, error, notes))) {
     lists.timings.pop_back();
     AfxMessageBox(error.c_str(), MB_ICONWARNING);
@@ -587,13 +587,13 @@ void CEdidSummaryWnd::Parts::ToggleNative() {
 }
 
 void CEdidSummaryWnd::Parts::Fill() {
-  const edid::Bytes bytes = Bytes();
-  const edid::EdidModel model = edid::Parse(bytes);
+  const edid::Image held = Held();
+  const edid::EdidModel model = edid::Parse(held);
   const std::size_t count = model.blocks.size();
   const bool empty = count == 0;
   // Nothing loaded is a state, not a fault: no findings, nothing to apply.
   const std::vector<edid::CheckFinding> checks =
-      empty ? std::vector<edid::CheckFinding>{} : edid::CheckEdid(bytes);
+      empty ? std::vector<edid::CheckFinding>{} : edid::CheckEdid(held);
   // Counted as `check` counts them: a warning does not fail an image.
   const auto warnings = std::count_if(checks.begin(), checks.end(), [](const auto& f) {
     return !f.ok && f.severity == edid::Severity::Warning;
@@ -618,8 +618,8 @@ void CEdidSummaryWnd::Parts::Fill() {
   for (CEdidSummaryWnd::Page p : {kFields, kTimings, kAudio}) PageOf(p).EnableWindow(!empty);
   Enable(IDC_APPLY, !empty);
   Enable(IDC_FIX_CHECKSUMS, !empty);
-  FillBase(bytes, model);
-  lists = empty ? summary::ListChoices{} : summary::ListChoices::Read(bytes);
+  FillBase(held, model);
+  lists = empty ? summary::ListChoices{} : summary::ListChoices::Read(held);
   ShowLists();
   FillBlocks(model, checks);
   FillFindings(checks);
@@ -628,10 +628,10 @@ void CEdidSummaryWnd::Parts::Fill() {
   tabs.InsertItem(kFindings,
                   faults + warnings ? Printf("Findings (%td)", faults + warnings).c_str() : "Findings");
   tabs.SetCurSel(wnd.m_nPage);
-  FillDifferences(bytes);
+  FillDifferences(held);
 }
 
-bool CEdidSummaryWnd::Parts::CollectEdits(const edid::Bytes& bytes, edid::EdidEdits& edits,
+bool CEdidSummaryWnd::Parts::CollectEdits(const edid::Image& held, edid::EdidEdits& edits,
                                           std::string& error) {
   const auto changed = [&](Field f) { return Text(FieldId(f)) != shown[f]; };
   const auto text = [&](Field f) { return Text(FieldId(f)); };
@@ -662,7 +662,7 @@ bool CEdidSummaryWnd::Parts::CollectEdits(const edid::Bytes& bytes, edid::EdidEd
     if (!edits.preferred) return false;
   }
   const bool audio = Check(IDC_BASIC_AUDIO).GetCheck() == BST_CHECKED;
-  if (const std::optional<bool> before = edid::BasicAudio(edid::Parse(bytes)); before && *before != audio)
+  if (const std::optional<bool> before = edid::BasicAudio(edid::Parse(held)); before && *before != audio)
     edits.audio = audio;
   edits.dropExtensions = Check(IDC_DROP_EXTENSIONS).GetCheck() == BST_CHECKED;
   ReadVicChecks();
@@ -827,14 +827,14 @@ void CEdidSummaryWnd::CompareWithFile() {
     AfxMessageBox(error.c_str(), MB_ICONWARNING);
     return;
   }
-  m_p->Compare(std::move(other.image.bytes()), dlg.GetPathName().str());
+  m_p->Compare(std::move(other.image), dlg.GetPathName().str());
 }
 
 void CEdidSummaryWnd::CompareWithBox() {
-  edid::Bytes bytes;
+  edid::Image read;
   std::string name;
-  if (!m_readBox || !m_readBox(bytes, name)) return;  // the read has said why
-  m_p->Compare(std::move(bytes), name);
+  if (!m_readBox || !m_readBox(read, name)) return;  // the read has said why
+  m_p->Compare(std::move(read), name);
 }
 
 void CEdidSummaryWnd::CompareWithDisplay() {
@@ -856,29 +856,28 @@ void CEdidSummaryWnd::CompareWithDisplay() {
     AfxMessageBox(error.c_str(), MB_OK | MB_ICONSTOP);
     return;
   }
-  m_p->Compare(std::move(image.image.bytes()), operand);
+  m_p->Compare(std::move(image.image), operand);
 }
 
 void CEdidSummaryWnd::Apply() {
   CEdidData& image = m_p->image;
-  edid::Bytes bytes = m_p->Bytes();
-  if (bytes.empty()) return;
+  edid::Image edited = image.GetImage();
+  if (edited.Empty()) return;
   edid::EdidEdits edits;
   std::string error;
   std::vector<std::string> notes;
-  if (!m_p->CollectEdits(bytes, edits, error) ||
-      (!edits.Empty() && !edid::ApplyEdits(bytes, edits, error, notes))) {
+  if (!m_p->CollectEdits(edited, edits, error) ||
+      (!edits.Empty() && !edid::ApplyEdits(edited, edits, error, notes))) {
     AfxMessageBox(error.c_str(), MB_ICONWARNING);
     return;
   }
   if (edits.Empty()) return;
   std::string why;
-  const std::optional<edid::Image> edited = edid::Image::ForStore(std::move(bytes), &why);
-  if (!edited) {
+  if (!edited.FitsStore(&why)) {
     AfxMessageBox(("The edited image cannot be kept: " + why).c_str(), MB_ICONWARNING);
     return;
   }
-  image.SetImage(*edited);
+  image.SetImage(edited);
   for (const std::string& note : notes) m_p->notes += (m_p->notes.empty() ? "" : "\n") + note;
   Refresh();
   if (m_onImageChanged) m_onImageChanged();

@@ -13,6 +13,7 @@
 
 #include "afxwin.h"
 #include "displays.h"
+#include "model/Image.h"
 #include "resource.h"
 
 class CEdidData;
@@ -65,10 +66,10 @@ class CEdidSummaryWnd : public CDialog {
   void Apply();
   // Called after Apply or Fix Checksums changed the image.
   std::function<void()> m_onImageChanged;
-  // Reads the box's image into `bytes` and names where it came from; false
+  // Reads the box's image into `image` and names where it came from; false
   // once the read has said in a box why it failed. The owner's port and
   // progress bar go with it, so the owner gives it.
-  std::function<bool(std::vector<std::uint8_t>& bytes, std::string& name)> m_readBox;
+  std::function<bool(edid::Image& image, std::string& name)> m_readBox;
   // The displays on offer; the system's unless a caller says otherwise.
   std::function<std::vector<DisplayConnector>()> m_listDisplays = DiscoverDisplays;
   // The display chooser while it is up, else null.

@@ -19,7 +19,7 @@ void ShowProductionDialog(const CEdidData& image, int nPort, int nBaud, CWnd* pP
 CProductionDlg::Fields CProductionDlg::s_last;
 
 CProductionDlg::CProductionDlg(const CEdidData& image, int nPort, int nBaud, CWnd* pParent)
-    : CDialog(IDD_PRODUCTION, pParent), m_image(image.GetImage().bytes()), m_nPort(nPort), m_nBaud(nBaud) {
+    : CDialog(IDD_PRODUCTION, pParent), m_image(image.GetImage()), m_nPort(nPort), m_nBaud(nBaud) {
   if (s_last.bSet) {
     m_strFrom = s_last.strFrom;
     m_strText = s_last.strText;
@@ -73,7 +73,7 @@ BOOL CProductionDlg::OnInitDialog() {
   m_ctlUnits.InsertColumn(2, "Result", LVCFMT_LEFT, 50);
   m_ctlUnits.InsertColumn(3, "Reason", LVCFMT_LEFT, 250);
   m_ctlUnits.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-  SetDlgItemText(IDC_PROD_IMAGE, CString((ProductKey(m_image) + ", " + std::to_string(m_image.size() / 128) +
+  SetDlgItemText(IDC_PROD_IMAGE, CString((ProductKey(m_image) + ", " + std::to_string(m_image.Blocks()) +
                                           " block(s), COM " + std::to_string(m_nPort))
                                              .c_str()));
   GetDlgItem(IDC_PROD_STOP)->EnableWindow(FALSE);

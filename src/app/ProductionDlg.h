@@ -61,7 +61,7 @@ class CProductionDlg : public CDialog, public production::CProductionObserver {
   void RememberFields();
   void ShowLedgerField();
 
-  production::Bytes m_image;
+  edid::Image m_image;
   int m_nPort, m_nBaud;
   std::unique_ptr<production::CLedger> m_pLedger;
   std::string m_ledgerAt;    // what m_pLedger was opened from

@@ -10,7 +10,7 @@
 
 namespace summary {
 
-ListChoices ListChoices::Read(const edid::Bytes& image) {
+ListChoices ListChoices::Read(const edid::Image& image) {
   ListChoices c;
   const std::vector<edid::Timing> timings = edid::DetailedTimings(image);
   for (std::size_t i = 0; i < timings.size(); ++i) c.timings.push_back({timings[i], static_cast<int>(i) + 1});

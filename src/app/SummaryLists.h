@@ -50,7 +50,7 @@ struct ListChoices {
   std::string hdmiText;
 
   // What the image holds, nothing changed yet.
-  static ListChoices Read(const edid::Bytes& image);
+  static ListChoices Read(const edid::Image& image);
 
   // The list's own rules, so the window needs none: a row to add goes at the
   // end; removing a row to add drops it; a row marked for removal cannot be

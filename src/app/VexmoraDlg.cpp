@@ -110,8 +110,8 @@ void CVexmoraDlg::ShowSummary() {
   if (!m_pSummary) {
     m_pSummary = std::make_unique<CEdidSummaryWnd>(g_edidData, this);
     m_pSummary->m_onImageChanged = [this] { UpdateTitle(); };
-    m_pSummary->m_readBox = [this](edid::Bytes& bytes, std::string& name) {
-      if (!ReadBoxImage(bytes)) return false;
+    m_pSummary->m_readBox = [this](edid::Image& image, std::string& name) {
+      if (!ReadBoxImage(image)) return false;
       name = ("Vexmora on " + GetPortText()).str();
       return true;
     };
@@ -400,7 +400,7 @@ void CVexmoraDlg::OnWriteEdid() {
 bool CVexmoraDlg::ConfirmChecksums() {
   if (!g_edidData.m_bValid || g_edidData.m_byBlockCount == 0) return true;  // the command says why not
   // What is sent is the image's blocks (CDeviceCommands::BlocksToSend).
-  const std::string wrong = edid::WrongChecksum(edid::Parse(g_edidData.GetImage().bytes()));
+  const std::string wrong = edid::WrongChecksum(edid::Parse(g_edidData.GetImage()));
   if (wrong.empty()) return true;
   std::string text = "In the image, " + wrong +
                      ": a display refuses such a block (Fix Checksums in the summary window mends it).\n\n"
@@ -408,12 +408,12 @@ bool CVexmoraDlg::ConfirmChecksums() {
   return MessageBox(text.c_str(), CDeviceCommands::kCaptionWarning,
                     MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
-bool CVexmoraDlg::ReadBoxImage(edid::Bytes& bytes) {
+bool CVexmoraDlg::ReadBoxImage(edid::Image& image) {
   CEdidData readBack;
   CReadBackHost host(*this);
   CDeviceCommands reader(host, g_serialPort, readBack);
   if (reader.ReadEdid() != CDeviceCommands::Done) return false;
-  bytes = readBack.GetImage().bytes();
+  image = readBack.GetImage();
   return true;
 }
 
@@ -422,15 +422,15 @@ bool CVexmoraDlg::ReadBoxImage(edid::Bytes& bytes) {
 void CVexmoraDlg::OnWriteVerify() {
   if (!ConfirmChecksums()) return;
   // What the write sends: the padding behind a one-block image stays home.
-  const edid::Bytes written = g_edidData.GetImage().bytes();
+  const edid::Image written = g_edidData.GetImage();
   if (m_device.WriteEdid() != CDeviceCommands::Done) return;
   MarkClean();
-  edid::Bytes readBack;
+  edid::Image readBack;
   if (!ReadBoxImage(readBack)) return;  // its box has said why
   const std::vector<edid::ByteDiff> diffs = edid::DiffEdid(written, readBack);
   if (diffs.empty()) {
     const std::string text =
-        "Verified: the Vexmora holds the image written (" + std::to_string(written.size()) + " bytes).";
+        "Verified: the Vexmora holds the image written (" + std::to_string(written.Size()) + " bytes).";
     MessageBox(text.c_str(), CDeviceCommands::kCaptionTransmission, MB_OK | MB_ICONINFORMATION);
     return;
   }

@@ -8,6 +8,7 @@
 #include "DeviceCommands.h"
 #include "HyperLinker.h"
 #include "afxwin.h"
+#include "model/Image.h"
 
 class CAboutDlg : public CDialog {
  public:
@@ -65,7 +66,7 @@ class CVexmoraDlg : public CDialog, public CDeviceHost {
   // The box's image as Read EDID reads it (this window's port, speed and
   // progress bar, and its error boxes), leaving the image and the path
   // field alone. False once a box has said why not.
-  bool ReadBoxImage(std::vector<std::uint8_t>& bytes);
+  bool ReadBoxImage(edid::Image& image);
   bool ConfirmChecksums();
 
   // The device commands' steps, shared with vexmora-cli.

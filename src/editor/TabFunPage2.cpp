@@ -321,7 +321,7 @@ std::string CEdidBlock1Page::LayoutMisfit(const CEdidData& image) {
   // The page shows block 1 as held, padding or not.
   edid::Bytes held = image.GetStore();
   held.resize(2 * edid::kBlockSize);
-  const edid::EdidModel model = edid::Parse(held);
+  const edid::EdidModel model = edid::Parse(edid::Image(held));
   char sz[160];
   if (!std::holds_alternative<edid::CtaBlock>(model.blocks[1].value)) {
     std::snprintf(sz, sizeof sz, "Block 1 is no CTA-861 extension (its tag is %02x)",

@@ -244,7 +244,7 @@ bool ParseMade(const std::string& text, MadeDate& made, std::string& error) {
   return true;
 }
 
-std::string ProductKey(const Bytes& image) {
+std::string ProductKey(const edid::Image& image) {
   const edid::BaseInfo base = edid::DecodeBase(edid::Parse(image));
   char code[8];
   std::snprintf(code, sizeof code, "%04X", base.productCode);
@@ -271,7 +271,8 @@ bool CProductionRun::NextSerial(std::optional<long long>& next, std::string& err
   return m_ledger.PeekNextSerial(m_product, m_job.serialFrom, next, error);
 }
 
-bool CProductionRun::Edit(long long serial, const std::string& text, Bytes& image, std::string& error) const {
+bool CProductionRun::Edit(long long serial, const std::string& text, edid::Image& image,
+                          std::string& error) const {
   edid::EdidEdits edits;
   edits.serialNumber = serial;
   if (!text.empty()) edits.serialText = text;
@@ -292,7 +293,7 @@ bool CProductionRun::Check(std::string& error) {
   std::string text;
   if (!m_job.serialTextFormat.empty() && !FormatSerialText(m_job.serialTextFormat, serial, text, error))
     return false;
-  Bytes image;
+  edid::Image image;
   return Edit(serial, text, image, error);
 }
 
@@ -453,19 +454,18 @@ UnitResult CProductionRun::Program(const std::optional<ScannedLabel>& label) {
     return unit;
   };
 
-  Bytes image;
+  edid::Image image;
   std::string error;
   if (!Edit(unit.serial, unit.serialText, image, error)) return record(UnitResult::Failed, "edit: " + error);
-  unit.sha256 = Sha256Hex(image);
+  unit.sha256 = Sha256Hex(image.bytes());
 
   CRunHost host(m_job, m_observer);
   CSerialPort port;
   try {
     std::string why;
-    const std::optional<edid::Image> whole = edid::Image::ForStore(image, &why);
-    if (!whole) return record(UnitResult::Failed, "edit: " + why);
+    if (!image.FitsStore(&why)) return record(UnitResult::Failed, "edit: " + why);
     CEdidData sent;
-    edid::SetImageBytes(sent, *whole);
+    edid::SetImageBytes(sent, image);
     CDeviceCommands commands(host, port, sent);
     host.m_stage = "sending";
     const CDeviceCommands::Result result =
@@ -481,13 +481,13 @@ UnitResult CProductionRun::Program(const std::optional<ScannedLabel>& label) {
     host.m_stage = "verifying";
     if (reader.ReadEdid() != CDeviceCommands::Done)
       return record(UnitResult::Failed, "verify: " + (host.m_warning.empty() ? "no answer" : host.m_warning));
-    const std::size_t blocks = edid::BlockCount(image);
+    const std::size_t blocks = image.Blocks();
     if (reader.AnnouncedBlocks() != static_cast<int>(blocks))
       return record(UnitResult::Failed, "verify: the box holds " + std::to_string(reader.AnnouncedBlocks()) +
                                             " block(s), " + std::to_string(blocks) + " were sent");
     int differ = 0, first = -1;
-    for (std::size_t i = 0; i < image.size(); ++i)
-      if (back.GetByte(static_cast<int>(i)) != image[i] && differ++ == 0) first = static_cast<int>(i);
+    for (std::size_t i = 0; i < image.Size(); ++i)
+      if (back.GetByte(static_cast<int>(i)) != image.bytes()[i] && differ++ == 0) first = static_cast<int>(i);
     if (differ)
       return record(UnitResult::Failed, "verify: " + std::to_string(differ) +
                                             " byte(s) differ from the image sent, the first at byte " +

@@ -11,6 +11,7 @@
 
 #include "Ledger.h"
 #include "model/Frame.h"
+#include "model/Image.h"
 
 namespace production {
 
@@ -43,7 +44,7 @@ MadeDate IsoWeek(const std::tm& day);
 
 // The product a ledger counts serials for: the maker's three letters and the
 // product code in hexadecimal, "DEL:A0A4".
-std::string ProductKey(const Bytes& image);
+std::string ProductKey(const edid::Image& image);
 // "del:a0a4" and "DEL:A0A4" alike; false for anything else.
 bool ParseProductKey(const std::string& text, std::string& key);
 
@@ -53,7 +54,7 @@ enum class Target {
 };
 
 struct ProductionJob {
-  Bytes image;
+  edid::Image image;
   std::optional<long long> serialFrom;
   std::string serialTextFormat;  // empty: the serial text is left as the image has it
   MadeDate made;
@@ -117,7 +118,7 @@ class CProductionRun {
   void RecordLeftovers(std::vector<std::string>& notes);
 
  private:
-  bool Edit(long long serial, const std::string& text, Bytes& image, std::string& error) const;
+  bool Edit(long long serial, const std::string& text, edid::Image& image, std::string& error) const;
 
   CLedger& m_ledger;
   ProductionJob m_job;

@@ -122,7 +122,7 @@ Decoded RunEdidDecode(const fs::path& file, const fs::path& scratch) {
   return d;
 }
 
-Decoded DecodeOurs(const Bytes& image) {
+Decoded DecodeOurs(const edid::Image& image) {
   Decoded d;
   const BaseInfo base = DecodeBase(Parse(image));
   d.manufacturer = base.manufacturer;
@@ -131,8 +131,8 @@ Decoded DecodeOurs(const Bytes& image) {
   d.year = base.year;
   d.version = std::to_string(base.version) + "." + std::to_string(base.revision);
   d.extensions = base.extensionCount;
-  for (std::size_t n = 0; n < BlockCount(image); ++n) {
-    const std::uint8_t* b = Block(image, n);
+  for (std::size_t n = 0; n < image.Blocks(); ++n) {
+    const std::uint8_t* b = image.Block(n);
     d.checksumsOk.push_back(ChecksumOk(b));
     if (n == 0 || !IsCeaBlock(b)) continue;
     TagList& tags = d.ceaTags[static_cast<int>(n)];
@@ -187,7 +187,7 @@ TEST(EdidDecodeOracle, EverySampleAgrees) {
     ImportResult image;
     std::string error;
     ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
-    const Decoded ours = DecodeOurs(image.image.bytes());
+    const Decoded ours = DecodeOurs(image.image);
     const Decoded theirs = RunEdidDecode(file, scratch);
 
     std::vector<std::string> differences;
@@ -869,7 +869,7 @@ TEST(EdidDecodeContract, CeaImageChecksFaultWhereEdidDecodeDoes) {
     std::string error;
     ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
     std::set<std::string> ours, theirs;
-    for (const CheckFinding& f : CheckEdid(image.image.bytes())) {
+    for (const CheckFinding& f : CheckEdid(image.image)) {
       if (f.ok) continue;
       if (f.code == "missing-vcdb") ours.insert("missing-vcdb"), ++vcdbFaults;
       if (f.code == "duplicate-vic") ours.insert(f.text.substr(f.text.rfind(' ') + 1)), ++duplicateFaults;
@@ -917,7 +917,7 @@ TEST(EdidDecodeContract, SourceChecksFireWhereEdidDecodeComplains) {
     std::string error;
     ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
     std::set<std::string> ours;
-    for (const CheckFinding& f : CheckEdid(image.image.bytes()))
+    for (const CheckFinding& f : CheckEdid(image.image))
       if (!f.ok) ours.insert(f.code);
     const std::string theirs = RunEdidDecode("-c '" + file.string() + "'");
     for (const auto& [code, message] : kCodes) {
@@ -979,7 +979,7 @@ TEST(EdidDecodeContract, EveryExtensionTagIsKnownWhereEdidDecodeKnowsIt) {
     EXPECT_EQ(theirs.find("Unknown EDID Extension Block") != std::string::npos,
               name.rfind("unknown tag", 0) == 0)
         << name;
-    const std::vector<CheckFinding> findings = CheckEdid(image.image.bytes());
+    const std::vector<CheckFinding> findings = CheckEdid(image.image);
     const auto it = std::find_if(findings.begin(), findings.end(),
                                  [](const CheckFinding& f) { return f.code == "unknown-extension"; });
     ASSERT_NE(it, findings.end());
@@ -1007,7 +1007,7 @@ TEST(EdidDecodeContract, EveryDataBlockKindIsKnownWhereEdidDecodeKnowsIt) {
     std::string error;
     ASSERT_TRUE(ReadEdidFile(file.string(), kMaxReadBlocks, image, error)) << error;
     fs::remove(file);
-    const std::vector<CheckFinding> findings = CheckEdid(image.image.bytes());
+    const std::vector<CheckFinding> findings = CheckEdid(image.image);
     const bool warned = std::any_of(findings.begin(), findings.end(), [](const CheckFinding& f) {
       return f.code == "unknown-data-block" && !f.ok;
     });

@@ -140,7 +140,7 @@ TEST_F(EditListsTest, SettersOnRealSamples) {
        {"3840x2160", "2560x1440", "2048x1280", "HDMI VIC", "YCbCr 4:2:0 Capability Map",
         "DTD 3:", "overriding the first detailed timings"},
        [](const Bytes& b) {
-         for (const Timing& t : DetailedTimings(b)) EXPECT_LE(t.hActive, 1920);
+         for (const Timing& t : DetailedTimings(edid::Image(b))) EXPECT_LE(t.hActive, 1920);
          EXPECT_EQ(VicsOf(b).size(), 19u);
        },
        {},
@@ -204,7 +204,9 @@ TEST_F(EditListsTest, SettersOnRealSamples) {
        R"(Monitor ranges)",
        {"Monitor ranges (Bare Limits): 50-76 Hz V, 28-84 kHz H, max dotclock 170 MHz"},
        {},
-       [](const Bytes& b) { EXPECT_EQ(FormatRangeLimits(ReadRangeLimits(b).value()), "50-76,28-84,170"); },
+       [](const Bytes& b) {
+         EXPECT_EQ(FormatRangeLimits(ReadRangeLimits(edid::Image(b)).value()), "50-76,28-84,170");
+       },
        {"Warnings: EDID:  Base EDID: Some timings are out of range of the Monitor Ranges:"}},
       {"dell-u2414h-badck.bin",
        {"--range-limits", "24-80,15-140,600"},
@@ -291,7 +293,7 @@ TEST_F(EditListsTest, MaxModePutsTheCapModeFirstOrSaysWhatIsFirst) {
     SCOPED_TRACE(std::string(c.sample) + " " + c.max);
     const CliResult r = RunCli(CmdEdit, {SamplePath(c.sample).string(), P("out.bin"), "--max-mode", c.max});
     ASSERT_EQ(r.code, kExitOk) << r.err;
-    const std::vector<Timing> dtds = DetailedTimings(ToBytes(ReadAll(P("out.bin"))));
+    const std::vector<Timing> dtds = DetailedTimings(edid::Image(ToBytes(ReadAll(P("out.bin")))));
     ASSERT_FALSE(dtds.empty());
     EXPECT_EQ(Describe(dtds.front()), c.first);
     EXPECT_EQ(dtds.front().vFront, c.vFront);
@@ -408,7 +410,8 @@ TEST_F(EditListsTest, DryRunPreviewsNewTimings) {
       r.Says("edit: range limits widened from 50-60,30-80,170 to 50-75,30-85,230 (Hz, kHz, MHz) for "
              "1920x1080 @ 74.91 Hz (220.75 MHz)"))
       << r.err;
-  EXPECT_EQ(FormatRangeLimits(ReadRangeLimits(ToBytes(ReadAll(P("out.bin")))).value()), "50-75,30-85,230");
+  EXPECT_EQ(FormatRangeLimits(ReadRangeLimits(edid::Image(ToBytes(ReadAll(P("out.bin"))))).value()),
+            "50-75,30-85,230");
 
   // 59.94 is the 60 Hz CTA timing at 1000/1001 of its clock, well inside
   // the same limits: nothing widens.
@@ -417,7 +420,7 @@ TEST_F(EditListsTest, DryRunPreviewsNewTimings) {
   EXPECT_EQ(r.code, kExitOk) << r.err;
   EXPECT_FALSE(r.Says("widened")) << r.err;
   const Bytes ntsc = ToBytes(ReadAll(P("ntsc.bin")));
-  EXPECT_EQ(FormatRangeLimits(ReadRangeLimits(ntsc).value()), "50-60,30-80,170");
+  EXPECT_EQ(FormatRangeLimits(ReadRangeLimits(edid::Image(ntsc)).value()), "50-60,30-80,170");
   ASSERT_GE(ntsc.size(), 128u);
   EXPECT_EQ(ntsc[54] | ntsc[55] << 8, 14835) << "148.35 MHz in 10 kHz units";
 }

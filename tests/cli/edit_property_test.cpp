@@ -17,6 +17,7 @@
 #include "edit/Edit.h"
 #include "report/Check.h"
 #include "test_data.h"
+#include "test_edits.h"
 #include "test_files.h"
 #include "timings/ModeList.h"
 
@@ -214,7 +215,7 @@ std::set<std::string> OracleFailures(const fs::path& file) {
 
 std::set<std::string> OurFaults(const Bytes& image) {
   std::set<std::string> codes;
-  for (const CheckFinding& f : CheckEdid(image))
+  for (const CheckFinding& f : CheckEdid(edid::Image(image)))
     if (!f.ok && f.severity != Severity::Warning)
       codes.insert(f.code + " in block " + std::to_string(f.block));
   return codes;
@@ -286,7 +287,7 @@ TEST(EditProperty, EveryEditDecodesWithNoNewFailure) {
       SCOPED_TRACE(name + ": " + edit.name);
       Bytes out = image;
       std::string error;
-      if (!ApplyEdits(out, edit.edits, error)) continue;  // a refusal leaves the image as it was
+      if (!ApplyEditsTo(out, edit.edits, error)) continue;  // a refusal leaves the image as it was
       ++applied;
       for (const std::string& fault : OurFaults(out)) EXPECT_TRUE(oursBefore.count(fault)) << fault;
       const fs::path file = dir / "out.bin";
@@ -295,7 +296,7 @@ TEST(EditProperty, EveryEditDecodesWithNoNewFailure) {
         EXPECT_TRUE(oracleBefore.count(failure) || IsKnown(name, edit.name, failure))
             << "NEW " << name << " | " << edit.name << " |" << failure;
       if (edit.edits.autoRangeLimits) {
-        for (const CheckFinding& f : CheckEdid(out))
+        for (const CheckFinding& f : CheckEdid(edid::Image(out)))
           EXPECT_FALSE(f.code == "out-of-range" && !f.ok) << f.text;
       }
     }

@@ -165,14 +165,14 @@ TEST_F(EditTest, SettersOnRealSamples) {
     ASSERT_EQ(after.size(), c.expect.blocks.value_or(before.size() / 128) * 128);
     for (std::size_t at = 0; at < after.size(); at += 128)
       EXPECT_TRUE(ChecksumOk(&after[at])) << "block " << at / 128;
-    for (const ByteDiff& d : DiffEdid(before, after)) {
+    for (const ByteDiff& d : DiffEdid(edid::Image(before), edid::Image(after))) {
       const bool allowed = d.offset % 128 == 127 || d.newValue < 0 ||
                            std::any_of(c.touches.begin(), c.touches.end(),
                                        [&](auto& r) { return d.offset >= r.first && d.offset < r.second; });
       EXPECT_TRUE(allowed) << "byte " << d.offset << " (" << d.field << ") changed";
     }
 
-    const BaseInfo base = DecodeBase(Parse(after));
+    const BaseInfo base = DecodeBase(Parse(edid::Image(after)));
     const Expect& e = c.expect;
     ExpectIfGiven(e.manufacturer, base.manufacturer, "manufacturer");
     ExpectIfGiven(e.product, base.productCode, "product code");

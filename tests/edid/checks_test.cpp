@@ -87,7 +87,7 @@ std::string Describe(const std::vector<CheckFinding>& findings) {
 }  // namespace
 
 TEST(SourceChecks, TheSoundImageRaisesNothing) {
-  const std::vector<CheckFinding> findings = CheckEdid(SoundImage());
+  const std::vector<CheckFinding> findings = CheckEdid(edid::Image(SoundImage()));
   EXPECT_TRUE(Faults(findings).empty()) << Describe(Faults(findings));
   // Each check that applies said so, under its code.
   for (const char* code : {"header",
@@ -240,7 +240,7 @@ TEST(SourceChecks, EachFaultByItsCode) {
     Bytes image = SoundImage();
     c.change(image);
     if (std::string(c.code) != "checksum") FixChecksums(image.data(), 2);
-    const std::vector<CheckFinding> faults = Faults(CheckEdid(image));
+    const std::vector<CheckFinding> faults = Faults(CheckEdid(edid::Image(image)));
     const auto it = std::find_if(faults.begin(), faults.end(), [&](const CheckFinding& f) {
       return f.code == c.code && f.block == c.block && f.offset == c.offset;
     });
@@ -282,7 +282,7 @@ TEST(SourceChecks, NearMissesRaiseNothing) {
     Bytes image = SoundImage();
     c.change(image);
     FixChecksums(image.data(), 2);
-    const std::vector<CheckFinding> findings = CheckEdid(image);
+    const std::vector<CheckFinding> findings = CheckEdid(edid::Image(image));
     const bool ran = std::any_of(findings.begin(), findings.end(),
                                  [&](const CheckFinding& f) { return f.code == c.code && f.ok; });
     EXPECT_EQ(ran, c.applies);
@@ -294,7 +294,8 @@ TEST(SourceChecks, ATextOfThirteenCharactersNeedsNoLineFeed) {
   Bytes image = SoundImage();
   PutDescriptorText(image, 90, 0xFC, "THIRTEEN CHAR");
   FixChecksums(image.data(), 2);
-  EXPECT_TRUE(Faults(CheckEdid(image)).empty()) << Describe(Faults(CheckEdid(image)));
+  EXPECT_TRUE(Faults(CheckEdid(edid::Image(image))).empty())
+      << Describe(Faults(CheckEdid(edid::Image(image))));
 }
 
 // Warnings name what a source may refuse; only faults fail the image.
@@ -302,7 +303,7 @@ TEST(SourceChecks, AWarningDoesNotFailTheImage) {
   Bytes image = SoundImage();
   image[kCea + 5] = 97;
   FixChecksums(image.data(), 2);
-  const std::vector<CheckFinding> findings = CheckEdid(image);
+  const std::vector<CheckFinding> findings = CheckEdid(edid::Image(image));
   EXPECT_TRUE(AllOk(findings));
   EXPECT_NE(FormatFindings(findings).find("WARN  block 1: VIC 97 3840x2160 @ 60 Hz is out of range"),
             std::string::npos)
@@ -316,7 +317,7 @@ TEST(SourceChecks, AFaultSitsBesideItsField) {
   PutDescriptorText(image, 90, 0xFC, "");
   image[90 + 6] = 0x00;
   FixChecksums(image.data(), 2);
-  const std::vector<DecodedBlock> tree = DecodeFields(image, CheckEdid(image));
+  const std::vector<DecodedBlock> tree = DecodeFields(edid::Image(image), CheckEdid(edid::Image(image)));
   auto field = [&](std::size_t block, const std::string& name) -> const DecodedField* {
     for (const DecodedSection& s : tree.at(block).sections)
       for (const DecodedField& f : s.fields)
@@ -339,7 +340,7 @@ TEST(SourceChecks, AnExtendedBlockWithoutItsTagHasAnEmptyPayload) {
   Bytes image = SoundImage();
   image[kCea + 10] = 0xE0;
   FixChecksums(image.data(), 2);
-  const std::vector<DecodedBlock> tree = DecodeFields(image, CheckEdid(image));
+  const std::vector<DecodedBlock> tree = DecodeFields(edid::Image(image), CheckEdid(edid::Image(image)));
   bool seen = false;
   for (const DecodedSection& s : tree.at(1).sections)
     for (const DecodedField& f : s.fields) {

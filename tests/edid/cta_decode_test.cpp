@@ -18,6 +18,7 @@
 #include "report/Json.h"
 #include "report/Summary.h"
 #include "test_data.h"
+#include "test_edits.h"
 #include "timings/ModeList.h"
 
 using namespace edid;
@@ -29,7 +30,8 @@ constexpr int kCea = 128;
 // HP OMEN 25's base block (all four descriptors in use; range limits 42-144
 // Hz, 240 kHz, 330 MHz) and a CEA-861 revision 3 block of `dataBlocks`, then
 // `descriptors` from the descriptor offset.
-Bytes Image(const std::vector<std::uint8_t>& dataBlocks, const std::vector<std::uint8_t>& descriptors = {}) {
+Bytes WithBlocks(const std::vector<std::uint8_t>& dataBlocks,
+                 const std::vector<std::uint8_t>& descriptors = {}) {
   std::ifstream in(SamplePath("hp-omen-25.bin"), std::ios::binary);
   Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   b.resize(2 * kBlockSize);
@@ -63,7 +65,7 @@ std::vector<std::uint8_t> Join(std::initializer_list<std::vector<std::uint8_t>> 
 }
 
 bool Lists(const Bytes& image, ModeSource source, int width, int height, int hz) {
-  const std::vector<ListedMode> modes = ListModes(image);
+  const std::vector<ListedMode> modes = ListModes(edid::Image(image));
   return std::any_of(modes.begin(), modes.end(), [&](const ListedMode& m) {
     return m.source == source && m.mode.hActive == width && m.mode.vActive == height &&
            std::lround(m.mode.RefreshHz()) == hz;
@@ -81,18 +83,19 @@ TEST(CeaDecode, ATimingBehindADisplayOrDummyDescriptorIsKept) {
   for (const std::uint8_t tag : {std::uint8_t{0xFC}, std::uint8_t{0x10}}) {
     SCOPED_TRACE(tag);
     const Bytes image =
-        Image(kVideo, Join({Dtd(2560, 1080, 60), Display(tag, "WIDE\n"), Dtd(2560, 1080, 75)}));
+        WithBlocks(kVideo, Join({Dtd(2560, 1080, 60), Display(tag, "WIDE\n"), Dtd(2560, 1080, 75)}));
     const CeaInfo cea = DecodeCea(image.data() + kCea);
     ASSERT_EQ(cea.detailedTimings.size(), 2u);
     EXPECT_EQ(cea.detailedTimings[1].slot, 3);
     EXPECT_EQ(cea.detailedTimings[1].offset, cea.dtdOffset + 36);
     EXPECT_TRUE(Lists(image, ModeSource::Dtd, 2560, 1080, 75));
-    const Json json = Json::Parse(ShowJson("", "", image));
+    const Json json = Json::Parse(ShowJson("", "", edid::Image(image)));
     EXPECT_EQ(json["blocks"].items[1]["detailedTimings"].items.size(), 2u);
-    EXPECT_NE(Summarize(image).find("DTD 3:  2560x1080 @ 74.991 Hz"), std::string::npos) << Summarize(image);
+    EXPECT_NE(Summarize(edid::Image(image)).find("DTD 3:  2560x1080 @ 74.991 Hz"), std::string::npos)
+        << Summarize(edid::Image(image));
   }
   const Bytes cut =
-      Image(kVideo, Join({Dtd(2560, 1080, 60), std::vector<std::uint8_t>(18, 0), Dtd(2560, 1080, 75)}));
+      WithBlocks(kVideo, Join({Dtd(2560, 1080, 60), std::vector<std::uint8_t>(18, 0), Dtd(2560, 1080, 75)}));
   EXPECT_EQ(DecodeCea(cut.data() + kCea).detailedTimings.size(), 1u);
   EXPECT_FALSE(Lists(cut, ModeSource::Dtd, 2560, 1080, 75));
 }
@@ -100,11 +103,11 @@ TEST(CeaDecode, ATimingBehindADisplayOrDummyDescriptorIsKept) {
 // A timing added to the CEA block still goes before the display descriptor,
 // where every decoder lists it, and the timing behind the descriptor stays.
 TEST(CeaDecode, ATimingAddedGoesBeforeTheDisplayDescriptor) {
-  Bytes image = Image(kVideo, Join({Dtd(2560, 1080, 60), Display(0xFC, "WIDE\n"), Dtd(2560, 1080, 75)}));
+  Bytes image = WithBlocks(kVideo, Join({Dtd(2560, 1080, 60), Display(0xFC, "WIDE\n"), Dtd(2560, 1080, 75)}));
   EdidEdits edits;
   edits.addTimings.push_back(*CalculateCvt(1280, 720, 60, false, TimingStandard::CvtRb));
   std::string error;
-  ASSERT_TRUE(ApplyEdits(image, edits, error)) << error;
+  ASSERT_TRUE(ApplyEditsTo(image, edits, error)) << error;
   const CeaInfo cea = DecodeCea(image.data() + kCea);
   ASSERT_EQ(cea.detailedTimings.size(), 3u);
   EXPECT_EQ(cea.detailedTimings[1].slot, 2);
@@ -122,32 +125,32 @@ TEST(CeaDecode, HdmiVicsBeforeThreeDFieldsThatRunPastTheBlockAreRead) {
   // HDMI VICs (1 and 3) and a 3D length of 10 with nothing behind them.
   const std::vector<std::uint8_t> hdmi = {0x6C, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x00,
                                           0x3C, 0x20, 0x80, 0x4A, 0x01, 0x03};
-  const Bytes image = Image(Join({video, hdmi}));
+  const Bytes image = WithBlocks(Join({video, hdmi}));
   const CeaInfo cea = DecodeCea(image.data() + kCea);
   ASSERT_EQ(cea.hdmiVics.size(), 2u);
   EXPECT_EQ(cea.hdmiVics[0].vic, 1);
   EXPECT_EQ(cea.hdmiVics[1].vic, 3);
   EXPECT_EQ(cea.hdmiVics[1].offset, 4 + static_cast<int>(video.size()) + 12);
   EXPECT_TRUE(Lists(image, ModeSource::HdmiVic, 3840, 2160, 24));
-  EXPECT_NE(Summarize(image).find("HDMI VIC 3:"), std::string::npos);
+  EXPECT_NE(Summarize(edid::Image(image)).find("HDMI VIC 3:"), std::string::npos);
 
   // No edit can lay such a block out again: one that would take an HDMI VIC
   // out, and no VIC, is refused, and the image stays as it was.
-  const Bytes only1080 = Image(Join({{0x41, 0x10}, hdmi}));
+  const Bytes only1080 = WithBlocks(Join({{0x41, 0x10}, hdmi}));
   EdidEdits max, remove;
   max.maxMode = ModeName{1920, 1080, 60, false, {}};
   remove.removeModes.push_back(ModeName{3840, 2160, 24, false, {}});
   for (const EdidEdits& edits : {max, remove}) {
     Bytes edited = only1080;
     std::string error;
-    EXPECT_FALSE(ApplyEdits(edited, edits, error));
+    EXPECT_FALSE(ApplyEditsTo(edited, edits, error));
     EXPECT_NE(error.find("do not add up"), std::string::npos) << error;
     EXPECT_EQ(edited, only1080);
   }
 
   std::vector<std::uint8_t> longer = hdmi;
   longer[10] = 0x6A;  // three HDMI VICs, two present
-  const Bytes cut = Image(Join({video, longer}));
+  const Bytes cut = WithBlocks(Join({video, longer}));
   EXPECT_TRUE(DecodeCea(cut.data() + kCea).hdmiVics.empty());
 }
 
@@ -171,14 +174,14 @@ TEST(CeaDecode, ADataBlockRunningIntoTheDescriptorsHoldsNoDescriptorBytes) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    const Bytes image = Image(c.blocks, dtds);
+    const Bytes image = WithBlocks(c.blocks, dtds);
     const CeaInfo cea = DecodeCea(image.data() + kCea);
     ASSERT_TRUE(cea.dataBlocks.back().overruns);
     EXPECT_EQ(cea.vics.size(), c.vics);
     EXPECT_EQ(cea.audio.size(), c.audio);
     EXPECT_EQ(cea.speakers.size(), c.speakers);
     EXPECT_EQ(cea.detailedTimings.size(), 2u);
-    const std::vector<CheckFinding> findings = CheckEdid(image);
+    const std::vector<CheckFinding> findings = CheckEdid(edid::Image(image));
     EXPECT_TRUE(std::any_of(findings.begin(), findings.end(),
                             [](const CheckFinding& f) { return f.code == "data-block-overrun" && !f.ok; }));
   }
@@ -187,8 +190,8 @@ TEST(CeaDecode, ADataBlockRunningIntoTheDescriptorsHoldsNoDescriptorBytes) {
 // Every HDMI vendor-specific block prints its fields, the second as the first.
 TEST(CeaDecode, EveryHdmiBlockPrintsItsFields) {
   const Bytes image =
-      Image({0x65, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x67, 0x03, 0x0C, 0x00, 0x20, 0x00, 0x00, 0x3C});
-  const std::string text = FormatFields(DecodeFields(image));
+      WithBlocks({0x65, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x67, 0x03, 0x0C, 0x00, 0x20, 0x00, 0x00, 0x3C});
+  const std::string text = FormatFields(DecodeFields(edid::Image(image)));
   EXPECT_NE(text.find("Physical address:  1.0.0.0"), std::string::npos) << text;
   EXPECT_NE(text.find("Physical address:  2.0.0.0"), std::string::npos) << text;
   EXPECT_NE(text.find("Max TMDS clock:    300 MHz"), std::string::npos) << text;
@@ -198,14 +201,14 @@ TEST(CeaDecode, EveryHdmiBlockPrintsItsFields) {
 // profiles, bit 4 the default colorimetry and bit 5 sRGB, as edid-decode
 // names them.
 TEST(CeaDecode, ColorimetryNamesDefaultAndSrgb) {
-  const Bytes image = Image({0xE3, 0x05, 0x80, 0x3F});
-  const std::string text = Summarize(image);
+  const Bytes image = WithBlocks({0xE3, 0x05, 0x80, 0x3F});
+  const std::string text = Summarize(edid::Image(image));
   for (const char* name : {"BT2020RGB", "Reserved MD0", "Reserved MD3", "Default", "sRGB"})
     EXPECT_NE(text.find(std::string("Colorimetry:  ") + name + "\n"), std::string::npos) << name;
   EXPECT_EQ(text.find("Reserved MD4"), std::string::npos);
   EXPECT_EQ(text.find("Reserved MD5"), std::string::npos);
   std::vector<std::string> listed;
-  const Json json = Json::Parse(ShowJson("", "", image));
+  const Json json = Json::Parse(ShowJson("", "", edid::Image(image)));
   for (const Json& c : json["blocks"].items[1]["colorimetry"].items) listed.push_back(c.text);
   EXPECT_EQ(listed, (std::vector<std::string>{"BT2020RGB", "Default", "sRGB"}));
 }
@@ -214,12 +217,12 @@ TEST(CeaDecode, ColorimetryNamesDefaultAndSrgb) {
 // porch: no descriptor holds it, but the mode has its clock and rates (as
 // edid-decode gives them), and `check` weighs it against the range limits.
 TEST(StandardTimings, SmallGtfModesHaveTheirClockAndAreRangeChecked) {
-  Bytes image = Image(kVideo);
+  Bytes image = WithBlocks(kVideo);
   image[19] = 3;                                          // EDID 1.3: GTF for codes the DMT list lacks
   const std::uint8_t codes[] = {0x02, 0x00, 0x09, 0x40};  // 264x165 and 320x240 at 60 Hz
   std::copy(std::begin(codes), std::end(codes), image.begin() + 38);
   FixChecksums(image.data(), 2);
-  const std::vector<ListedMode> modes = ListModes(image);
+  const std::vector<ListedMode> modes = ListModes(edid::Image(image));
   const auto standard = [&](int width) {
     return *std::find_if(modes.begin(), modes.end(), [&](const ListedMode& m) {
       return m.source == ModeSource::Standard && m.mode.hActive == width;
@@ -229,7 +232,7 @@ TEST(StandardTimings, SmallGtfModesHaveTheirClockAndAreRangeChecked) {
   EXPECT_NEAR(standard(264).mode.HorizontalKHz(), 10.318, 0.001);
   EXPECT_EQ(standard(320).mode.pixelClockKHz, 5259u);
   EXPECT_NEAR(standard(320).mode.RefreshHz(), 60.001, 0.001);
-  const std::vector<CheckFinding> findings = CheckEdid(image);
+  const std::vector<CheckFinding> findings = CheckEdid(edid::Image(image));
   for (const char* where : {"standard timing 264x165", "standard timing 320x240"})
     EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [&](const CheckFinding& f) {
       return f.code == "out-of-range" && f.text.rfind(where, 0) == 0;

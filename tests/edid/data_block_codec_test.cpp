@@ -12,6 +12,7 @@
 #include "cta/private/Capabilities.h"
 #include "edit/Edit.h"
 #include "test_data.h"
+#include "test_edits.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST(DataBlockCodec, EditsLeaveOtherBlocksAsTheyWere) {
       const Bytes image = ReadSample(path);
       Bytes out = image;
       std::string error;
-      if (!ApplyEdits(out, c.edits, error)) continue;
+      if (!ApplyEditsTo(out, c.edits, error)) continue;
       ++edited;
       const auto before = DataBlocks(image), after = DataBlocks(out);
       ASSERT_EQ(before.size(), after.size());
@@ -256,7 +257,7 @@ TEST(DataBlockCodec, MapOfEveryVicClaimsNoVicAnEditBrings) {
     EdidEdits edits;
     c.fill(edits);
     std::string error;
-    ASSERT_TRUE(ApplyEdits(image, edits, error)) << error;
+    ASSERT_TRUE(ApplyEditsTo(image, edits, error)) << error;
     const CeaInfo info = DecodeCea(&image[128]);
     std::vector<int> vics;
     for (const CeaVic& v : info.vics) vics.push_back(v.vic);
@@ -311,7 +312,7 @@ TEST(DataBlockCodec, AVicThatLeavesTakesItsHdmiVic) {
     EdidEdits edits;
     c.fill(edits);
     std::string error;
-    ASSERT_TRUE(ApplyEdits(image, edits, error)) << error;
+    ASSERT_TRUE(ApplyEditsTo(image, edits, error)) << error;
     std::vector<int> hdmiVics;
     for (const CeaVic& v : DecodeCea(&image[128]).hdmiVics) hdmiVics.push_back(v.vic);
     EXPECT_EQ(hdmiVics, c.hdmiVics);
@@ -344,7 +345,7 @@ TEST(DataBlockCodec, AVicThatJoinsLeavesTheFourTwoZeroOnlyList) {
     EdidEdits edits;
     edits.addVics = {{97, false}};
     std::string error;
-    ASSERT_TRUE(ApplyEdits(image, edits, error)) << error;
+    ASSERT_TRUE(ApplyEditsTo(image, edits, error)) << error;
     const CeaInfo info = DecodeCea(&image[128]);
     std::vector<int> vics, y420Only;
     for (const CeaVic& v : info.vics) vics.push_back(v.vic);

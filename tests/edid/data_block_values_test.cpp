@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "cta/Cea.h"
 #include "cta/DataBlocks.h"
+#include "edit/Edit.h"
 #include "model/ModelJson.h"
 #include "report/Json.h"
 #include "test_data.h"
@@ -37,7 +39,7 @@ TEST(DataBlockValues, EachPayloadTypedByItsKindOrRaw) {
       {3, -1, "5c12", 0},        // too short for an OUI
       {5, -1, "0102", 0},        // a kind with no fields of its own
       {0, -1, "ffff", 0},        // reserved tag
-      {7, 0x02, "c003", 0},      // an extended kind with no fields of its own
+      {7, 0x08, "c003", 0},      // an extended kind with no fields of its own
   };
   std::ifstream in(SamplePath("dell-u2412m.bin"), std::ios::binary);
   Bytes base((std::istreambuf_iterator<char>(in)), {});
@@ -57,11 +59,12 @@ TEST(DataBlockValues, EachPayloadTypedByItsKindOrRaw) {
     image[132] = static_cast<std::uint8_t>(c.tag << 5 | (payload.size() + (c.ext >= 0)));
     if (c.ext >= 0) image[133] = static_cast<std::uint8_t>(c.ext);
     std::copy(payload.begin(), payload.end(), image.begin() + 133 + (c.ext >= 0));
-    Bytes back;
+    edid::Image back;
     std::vector<std::string> warnings;
     std::string error;
-    ASSERT_TRUE(ReadShowJson(ShowJson("x", "raw binary", image), back, warnings, error)) << error;
-    EXPECT_EQ(back, image);
+    ASSERT_TRUE(ReadShowJson(ShowJson("x", "raw binary", edid::Image(image)), back, warnings, error))
+        << error;
+    EXPECT_EQ(back.bytes(), image);
   }
   const DataBlockValue video = ParseDataBlock(2, -1, FromHexText("1085"));
   EXPECT_EQ(std::get<VideoDataBlock>(video).svds, (std::vector<VicEntry>{{16, false}, {5, true}}));
@@ -107,7 +110,7 @@ TEST(DataBlockValues, RealBlocksOfTypedKindsAreTyped) {
   for (const auto& path : SampleFiles()) {
     std::ifstream in(path, std::ios::binary);
     const Bytes bytes((std::istreambuf_iterator<char>(in)), {});
-    for (const ModelBlock& block : Parse(bytes).blocks) {
+    for (const ModelBlock& block : Parse(edid::Image(bytes)).blocks) {
       const auto* cta = std::get_if<CtaBlock>(&block.value);
       if (!cta) continue;
       for (const CtaDataBlock& db : cta->dataBlocks) {
@@ -141,18 +144,36 @@ TEST(DataBlockValues, TypedKeysWriteTheirBytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     std::string error;
-    JsonValue document = *JsonValue::Parse(ShowJson("x", "raw binary", bytes), error);
+    JsonValue document = *JsonValue::Parse(ShowJson("x", "raw binary", edid::Image(bytes)), error);
     *const_cast<JsonValue*>(Lookup(document, c.path)) = *JsonValue::Parse(c.value, error);
-    Bytes back;
+    edid::Image back;
     std::vector<std::string> warnings;
     ASSERT_TRUE(ReadShowJson(document.Dump(), back, warnings, error)) << error;
-    ASSERT_EQ(back.size(), bytes.size());
-    EXPECT_EQ(back[c.byte], c.becomes);
+    ASSERT_EQ(back.Size(), bytes.size());
+    EXPECT_EQ(back.bytes()[c.byte], c.becomes);
     for (std::size_t i = 128; i < 255; ++i)
       if (i != c.byte) {
-        EXPECT_EQ(back[i], bytes[i]) << "byte " << i;
+        EXPECT_EQ(back.bytes()[i], bytes[i]) << "byte " << i;
       }
   }
+}
+
+// A list set shorter shortens its block; the blocks and timings after it
+// move up with the descriptor offset.
+TEST(DataBlockValues, ASetListResizesItsBlock) {
+  std::ifstream in(SamplePath("dell-p2415q-hdmi2.0.bin"), std::ios::binary);
+  Image image(Bytes((std::istreambuf_iterator<char>(in)), {}));
+  const CeaInfo before = DecodeCea(image.Block(1));
+  ASSERT_EQ(before.hdmiVics.size(), 3u);
+  std::string error;
+  ASSERT_TRUE(SetFields(image, {"blocks.1.dataBlocks.3.video.hdmiVics=[1]"}, error)) << error;
+  const CeaInfo after = DecodeCea(image.Block(1));
+  ASSERT_EQ(after.hdmiVics.size(), 1u);
+  EXPECT_EQ(after.hdmiVics[0].vic, 1);
+  EXPECT_EQ(after.dtdOffset, before.dtdOffset - 2);
+  EXPECT_EQ(after.detailedTimings.size(), before.detailedTimings.size());
+  EXPECT_EQ(after.dataBlocks.size(), before.dataBlocks.size());
+  EXPECT_TRUE(ChecksumOk(image.Block(1)));
 }
 
 // A document whose fields would not read back from their bytes is refused,
@@ -177,7 +198,7 @@ TEST(DataBlockValues, FieldsThatWouldNotReadBackAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     std::string error;
-    JsonValue document = *JsonValue::Parse(ShowJson("x", "raw binary", bytes), error);
+    JsonValue document = *JsonValue::Parse(ShowJson("x", "raw binary", edid::Image(bytes)), error);
     auto* entry = const_cast<JsonValue*>(Lookup(document, c.path));
     ASSERT_TRUE(entry && entry->Find("oui"));
     for (const std::string& key : c.remove)

@@ -14,6 +14,7 @@
 #include "report/Check.h"
 #include "report/Json.h"
 #include "test_data.h"
+#include "test_edits.h"
 
 using namespace edid;
 
@@ -52,13 +53,13 @@ Bytes Section(int version, const std::vector<std::pair<std::array<int, 2>, Bytes
 }
 
 void ExpectRoundTrip(const Bytes& image) {
-  EXPECT_EQ(Encode(Parse(image)), image);
-  Bytes back;
+  EXPECT_EQ(Encode(Parse(edid::Image(image))).bytes(), image);
+  edid::Image back;
   std::vector<std::string> warnings;
   std::string error;
-  const std::string json = ShowJson("x", "raw binary", image);
+  const std::string json = ShowJson("x", "raw binary", edid::Image(image));
   ASSERT_TRUE(ReadShowJson(json, back, warnings, error)) << error << "\n" << json;
-  EXPECT_EQ(back, image) << json;
+  EXPECT_EQ(back.bytes(), image) << json;
   EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
@@ -125,7 +126,7 @@ TEST(DisplayIdModel, DataBlocksAreTypedByTag) {
   timing[4] = 0xFF, timing[5] = 0x0E;  // 3840 wide
   const Bytes image = WithDisplayId(Section(
       0x12, {{{0x12, 0}, tiled}, {{0x12, 0}, Bytes(21, 0)}, {{0x03, 0}, timing}, {{0x0C, 0}, Bytes(4, 1)}}));
-  const EdidModel model = Parse(image);
+  const EdidModel model = Parse(edid::Image(image));
   const DisplayIdBlock& d = DisplayIdOf(model);
   ASSERT_EQ(d.dataBlocks.size(), 4u);
   const auto* t = std::get_if<DisplayIdTiledData>(&d.dataBlocks[0].value);
@@ -145,7 +146,7 @@ TEST(DisplayIdModel, DataBlocksAreTypedByTag) {
   const Bytes parameters = {0x10, 0x27, 0x20, 0x1c, 0x00, 0x0f, 0x70, 0x08, 0x00, 0x50,
                             0xa1, 0x54, 0x60, 0x39, 0x99, 0x22, 0x61, 0x0f, 0x40, 0x41,
                             0x54, 0x00, 0x5c, 0x00, 0x58, 0x01, 0x00, 0x35, 0x78};
-  const EdidModel two = Parse(WithDisplayId(Section(0x20, {{{0x21, 0}, parameters}})));
+  const EdidModel two = Parse(edid::Image(WithDisplayId(Section(0x20, {{{0x21, 0}, parameters}}))));
   const auto* p = std::get_if<DisplayIdParameters2Data>(&DisplayIdOf(two).dataBlocks[0].value);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->hSize, 10000);
@@ -156,8 +157,8 @@ TEST(DisplayIdModel, DataBlocksAreTypedByTag) {
 
   // Colour characteristics with one primary at (0.0820, 0.3306) and one
   // white point at (0.5859, 0.5984), temporal, as edid-decode reads them.
-  const EdidModel color =
-      Parse(WithDisplayId(Section(0x12, {{{0x02, 0}, {0x91, 0x50, 0xa1, 0x54, 0x60, 0x39, 0x99}}})));
+  const EdidModel color = Parse(
+      edid::Image(WithDisplayId(Section(0x12, {{{0x02, 0}, {0x91, 0x50, 0xa1, 0x54, 0x60, 0x39, 0x99}}}))));
   const auto* c = std::get_if<DisplayIdColorData>(&DisplayIdOf(color).dataBlocks[0].value);
   ASSERT_NE(c, nullptr);
   EXPECT_TRUE(c->temporal);
@@ -180,7 +181,8 @@ TEST(DisplayIdModel, DocumentFieldsTakeEffect) {
   timing[14] = 0x3D, timing[16] = 0x02, timing[18] = 0x04;
   const Bytes image = WithDisplayId(Section(0x12, {{{0x03, 0}, timing}}));
   std::string error;
-  std::optional<JsonValue> document = JsonValue::Parse(ShowJson("x", "raw binary", image), error);
+  std::optional<JsonValue> document =
+      JsonValue::Parse(ShowJson("x", "raw binary", edid::Image(image)), error);
   ASSERT_TRUE(document);
   JsonValue* width = const_cast<JsonValue*>(Lookup(*document, "blocks.1.dataBlocks.0.timings.0.hActive"));
   ASSERT_NE(width, nullptr);
@@ -188,7 +190,7 @@ TEST(DisplayIdModel, DocumentFieldsTakeEffect) {
   width->text = "1920";
   ModelReadResult result;
   ASSERT_TRUE(ReadModelJson(*document, result, error)) << error;
-  const Bytes changed = Encode(result.model);
+  const Bytes changed = Encode(result.model).bytes();
   EXPECT_EQ(changed[128 + 5 + 3 + 4], 0x7F);
   EXPECT_EQ(changed[128 + 5 + 3 + 5], 0x07);
   const DisplayIdInfo info = DecodeDisplayId(changed.data() + 128);
@@ -215,13 +217,13 @@ TEST(DisplayIdModel, DerivedKeysNameTheirDataBlock) {
     SCOPED_TRACE(c.set);
     Bytes image = sample;
     std::string error;
-    EXPECT_FALSE(SetFields(image, {c.set}, error));
+    EXPECT_FALSE(SetFieldsOf(image, {c.set}, error));
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_EQ(image, sample);
   }
   Bytes image = sample;
   std::string error;
-  ASSERT_TRUE(SetFields(image, {"blocks.2.dataBlocks.3.hTiles=3"}, error)) << error;
+  ASSERT_TRUE(SetFieldsOf(image, {"blocks.2.dataBlocks.3.hTiles=3"}, error)) << error;
   EXPECT_EQ(DecodeTiledDisplay(DecodeDisplayId(image.data() + 2 * 128))->hTiles, 3);
 }
 
@@ -263,7 +265,7 @@ TEST(DisplayIdModel, EditsKeepTheSectionWhole) {
   const Bytes sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto sectionFindings = [](const Bytes& image) {
     std::string out;
-    for (const CheckFinding& f : CheckEdid(image))
+    for (const CheckFinding& f : CheckEdid(edid::Image(image)))
       if (f.block == 1 && f.code.rfind("displayid", 0) == 0) out += (f.ok ? "ok " : "FAULT ") + f.text + "\n";
     return out;
   };
@@ -274,18 +276,18 @@ TEST(DisplayIdModel, EditsKeepTheSectionWhole) {
     SCOPED_TRACE(set);
     Bytes image = sample;
     std::string error;
-    ASSERT_TRUE(SetFields(image, {set}, error)) << error;
+    ASSERT_TRUE(SetFieldsOf(image, {set}, error)) << error;
     EXPECT_NE(image, sample);
     EXPECT_EQ(sectionFindings(image).find("FAULT"), std::string::npos) << sectionFindings(image);
   }
   // Zeros inside the section give way before its length grows.
   Bytes tight = WithDisplayId(Section(0x12, {{{0x03, 0}, Bytes(20, 0x11)}}));
   std::string error;
-  ASSERT_TRUE(SetFields(tight, {"blocks.1.dataBlocks.0.rest=\"0000\""}, error)) << error;
+  ASSERT_TRUE(SetFieldsOf(tight, {"blocks.1.dataBlocks.0.rest=\"0000\""}, error)) << error;
   EXPECT_EQ(tight[128 + 2], 3 + 20 + 2);
   EXPECT_EQ(sectionFindings(tight).find("FAULT"), std::string::npos) << sectionFindings(tight);
   Bytes image = sample;
-  ASSERT_TRUE(SetFields(image, {"blocks.1.dataBlocks.0.rest=\"00\"", "blocks.1.sectionChecksum=0"}, error))
+  ASSERT_TRUE(SetFieldsOf(image, {"blocks.1.dataBlocks.0.rest=\"00\"", "blocks.1.sectionChecksum=0"}, error))
       << error;
   EXPECT_EQ(image[128 + 2], sample[128 + 2]);
   EXPECT_EQ(image[128 + 5 + image[128 + 2]], 0);

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "edit/Edit.h"
+#include "test_edits.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST(EdidEdit, AudioOnRandomCeaBlocks) {
     edid::EdidEdits edits;
     edits.audio = on;
     std::string error;
-    if (!edid::ApplyEdits(edited, edits, error)) {
+    if (!ApplyEditsTo(edited, edits, error)) {
       ++refused;
       EXPECT_EQ(edited, image);
       EXPECT_FALSE(error.empty());

@@ -12,6 +12,7 @@
 
 #include "edit/Edit.h"
 #include "test_data.h"
+#include "test_edits.h"
 #include "timings/Modes.h"
 
 namespace {
@@ -134,7 +135,7 @@ TEST(EdidListEdit, VicEditsKeepWhatNamesVicsByPlace) {
     Bytes edited = image;
     std::string error;
     SCOPED_TRACE("round " + std::to_string(round));
-    if (!edid::ApplyEdits(edited, edits, error)) {
+    if (!ApplyEditsTo(edited, edits, error)) {
       ++refused;
       EXPECT_EQ(edited, image);
       EXPECT_FALSE(error.empty());

@@ -3,15 +3,11 @@
 // fields read what the bytes say.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <random>
 
-#include "cta/Cea.h"
 #include "cta/DataBlocks.h"
 #include "cta/private/ExtendedCodecs.h"
 #include "model/JsonValue.h"
-#include "test_data.h"
 
 namespace edid {
 namespace {
@@ -60,6 +56,14 @@ TEST(ExtendedBlocks, EveryPayloadOfEveryTagComesBack) {
   payloads.push_back({0x20, 0x02, 0xAA, 0x01, 0x21, 0x03, 0x0C, 0x00, 0x55, 0x02});  // InfoFrame
   payloads.push_back({0x61, 0x05, 0x20, 0x30, 0x40, 0x22, 0x01, 0x40, 0x07, 0x41});  // speakers
   payloads.push_back({0x8B, 0x84, 0x90, 0x01});                                      // HDR10+
+  // Dolby Vision in each version's layout, every bit random.
+  for (const auto& [version, size] : {std::pair{0, 21}, {1, 7}, {1, 10}, {2, 7}, {3, 7}})
+    for (int k = 0; k < 20; ++k) {
+      Bytes p{0x46, 0xD0, 0x00};
+      for (int i = 0; i < size; ++i) p.push_back(static_cast<std::uint8_t>(random()));
+      p[3] = static_cast<std::uint8_t>((p[3] & 0x1F) | version << 5);
+      payloads.push_back(p);
+    }
   int typed = 0;
   for (int ext = 0; ext < 256; ++ext)
     for (const Bytes& p : payloads) {
@@ -89,7 +93,7 @@ TEST(ExtendedBlocks, FieldsReadTheirBits) {
 
   const auto h = std::get<HdrStaticBlock>(ParseExtended(kExtHdrStatic, {0x0D, 0x01, 0x60}));
   EXPECT_EQ(h.eotfs, (std::array<int, 4>{1, 0, 1, 1}));
-  EXPECT_EQ(h.present, 3);
+  EXPECT_EQ(h.bytes, 3);
   EXPECT_EQ(h.maxLuminance, 0x60);
 
   // VRRmax is ten bits, its high two in the byte of VRRmin.
@@ -116,9 +120,25 @@ TEST(ExtendedBlocks, FieldsReadTheirBits) {
   const auto l = std::get<SpeakerLocationBlock>(
       ParseExtended(kExtSpeakerLocation, {0x61, 0x05, 0x20, 0x30, 0x41, 0x42, 0x02}));
   ASSERT_EQ(l.entries.size(), 2u);
-  EXPECT_EQ(l.entries[0].present, 5);
+  EXPECT_EQ(l.entries[0].bytes, 5);
   EXPECT_EQ(l.entries[0].position, (std::array<int, 3>{0x20, 0x30, 0x41}));
-  EXPECT_EQ(l.entries[1].present, 2);
+  EXPECT_EQ(l.entries[1].bytes, 2);
+
+  // The display device block as edid-decode reads it: LVDS on 1 lane,
+  // version 1.0, clocks 1 and 257 MHz (the maximum's high bits beside the
+  // minimum), primary 4's x with its low bits two bytes before.
+  Bytes dddb(30, 0);
+  dddb[0] = 0x11, dddb[1] = 0x10, dddb[3] = 0x05, dddb[4] = 0x01, dddb[20] = 0x40, dddb[22] = 0x01;
+  const auto d = std::get<DisplayDeviceBlock>(ParseExtended(kExtVesaDisplayDevice, dddb));
+  EXPECT_EQ(d.interfaceType, 1);
+  EXPECT_EQ(d.interfaceLanes, 1);
+  EXPECT_EQ(d.interfaceVersion, 1);
+  EXPECT_EQ(d.minClock, 1);
+  EXPECT_EQ(d.maxClock, 257);
+  EXPECT_EQ(d.primaries[0], 1 | 1 << 2);
+  // A block that ends inside a field (the maximum clock) stays bytes.
+  EXPECT_TRUE(
+      std::holds_alternative<RawDataBlock>(ParseExtended(kExtVesaDisplayDevice, {0x11, 0x10, 0, 0x05})));
 
   // Too short for its kind: carried as bytes.
   EXPECT_TRUE(std::holds_alternative<RawDataBlock>(ParseExtended(kExtRoomConfiguration, {0x40, 0x01})));
@@ -128,8 +148,42 @@ TEST(ExtendedBlocks, FieldsReadTheirBits) {
                 .applicationVersion,
             1);
   EXPECT_EQ(
-      std::get<VendorDataBlock>(ParseDataBlock(kDbExtended, kExtVendorVideo, {0x46, 0xD0, 0x00, 0x2A})).oui,
-      0x00D046);
+      std::get<VendorDataBlock>(ParseDataBlock(kDbExtended, kExtVendorVideo, {0x5C, 0x12, 0xCA, 0x2A})).oui,
+      0xCA125C);
+  // Dolby Vision version 1 in 7 bytes, as edid-decode reads it: DM 4.x,
+  // 2160p60, P3, low latency, Bx and By two and four steps up.
+  const auto dv = std::get<DolbyVisionBlock>(ParseDataBlock(
+      kDbExtended, kExtVendorVideo, {0x46, 0xD0, 0x00, 0x2A, 0x18, 0x03, 0x51, 0x59, 0x99, 0xAA}));
+  EXPECT_EQ(dv.version, 1);
+  EXPECT_FALSE(dv.longForm);
+  EXPECT_EQ(dv.dmVersion, 2);
+  EXPECT_EQ(dv.supports2160p60, 1);
+  EXPECT_EQ(dv.targetMaxLuminance, 12);
+  EXPECT_EQ(dv.colorimetry, 1);
+  EXPECT_EQ(dv.lowLatency, 1);
+  EXPECT_EQ(dv.bx, 2);
+  EXPECT_EQ(dv.by, 4);
+  // Ry's five bits: the low bit of bytes 4 and 5, then three of byte 6.
+  EXPECT_EQ(dv.ry, 1 | 1 << 1 | 2 << 2);
+  // A size no version has stays bytes.
+  EXPECT_TRUE(std::holds_alternative<RawDataBlock>(
+      ParseDataBlock(kDbExtended, kExtVendorVideo, {0x46, 0xD0, 0x00, 0x2A, 0x18})));
+}
+
+// A block that ends inside a field (between its bytes) stays bytes, even
+// with that field's bits 0: JSON would have no key for the byte.
+TEST(ExtendedBlocks, BlockEndingInsideAFieldStaysBytes) {
+  // The display device block's native width, bytes 5 and 6.
+  EXPECT_TRUE(
+      std::holds_alternative<RawDataBlock>(ParseDataBlock(kDbExtended, kExtVesaDisplayDevice, Bytes(6, 0))));
+  EXPECT_FALSE(
+      std::holds_alternative<RawDataBlock>(ParseDataBlock(kDbExtended, kExtVesaDisplayDevice, Bytes(7, 0))));
+  // The HDMI Forum block's VRRmax, whose high bits share VRRmin's byte.
+  const Bytes forum{0xD8, 0x5D, 0xC4, 0x01, 0x78, 0x00, 0x00, 0x00, 0x28};
+  EXPECT_TRUE(std::holds_alternative<RawDataBlock>(ParseDataBlock(kDbVendor, -1, forum)));
+  Bytes whole = forum;
+  whole.push_back(0x78);
+  EXPECT_TRUE(std::holds_alternative<HdmiForumVsdb>(ParseDataBlock(kDbVendor, -1, whole)));
 }
 
 TEST(ExtendedBlocks, JsonNamesTheFieldsAndRefusesGaps) {
@@ -155,7 +209,7 @@ TEST(ExtendedBlocks, JsonNamesTheFieldsAndRefusesGaps) {
       // A luminance after a missing one has no byte to sit in.
       {R"({"eotfSdr": true, "eotfHdr": false, "eotfSmpteSt2084": false, "eotfHlg": false, "eotfReserved": 0,
           "metadataTypes": 1, "maxFrameAvgLuminanceCode": 3})",
-       kExtHdrStatic, "db.maxFrameAvgLuminanceCode: given without maxLuminanceCode before it"},
+       kExtHdrStatic, "db.maxFrameAvgLuminanceCode: follows a byte whose fields are missing"},
       // A byte begun is a byte whole.
       {R"({"eotfSdr": true})", kExtHdrStatic, "db.eotfHdr: missing"},
       {R"({"ycbcrQuantizationSelectable": true, "rgbQuantizationSelectable": false, "ptScan": 4,
@@ -171,47 +225,6 @@ TEST(ExtendedBlocks, JsonNamesTheFieldsAndRefusesGaps) {
     EXPECT_FALSE(Read(k.json, k.ext, value, error)) << k.json;
     EXPECT_EQ(error, k.error);
   }
-}
-
-// Each typed block of the samples prints from its value what the decoder
-// shows of it.
-TEST(ExtendedBlocks, PrintersShowWhatTheDecoderShows) {
-  int printed = 0;
-  for (const auto& path : SampleFiles()) {
-    std::ifstream in(path, std::ios::binary);
-    const Bytes image{std::istreambuf_iterator<char>(in), {}};
-    for (std::size_t n = 1; n < image.size() / kBlockSize; ++n) {
-      const std::uint8_t* b = image.data() + n * kBlockSize;
-      if (b[0] != kCeaTag) continue;
-      const EdidModel model = Parse(Bytes(b - n * kBlockSize, b + kBlockSize));
-      const CtaBlock& cta = std::get<CtaBlock>(model.blocks[n].value);
-      DecodedBlock decoded;
-      DecodeCeaFields(b, decoded);
-      int offset = 4;
-      for (std::size_t k = 0; k < cta.dataBlocks.size(); ++k) {
-        const CtaDataBlock& db = cta.dataBlocks[k];
-        const DataBlockKind* kind = KindOf(db);
-        const int size = 1 + (db.extendedTag >= 0) + static_cast<int>(DataBlockPayload(db).size());
-        if (db.tag == kDbExtended && kind && kind->codec && kind->codec->print) {
-          SCOPED_TRACE(path.filename().string() + " block " + std::to_string(n) + " data block " +
-                       std::to_string(k));
-          DecodedSection section;
-          kind->codec->print(db.value, {&cta, offset, offset + 2}, section);
-          const DecodedSection& theirs = decoded.sections[k + 1];  // after the header
-          ASSERT_EQ(section.fields.size(), theirs.fields.size());
-          for (std::size_t f = 0; f < section.fields.size(); ++f) {
-            EXPECT_EQ(section.fields[f].name, theirs.fields[f].name);
-            EXPECT_EQ(section.fields[f].value, theirs.fields[f].value);
-            EXPECT_EQ(section.fields[f].offset, theirs.fields[f].offset);
-            EXPECT_EQ(section.fields[f].length, theirs.fields[f].length);
-          }
-          ++printed;
-        }
-        offset += size;
-      }
-    }
-  }
-  EXPECT_GT(printed, 50);
 }
 
 }  // namespace

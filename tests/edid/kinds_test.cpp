@@ -78,10 +78,10 @@ TEST(ExtensionKinds, ShowCheckAndJsonAgreeOnEveryTag) {
     if (kNamedFaulted.count(tag)) name = kNamedFaulted.at(tag);
     if (tag == 0xFF) name = "manufacturer-specific";
 
-    const Json json = Json::Parse(ShowJson("", "", image));
+    const Json json = Json::Parse(ShowJson("", "", edid::Image(image)));
     EXPECT_EQ(json["blocks"].items[1]["type"].text, name);
-    EXPECT_NE(Summarize(image).find("Block 1: " + name), std::string::npos);
-    const std::vector<CheckFinding> findings = CheckEdid(image);
+    EXPECT_NE(Summarize(edid::Image(image)).find("Block 1: " + name), std::string::npos);
+    const std::vector<CheckFinding> findings = CheckEdid(edid::Image(image));
     const CheckFinding* f = FindingOf(findings, "unknown-extension");
     ASSERT_NE(f, nullptr);
     EXPECT_NE(f->text.find(name), std::string::npos) << f->text;
@@ -97,15 +97,15 @@ TEST(ExtensionKinds, ShowCheckAndJsonAgreeOnEveryTag) {
       if (filled)
         for (int i = 1; i < 128; ++i) block[i] = static_cast<std::uint8_t>(i * 37 + tag);
       const Bytes whole = WithExtension(block);
-      const EdidModel model = Parse(whole);
-      EXPECT_STREQ(KindOf(model.blocks[1], 1).name, KindOf(whole, 1).name);
-      EXPECT_EQ(Encode(model), whole);
-      Bytes back;
+      const EdidModel model = Parse(edid::Image(whole));
+      EXPECT_STREQ(KindOf(model.blocks[1], 1).name, KindOf(whole.data() + kBlockSize, 1).name);
+      EXPECT_EQ(Encode(model).bytes(), whole);
+      edid::Image back;
       std::vector<std::string> warnings;
       std::string error;
-      ASSERT_TRUE(ReadShowJson(ShowJson("", "", whole), back, warnings, error)) << error;
-      EXPECT_EQ(back, whole);
-      EXPECT_EQ(Json::Parse(ShowJson("", "", whole))["blocks"].items[1]["tag"].number, tag);
+      ASSERT_TRUE(ReadShowJson(ShowJson("", "", edid::Image(whole)), back, warnings, error)) << error;
+      EXPECT_EQ(back.bytes(), whole);
+      EXPECT_EQ(Json::Parse(ShowJson("", "", edid::Image(whole)))["blocks"].items[1]["tag"].number, tag);
     }
   }
 }
@@ -121,14 +121,15 @@ TEST(DataBlockKinds, ShowCheckAndJsonAgreeOnEveryTag) {
   for (const std::vector<std::uint8_t>& db : blocks) {
     SCOPED_TRACE(Hex2(db[0]) + " " + Hex2(db[1]));
     const Bytes image = WithDataBlock(db);
-    const Json json = Json::Parse(ShowJson("", "", image));
+    const Json json = Json::Parse(ShowJson("", "", edid::Image(image)));
     const std::string name = json["blocks"].items[1]["dataBlocks"].items[0]["name"].text;
     ASSERT_FALSE(name.empty());
     // The text's headings write the kind's words in sentence case.
-    EXPECT_NE(Lower(Summarize(image)).find(Lower(name + " data block")), std::string::npos) << name;
+    EXPECT_NE(Lower(Summarize(edid::Image(image))).find(Lower(name + " data block")), std::string::npos)
+        << name;
     const bool isReserved = name.rfind("Reserved tag", 0) == 0 || name.rfind("Ext:reserved", 0) == 0;
     reserved += isReserved;
-    const std::vector<CheckFinding> findings = CheckEdid(image);
+    const std::vector<CheckFinding> findings = CheckEdid(edid::Image(image));
     const CheckFinding* f = FindingOf(findings, "unknown-data-block");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->ok, !isReserved) << f->text;

@@ -39,7 +39,7 @@ TEST(EdidListRead, VicsSpeakersAndHdmiAddressOfTheFirstCeaBlock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const edid::Bytes image = Read(c.file);
+    const edid::Image image(Read(c.file));
     EXPECT_EQ(edid::ReadVics(image), c.vics);
     EXPECT_EQ(edid::ReadSpeakers(image), c.speakers);
     EXPECT_EQ(edid::ReadHdmiAddress(image), c.hdmi);

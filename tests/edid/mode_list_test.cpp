@@ -15,6 +15,7 @@
 #include "report/Json.h"
 #include "report/Summary.h"
 #include "test_data.h"
+#include "test_edits.h"
 #include "timings/ModeList.h"
 
 using namespace edid;
@@ -25,7 +26,7 @@ constexpr int kCea = 128, kDisplayId = 256;
 
 // DELL U2312HM (range limits 56-76 Hz, 30-83 kHz, 170 MHz) with an empty
 // CEA-861 revision 3 block and an empty DisplayID 1.2 block behind it.
-Bytes Image() {
+Bytes SampleImage() {
   std::ifstream in(SamplePath("dell-u2312hm.bin"), std::ios::binary);
   Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   b.resize(3 * kBlockSize, 0);
@@ -124,22 +125,22 @@ TEST(ModeList, ShowJsonAndCheckNameTheSameModes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.kind);
-    Bytes image = Image();
+    Bytes image = SampleImage();
     row.put(image);
-    FixChecksums(image.data(), BlockCount(image));
+    FixChecksums(image.data(), image.size() / kBlockSize);
 
     // `show` aligns its values; the spaces before one do not matter here.
-    const std::string shown = Squeezed(Summarize(image));
+    const std::string shown = Squeezed(Summarize(edid::Image(image)));
     EXPECT_NE(shown.find(Squeezed(row.shown)), std::string::npos) << shown;
 
-    const std::vector<ListedMode> modes = ListModes(image);
+    const std::vector<ListedMode> modes = ListModes(edid::Image(image));
     const auto listed =
         std::find_if(modes.begin(), modes.end(), [&](const ListedMode& m) { return m.where == row.where; });
     ASSERT_NE(listed, modes.end());
-    const std::string json = ShowJson("image", "raw", image);
+    const std::string json = ShowJson("image", "raw", edid::Image(image));
     EXPECT_NE(json.find(std::string("\"where\": \"") + row.where + "\""), std::string::npos);
 
-    const std::vector<CheckFinding> findings = CheckEdid(image);
+    const std::vector<CheckFinding> findings = CheckEdid(edid::Image(image));
     const auto flagged = std::find_if(findings.begin(), findings.end(), [&](const CheckFinding& f) {
       return f.code == "out-of-range" && !f.ok && f.text.rfind(row.where, 0) == 0;
     });
@@ -155,7 +156,7 @@ TEST(ModeList, ShowJsonAndCheckNameTheSameModes) {
 TEST(ModeList, MaxModeTakesOutExactlyTheModesAboveIt) {
   // EDID 1.4, where 0xF8 descriptors belong: 2560x1440 at 60 Hz; 1920x1080
   // at 60, 75 (preferred) and 85 Hz; 1728x1080 (16:10 of 1080 lines) at 60 Hz.
-  Bytes cvt = Image();
+  Bytes cvt = SampleImage();
   cvt.resize(kBlockSize);
   cvt[126] = 0;
   cvt[19] = 4;
@@ -176,7 +177,7 @@ TEST(ModeList, MaxModeTakesOutExactlyTheModesAboveIt) {
   // Each mode by its kind and size, as a count: numbers in the names move.
   const auto tally = [](const Bytes& image, const ModeName* max) {
     std::map<std::string, int> modes;
-    for (const ListedMode& m : ListModes(image)) {
+    for (const ListedMode& m : ListModes(edid::Image(image))) {
       const double hz = m.timing ? m.timing->RefreshHz() : m.mode.RefreshHz();
       if (max && (m.mode.hActive > max->width || m.mode.vActive > max->height || hz > max->refreshHz + 0.5))
         continue;
@@ -191,7 +192,7 @@ TEST(ModeList, MaxModeTakesOutExactlyTheModesAboveIt) {
     EdidEdits edits;
     edits.maxMode = row.max;
     std::string error;
-    ASSERT_TRUE(ApplyEdits(out, edits, error)) << error;
+    ASSERT_TRUE(ApplyEditsTo(out, edits, error)) << error;
     EXPECT_EQ(tally(out, nullptr), tally(row.image, &row.max));
     EXPECT_LT(tally(out, nullptr).size(), tally(row.image, nullptr).size());
   }
@@ -200,7 +201,7 @@ TEST(ModeList, MaxModeTakesOutExactlyTheModesAboveIt) {
   EdidEdits edits;
   edits.maxMode = ModeName{1920, 1080, 60, false, {}};
   std::string error;
-  ASSERT_TRUE(ApplyEdits(out, edits, error));
+  ASSERT_TRUE(ApplyEditsTo(out, edits, error));
   EXPECT_EQ(Bytes(out.begin() + 72 + 6, out.begin() + 72 + 18),
             Bytes({0x1B, 0x24, 0x28, 0x1B, 0x28, 0x28, 0, 0, 0, 0, 0, 0}));
 }
@@ -219,16 +220,16 @@ TEST(ModeList, RemovingDtd1PromotesTheLargestListedTiming) {
       {"descriptor 2", 72, 3}, {"CEA-861 revision 3", kCea + 4, 3}, {"CEA-861 revision 2", kCea + 4, 2}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.where);
-    Bytes image = Image();
+    Bytes image = SampleImage();
     image[kCea + 1] = static_cast<std::uint8_t>(row.revision);
     std::copy(uhd, uhd + 18, image.begin() + row.at);
-    FixChecksums(image.data(), BlockCount(image));
+    FixChecksums(image.data(), image.size() / kBlockSize);
     const Bytes before = image;
     EdidEdits edits;
     edits.removeDtds = {1};
     std::string error;
-    ASSERT_TRUE(ApplyEdits(image, edits, error)) << error;
-    const std::vector<Timing> dtds = DetailedTimings(image);
+    ASSERT_TRUE(ApplyEditsTo(image, edits, error)) << error;
+    const std::vector<Timing> dtds = DetailedTimings(edid::Image(image));
     ASSERT_EQ(dtds.size(), 1u);
     EXPECT_EQ(dtds[0].hActive, 3840);
     EXPECT_EQ(Bytes(image.begin() + 66, image.begin() + 69), Bytes(before.begin() + 66, before.begin() + 69));
@@ -243,17 +244,17 @@ TEST(ModeList, NewPreferredTimingIsTheOneNativeTiming) {
                                0x28, 0x55, 0x00, 0xFE, 0x1F, 0x11, 0x00, 0x00, 0x1E};
   for (int revision : {2, 3}) {
     SCOPED_TRACE(revision);
-    Bytes image = Image();
+    Bytes image = SampleImage();
     image[kCea + 1] = static_cast<std::uint8_t>(revision);
     image[kCea + 3] = 2;
     std::copy(hd, hd + 18, image.begin() + kCea + 4);
-    FixChecksums(image.data(), BlockCount(image));
+    FixChecksums(image.data(), image.size() / kBlockSize);
     EdidEdits edits;
     std::string error;
     edits.preferred = CalculateTiming(ModeRequest{2560, 1440, 60, false, TimingStandard::CvtRb}, error);
-    ASSERT_TRUE(ApplyEdits(image, edits, error)) << error;
+    ASSERT_TRUE(ApplyEditsTo(image, edits, error)) << error;
     std::vector<std::string> native;
-    for (const ListedMode& m : ListModes(image))
+    for (const ListedMode& m : ListModes(edid::Image(image)))
       if (m.native) native.push_back(m.where);
     EXPECT_EQ(native, std::vector<std::string>{"DTD 1 2560x1440 @ 60 Hz"});
   }

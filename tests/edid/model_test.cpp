@@ -16,6 +16,7 @@
 #include "report/Json.h"
 #include "report/Summary.h"
 #include "test_data.h"
+#include "test_edits.h"
 
 namespace {
 
@@ -29,13 +30,13 @@ Bytes ReadSample(const std::filesystem::path& path) {
 // bytes -> model -> bytes and bytes -> JSON -> bytes, with no warning on the
 // way back (a document nobody changed has no changed derived key).
 void ExpectRoundTrip(const Bytes& bytes) {
-  EXPECT_EQ(edid::Encode(edid::Parse(bytes)), bytes);
-  const std::string json = edid::ShowJson("x", "raw binary", bytes);
-  Bytes back;
+  EXPECT_EQ(edid::Encode(edid::Parse(edid::Image(bytes))).bytes(), bytes);
+  const std::string json = edid::ShowJson("x", "raw binary", edid::Image(bytes));
+  edid::Image back;
   std::vector<std::string> warnings;
   std::string error;
   ASSERT_TRUE(edid::ReadShowJson(json, back, warnings, error)) << error << "\n" << json;
-  EXPECT_EQ(back, bytes) << json;
+  EXPECT_EQ(back.bytes(), bytes) << json;
   EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
@@ -76,7 +77,7 @@ TEST(EdidModel, MutatedAndRandomImagesRoundTrip) {
 // whatever the bytes.
 void ExpectBaseReadsAsItsBytes(const Bytes& bytes) {
   if (bytes.size() < 128) return;
-  const edid::EdidModel model = edid::Parse(bytes);
+  const edid::EdidModel model = edid::Parse(edid::Image(bytes));
   const auto& base = std::get<edid::BaseBlock>(model.blocks.front().value);
   for (int k = 0; k < 4; ++k) {
     const std::uint8_t* d = bytes.data() + 54 + 18 * k;
@@ -133,7 +134,7 @@ Bytes Sample() { return ReadSample(SamplePath("lg-oled-c9-hdmi.bin")); }
 
 JsonValue Document(const Bytes& bytes) {
   std::string error;
-  return *JsonValue::Parse(edid::ShowJson("x", "raw binary", bytes), error);
+  return *JsonValue::Parse(edid::ShowJson("x", "raw binary", edid::Image(bytes)), error);
 }
 
 JsonValue& At(JsonValue& document, const std::string& path) {
@@ -148,16 +149,16 @@ TEST(EdidModelJson, StoredKeysTakeEffectDerivedOnesWarn) {
   JsonValue document = Document(bytes);
   At(document, "blocks.0.gamma").text = "2.4";
   At(document, "blocks.0.preferred.hActive").text = "1";
-  Bytes back;
+  edid::Image back;
   std::vector<std::string> warnings;
   std::string error;
   ASSERT_TRUE(edid::ReadShowJson(document.Dump(), back, warnings, error)) << error;
-  ASSERT_EQ(back.size(), bytes.size());
-  EXPECT_EQ(back[23], 140);
-  EXPECT_TRUE(edid::ChecksumOk(back.data()));
+  ASSERT_EQ(back.Size(), bytes.size());
+  EXPECT_EQ(back.bytes()[23], 140);
+  EXPECT_TRUE(edid::ChecksumOk(back.bytes().data()));
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i == 23 || i == 127) continue;
-    EXPECT_EQ(back[i], bytes[i]) << "byte " << i;
+    EXPECT_EQ(back.bytes()[i], bytes[i]) << "byte " << i;
   }
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("blocks.0.preferred.hActive"), std::string::npos) << warnings[0];
@@ -212,7 +213,8 @@ TEST(EdidModelJson, ImportReadsTheDocument) {
   const Bytes bytes = Sample();
   edid::ImportResult image;
   std::string error;
-  ASSERT_TRUE(edid::ParseEdidContent("  \n" + edid::ShowJson("x", "raw binary", bytes), image, error))
+  ASSERT_TRUE(
+      edid::ParseEdidContent("  \n" + edid::ShowJson("x", "raw binary", edid::Image(bytes)), image, error))
       << error;
   EXPECT_EQ(image.format, edid::EdidFormat::Json);
   EXPECT_EQ(image.image.bytes(), bytes);
@@ -240,7 +242,7 @@ TEST(EdidSetFields, StoredPathsChangeTheirBitsAndTheChecksum) {
     SCOPED_TRACE(c.set);
     Bytes image = bytes;
     std::string error;
-    ASSERT_TRUE(edid::SetFields(image, {c.set}, error)) << error;
+    ASSERT_TRUE(SetFieldsOf(image, {c.set}, error)) << error;
     EXPECT_EQ(image[c.byte], c.value);
     EXPECT_TRUE(edid::ChecksumOk(image.data() + c.byte / 128 * 128));
     // Only the block set changes.
@@ -255,7 +257,7 @@ TEST(EdidSetFields, OwnValueChangesNothing) {
   image[127] ^= 0x55;
   const Bytes before = image;
   std::string error;
-  ASSERT_TRUE(edid::SetFields(image, {"blocks.0.gamma=2.2", "blocks.1.revision=3", "blocks.0.week=1"}, error))
+  ASSERT_TRUE(SetFieldsOf(image, {"blocks.0.gamma=2.2", "blocks.1.revision=3", "blocks.0.week=1"}, error))
       << error;
   EXPECT_EQ(image, before);
 }
@@ -277,7 +279,7 @@ TEST(EdidSetFields, RefusalsNameWhatToSetAndChangeNothing) {
     SCOPED_TRACE(c.sets.back());
     Bytes image = Sample();
     std::string error;
-    EXPECT_FALSE(edid::SetFields(image, c.sets, error));
+    EXPECT_FALSE(SetFieldsOf(image, c.sets, error));
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_EQ(image, Sample());
   }
@@ -302,7 +304,7 @@ TEST(EdidModel, TimingAfterDummyDescriptorInCtaBlock) {
   ASSERT_EQ(info.detailedTimings.size(), 1u);
   EXPECT_EQ(info.detailedTimings[0].offset, 22);
   EXPECT_EQ(info.detailedTimings[0].timing.hActive, 3840);
-  const edid::EdidModel model = edid::Parse(image);
+  const edid::EdidModel model = edid::Parse(edid::Image(image));
   EXPECT_EQ(std::get<edid::CtaBlock>(model.blocks[1].value).descriptors.size(), 2u);
   ExpectRoundTrip(image);
 }
@@ -320,7 +322,7 @@ TEST(EdidModelJson, ColorimetryMetadataProfiles) {
   const std::uint8_t header[] = {3, 8, 0, 0xE3, 0x05, 0x81, 0x3F};
   std::copy(std::begin(header), std::end(header), cta + 1);
   cta[127] = edid::CorrectChecksum(cta);
-  const std::string text = edid::Summarize(image);
+  const std::string text = edid::Summarize(edid::Image(image));
   for (const char* name : {"Reserved MD0", "Reserved MD3", "Colorimetry:  Default", "Colorimetry:  sRGB"})
     EXPECT_NE(text.find(name), std::string::npos) << name;
   EXPECT_EQ(text.find("MD4"), std::string::npos);
@@ -338,7 +340,7 @@ TEST(EdidModelJson, DigitalPanelDataEnableOnly) {
   ASSERT_TRUE(image[20] & 0x80);
   image[54 + 17] &= 0xE1;
   image[127] = edid::CorrectChecksum(image.data());
-  EXPECT_NE(edid::Summarize(image).find("DE timing only"), std::string::npos);
+  EXPECT_NE(edid::Summarize(edid::Image(image)).find("DE timing only"), std::string::npos);
   JsonValue document = Document(image);
   EXPECT_EQ(At(document, "blocks.0.detailedTimings.0.sync").text, "DE only");
   EXPECT_EQ(At(document, "blocks.0.detailedTimings.0.hSyncPositive").Dump(), "false");
@@ -373,7 +375,7 @@ TEST(EdidModelJson, RangeLimitsByTheirSupportByte) {
                           : std::pair{"blocks.0.descriptors.2.limitsPadding", "11223344556677"};
     EXPECT_EQ(At(document, field.first).text, field.second);
     std::string error;
-    ASSERT_TRUE(edid::SetFields(image, {"blocks.0.descriptors.2.limits.maxV=144"}, error)) << error;
+    ASSERT_TRUE(SetFieldsOf(image, {"blocks.0.descriptors.2.limits.maxV=144"}, error)) << error;
     EXPECT_EQ(image[54 + 36 + 6], 144);
     EXPECT_TRUE(edid::ChecksumOk(image.data()));
   }
@@ -390,10 +392,10 @@ TEST(EdidSetFields, DescriptorOffsetFollowsTheDataBlocks) {
   const int offset = image[128 + 2];
   const edid::Timing timing = edid::DecodeCea(image.data() + 128).detailedTimings.at(0).timing;
   std::string error;
-  ASSERT_TRUE(edid::SetFields(image,
-                              {R"(blocks.1.dataBlocks.1.sads=[{"reserved0": 0, "format": 1, "channels": 2, )"
-                               R"("reserved1": 0, "rates": 7, "detail": 7}])"},
-                              error))
+  ASSERT_TRUE(SetFieldsOf(image,
+                          {R"(blocks.1.dataBlocks.1.sads=[{"reserved0": 0, "format": 1, "channels": 2, )"
+                           R"("reserved1": 0, "rates": 7, "detail": 7}])"},
+                          error))
       << error;
   EXPECT_EQ(image[128 + 2], offset - 15);
   const edid::CeaInfo info = edid::DecodeCea(image.data() + 128);

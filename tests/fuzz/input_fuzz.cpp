@@ -93,57 +93,59 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (...) {
     Check(false, "the readers raise nothing");
   }
-  const Bytes& bytes = image.image.bytes();
-  Check(!bytes.empty() && bytes.size() % kBlockSize == 0, "whole blocks");
-  Check(BlockCount(bytes) <= kMaxReadBlocks, "at most the blocks a reader takes");
+  const Image& whole = image.image;
+  const Bytes& bytes = whole.bytes();
+  Check(!bytes.empty() && whole.Trailing() == 0, "whole blocks");
+  Check(whole.Blocks() <= kMaxReadBlocks, "at most the blocks a reader takes");
 
   // The decoders behind show, check and diff, text and JSON.
-  Check(!Summarize(bytes).empty(), "a summary");
-  const std::vector<CheckFinding> findings = CheckEdid(bytes);
+  Check(!Summarize(whole).empty(), "a summary");
+  const std::vector<CheckFinding> findings = CheckEdid(whole);
   Check(!FormatFindings(findings).empty(), "findings");
   for (const CheckFinding& f : findings) {
     Check(!f.code.empty(), "every finding has a code");
     Check(f.offset < 128 && f.offset + f.length <= 128, "a finding's bytes lie in its block");
   }
   // The decode tree of every block kind, with the findings beside its fields.
-  const std::vector<DecodedBlock> tree = DecodeFields(bytes, findings);
-  Check(tree.size() == BlockCount(bytes), "a decoded block per block");
+  const std::vector<DecodedBlock> tree = DecodeFields(whole, findings);
+  Check(tree.size() == whole.Blocks(), "a decoded block per block");
   for (const DecodedBlock& block : tree)
     for (const DecodedSection& section : block.sections)
       for (const DecodedField& field : section.fields)
         Check(field.offset >= 0 && field.length >= 0 && field.offset + field.length <= 128,
               "a field's bytes lie in its block");
   Check(!FormatFields(tree).empty(), "the tree as text");
-  Check(DiffEdid(bytes, bytes).empty(), "an image equals itself");
-  Bytes changed = bytes;
-  changed[size % changed.size()] ^= 0x5A;
-  const std::vector<ByteDiff> diffs = DiffEdid(bytes, changed);
+  Check(DiffEdid(whole, whole).empty(), "an image equals itself");
+  Bytes changedBytes = bytes;
+  changedBytes[size % changedBytes.size()] ^= 0x5A;
+  const Image changed(changedBytes);
+  const std::vector<ByteDiff> diffs = DiffEdid(whole, changed);
   Check(diffs.size() == 1 && !diffs[0].field.empty(), "one changed byte, named");
-  const Bytes shorter(bytes.begin(), bytes.begin() + static_cast<long>(kBlockSize));
-  const std::vector<ByteDiff> missing = DiffEdid(shorter, bytes);
+  const Image shorter(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(kBlockSize)));
+  const std::vector<ByteDiff> missing = DiffEdid(shorter, whole);
   if (bytes.size() > kBlockSize)
     Check(!missing.empty() && !FormatDiffs(missing).empty(), "a missing block differs");
-  const std::string json = ShowJson("input", FormatName(image.format), bytes) + CheckJson("input", findings) +
-                           DiffJson("a", "b", bytes.size(), changed.size(), diffs);
+  const std::string json = ShowJson("input", FormatName(image.format), whole) + CheckJson("input", findings) +
+                           DiffJson("a", "b", whole.Size(), changed.Size(), diffs);
   for (const char c : json) Check(static_cast<unsigned char>(c) >= 0x20 || c == '\n', "JSON text is escaped");
 
   // The model holds every byte, and so does its JSON document.
-  Check(Encode(Parse(bytes)) == bytes, "the model encodes the bytes it was parsed from");
-  Bytes fromJson;
+  Check(Encode(Parse(whole)) == whole, "the model encodes the bytes it was parsed from");
+  Image fromJson;
   std::vector<std::string> warnings;
-  Check(ReadShowJson(ShowJson("input", "", bytes), fromJson, warnings, error) && fromJson == bytes &&
+  Check(ReadShowJson(ShowJson("input", "", whole), fromJson, warnings, error) && fromJson == whole &&
             warnings.empty(),
         "show --json reads back to the same bytes, with nothing changed to warn about");
-  Bytes set = bytes;
+  Image set = whole;
   // A field set to the value it has changes no byte, a wrong checksum
   // included; one that changes its block leaves the checksum right.
   if (SetFields(set, {"blocks.0.week=7"}, error))
-    Check(set == bytes || ChecksumOk(set.data()), "a set block's checksum is right");
+    Check(set == whole || ChecksumOk(set.Block(0)), "a set block's checksum is right");
 
   // What was taken reads back the same through hexadecimal text.
   ImportResult again;
-  Check(ParseEdidContent(FormatHexText(image.image), again, error), "hexadecimal text reads back");
-  Check(again.image == image.image, "the same bytes after a round trip");
+  Check(ParseEdidContent(FormatHexText(whole), again, error), "hexadecimal text reads back");
+  Check(again.image == whole, "the same bytes after a round trip");
 
   // The list edits read every block they rewrite: each is made with whole
   // blocks and right checksums, or refused with the image untouched.
@@ -159,15 +161,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   edits[5].preferredDtd = 3;
   edits[5].addTimings = {Timing{148500, 1920, 88, 44, 148, 0, 1080, 4, 5, 36, 0, false, true, true, 0, 0}};
   for (const EdidEdits& e : edits) {
-    Bytes edited = bytes;
+    Image edited = whole;
     std::string why;
     if (!ApplyEdits(edited, e, why)) {
-      Check(edited == bytes && !why.empty(), "a refused edit leaves the image and says why");
+      Check(edited == whole && !why.empty(), "a refused edit leaves the image and says why");
       continue;
     }
-    Check(edited.size() == bytes.size(), "an edit keeps the blocks");
-    for (std::size_t at = 0; at < edited.size(); at += kBlockSize)
-      Check(ChecksumOk(edited.data() + at), "an edit leaves right checksums");
+    Check(edited.Size() == whole.Size(), "an edit keeps the blocks");
+    for (std::size_t n = 0; n < edited.Blocks(); ++n)
+      Check(ChecksumOk(edited.Block(n)), "an edit leaves right checksums");
   }
   return 0;
 }

@@ -282,7 +282,8 @@ TEST_F(MainWindow, TheSummaryCountsWarningsApartAndWordsScanBehaviourAsEdidDecod
   for (const char* name : {"dell-u2412m.bin", "dell-p2719h.bin", "hp-vh240a.bin", "asus-vp247.bin",
                            "benq-xl2411t.bin", "dell-e2724hs.bin", "lg-oled-c9-hdmi.bin"}) {
     const std::string raw = ReadAll(PathOf(SamplePath(name)));
-    const std::vector<edid::CheckFinding> f = edid::CheckEdid(edid::Bytes(raw.begin(), raw.end()));
+    const std::vector<edid::CheckFinding> f =
+        edid::CheckEdid(edid::Image(edid::Bytes(raw.begin(), raw.end())));
     if (edid::AllOk(f) && std::any_of(f.begin(), f.end(), [](const auto& x) { return !x.ok; })) {
       warned = name;
       break;

@@ -549,7 +549,7 @@ TEST_F(SummaryWindow, ApplyWritesTheEditedFieldsIntoTheImage) {
     EXPECT_EQ(script.m_boxes.size(), 1u);
 
     const edid::Bytes bytes = StoreBytes(g_edidData, 256);
-    const edid::BaseInfo base = edid::DecodeBase(edid::Parse(bytes));
+    const edid::BaseInfo base = edid::DecodeBase(edid::Parse(edid::Image(bytes)));
     EXPECT_EQ(base.monitorName, "LAB 7");
     EXPECT_EQ(base.week, 12);
     EXPECT_EQ(base.year, 2021);
@@ -588,7 +588,7 @@ TEST_F(SummaryWindow, ApplyWritesTheEditedFieldsIntoTheImage) {
     Type(w, Field(kProduct), "0A0B (2571)");
     Click(w, IDC_APPLY);
     EXPECT_EQ(script.m_boxes.size(), 1u);
-    const edid::BaseInfo after = edid::DecodeBase(edid::Parse(g_edidData.GetImage().bytes()));
+    const edid::BaseInfo after = edid::DecodeBase(edid::Parse(g_edidData.GetImage()));
     EXPECT_EQ(after.year, 2020);
     EXPECT_EQ(after.productCode, 0x0A0Bu);
     EXPECT_EQ(edid::Describe(*edid::DecodeDescriptor(g_edidData.GetStore().data() + 54)),
@@ -602,7 +602,8 @@ TEST_F(SummaryWindow, ApplyWritesTheEditedFieldsIntoTheImage) {
 TEST(SummaryLists, RangeLimitsLeftAsShownAreNoEdit) {
   const std::string raw = Sample("dell-u2412m.bin");
   edid::Bytes image(raw.begin(), raw.end());
-  const std::optional<edid::RangeLimits> limits = edid::DecodeBase(edid::Parse(image)).rangeLimits;
+  const std::optional<edid::RangeLimits> limits =
+      edid::DecodeBase(edid::Parse(edid::Image(image))).rangeLimits;
   ASSERT_TRUE(limits);
   std::uint8_t* d = &image[static_cast<std::size_t>(limits->offset)];
   d[10] = 0x04;  // CVT support information
@@ -610,7 +611,7 @@ TEST(SummaryLists, RangeLimitsLeftAsShownAreNoEdit) {
   d[12] = 3 << 2;  // 0.75 MHz off the clock
   edid::FixChecksums(image.data(), 1);
 
-  summary::ListChoices lists = summary::ListChoices::Read(image);
+  summary::ListChoices lists = summary::ListChoices::Read(edid::Image(image));
   ASSERT_TRUE(lists.limitsBefore);
   ASSERT_NE(lists.rangeText.find(".25"), std::string::npos) << lists.rangeText;
   lists.range = summary::RangeChoice::Typed;
@@ -820,7 +821,8 @@ TEST_F(SummaryWindow, DecodeShowsEveryFieldWithItsFaultsBesideIt) {
     ASSERT_NE(w, nullptr);
     CTreeCtrl& tree = Part<CTreeCtrl>(w, IDC_SUMMARY_BLOCKS);
     const edid::Bytes bytes(raw.begin(), raw.end());
-    const std::vector<edid::DecodedBlock> decoded = edid::DecodeFields(bytes, edid::CheckEdid(bytes));
+    const std::vector<edid::DecodedBlock> decoded =
+        edid::DecodeFields(edid::Image(bytes), edid::CheckEdid(edid::Image(bytes)));
     const auto children = [&](HTREEITEM parent) {
       std::vector<HTREEITEM> items;
       for (HTREEITEM h = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); h;
@@ -894,7 +896,7 @@ TEST_F(SummaryWindow, TimingsListShowsDisplayIdTimings) {
     w->ShowPage(CEdidSummaryWnd::kTimings);
     const edid::Bytes bytes = StoreBytes(g_edidData, 128u * g_edidData.m_byBlockCount);
     std::vector<std::string> expected;
-    for (const edid::ListedMode& m : edid::ListModes(bytes))
+    for (const edid::ListedMode& m : edid::ListModes(edid::Image(bytes)))
       if (m.source == edid::ModeSource::DisplayId) expected.push_back(edid::Describe(*m.timing));
     ASSERT_EQ(expected.size(), 8u);
     const std::vector<std::string> names = Rows(w, IDC_TIMING_LIST), timings = Rows(w, IDC_TIMING_LIST, 1),

@@ -95,7 +95,7 @@ TEST_F(Produce, UnitsGetTheNextSerialsVerifiedAndRecorded) {
 
   // The box holds the last unit's image, and the ledger its hash.
   const VexmoraSim::Bytes held = sim.Image();
-  const edid::BaseInfo base = edid::DecodeBase(edid::Parse(held));
+  const edid::BaseInfo base = edid::DecodeBase(edid::Parse(edid::Image(held)));
   EXPECT_EQ(1003u, base.serialNumber);
   EXPECT_EQ("SN001003", base.serialText);
   EXPECT_EQ(50, base.week);
@@ -190,7 +190,7 @@ TEST_F(Produce, ScannedLabelsGiveSerialAndTextAndAreNeverProgrammedTwice) {
   EXPECT_NE(std::string::npos, csv[5].find(",refused,\"serial 42 of AUS:24CA was programmed")) << csv[5];
   // One image went to the box; q ended the run before SN-0043.
   EXPECT_EQ(1, sim.StoredCount());
-  const edid::BaseInfo base = edid::DecodeBase(edid::Parse(sim.Image()));
+  const edid::BaseInfo base = edid::DecodeBase(edid::Parse(edid::Image(sim.Image())));
   EXPECT_EQ(42u, base.serialNumber);
   EXPECT_EQ("SN-0042-B", base.serialText);
   EXPECT_EQ(7, base.week);

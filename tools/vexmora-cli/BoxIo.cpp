@@ -325,7 +325,7 @@ int SendToBox(const Parsed& p, bool bMonitor, std::ostream& err) {
     err << "verify: the box's image could not be read back\n";
     return readCode;
   }
-  const std::vector<ByteDiff> diffs = DiffEdid(written.bytes(), readBack.bytes());
+  const std::vector<ByteDiff> diffs = DiffEdid(written, readBack);
   if (diffs.empty()) {
     notes << "verified: the box holds the image written (" << written.Size() << " bytes)\n";
     return kExitOk;

@@ -36,7 +36,7 @@ std::optional<EdidFormat> OutputFormat(const std::string& in, const std::string&
 }
 
 bool WriteImage(const std::string& path, const ImportResult& image, EdidFormat format, std::ostream& err) {
-  if (format == EdidFormat::Edd && BlockCount(image.image.bytes()) > kImageBlocks) {
+  if (format == EdidFormat::Edd && image.image.Blocks() > kImageBlocks) {
     err << path << ": an .edd file holds at most " << kImageBlocks << " blocks\n";
     return false;
   }

@@ -713,7 +713,7 @@ void CheckBase(const BaseBlock& b, int index, std::vector<CheckFinding>& finding
 namespace {
 
 BaseBlock BaseOfBytes(const std::uint8_t* block) {
-  return std::get<BaseBlock>(Parse(Bytes(block, block + kBlockSize)).blocks.front().value);
+  return std::get<BaseBlock>(Parse(Image(Bytes(block, block + kBlockSize))).blocks.front().value);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ std::string BaseJson(const BaseInfo& base) {
 
 }  // namespace
 
-std::string BaseBlockJson(const Bytes& image) {
+std::string BaseBlockJson(const Image& image) {
   const BaseInfo base = DecodeBase(Parse(image));
   const ExtensionClaim claim = ClaimedExtensions(image);
   std::ostringstream out;

@@ -138,12 +138,13 @@ struct SinkCapabilityBlock {
   Bytes extra;
 };
 
-using DataBlockValue = std::variant<RawDataBlock, VideoDataBlock, AudioDataBlock, SpeakerDataBlock,
-                                    VendorDataBlock, HdmiVsdb, HdmiForumVsdb, AmdVsdb,
-                                    // The extended-tag kinds (cta/ExtendedBlocks.h).
-                                    VideoCapabilityBlock, ColorimetryBlock, HdrStaticBlock, HdrDynamicBlock,
-                                    VideoFormatPreferenceBlock, Y420VideoBlock, Y420MapBlock, Hdr10PlusBlock,
-                                    HdmiAudioBlock, RoomConfigurationBlock, SpeakerLocationBlock,
-                                    InfoFrameDataBlock, EeodbBlock, SinkCapabilityBlock>;
+using DataBlockValue =
+    std::variant<RawDataBlock, VideoDataBlock, AudioDataBlock, SpeakerDataBlock, VendorDataBlock, HdmiVsdb,
+                 HdmiForumVsdb, AmdVsdb,
+                 // The extended-tag kinds (cta/ExtendedBlocks.h).
+                 VideoCapabilityBlock, ColorimetryBlock, HdrStaticBlock, HdrDynamicBlock,
+                 VideoFormatPreferenceBlock, Y420VideoBlock, Y420MapBlock, Hdr10PlusBlock, HdmiAudioBlock,
+                 RoomConfigurationBlock, SpeakerLocationBlock, InfoFrameDataBlock, EeodbBlock,
+                 SinkCapabilityBlock, DolbyVisionBlock, DisplayDeviceBlock>;
 
 }  // namespace edid

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "cta/private/ExtendedCodecs.h"
+#include "model/private/ImageBytes.h"
 #include "model/private/Text.h"
 
 namespace edid {
@@ -15,32 +15,43 @@ namespace {
 // (cv/255)^2 / 100.
 double MaxLuminance(int cv) { return 50.0 * std::pow(2.0, cv / 32.0); }
 
-// The data block's bytes after its tag byte (and extended tag), up to its
-// end or the checksum.
-struct Span {
-  int first = 0, end = 0;
-  int Size() const { return end - first; }
-};
-Span PayloadOf(const CeaDataBlock& db) {
-  return {db.offset + (db.tag == kDbExtended ? 2 : 1), std::min(db.offset + 1 + db.length, 127)};
-}
-
-// An extended block's typed value, from the bytes its length claims (up to
-// the checksum).
-DataBlockValue ValueOf(const std::uint8_t* b, const CeaDataBlock& db) {
-  const Span p = PayloadOf(db);
-  return ParseExtended(db.extTag, Bytes(b + p.first, b + std::max(p.first, p.end)));
-}
-
 // The HF-VSDB's fields, from its typed value.
 HdmiForumInfo ReadHdmiForum(const CeaInfo& cea, const CeaDataBlock& db) {
-  HdmiForumInfo f;
-  f.offset = db.offset;
   const DataBlockValue* value = ValueOf(cea, db);
   const auto* vsdb = value ? std::get_if<HdmiForumVsdb>(value) : nullptr;
-  if (!vsdb) return f;
-  const HdmiForumFields& h = vsdb->fields;
-  const int bytes = vsdb->bytes - 3;  // from the version on
+  HdmiForumInfo f = vsdb ? ForumInfoOf(*vsdb, db.offset) : HdmiForumInfo{};
+  f.offset = db.offset;
+  return f;
+}
+
+std::string SlicesText(int code) {
+  static const char* const kSlices[] = {
+      "",
+      "up to 1 slice and up to (340 MHz/Ksliceadjust) pixel clock per slice",
+      "up to 2 slices and up to (340 MHz/Ksliceadjust) pixel clock per slice",
+      "up to 4 slices and up to (340 MHz/Ksliceadjust) pixel clock per slice",
+      "up to 8 slices and up to (340 MHz/Ksliceadjust) pixel clock per slice",
+      "up to 8 slices and up to (400 MHz/Ksliceadjust) pixel clock per slice",
+      "up to 12 slices and up to (400 MHz/Ksliceadjust) pixel clock per slice",
+      "up to 16 slices and up to (400 MHz/Ksliceadjust) pixel clock per slice"};
+  return code < 8 ? kSlices[code] : "Unknown (" + std::to_string(code) + ")";
+}
+
+std::optional<AmdFreeSync> ReadAmdFreeSync(const CeaInfo& cea, const CeaDataBlock& db) {
+  const DataBlockValue* value = ValueOf(cea, db);
+  const AmdVsdb* v = value ? std::get_if<AmdVsdb>(value) : nullptr;
+  return v ? AmdOf(*v, db.offset) : std::nullopt;
+}
+
+void Add(DecodedSection& section, std::string name, std::string value, int offset, int length) {
+  section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
+}
+
+}  // namespace
+
+HdmiForumInfo ForumInfoOf(const HdmiForumFields& h, int offset, bool reachesChunkByte) {
+  HdmiForumInfo f;
+  f.offset = offset;
   f.version = h.version;
   f.maxTmdsRateMHz = h.maxTmdsRate * 5;
   f.scdc = h.scdc;
@@ -73,32 +84,23 @@ HdmiForumInfo ReadHdmiForum(const CeaInfo& cea, const CeaDataBlock& db) {
   if (f.dsc12a) {
     f.dscMaxFrlRate = h.dscMaxFrlRate;
     f.dscMaxSlices = h.dscMaxSlices;
-    if (bytes > 9) f.dscTotalChunkBytes = 1024 * (1 + h.dscTotalChunk);
+    if (reachesChunkByte) f.dscTotalChunkBytes = 1024 * (1 + h.dscTotalChunk);
   }
   return f;
 }
 
-std::string SlicesText(int code) {
-  static const char* const kSlices[] = {
-      "",
-      "up to 1 slice and up to (340 MHz/Ksliceadjust) pixel clock per slice",
-      "up to 2 slices and up to (340 MHz/Ksliceadjust) pixel clock per slice",
-      "up to 4 slices and up to (340 MHz/Ksliceadjust) pixel clock per slice",
-      "up to 8 slices and up to (340 MHz/Ksliceadjust) pixel clock per slice",
-      "up to 8 slices and up to (400 MHz/Ksliceadjust) pixel clock per slice",
-      "up to 12 slices and up to (400 MHz/Ksliceadjust) pixel clock per slice",
-      "up to 16 slices and up to (400 MHz/Ksliceadjust) pixel clock per slice"};
-  return code < 8 ? kSlices[code] : "Unknown (" + std::to_string(code) + ")";
+HdmiForumInfo ForumInfoOf(const HdmiForumVsdb& vsdb, int offset) {
+  // The chunk size is the tenth byte from the version, which follows the OUI.
+  return ForumInfoOf(vsdb.fields, offset, vsdb.bytes - 3 > 9);
 }
 
-std::optional<AmdFreeSync> ReadAmdFreeSync(const CeaInfo& cea, const CeaDataBlock& db) {
+std::optional<AmdFreeSync> AmdOf(const AmdVsdb& amd, int offset) {
   // After the OUI: version, refresh range and the 1.x flags, then in the
   // longer form the 2.x flags and four luminance codes.
-  const DataBlockValue* value = ValueOf(cea, db);
-  const AmdVsdb* v = value ? std::get_if<AmdVsdb>(value) : nullptr;
-  if (!v || v->bytes < 8) return std::nullopt;
+  const AmdVsdb* v = &amd;
+  if (v->bytes < 8) return std::nullopt;
   AmdFreeSync a;
-  a.offset = db.offset;
+  a.offset = offset;
   a.versionMajor = v->versionMajor, a.versionMinor = v->versionMinor;
   a.minRefreshHz = v->minRefreshHz, a.maxRefreshHz = v->maxRefreshHz;
   a.flags1 = v->flags1;
@@ -120,12 +122,6 @@ std::optional<AmdFreeSync> ReadAmdFreeSync(const CeaInfo& cea, const CeaDataBloc
   return a;
 }
 
-void Add(DecodedSection& section, std::string name, std::string value, int offset, int length) {
-  section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
-}
-
-}  // namespace
-
 std::string FrlRateText(int code) {
   static const char* const kRates[] = {"",
                                        "3 Gbps per lane on 3 lanes",
@@ -137,11 +133,11 @@ std::string FrlRateText(int code) {
   return code < 7 ? kRates[code] : "Unknown (" + std::to_string(code) + ")";
 }
 
-CeaCapabilities DecodeCeaCapabilities(const std::uint8_t* b, const CeaInfo& cea) {
+CeaCapabilities DecodeCeaCapabilities(const std::uint8_t*, const CeaInfo& cea) {
   CeaCapabilities caps;
   for (const CeaDataBlock& db : cea.dataBlocks) {
     if (db.tag == kDbExtended && db.extTag >= 0) {
-      AddExtendedCapabilities(ValueOf(b, db), db, cea, caps);
+      AddExtendedCapabilities(*ValueOf(cea, db), db, cea, caps);
     } else if (!caps.hdmiForum && !db.overruns && db.tag == kDbVendor && db.oui == kOuiHdmiForum &&
                db.length >= 4) {
       caps.hdmiForum = ReadHdmiForum(cea, db);
@@ -196,35 +192,6 @@ void AddHdmiForumFields(const HdmiForumInfo& f, int v, int end, DecodedSection& 
       Add(section, "Maximum number of bytes in a line of chunks", std::to_string(f.dscTotalChunkBytes), v + 9,
           1);
   }
-}
-
-bool AddCapabilityFields(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& cea,
-                         DecodedSection& section) {
-  const Span p = PayloadOf(db);
-  if (db.tag == kDbExtended && db.extTag >= 0) return AddExtendedFields(ValueOf(b, db), db, cea, section);
-  if (db.tag == kDbVendor && db.oui == kOuiHdmiForum && !db.overruns && db.length >= 4) {
-    AddHdmiForumFields(ReadHdmiForum(cea, db), db.offset + 4, p.end, section);
-    return true;
-  }
-  if (db.tag == kDbVendor && db.oui == kOuiAmd) {
-    const std::optional<AmdFreeSync> a = ReadAmdFreeSync(cea, db);
-    if (!a) return false;
-    const int at = p.first + 3;
-    Add(section, "Version", Format("%d.%d", a->versionMajor, a->versionMinor), at, 2);
-    Add(section, "Minimum Refresh Rate", Format("%d Hz", a->minRefreshHz), at + 2, 1);
-    Add(section, "Maximum Refresh Rate", Format("%d Hz", a->maxRefreshHz), at + 3, 1);
-    Add(section, "Flags 1.x", Format("0x%02x%s", a->flags1, a->flags1 & 0xE6 ? " (MCCS)" : ""), at + 4, 1);
-    if (a->flags2) Add(section, "Flags 2.x", Format("0x%02x", *a->flags2), at + 5, 1);
-    const auto luminance = [&](const char* name, const auto& v, int byte) {
-      if (v) Add(section, name, Format("%d (%.3f cd/m^2)", v->first, v->second), at + byte, 1);
-    };
-    luminance("Maximum luminance", a->maxLuminance, 6);
-    luminance("Minimum luminance", a->minLuminance, 7);
-    luminance("Maximum luminance (without local dimming)", a->maxLuminanceNoLocalDimming, 8);
-    luminance("Minimum luminance (without local dimming)", a->minLuminanceNoLocalDimming, 9);
-    return true;
-  }
-  return false;
 }
 
 void CheckCeaImage(const Bytes& image, std::vector<CheckFinding>& findings) {

@@ -213,9 +213,9 @@ CeaInfo DecodeCea(const std::uint8_t* b) {
         const VicEntry& e = video->svds[k];
         info.vics.push_back({first + static_cast<int>(k), e.vic, e.native, FindVic(e.vic)});
       }
-    } else if (db.tag == kDbExtended && db.extTag == kExtY420Video) {
-      const int end = ContentEnd(b, db);
-      for (int at = first; at < end; ++at) info.y420Vics.push_back(ReadVic(b[at], at));
+    } else if (const auto* y420 = std::get_if<Y420VideoBlock>(&value)) {
+      for (std::size_t k = 0; k < y420->codes.size(); ++k)
+        info.y420Vics.push_back(ReadVic(y420->codes[k], first + static_cast<int>(k)));
     } else if (const auto* audio = std::get_if<AudioDataBlock>(&value)) {
       for (std::size_t k = 0; k < audio->sads.size(); ++k)
         info.audio.push_back(AudioOf(audio->sads[k], first + 3 * static_cast<int>(k)));
@@ -255,16 +255,15 @@ std::string DataBlockTypeName(const CeaDataBlock& db) {
   return kind ? kind->name : "Reserved tag " + std::to_string(db.tag);
 }
 
-ExtensionClaim ClaimedExtensions(const Bytes& image) {
+ExtensionClaim ClaimedExtensions(const Image& image) {
   ExtensionClaim claim;
-  if (BlockCount(image) == 0) return claim;
-  claim.byte126 = image[126];
-  if (BlockCount(image) >= 2 && IsCeaBlock(Block(image, 1))) {
-    const CeaInfo cea = DecodeCea(Block(image, 1));
+  if (image.Blocks() == 0) return claim;
+  claim.byte126 = image.Block(0)[126];
+  if (image.Blocks() >= 2 && IsCeaBlock(image.Block(1))) {
+    const CeaInfo cea = DecodeCea(image.Block(1));
     if (!cea.dataBlocks.empty()) {
-      const CeaDataBlock& first = cea.dataBlocks.front();
-      if (first.tag == 7 && first.extTag == kExtTagEeodb && first.length >= 2 && !first.overruns)
-        claim.eeodb = Block(image, 1)[first.offset + 2];
+      const auto* eeodb = std::get_if<EeodbBlock>(&cea.values.front());
+      if (eeodb && !cea.dataBlocks.front().overruns) claim.eeodb = eeodb->extensionCount;
     }
   }
   return claim;
@@ -298,7 +297,6 @@ std::string SectionTitle(const CeaDataBlock& db) {
 
 void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& cea,
                   DecodedSection& section) {
-  if (AddCapabilityFields(b, db, cea, section)) return;
   const int first = db.offset + (db.tag == 7 ? 2 : 1);
   // An extended-tag block of length 0 has no tag byte: its payload is empty, not negative.
   const int end = std::max(first, ContentEnd(b, db));
@@ -312,17 +310,7 @@ void AddDataBlock(const std::uint8_t* b, const CeaDataBlock& db, const CeaInfo& 
     kind->codec->print(value, {&cea.model, db.offset, first, db.overruns}, section);
     return;
   }
-  if (db.tag == 7 && db.extTag == kExtY420Video) {
-    for (const CeaVic& v : cea.y420Vics)
-      if (v.offset >= first && v.offset < end) Add(section, Format("VIC %d", v.vic), VicText(v), v.offset, 1);
-  } else if (db.tag == 7 && db.extTag == 0x78 && first < end) {
-    Add(section, "Extension count", std::to_string(b[first]), first, 1);
-  } else {
-    const Bytes payload = DataBlockPayload(typed);
-    std::string hex;
-    for (std::uint8_t c : payload) hex += Format("%s%02x", hex.empty() ? "" : " ", c);
-    Add(section, "Data", hex.empty() ? "none" : hex, first, static_cast<int>(payload.size()));
-  }
+  AddDataBytes(DataBlockPayload(typed), first, section);
 }
 
 }  // namespace
@@ -381,6 +369,12 @@ std::string AudioText(const ShortAudio& a) {
 
 std::string LatencyText(int ms) {
   return ms == -1 ? "unknown" : ms == -2 ? "not supported" : Format("%d ms", ms);
+}
+
+void AddDataBytes(const Bytes& payload, int at, DecodedSection& section) {
+  std::string hex;
+  for (std::uint8_t c : payload) hex += Format("%s%02x", hex.empty() ? "" : " ", c);
+  AddField(section, "Data", hex.empty() ? "none" : hex, at, static_cast<int>(payload.size()));
 }
 
 void DecodeCeaFields(const std::uint8_t* b, DecodedBlock& out) {

@@ -10,6 +10,7 @@
 #include "base/Base.h"
 #include "cta/DataBlocks.h"
 #include "model/Frame.h"
+#include "model/Image.h"
 #include "model/Kinds.h"
 #include "report/Fields.h"
 #include "timings/Modes.h"
@@ -110,7 +111,7 @@ struct ExtensionClaim {
   std::optional<int> eeodb;
   int Effective() const { return eeodb ? *eeodb : byte126; }
 };
-ExtensionClaim ClaimedExtensions(const Bytes& image);
+ExtensionClaim ClaimedExtensions(const Image& image);
 
 // The descriptor offset and the data-block collection of block `index`.
 void CheckCea(const std::uint8_t* block, int index, std::vector<CheckFinding>& findings);

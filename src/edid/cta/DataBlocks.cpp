@@ -34,8 +34,11 @@ constexpr DataBlockKind kKinds[] = {
      "video capability takes at least 1 byte after its extended tag", true, &kVideoCapabilityCodec},
     {kDbExtended, kExtVendorVideo, kOuiHdr10Plus, "Vendor-Specific Video", 1, false, 1, "", false,
      &kHdr10PlusCodec},
+    {kDbExtended, kExtVendorVideo, kOuiDolbyVision, "Vendor-Specific Video", 1, false, 1, "", false,
+     &kHdr10PlusCodec},
     {kDbExtended, kExtVendorVideo, -1, "Vendor-Specific Video", 1, false, 1, "", false, &kVendorCodec},
-    {kDbExtended, kExtVesaDisplayDevice, -1, "VESA Video Display Device", 1, false, 1, "", true},
+    {kDbExtended, kExtVesaDisplayDevice, -1, "VESA Video Display Device", 1, false, 1, "", true,
+     &kDisplayDeviceCodec},
     {kDbExtended, 0x03, -1, "VESA Video Timing Block Extension", 1, false, 1, ""},
     {kDbExtended, 0x04, -1, "Reserved for HDMI Video", 1, false, 1, ""},
     {kDbExtended, kExtColorimetry, -1, "Colorimetry", 3, false, 1,
@@ -204,7 +207,10 @@ void PutVic(DataBlockBytes& db, const VicEntry& e) { db.push_back(CodeFromVic(e)
 
 }  // namespace
 
-std::vector<VicEntry> ReadVideoBlock(const DataBlockBytes& db) { return ReadCodes(db, 1); }
+std::vector<VicEntry> ReadVideoBlock(const DataBlockBytes& db) {
+  if (!IsVideoBlock(db)) return {};
+  return std::get<VideoDataBlock>(ParseDataBlock(kDbVideo, -1, Bytes(db.begin() + 1, db.end()))).svds;
+}
 
 std::vector<DataBlockBytes> EncodeVideoBlocks(const std::vector<VicEntry>& vics) {
   return Chunked(vics, {TagByte(kDbVideo, 0)}, kMaxPayload, PutVic);
@@ -270,8 +276,10 @@ std::optional<HdmiVsdb> ReadHdmiBlock(const DataBlockBytes& db) {
 
 DataBlockBytes EncodeHdmiBlock(const HdmiVsdb& h) {
   const Bytes payload = DataBlockPayload({kDbVendor, -1, h});
-  DataBlockBytes out{TagByte(kDbVendor, payload.size())};
-  out.insert(out.end(), payload.begin(), payload.end());
+  // Made at its full size: GCC 12 misreads an insert after one byte.
+  DataBlockBytes out(1 + payload.size());
+  out[0] = TagByte(kDbVendor, payload.size());
+  std::copy(payload.begin(), payload.end(), out.begin() + 1);
   return out;
 }
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "cta/DataBlocks.h"
-#include "cta/private/BlockLayout.h"
 #include "cta/private/Codecs.h"
 #include "cta/private/ExtendedCodecs.h"
 #include "cta/private/HdmiForum.h"
@@ -19,6 +18,53 @@ void VideoCapabilityBlock::Fields(V& v) {
   v.Num("ptScan", ptScan, {{0, 4, 2}});
   v.Num("itScan", itScan, {{0, 2, 2}});
   v.Num("ceScan", ceScan, {{0, 0, 2}});
+}
+
+template <class V>
+void DisplayDeviceBlock::Fields(V& v) {
+  v.Num("interfaceLanes", interfaceLanes, {{0, 0, 4}});
+  v.Num("interfaceType", interfaceType, {{0, 4, 4}});
+  v.Num("interfaceRelease", interfaceRelease, {{1, 0, 4}});
+  v.Num("interfaceVersion", interfaceVersion, {{1, 4, 4}});
+  v.Num("contentProtection", contentProtection, {{2, 0, 8}});
+  v.Num("minClockMHz", minClock, {{3, 2, 6}});
+  v.Num("maxClockMHz", maxClock, {{4, 0, 8}, {3, 0, 2}});
+  v.Num("nativeWidth", nativeWidth, {{5, 0, 8}, {6, 0, 8}});
+  v.Num("nativeHeight", nativeHeight, {{7, 0, 8}, {8, 0, 8}});
+  v.Num("aspectRatio", aspectRatio, {{9, 0, 8}});
+  v.Num("scanDirection", scanDirection, {{10, 0, 2}});
+  v.Num("zeroPixel", zeroPixel, {{10, 2, 2}});
+  v.Num("rotation", rotation, {{10, 4, 2}});
+  v.Num("orientation", orientation, {{10, 6, 2}});
+  v.Num("subpixel", subpixel, {{11, 0, 8}});
+  v.Num("hPitch", hPitch, {{12, 0, 8}});
+  v.Num("vPitch", vPitch, {{13, 0, 8}});
+  v.Num("reserved14", reserved14, {{14, 0, 3}});
+  v.Num("deinterlacing", deinterlacing, {{14, 3, 1}}, F::Flag);
+  v.Num("overdriveNotRecommended", overdrive, {{14, 4, 1}}, F::Flag);
+  v.Num("directDrive", directDrive, {{14, 5, 1}}, F::Flag);
+  v.Num("dithering", dithering, {{14, 6, 2}});
+  v.Num("reserved15", reserved15, {{15, 0, 5}});
+  v.Num("audioInputOverride", audioInputOverride, {{15, 5, 1}}, F::Flag);
+  v.Num("separateAudioInputs", separateAudioInputs, {{15, 6, 1}}, F::Flag);
+  v.Num("audioSupport", audioSupport, {{15, 7, 1}}, F::Flag);
+  v.Num("audioDelay", audioDelay, {{16, 0, 8}});
+  v.Num("frameRateRange", frameRateRange, {{17, 0, 6}});
+  v.Num("frameRateConversion", frameRateConversion, {{17, 6, 2}});
+  v.Num("nominalFrameRate", nominalFrameRate, {{18, 0, 8}});
+  v.Num("displayBitDepth", displayBitDepth, {{19, 0, 4}}, F::Plus1);
+  v.Num("interfaceBitDepth", interfaceBitDepth, {{19, 4, 4}}, F::Plus1);
+  // Ten bits each: the low two of primaries 4 and 5 in byte 20, of 6 in 21.
+  static const char* const kPrimaries[6] = {"primary4x", "primary4y", "primary5x",
+                                            "primary5y", "primary6x", "primary6y"};
+  for (int k = 0; k < 6; ++k)
+    v.Num(kPrimaries[k], primaries[k], {{20 + k / 4, 6 - 2 * (k % 4), 2}, {22 + k, 0, 8}});
+  v.Num("additionalPrimaries", additionalPrimaries, {{21, 0, 2}});
+  v.Num("reserved21", reserved21, {{21, 2, 2}});
+  v.Num("responseTimeMs", responseTime, {{28, 0, 7}});
+  v.Num("responseWhiteToBlack", responseWhiteToBlack, {{28, 7, 1}}, F::Flag);
+  v.Num("vOverscan", vOverscan, {{29, 0, 4}});
+  v.Num("hOverscan", hOverscan, {{29, 4, 4}});
 }
 
 template <class V>
@@ -45,7 +91,84 @@ void HdrStaticBlock::Fields(V& v) {
 
 template <class V>
 void Hdr10PlusBlock::Fields(V& v) {
-  v.Num("applicationVersion", applicationVersion, {{0, 0, 8}});
+  v.Num("oui", oui, {{0, 0, 8}, {1, 0, 8}, {2, 0, 8}});
+  v.Num("applicationVersion", applicationVersion, {{3, 0, 8}});
+}
+
+int DolbyVisionBlock::SizeOf(int version, bool longForm) {
+  return version == 0 ? 21 : version == 1 ? (longForm ? 10 : 7) : version == 2 ? 7 : 0;
+}
+
+// Laid out from the byte after the OUI; the version's bits come first in
+// every layout.
+template <class V>
+void DolbyVisionBlock::Fields(V& v) {
+  v.Num("version", version, {{0, 5, 3}});
+  if (version == 0) {
+    v.Num("reserved0", reserved0, {{0, 3, 2}});
+    v.Num("globalDimming", globalDimming, {{0, 2, 1}}, F::Flag);
+    v.Num("supports2160p60", supports2160p60, {{0, 1, 1}}, F::Flag);
+    v.Num("yuv422_12bit", yuv422_12bit, {{0, 0, 1}}, F::Flag);
+    // Twelve bits each: the low four share a byte with the pair's other.
+    v.Num("rx", rx, {{1, 4, 4}, {2, 0, 8}});
+    v.Num("ry", ry, {{1, 0, 4}, {3, 0, 8}});
+    v.Num("gx", gx, {{4, 4, 4}, {5, 0, 8}});
+    v.Num("gy", gy, {{4, 0, 4}, {6, 0, 8}});
+    v.Num("bx", bx, {{7, 4, 4}, {8, 0, 8}});
+    v.Num("by", by, {{7, 0, 4}, {9, 0, 8}});
+    v.Num("wx", wx, {{10, 4, 4}, {11, 0, 8}});
+    v.Num("wy", wy, {{10, 0, 4}, {12, 0, 8}});
+    v.Num("targetMinPq", targetMinPq, {{13, 4, 4}, {14, 0, 8}});
+    v.Num("targetMaxPq", targetMaxPq, {{13, 0, 4}, {15, 0, 8}});
+    v.Num("dmVersion", dmVersion, {{16, 0, 8}});
+    v.Num("reserved1", reserved1, {{17, 0, 8}, {18, 0, 8}});
+    v.Num("reserved2", reserved2, {{19, 0, 8}, {20, 0, 8}});
+    return;
+  }
+  v.Num("dmVersion", dmVersion, {{0, 2, 3}});
+  v.Num("yuv422_12bit", yuv422_12bit, {{0, 0, 1}}, F::Flag);
+  if (version == 1) {
+    v.Num("supports2160p60", supports2160p60, {{0, 1, 1}}, F::Flag);
+    v.Num("targetMaxLuminance", targetMaxLuminance, {{1, 1, 7}});
+    v.Num("globalDimming", globalDimming, {{1, 0, 1}}, F::Flag);
+    v.Num("targetMinLuminance", targetMinLuminance, {{2, 1, 7}});
+    v.Num("colorimetryP3", colorimetry, {{2, 0, 1}}, F::Flag);
+    v.Num("lowLatency", lowLatency, {{3, 0, 1}}, F::Flag);
+    if (longForm) {
+      v.Num("reserved0", reserved0, {{3, 1, 7}});
+      v.Num("rx", rx, {{4, 0, 8}});
+      v.Num("ry", ry, {{5, 0, 8}});
+      v.Num("gx", gx, {{6, 0, 8}});
+      v.Num("gy", gy, {{7, 0, 8}});
+      v.Num("bx", bx, {{8, 0, 8}});
+      v.Num("by", by, {{9, 0, 8}});
+    } else {
+      // The short form's chromaticities are offsets in few bits, Ry's
+      // scattered over three bytes.
+      v.Num("reserved0", reserved0, {{3, 1, 1}});
+      v.Num("uniqueBy", by, {{3, 2, 3}});
+      v.Num("uniqueBx", bx, {{3, 5, 3}});
+      v.Num("uniqueGx", gx, {{4, 1, 7}});
+      v.Num("uniqueGy", gy, {{5, 1, 7}});
+      v.Num("uniqueRx", rx, {{6, 3, 5}});
+      v.Num("uniqueRy", ry, {{4, 0, 1}, {5, 0, 1}, {6, 0, 3}});
+    }
+    return;
+  }
+  v.Num("backlightControl", backlightControl, {{0, 1, 1}}, F::Flag);
+  v.Num("backlightMinLuma", backlightMinLuma, {{1, 0, 2}});
+  v.Num("globalDimming", globalDimming, {{1, 2, 1}}, F::Flag);
+  v.Num("targetMinPq", targetMinPq, {{1, 3, 5}});
+  v.Num("interface", interface, {{2, 0, 2}});
+  v.Num("reserved0", reserved0, {{2, 2, 1}});
+  v.Num("targetMaxPq", targetMaxPq, {{2, 3, 5}});
+  v.Num("bits444", bits444, {{4, 0, 1}, {3, 0, 1}});
+  v.Num("uniqueGx", gx, {{3, 1, 7}});
+  v.Num("uniqueGy", gy, {{4, 1, 7}});
+  v.Num("uniqueBx", bx, {{5, 0, 3}});
+  v.Num("uniqueRx", rx, {{5, 3, 5}});
+  v.Num("uniqueBy", by, {{6, 0, 3}});
+  v.Num("uniqueRy", ry, {{6, 3, 5}});
 }
 
 template <class V>
@@ -90,16 +213,22 @@ void EeodbBlock::Fields(V& v) {
   v.Num("extensionCount", extensionCount, {{0, 0, 8}});
 }
 
-namespace layout {
+namespace {
 
-void Put(JsonValue& object, const std::string& key, JsonValue value) {
-  if (object.kind == JsonValue::Null) object.kind = JsonValue::Object;
-  if (JsonValue* slot = object.Find(key)) {
-    if (slot->kind == JsonValue::Null) *slot = std::move(value);
-    return;
+// The JSON reader's state for the kinds with lists: where it reads, the
+// first fault, and the stored key paths it names when asked.
+struct ReadContext {
+  std::string prefix;  // "blocks.1.dataBlocks.4."
+  std::string& error;
+  std::vector<std::string>* stored;
+  bool Fail(const std::string& key, const std::string& why) {
+    if (error.empty()) error = prefix + key + ": " + why;
+    return false;
   }
-  object.members.push_back({key, std::move(value)});
-}
+  void Stored(const std::string& key) {
+    if (stored) stored->push_back(prefix + key);
+  }
+};
 
 bool ReadHex(const JsonValue& object, ReadContext& c, const char* key, std::size_t maxBytes, Bytes& out) {
   c.Stored(key);
@@ -132,12 +261,6 @@ bool ReadFlag(const JsonValue& object, ReadContext& c, const char* key, bool& ou
   return true;
 }
 
-}  // namespace layout
-
-namespace {
-
-using namespace layout;
-
 // A data block's payload holds at most 30 bytes after its extended tag.
 constexpr std::size_t kRoom = 30;
 
@@ -150,11 +273,33 @@ void PutOui(int oui, Bytes& out) {
   out.push_back(static_cast<std::uint8_t>(oui >> 16));
 }
 
-template <class T>
-T Fixed(const Bytes& p) {
-  T t;
-  ParseFixed(p.data(), p.size(), t);
-  return t;
+// A kind whose value is one layout by position, at least `Min` bytes of it.
+template <class T, std::size_t Min>
+struct FixedKind {
+  using Value = T;
+  static constexpr std::size_t kMin = Min, kMax = T::kSize;
+  template <class V>
+  static void Layout(V& v, Value& t) {
+    t.Fields(v);
+  }
+  using Codec = Positional<FixedKind>;
+};
+
+using VideoCapabilityKind = FixedKind<VideoCapabilityBlock, 1>;
+using ColorimetryKind = FixedKind<ColorimetryBlock, 1>;
+using DisplayDeviceKind = FixedKind<DisplayDeviceBlock, 1>;
+using HdrStaticKind = FixedKind<HdrStaticBlock, 2>;
+using Hdr10PlusKind = FixedKind<Hdr10PlusBlock, 4>;
+using RoomConfigurationKind = FixedKind<RoomConfigurationBlock, 4>;
+using EeodbKind = FixedKind<EeodbBlock, 1>;
+
+// A block that ends inside a field stays raw: the field's bytes before the
+// end would be lost.
+template <class K>
+DataBlockValue Fixed(const Bytes& p) {
+  DataBlockValue value;
+  if (K::Codec::Parse(p, value) && K::Codec::Encode(value) == p) return value;
+  return RawDataBlock{p};
 }
 
 HdrDynamicBlock ParseHdrDynamic(const Bytes& p) {
@@ -175,7 +320,8 @@ HdrDynamicBlock ParseHdrDynamic(const Bytes& p) {
 
 HdmiAudioBlock ParseHdmiAudio(const Bytes& p) {
   HdmiAudioBlock h;
-  ParseFixed(p.data(), std::min<std::size_t>(p.size(), HdmiAudioFields::kSize), h.head);
+  BitReader r{p.data()};
+  h.head.Fields(r);
   std::size_t at = HdmiAudioFields::kSize;
   for (int k = 0; k < h.head.descriptorCount && at + 4 <= p.size(); ++k, at += 4)
     h.descriptors.emplace_back(p.begin() + static_cast<long>(at), p.begin() + static_cast<long>(at) + 4);
@@ -194,7 +340,12 @@ SpeakerLocationBlock ParseSpeakerLocation(const Bytes& p) {
   while (at + 2 <= p.size()) {
     const std::size_t size = (p[at] & 0x40) && at + 5 <= p.size() ? 5 : 2;
     SpeakerLocationEntry e;
-    ParseFixed(p.data() + at, size, e);
+    e.bytes = static_cast<int>(size);
+    std::uint8_t five[SpeakerLocationEntry::kSize] = {};
+    std::copy(p.begin() + static_cast<long>(at), p.begin() + static_cast<long>(at + size), five);
+    BitReader r{five};
+    Within<BitReader> w{r, e.bytes};
+    e.Fields(w);
     s.entries.push_back(e);
     at += size;
   }
@@ -243,11 +394,16 @@ struct SinkCapabilityKind {
   using Codec = Positional<SinkCapabilityKind>;
 };
 
-Hdr10PlusBlock ParseHdr10Plus(const Bytes& p) {
-  Hdr10PlusBlock h;
-  h.oui = ReadOui(p);
-  ParseFixed(p.data() + kHeaderOuiLength, p.size() - kHeaderOuiLength, h);
-  return h;
+std::optional<DolbyVisionBlock> ParseDolbyVision(const Bytes& p) {
+  if (p.size() <= kHeaderOuiLength) return std::nullopt;
+  DolbyVisionBlock d;
+  d.version = p[kHeaderOuiLength] >> 5;
+  const int size = static_cast<int>(p.size()) - kHeaderOuiLength;
+  d.longForm = d.version == 1 && size == 10;
+  if (!size || DolbyVisionBlock::SizeOf(d.version, d.longForm) != size) return std::nullopt;
+  BitReader r{p.data() + kHeaderOuiLength};
+  d.Fields(r);
+  return d;
 }
 
 // The payload from a value; each kind's own, nothing for another's.
@@ -258,12 +414,15 @@ struct Encoder {
   void operator()(const RawDataBlock& r) { out = r.bytes; }
   template <class T>
   requires requires { T::kSize; }
-  void operator()(const T& t) { EncodeFixed(t, out); }
-  void operator()(const Hdr10PlusBlock& h) {
-    PutOui(h.oui, out);
-    EncodeFixed(h, out);
-  }
+  void operator()(const T& t) { out = FixedKind<T, 0>::Codec::Encode(t); }
   void operator()(const SinkCapabilityBlock& s) { out = SinkCapabilityKind::Codec::Encode(s); }
+  void operator()(const DolbyVisionBlock& d) {
+    PutOui(d.oui, out);
+    const std::size_t from = out.size();
+    out.resize(from + static_cast<std::size_t>(DolbyVisionBlock::SizeOf(d.version, d.longForm)), 0);
+    BitWriter w{out.data() + from};
+    const_cast<DolbyVisionBlock&>(d).Fields(w);
+  }
   void operator()(const HdrDynamicBlock& h) {
     for (const auto& e : h.entries) {
       out.push_back(static_cast<std::uint8_t>(2 + e.data.size()));
@@ -277,13 +436,22 @@ struct Encoder {
   void operator()(const Y420VideoBlock& v) { out = v.codes; }
   void operator()(const Y420MapBlock& m) { out = m.bitmap; }
   void operator()(const HdmiAudioBlock& h) {
-    EncodeFixed(h.head, out);
+    const std::size_t from = out.size();
+    out.resize(from + HdmiAudioFields::kSize, 0);
+    BitWriter w{out.data() + from};
+    const_cast<HdmiAudioFields&>(h.head).Fields(w);
     for (const Bytes& d : h.descriptors) out.insert(out.end(), d.begin(), d.end());
     out.insert(out.end(), h.speakerAllocation.begin(), h.speakerAllocation.end());
     out.insert(out.end(), h.extra.begin(), h.extra.end());
   }
   void operator()(const SpeakerLocationBlock& s) {
-    for (const SpeakerLocationEntry& e : s.entries) EncodeFixed(e, out);
+    for (const SpeakerLocationEntry& e : s.entries) {
+      std::uint8_t five[SpeakerLocationEntry::kSize] = {};
+      BitWriter b{five};
+      Within<BitWriter> w{b, e.bytes};
+      const_cast<SpeakerLocationEntry&>(e).Fields(w);
+      out.insert(out.end(), five, five + e.bytes);
+    }
     out.insert(out.end(), s.extra.begin(), s.extra.end());
   }
   void operator()(const InfoFrameDataBlock& f) {
@@ -345,10 +513,11 @@ struct JsonWriterVisit {
   void operator()(const T&) {}
   template <class T>
   requires requires { T::kSize; }
-  void operator()(const T& t) { WriteFixed(t, entry); }
-  void operator()(const Hdr10PlusBlock& h) {
-    Put(entry, "oui", NumberValue(h.oui));
-    WriteFixed(h, entry);
+  void operator()(const T& t) { FixedKind<T, 0>::Codec::Write(t, entry); }
+  void operator()(const DolbyVisionBlock& d) {
+    Put(entry, "oui", NumberValue(d.oui));
+    JsonWriter w{entry};
+    const_cast<DolbyVisionBlock&>(d).Fields(w);
   }
   void operator()(const HdrDynamicBlock& h) {
     JsonValue list = Array();
@@ -375,7 +544,8 @@ struct JsonWriterVisit {
     Put(entry, "bitmapBytes", NumberValue(static_cast<std::int64_t>(m.bitmap.size())));
   }
   void operator()(const HdmiAudioBlock& h) {
-    WriteFixed(h.head, entry);
+    JsonWriter w{entry};
+    const_cast<HdmiAudioFields&>(h.head).Fields(w);
     JsonValue list = Array();
     for (const Bytes& d : h.descriptors) list.items.push_back(HexValue(d));
     Put(entry, "descriptors3d", std::move(list));
@@ -385,8 +555,10 @@ struct JsonWriterVisit {
   void operator()(const SpeakerLocationBlock& s) {
     JsonValue list = Array();
     for (const SpeakerLocationEntry& e : s.entries) {
-      JsonValue item;
-      WriteFixed(e, item);
+      JsonValue item = Object();
+      JsonWriter j{item};
+      Within<JsonWriter> w{j, e.bytes};
+      const_cast<SpeakerLocationEntry&>(e).Fields(w);
       list.items.push_back(std::move(item));
     }
     Put(entry, "speakers", std::move(list));
@@ -426,28 +598,20 @@ ReadContext Item(ReadContext& c, const char* key, std::size_t k) {
   return {c.prefix + key + "." + std::to_string(k) + ".", c.error, c.stored};
 }
 
-template <class T>
-bool ReadFixedValue(const JsonValue& entry, ReadContext& c, DataBlockValue& value, int minimum) {
-  T t;
-  if (!ReadFixed(entry, c, t, kRoom)) return false;
-  if (t.present < minimum)
-    return c.Fail("extra", "the block holds at least " + std::to_string(minimum) + " bytes of its fields");
-  value = std::move(t);
-  return true;
-}
-
 bool ReadTyped(const JsonValue& entry, int ext, ReadContext& c, DataBlockValue& value) {
   switch (ext) {
     case kExtVideoCapability:
-      return ReadFixedValue<VideoCapabilityBlock>(entry, c, value, 1);
+      return VideoCapabilityKind::Codec::Read(entry, c.prefix, value, c.error, c.stored);
     case kExtColorimetry:
-      return ReadFixedValue<ColorimetryBlock>(entry, c, value, 1);
+      return ColorimetryKind::Codec::Read(entry, c.prefix, value, c.error, c.stored);
+    case kExtVesaDisplayDevice:
+      return DisplayDeviceKind::Codec::Read(entry, c.prefix, value, c.error, c.stored);
     case kExtHdrStatic:
-      return ReadFixedValue<HdrStaticBlock>(entry, c, value, 2);
+      return HdrStaticKind::Codec::Read(entry, c.prefix, value, c.error, c.stored);
     case kExtRoomConfiguration:
-      return ReadFixedValue<RoomConfigurationBlock>(entry, c, value, 4);
+      return RoomConfigurationKind::Codec::Read(entry, c.prefix, value, c.error, c.stored);
     case kExtTagEeodb:
-      return ReadFixedValue<EeodbBlock>(entry, c, value, 1);
+      return EeodbKind::Codec::Read(entry, c.prefix, value, c.error, c.stored);
     case kExtHdrDynamic: {
       HdrDynamicBlock h;
       const JsonValue* list = ListAt(entry, c, "entries");
@@ -500,17 +664,29 @@ bool ReadTyped(const JsonValue& entry, int ext, ReadContext& c, DataBlockValue& 
       return true;
     }
     case kExtVendorVideo: {
-      Hdr10PlusBlock h;
-      if (!ReadInt(entry, c, "oui", 0xFFFFFF, h.oui) || !ReadFixed(entry, c, h, kRoom - kHeaderOuiLength))
-        return false;
-      if (h.present < 1) return c.Fail("applicationVersion", "missing");
-      value = std::move(h);
-      return true;
+      int oui = 0;
+      if (!ReadInt(entry, c, "oui", 0xFFFFFF, oui)) return false;
+      if (oui == kOuiDolbyVision) {
+        // The version picks the layout; version 1's long form has whole-byte
+        // chromaticities.
+        DolbyVisionBlock d;
+        if (!ReadInt(entry, c, "version", 7, d.version)) return false;
+        d.longForm = d.version == 1 && entry.Find("rx");
+        if (!DolbyVisionBlock::SizeOf(d.version, d.longForm))
+          return c.Fail("version", "0, 1 or 2: another version is carried by its payload");
+        JsonReader r{entry, c.prefix, c.error, c.stored};
+        d.Fields(r);
+        if (!c.error.empty()) return false;
+        value = std::move(d);
+        return true;
+      }
+      return Hdr10PlusKind::Codec::Read(entry, c.prefix, value, c.error, c.stored);
     }
     case kExtHdmiAudio: {
       HdmiAudioBlock h;
-      if (!ReadFixed(entry, c, h.head, 0)) return false;
-      if (h.head.present < HdmiAudioFields::kSize) return c.Fail("reserved1", "missing");
+      JsonReader r{entry, c.prefix, c.error, c.stored};
+      h.head.Fields(r);
+      if (!c.error.empty()) return false;
       const JsonValue* list = ListAt(entry, c, "descriptors3d");
       if (!list) return false;
       for (std::size_t k = 0; k < list->items.size(); ++k) {
@@ -533,11 +709,14 @@ bool ReadTyped(const JsonValue& entry, int ext, ReadContext& c, DataBlockValue& 
       if (!list) return false;
       for (std::size_t k = 0; k < list->items.size(); ++k) {
         ReadContext here = Item(c, "speakers", k);
+        // A position (all three axes) is there with COORD alone.
         SpeakerLocationEntry e;
-        if (!ReadFixed(list->items[k], here, e, 0)) return false;
-        // A position is there with COORD alone.
-        if ((e.present != 2 && e.present != 5) || (e.present == 5 && !e.coordinates))
-          return here.Fail("x", "a position goes with coordinates set, all three axes or none");
+        e.bytes = list->items[k].Find("x") ? 5 : 2;
+        JsonReader j{list->items[k], here.prefix, c.error, c.stored};
+        Within<JsonReader> w{j, e.bytes};
+        e.Fields(w);
+        if (!c.error.empty()) return false;
+        if (e.bytes == 5 && !e.coordinates) return here.Fail("x", "a position goes with coordinates set");
         s.entries.push_back(e);
       }
       if (!ReadHex(entry, c, "extra", 1, s.extra)) return false;
@@ -595,11 +774,9 @@ bool ReadCodec(const JsonValue& entry, const std::string& at, DataBlockValue& va
   return ReadTyped(entry, Ext, c, value);
 }
 
-// The 4:2:0 video block and HF-EEODB keep the decoder's own printer.
 template <int Ext>
 constexpr DataBlockCodec Codec() {
-  constexpr bool own = Ext != kExtY420Video && Ext != kExtTagEeodb;
-  return {ParseCodec<Ext>, EncodeCodec, WriteCodec, ReadCodec<Ext>, own ? PrintExtended : nullptr};
+  return {ParseCodec<Ext>, EncodeCodec, WriteCodec, ReadCodec<Ext>, PrintExtended};
 }
 
 }  // namespace
@@ -607,13 +784,16 @@ constexpr DataBlockCodec Codec() {
 DataBlockValue ParseExtended(int ext, const Bytes& p) {
   switch (ext) {
     case kExtVideoCapability:
-      if (!p.empty()) return Fixed<VideoCapabilityBlock>(p);
+      if (!p.empty()) return Fixed<VideoCapabilityKind>(p);
       break;
     case kExtColorimetry:
-      if (!p.empty()) return Fixed<ColorimetryBlock>(p);
+      if (!p.empty()) return Fixed<ColorimetryKind>(p);
+      break;
+    case kExtVesaDisplayDevice:
+      if (!p.empty()) return Fixed<DisplayDeviceKind>(p);
       break;
     case kExtHdrStatic:
-      if (p.size() >= 2) return Fixed<HdrStaticBlock>(p);
+      if (p.size() >= 2) return Fixed<HdrStaticKind>(p);
       break;
     case kExtHdrDynamic:
       return ParseHdrDynamic(p);
@@ -624,13 +804,15 @@ DataBlockValue ParseExtended(int ext, const Bytes& p) {
     case kExtY420Map:
       return Y420MapBlock{p};
     case kExtVendorVideo:
-      if (p.size() > kHeaderOuiLength && ReadOui(p) == kOuiHdr10Plus) return ParseHdr10Plus(p);
+      if (p.size() > kHeaderOuiLength && ReadOui(p) == kOuiHdr10Plus) return Fixed<Hdr10PlusKind>(p);
+      if (p.size() > kHeaderOuiLength && ReadOui(p) == kOuiDolbyVision)
+        if (std::optional<DolbyVisionBlock> d = ParseDolbyVision(p)) return *d;
       break;
     case kExtHdmiAudio:
       if (p.size() >= HdmiAudioFields::kSize) return ParseHdmiAudio(p);
       break;
     case kExtRoomConfiguration:
-      if (p.size() >= 4) return Fixed<RoomConfigurationBlock>(p);
+      if (p.size() >= 4) return Fixed<RoomConfigurationKind>(p);
       break;
     case kExtSpeakerLocation:
       return ParseSpeakerLocation(p);
@@ -638,7 +820,7 @@ DataBlockValue ParseExtended(int ext, const Bytes& p) {
       if (p.size() >= 2) return ParseInfoFrame(p);
       break;
     case kExtTagEeodb:
-      if (!p.empty()) return Fixed<EeodbBlock>(p);
+      if (!p.empty()) return Fixed<EeodbKind>(p);
       break;
     case kExtSinkCapability: {
       // A block that ends between VRRmin and VRRmax's low byte cuts a field
@@ -661,8 +843,9 @@ Bytes EncodeExtended(const DataBlockValue& value) {
 }
 
 const DataBlockCodec kVideoCapabilityCodec = Codec<kExtVideoCapability>(),
-                     kColorimetryCodec = Codec<kExtColorimetry>(), kHdrStaticCodec = Codec<kExtHdrStatic>(),
-                     kHdrDynamicCodec = Codec<kExtHdrDynamic>(),
+                     kColorimetryCodec = Codec<kExtColorimetry>(),
+                     kDisplayDeviceCodec = Codec<kExtVesaDisplayDevice>(),
+                     kHdrStaticCodec = Codec<kExtHdrStatic>(), kHdrDynamicCodec = Codec<kExtHdrDynamic>(),
                      kVideoFormatPreferenceCodec = Codec<kExtVideoFormatPreference>(),
                      kY420VideoCodec = Codec<kExtY420Video>(), kY420MapCodec = Codec<kExtY420Map>(),
                      kHdr10PlusCodec = Codec<kExtVendorVideo>(), kHdmiAudioCodec = Codec<kExtHdmiAudio>(),

@@ -15,10 +15,10 @@
 
 namespace edid {
 
-// A layout's common members: the bytes of it the payload holds and those
-// that follow it.
+// A kind laid out by position (cta/private/Codecs.h): the bytes of its
+// layout the payload holds and those that follow it.
 struct LayoutTail {
-  int present = 0;
+  int bytes = 0;
   Bytes extra;
 };
 
@@ -27,6 +27,26 @@ struct VideoCapabilityBlock : LayoutTail {
   static constexpr int kSize = 1;
   int ycbcrQuantization = 0, rgbQuantization = 0;  // selectable through the AVI InfoFrame
   int ptScan = 0, itScan = 0, ceScan = 0;          // 0 none/no data, 1 over, 2 under, 3 both
+  template <class V>
+  void Fields(V& v);
+};
+
+// 0x02: the VESA display device block, 30 bytes of interface, panel,
+// audio, frame rate, colour and response fields, each as stored.
+struct DisplayDeviceBlock : LayoutTail {
+  static constexpr int kSize = 30;
+  int interfaceType = 0, interfaceLanes = 0, interfaceVersion = 0, interfaceRelease = 0;
+  int contentProtection = 0, minClock = 0, maxClock = 0;  // MHz
+  int nativeWidth = 0, nativeHeight = 0, aspectRatio = 0;
+  int orientation = 0, rotation = 0, zeroPixel = 0, scanDirection = 0, subpixel = 0;
+  int hPitch = 0, vPitch = 0;  // 0.01 mm
+  int dithering = 0, directDrive = 0, overdrive = 0, deinterlacing = 0, reserved14 = 0;
+  int audioSupport = 0, separateAudioInputs = 0, audioInputOverride = 0, reserved15 = 0, audioDelay = 0;
+  int frameRateConversion = 0, frameRateRange = 0, nominalFrameRate = 0;
+  int interfaceBitDepth = 0, displayBitDepth = 0;  // less one
+  std::array<int, 6> primaries{};                  // 4x, 4y, 5x, 5y, 6x, 6y: ten bits each
+  int reserved21 = 0, additionalPrimaries = 0;
+  int responseWhiteToBlack = 0, responseTime = 0, hOverscan = 0, vOverscan = 0;
   template <class V>
   void Fields(V& v);
 };
@@ -79,15 +99,35 @@ struct Y420MapBlock {
 // 0x01 by OUI 90-84-8B: HDR10+, its one byte typed. Other vendors' video
 // and audio blocks are the vendor-specific kind's (an OUI and its bytes).
 struct Hdr10PlusBlock : LayoutTail {
-  static constexpr int kSize = 1;
+  static constexpr int kSize = 4;  // the OUI first
   int oui = 0x90848B;
   int applicationVersion = 0;
   template <class V>
   void Fields(V& v);
 };
 
+// 0x01 by OUI 00-D0-46: Dolby Vision, by its version's layout (version 0
+// in 21 bytes after the OUI, version 1 in 7 or 10, version 2 in 7); any
+// other version or size is carried as bytes. Chromaticities and
+// luminances are the codes as stored.
+constexpr int kOuiDolbyVision = 0x00D046;
+struct DolbyVisionBlock {
+  int oui = kOuiDolbyVision;
+  int version = 0;
+  bool longForm = false;  // version 1 in 10 bytes: whole-byte chromaticities
+  int yuv422_12bit = 0, supports2160p60 = 0, backlightControl = 0, globalDimming = 0, dmVersion = 0;
+  int targetMaxLuminance = 0, targetMinLuminance = 0, colorimetry = 0, lowLatency = 0;
+  int targetMinPq = 0, targetMaxPq = 0, backlightMinLuma = 0, interface = 0, bits444 = 0;
+  int rx = 0, ry = 0, gx = 0, gy = 0, bx = 0, by = 0, wx = 0, wy = 0;
+  int reserved0 = 0, reserved1 = 0, reserved2 = 0;
+  template <class V>
+  void Fields(V& v);
+  // The bytes after the OUI its version's layout takes; 0 for none.
+  static int SizeOf(int version, bool longForm);
+};
+
 // 0x12: stream fields, the 3D audio descriptors and their speaker allocation.
-struct HdmiAudioFields : LayoutTail {
+struct HdmiAudioFields {
   static constexpr int kSize = 2;
   int maxStreams = 0, nonMixed = 0, reserved0 = 0, descriptorCount = 0, reserved1 = 0;
   template <class V>

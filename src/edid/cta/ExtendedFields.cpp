@@ -7,6 +7,7 @@
 #include "cta/ExtendedBlocks.h"
 #include "cta/private/Capabilities.h"
 #include "cta/private/ExtendedCodecs.h"
+#include "cta/private/Print.h"
 #include "model/private/Text.h"
 
 namespace edid {
@@ -72,7 +73,7 @@ void Add(DecodedSection& section, std::string name, std::string value, int offse
 int ColorimetryBits(const ColorimetryBlock& c) {
   int bits = 0;
   for (int k = 0; k < 8; ++k) bits |= c.colorimetry[k] << k;
-  if (c.present >= 2)
+  if (c.bytes >= 2)
     for (int k = 0; k < 4; ++k) bits |= c.metadata[k] << (8 + k) | c.more[k] << (12 + k);
   return bits;
 }
@@ -84,9 +85,9 @@ HdrStaticMetadata StaticOf(const HdrStaticBlock& b, int offset) {
     if (b.eotfs[k]) h.eotfs.push_back(kEotfs[k]);
   for (int k = 0; k < 8; ++k)
     if (b.metadataTypes & (1 << k)) h.descriptorTypes.push_back(k + 1);
-  if (b.present >= 3) h.maxLuminance = MaxLuminance(b.maxLuminance);
-  if (b.present >= 4) h.maxFrameAvgLuminance = MaxLuminance(b.maxFrameAvgLuminance);
-  if (b.present >= 5) {
+  if (b.bytes >= 3) h.maxLuminance = MaxLuminance(b.maxLuminance);
+  if (b.bytes >= 4) h.maxFrameAvgLuminance = MaxLuminance(b.maxFrameAvgLuminance);
+  if (b.bytes >= 5) {
     const double cv = b.minLuminance / 255.0;
     h.minLuminance = *h.maxLuminance * cv * cv / 100.0;
   }
@@ -105,32 +106,9 @@ VideoCapability CapabilityOf(const VideoCapabilityBlock& v, int offset) {
 }
 
 HdmiForumInfo ForumOf(const SinkCapabilityBlock& s, int offset) {
-  const HdmiForumFields& h = s.fields;
-  HdmiForumInfo f;
-  f.offset = offset;
+  // The chunk size is the twelfth byte's, after the two reserved ones.
+  HdmiForumInfo f = ForumInfoOf(s.fields, offset, s.bytes >= 12);
   f.sinkCapabilityBlock = true;
-  f.version = h.version;
-  f.maxTmdsRateMHz = h.maxTmdsRate * 5;
-  f.scdc = h.scdc, f.scdcReadRequest = h.readRequest, f.cableStatus = h.cableStatus, f.ccbpci = h.ccbpci;
-  f.lte340Scramble = h.lte340Scramble, f.independentView = h.independentView, f.dualView = h.dualView;
-  f.osdDisparity = h.osdDisparity;
-  f.maxFrlRate = h.maxFrlRate;
-  f.uhdVic = h.uhdVic;
-  if (h.dc48_420) f.deepColor420.push_back("DC_48bit_420");
-  if (h.dc36_420) f.deepColor420.push_back("DC_36bit_420");
-  if (h.dc30_420) f.deepColor420.push_back("DC_30bit_420");
-  f.fva = h.fva, f.allm = h.allm, f.fapaStartLocation = h.fapaStartLocation, f.cnmVrr = h.cnmVrr;
-  f.cinemaVrr = h.cinemaVrr, f.mDelta = h.mDelta;
-  f.vrrMinHz = h.vrrMin;
-  f.vrrMaxHz = h.vrrMax;
-  f.dsc12a = h.dsc12a, f.dscNative420 = h.dscNative420, f.dscAllBpp = h.dscAllBpp;
-  f.dsc16bpc = h.dsc16bpc, f.dsc12bpc = h.dsc12bpc, f.dsc10bpc = h.dsc10bpc;
-  if (f.dsc12a) {
-    f.dscMaxFrlRate = h.dscMaxFrlRate;
-    f.dscMaxSlices = h.dscMaxSlices;
-    // The chunk size is the twelfth byte's, after the two reserved ones.
-    if (s.bytes >= 12) f.dscTotalChunkBytes = 1024 * (1 + h.dscTotalChunk);
-  }
   return f;
 }
 
@@ -179,8 +157,8 @@ RoomConfiguration RoomOf(const RoomConfigurationBlock& b, int offset) {
   r.speakerLocation = b.speakerLocation;
   for (int bit = 0; bit < 24; ++bit)
     if ((b.speakers & (1 << bit)) && SpeakerName(bit)) r.speakers.push_back(SpeakerName(bit));
-  if (b.displayValid && b.present >= 7) r.maxDm = b.maxDm;
-  if (b.displayValid && b.present >= 10)
+  if (b.displayValid && b.bytes >= 7) r.maxDm = b.maxDm;
+  if (b.displayValid && b.bytes >= 10)
     r.display = std::array<double, 3>{Sixtyfourths(b.display[0]), Sixtyfourths(b.display[1]),
                                       Sixtyfourths(b.display[2])};
   return r;
@@ -196,13 +174,13 @@ std::vector<SpeakerLocation> SpeakersOf(const SpeakerLocationBlock& b, int first
     s.active = e.active;
     if (e.speaker < 28) s.speaker = kSpeakerIds[e.speaker];
     // A position cut short by the block's end is left out; the speaker stays.
-    if (e.present == SpeakerLocationEntry::kSize) {
+    if (e.bytes == SpeakerLocationEntry::kSize) {
       s.position = std::array<double, 3>{Sixtyfourths(e.position[0]), Sixtyfourths(e.position[1]),
                                          Sixtyfourths(e.position[2])};
       s.length = 5;
     }
     out.push_back(s);
-    at += e.present;
+    at += e.bytes;
   }
   return out;
 }
@@ -296,6 +274,7 @@ bool AddExtendedFields(const DataBlockValue& value, const CeaDataBlock& db, cons
     return true;
   }
   if (const auto* s = std::get_if<SinkCapabilityBlock>(&value)) {
+    // Of a block cut at the descriptor offset only the bytes are shown.
     if (db.overruns) return false;
     AddHdmiForumFields(ForumOf(*s, db.offset), db.offset + 4, end, section);
     return true;
@@ -369,6 +348,18 @@ bool AddExtendedFields(const DataBlockValue& value, const CeaDataBlock& db, cons
     }
     return !locations.empty();
   }
+  if (const auto* y420 = std::get_if<Y420VideoBlock>(&value)) {
+    for (std::size_t k = 0; k < y420->codes.size(); ++k) {
+      const VicEntry e = VicFromCode(y420->codes[k]);
+      const int at = first + static_cast<int>(k);
+      Add(section, Format("VIC %d", e.vic), VicText({at, e.vic, e.native, FindVic(e.vic)}), at, 1);
+    }
+    return true;
+  }
+  if (const auto* eeodb = std::get_if<EeodbBlock>(&value)) {
+    Add(section, "Extension count", std::to_string(eeodb->extensionCount), first, 1);
+    return true;
+  }
   if (const auto* vendor = std::get_if<Hdr10PlusBlock>(&value)) {
     Add(section, "Application Version", std::to_string(vendor->applicationVersion), first + 3, 1);
     return true;
@@ -382,6 +373,7 @@ void PrintExtended(const DataBlockValue& value, const DataBlockPlace& place, Dec
   db.offset = place.offset;
   db.tag = kDbExtended;
   db.length = 1 + static_cast<int>(payload.size());
+  db.overruns = place.cut;
   // The 4:2:0 map names the VICs of the block's video data blocks by place.
   CeaInfo cea;
   if (place.block)

@@ -1,6 +1,7 @@
 // The vendor-specific data blocks (tag 3), by OUI.
 #include <utility>
 
+#include "cta/private/Capabilities.h"
 #include "cta/private/Codecs.h"
 #include "cta/private/HdmiForum.h"
 #include "cta/private/Print.h"
@@ -475,6 +476,7 @@ void PrintHdmi(const DataBlockValue& value, const DataBlockPlace& place, Decoded
 
 struct HdmiForumKind {
   using Value = HdmiForumVsdb;
+  using Codec = Positional<HdmiForumKind>;
   static constexpr std::size_t kMin = 3, kMax = 13;
   template <class V>
   static void Layout(V& v, Value& h) {
@@ -488,6 +490,7 @@ struct HdmiForumKind {
 
 struct AmdKind {
   using Value = AmdVsdb;
+  using Codec = Positional<AmdKind>;
   static constexpr std::size_t kMin = 3, kMax = 13;
   template <class V>
   static void Layout(V& v, Value& a) {
@@ -505,11 +508,41 @@ struct AmdKind {
   }
 };
 
+// The HDMI Forum block's fields from its version on; a block of fewer than 4
+// bytes, or one cut by the descriptor offset, as its bytes.
+void PrintHdmiForum(const DataBlockValue& value, const DataBlockPlace& place, DecodedSection& section) {
+  const auto& f = std::get<HdmiForumVsdb>(value);
+  const Bytes payload = HdmiForumKind::Codec::Encode(value);
+  if (place.cut || payload.size() < 4) return AddDataBytes(payload, place.payloadAt, section);
+  AddHdmiForumFields(ForumInfoOf(f, place.offset), place.offset + 4,
+                     place.payloadAt + static_cast<int>(payload.size()), section);
+}
+
+// AMD FreeSync: version, refresh range and flags, then the luminances; a
+// block short of its flags as its bytes.
+void PrintAmd(const DataBlockValue& value, const DataBlockPlace& place, DecodedSection& section) {
+  const std::optional<AmdFreeSync> a = AmdOf(std::get<AmdVsdb>(value), place.offset);
+  if (!a) return AddDataBytes(AmdKind::Codec::Encode(value), place.payloadAt, section);
+  const int at = place.payloadAt + 3;
+  AddField(section, "Version", Format("%d.%d", a->versionMajor, a->versionMinor), at, 2);
+  AddField(section, "Minimum Refresh Rate", Format("%d Hz", a->minRefreshHz), at + 2, 1);
+  AddField(section, "Maximum Refresh Rate", Format("%d Hz", a->maxRefreshHz), at + 3, 1);
+  AddField(section, "Flags 1.x", Format("0x%02x%s", a->flags1, a->flags1 & 0xE6 ? " (MCCS)" : ""), at + 4, 1);
+  if (a->flags2) AddField(section, "Flags 2.x", Format("0x%02x", *a->flags2), at + 5, 1);
+  const auto luminance = [&](const char* name, const auto& v, int byte) {
+    if (v) AddField(section, name, Format("%d (%.3f cd/m^2)", v->first, v->second), at + byte, 1);
+  };
+  luminance("Maximum luminance", a->maxLuminance, 6);
+  luminance("Minimum luminance", a->minLuminance, 7);
+  luminance("Maximum luminance (without local dimming)", a->maxLuminanceNoLocalDimming, 8);
+  luminance("Minimum luminance (without local dimming)", a->minLuminanceNoLocalDimming, 9);
+}
+
 }  // namespace
 
 const DataBlockCodec kVendorCodec{ParseVendor, EncodeVendor, WriteVendor, ReadVendor};
 const DataBlockCodec kHdmiCodec{ParseHdmi, EncodeHdmi, WriteHdmi, ReadHdmi, PrintHdmi};
-const DataBlockCodec kHdmiForumCodec = Positional<HdmiForumKind>::kCodec;
-const DataBlockCodec kAmdCodec = Positional<AmdKind>::kCodec;
+const DataBlockCodec kHdmiForumCodec = Positional<HdmiForumKind>::WithPrinter(PrintHdmiForum);
+const DataBlockCodec kAmdCodec = Positional<AmdKind>::WithPrinter(PrintAmd);
 
 }  // namespace edid

@@ -9,8 +9,10 @@
 #include <functional>
 
 #include "cta/Cea.h"
+#include "edit/private/ByteEdits.h"
 #include "edit/private/Layout.h"
 #include "edit/private/Shared.h"
+#include "model/private/ImageBytes.h"
 
 namespace edid {
 
@@ -31,7 +33,7 @@ bool SetTextDescriptor(Bytes& image, std::uint8_t tag, const char* what, const s
   }
   // Every descriptor of the kind: one left behind would still show the old
   // text.
-  const BaseInfo base = DecodeBase(Parse(image));
+  const BaseInfo base = DecodeBase(Parse(Image(image)));
   bool found = false;
   for (const DescriptorSlot& slot : base.descriptors) {
     if (!slot.Holds(tag)) continue;
@@ -115,7 +117,7 @@ bool SetSerialText(Bytes& image, const std::string& text, std::string& error) {
 }
 
 bool SetPreferredTiming(Bytes& image, Timing timing, std::string& error) {
-  const BaseInfo base = DecodeBase(Parse(image));
+  const BaseInfo base = DecodeBase(Parse(Image(image)));
   const DescriptorSlot& first = base.descriptors.front();
   const Timing* old = first.tag < 0 ? &base.detailedTimings.front().timing : nullptr;
   if (old && old->hImageMm && old->vImageMm) {
@@ -373,7 +375,7 @@ bool ApplyEdits(Bytes& image, const EdidEdits& e, std::string& error, std::vecto
     std::vector<VicEntry> vics = e.addVics;
     if (e.vics) vics.insert(vics.end(), e.vics->begin(), e.vics->end());
     // A timing that took DTD 1 in place of one removed counts as new too.
-    const std::vector<TimingSlot> now = DecodeBase(Parse(work)).detailedTimings;
+    const std::vector<TimingSlot> now = DecodeBase(Parse(Image(work))).detailedTimings;
     if (!now.empty() && now.front().slot == 1 &&
         !std::equal(work.begin() + kFirstDescriptor, work.begin() + kFirstDescriptor + kDescriptorSize,
                     image.begin() + kFirstDescriptor))

@@ -10,6 +10,7 @@
 
 #include "edit/ListEdit.h"
 #include "model/Frame.h"
+#include "model/Image.h"
 #include "timings/Timings.h"
 
 namespace edid {
@@ -17,27 +18,27 @@ namespace edid {
 // Text descriptors hold at most this many characters.
 constexpr std::size_t kDescriptorTextMax = 13;
 
-bool SetManufacturer(Bytes& image, const std::string& letters, std::string& error);
-bool SetProductCode(Bytes& image, long code, std::string& error);
-bool SetSerialNumber(Bytes& image, long long serial, std::string& error);
+bool SetManufacturer(Image& image, const std::string& letters, std::string& error);
+bool SetProductCode(Image& image, long code, std::string& error);
+bool SetSerialNumber(Image& image, long long serial, std::string& error);
 // Week 0 (not given) to 54; year 1990 to 2245.
-bool SetWeek(Bytes& image, long long week, std::string& error);
-bool SetYear(Bytes& image, long long year, std::string& error);
+bool SetWeek(Image& image, long long week, std::string& error);
+bool SetYear(Image& image, long long year, std::string& error);
 // The monitor name (tag 0xFC) and serial text (tag 0xFF) descriptors: an
 // existing one is rewritten, else a free slot (a dummy or empty descriptor)
 // takes it. Empty text turns the descriptor into a dummy one.
-bool SetMonitorName(Bytes& image, const std::string& text, std::string& error);
-bool SetSerialText(Bytes& image, const std::string& text, std::string& error);
+bool SetMonitorName(Image& image, const std::string& text, std::string& error);
+bool SetSerialText(Image& image, const std::string& text, std::string& error);
 // Writes the first descriptor. Its image size is kept when the descriptor
 // there already has one, else taken from the base block's screen size. A
 // display descriptor found in that slot moves to a free one.
-bool SetPreferredTiming(Bytes& image, Timing timing, std::string& error);
+bool SetPreferredTiming(Image& image, Timing timing, std::string& error);
 // The basic-audio flag of every CEA-861 block, and its audio data blocks:
 // off removes them with every other block about audio (speaker allocation,
 // the extended audio blocks); on keeps them, or adds one for two-channel LPCM
 // at 32, 44.1 and 48 kHz to the first CEA block when none has one.
-bool SetAudio(Bytes& image, bool on, std::string& error);
-void DropExtensions(Bytes& image);
+bool SetAudio(Image& image, bool on, std::string& error);
+void DropExtensions(Image& image);
 
 struct EdidEdits {
   std::optional<std::string> manufacturer;
@@ -83,13 +84,13 @@ bool ParseProductCode(const std::string& text, long long& value);
 // nothing; a derived key is refused, naming the stored keys that set it.
 // The checksum of each block that changes is made right (unless it was set
 // too); setting a field to its own value changes no byte.
-bool SetFields(Bytes& image, const std::vector<std::string>& sets, std::string& error);
+bool SetFields(Image& image, const std::vector<std::string>& sets, std::string& error);
 
 // All of them or none: on failure the image is untouched. Checksums are
 // recomputed after the changes.
-bool ApplyEdits(Bytes& image, const EdidEdits& edits, std::string& error);
+bool ApplyEdits(Image& image, const EdidEdits& edits, std::string& error);
 // The same, with what was done beyond the edits asked for (the range limits
 // widened for a new timing) in `notes`, one line each.
-bool ApplyEdits(Bytes& image, const EdidEdits& edits, std::string& error, std::vector<std::string>& notes);
+bool ApplyEdits(Image& image, const EdidEdits& edits, std::string& error, std::vector<std::string>& notes);
 
 }  // namespace edid

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "edit/ListEdit.h"
+#include "edit/private/ByteEdits.h"
 #include "edit/private/Layout.h"
 #include "edit/private/Shared.h"
 #include "timings/ModeList.h"
@@ -32,7 +33,7 @@ Rates RatesOf(const VideoMode& m) { return {m.RefreshHz(), m.HorizontalKHz(), m.
 
 // Every mode of the image's one list, with its rates.
 void ForEachTiming(const Bytes& image, const std::function<void(const Rates&)>& fn) {
-  for (const ListedMode& m : ListModes(image))
+  for (const ListedMode& m : ListModes(Image(image)))
     if (m.mode.pixelClockKHz) fn(m.timing ? RatesOf(*m.timing) : RatesOf(m.mode));
 }
 
@@ -66,7 +67,7 @@ std::optional<CvtCode> TrimCvtCodeCounted(const CvtCode& code, const ModePredica
 
 // Established timings I, II and III.
 void FilterEstablished(Bytes& image, const ModePredicate& drop, Tally& tally) {
-  const BaseInfo base = DecodeBase(Parse(image));
+  const BaseInfo base = DecodeBase(Parse(Image(image)));
   for (const auto* list : {&base.established, &base.establishedIII})
     for (const EstablishedMode& e : *list)
       if (drop(ModeOfVideo(e.mode))) {
@@ -78,7 +79,7 @@ void FilterEstablished(Bytes& image, const ModePredicate& drop, Tally& tally) {
 // The eight standard timings and the standard timing identifier
 // descriptors; a removed one becomes the unused code 01 01.
 void FilterStandard(Bytes& image, const ModePredicate& drop, Tally& tally) {
-  const BaseInfo base = DecodeBase(Parse(image));
+  const BaseInfo base = DecodeBase(Parse(Image(image)));
   for (const auto* list : {&base.standardTimings, &base.standardTimingIds})
     for (const StandardTiming& st : *list)
       if (drop(ModeOfVideo(st.mode))) {
@@ -91,7 +92,7 @@ void FilterStandard(Bytes& image, const ModePredicate& drop, Tally& tally) {
 // dropped, a code with none left goes and the later ones move up, and a
 // descriptor with no code left becomes a dummy.
 void FilterCvtCodes(Bytes& image, const ModePredicate& drop, Tally& tally) {
-  for (const DescriptorSlot& slot : DecodeBase(Parse(image)).descriptors) {
+  for (const DescriptorSlot& slot : DecodeBase(Parse(Image(image))).descriptors) {
     if (slot.kind != "cvtCodes") continue;
     std::uint8_t* d = image.data() + slot.offset;
     std::vector<CvtCode> kept;
@@ -107,7 +108,7 @@ void FilterCvtCodes(Bytes& image, const ModePredicate& drop, Tally& tally) {
 // Detailed timings of the base block: descriptors 2 to 4 become dummies;
 // descriptor 1 is reported, its fate decided by the caller.
 void FilterBaseDetailed(Bytes& image, const ModePredicate& drop, Tally& tally) {
-  for (const TimingSlot& s : DecodeBase(Parse(image)).detailedTimings) {
+  for (const TimingSlot& s : DecodeBase(Parse(Image(image))).detailedTimings) {
     if (!drop(Mode(s.timing))) continue;
     ++tally.removed;
     if (s.slot == 1)
@@ -124,7 +125,7 @@ namespace {
 // one was taken.
 bool LayOut(Bytes& image, int first, const Descriptor* added) {
   std::vector<Descriptor> timings, displays, free;
-  for (const DescriptorSlot& slot : DecodeBase(Parse(image)).descriptors) {
+  for (const DescriptorSlot& slot : DecodeBase(Parse(Image(image))).descriptors) {
     if (slot.slot < first) continue;
     Descriptor bytes;
     std::copy_n(image.data() + slot.offset, kDescriptorSize, bytes.begin());
@@ -148,7 +149,7 @@ bool LayOut(Bytes& image, int first, const Descriptor* added) {
 // it takes descriptor 1, the preferred timing's place, and the rest move
 // down.
 bool PlaceInBase(Bytes& image, const Descriptor& dtd) {
-  return LayOut(image, DecodeBase(Parse(image)).descriptors.front().tag < 0 ? 2 : 1, &dtd);
+  return LayOut(image, DecodeBase(Parse(Image(image))).descriptors.front().tag < 0 ? 2 : 1, &dtd);
 }
 
 void TimingsFirst(Bytes& image) { LayOut(image, 2, nullptr); }
@@ -198,7 +199,7 @@ std::string FormatRangeLimits(const RangeLimits& r) {
 
 std::optional<RangeLimits> ReadRangeLimits(const Bytes& image) {
   if (image.size() < kBlockSize) return std::nullopt;
-  return DecodeBase(Parse(image)).rangeLimits;
+  return DecodeBase(Parse(Image(image))).rangeLimits;
 }
 
 std::optional<RangeLimits> ComputeRangeLimits(const Bytes& image, std::string& error) {
@@ -221,7 +222,7 @@ RangeLimits WidenedFor(const RangeLimits& limits, const Timing& t) { return Wide
 RangeLimits WidenedFor(const RangeLimits& limits, const VideoMode& m) { return Widened(limits, RatesOf(m)); }
 
 bool SetRangeLimits(Bytes& image, const RangeLimits& r, std::string& error) {
-  const BaseInfo base = DecodeBase(Parse(image));
+  const BaseInfo base = DecodeBase(Parse(Image(image)));
   const bool offsets = base.version == 1 && base.revision >= 4;
   const int top = offsets ? 510 : 255;
   if (r.minVHz < 1 || r.minVHz > r.maxVHz || r.maxVHz > top || r.minHKHz < 1 || r.minHKHz > r.maxHKHz ||

@@ -8,6 +8,7 @@
 
 #include "cta/Cea.h"
 #include "edit/ListEdit.h"
+#include "edit/private/ByteEdits.h"
 #include "edit/private/Layout.h"
 #include "edit/private/Shared.h"
 #include "timings/ModeList.h"

@@ -5,6 +5,7 @@
 
 #include "cta/Cea.h"
 #include "edit/Edit.h"
+#include "edit/private/ByteEdits.h"
 
 namespace edid {
 

@@ -11,8 +11,10 @@
 
 #include "cta/Cea.h"
 #include "displayid/private/DisplayId.h"
+#include "edit/private/ByteEdits.h"
 #include "edit/private/Layout.h"
 #include "edit/private/Shared.h"
+#include "model/private/ImageBytes.h"
 #include "other/private/Vtb.h"
 #include "timings/ModeList.h"
 #include "timings/Modes.h"
@@ -35,7 +37,7 @@ bool Larger(const Timing& a, const Timing& b) {
 
 // The video timing blocks' detailed timings, CVT codes and standard timings.
 void FilterVtb(Bytes& image, const ModePredicate& drop, Tally& tally) {
-  const BaseInfo base = DecodeBase(Parse(image));
+  const BaseInfo base = DecodeBase(Parse(Image(image)));
   for (std::size_t n = 1; n < BlockCount(image); ++n) {
     std::uint8_t* b = image.data() + n * kBlockSize;
     if (b[0] != kVtbTag) continue;
@@ -67,7 +69,7 @@ void FilterVtb(Bytes& image, const ModePredicate& drop, Tally& tally) {
 // block's, then each CEA block's.
 std::vector<ListedMode> NumberedDtds(const Bytes& image) {
   std::vector<ListedMode> dtds;
-  for (ListedMode& m : ListModes(image))
+  for (ListedMode& m : ListModes(Image(image)))
     if (m.source == ModeSource::Dtd && m.number > 0) dtds.push_back(std::move(m));
   return dtds;
 }
@@ -188,7 +190,7 @@ bool RemoveTimings(Bytes& image, const ModePredicate& drop, bool firstMayEmpty, 
   tally.left = 0;
   std::optional<Timing> vicTiming;
   bool wantedDtd = false;
-  for (const ListedMode& m : ListModes(image)) {
+  for (const ListedMode& m : ListModes(Image(image))) {
     if (drop(m.timing ? Mode(*m.timing) : ModeOfVideo(m.mode))) continue;
     ++tally.left;
     if (!wanted) continue;
@@ -218,7 +220,7 @@ bool RemoveTimings(Bytes& image, const ModePredicate& drop, bool firstMayEmpty, 
   const std::optional<Timing> first = vicTiming ? vicTiming : fallback;
   if (tally.removedFirstDtd && !firstMayEmpty && !filled && first) {
     Timing t = *first;
-    const std::vector<TimingSlot> old = DecodeBase(Parse(image)).detailedTimings;
+    const std::vector<TimingSlot> old = DecodeBase(Parse(Image(image))).detailedTimings;
     if (!old.empty() && old.front().slot == 1) {
       t.hImageMm = old.front().timing.hImageMm;
       t.vImageMm = old.front().timing.vImageMm;
@@ -309,7 +311,7 @@ bool SetMaxMode(Bytes& image, const ModeName& max, bool preferredGiven, std::str
 
 bool AddDetailedTiming(Bytes& image, const Timing& timing, std::string& error) {
   Timing t = timing;
-  if (const BaseInfo base = DecodeBase(Parse(image)); !t.hImageMm && base.screenSizeCm) {
+  if (const BaseInfo base = DecodeBase(Parse(Image(image))); !t.hImageMm && base.screenSizeCm) {
     t.hImageMm = base.screenSizeCm->first * 10;
     t.vImageMm = base.screenSizeCm->second * 10;
   }
@@ -379,7 +381,7 @@ bool RemoveDtd(Bytes& image, int dtd, std::string& error) {
 bool SwapWithFirst(Bytes& image, int dtd, std::string& error) {
   const std::optional<ListedMode> place = FindDtd(image, dtd, error);
   if (!place) return false;
-  const std::vector<TimingSlot> base = DecodeBase(Parse(image)).detailedTimings;
+  const std::vector<TimingSlot> base = DecodeBase(Parse(Image(image))).detailedTimings;
   if (base.empty() || base.front().slot != 1) {
     error = "descriptor 1 holds no timing to trade places with DTD " + std::to_string(dtd);
     return false;
@@ -397,7 +399,7 @@ bool SwapWithFirst(Bytes& image, int dtd, std::string& error) {
 
 void FollowPreferred(const Bytes& before, Bytes& image) {
   if (image.size() < kBlockSize || before.size() < kBlockSize) return;
-  const std::vector<TimingSlot> base = DecodeBase(Parse(image)).detailedTimings;
+  const std::vector<TimingSlot> base = DecodeBase(Parse(Image(image))).detailedTimings;
   const std::uint8_t* was = before.data() + kFirstDescriptor;
   if (base.empty() || base.front().slot != 1 ||
       std::equal(was, was + kDescriptorSize, image.data() + kFirstDescriptor))

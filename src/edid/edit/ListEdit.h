@@ -13,6 +13,7 @@
 #include "base/Base.h"
 #include "cta/DataBlocks.h"
 #include "model/Frame.h"
+#include "model/Image.h"
 #include "timings/Timings.h"
 
 namespace edid {
@@ -65,18 +66,18 @@ std::string FormatHdmiAddress(std::uint16_t address);
 // ---- Reading what the edits work on --------------------------------------
 
 // The limits of the range-limits descriptor, when the base block has one.
-std::optional<RangeLimits> ReadRangeLimits(const Bytes& image);
+std::optional<RangeLimits> ReadRangeLimits(const Image& image);
 // The narrowest limits that hold every timing the image lists: rates rounded
 // outward to whole Hz and kHz, the clock up to a multiple of 10 MHz. Empty,
 // with the reason, when the image lists no timing.
-std::optional<RangeLimits> ComputeRangeLimits(const Bytes& image, std::string& error);
+std::optional<RangeLimits> ComputeRangeLimits(const Image& image, std::string& error);
 // The limits widened just enough to hold the timing or mode.
 RangeLimits WidenedFor(const RangeLimits& limits, const Timing& timing);
 RangeLimits WidenedFor(const RangeLimits& limits, const VideoMode& mode);
 
 // The detailed timings in the order edid-decode numbers them ("DTD 1" is
 // element 0): the base block's descriptors, then each CEA block's.
-std::vector<Timing> DetailedTimings(const Bytes& image);
+std::vector<Timing> DetailedTimings(const Image& image);
 
 // ---- Setters ---------------------------------------------------------------
 
@@ -89,52 +90,52 @@ std::vector<Timing> DetailedTimings(const Bytes& image);
 // when none is left, the asked mode itself (its DMT timing, else CVT)
 // becomes DTD 1. `preferredGiven` says a new preferred timing will be
 // written there instead.
-bool SetMaxMode(Bytes& image, const ModeName& max, bool preferredGiven, std::string& error,
+bool SetMaxMode(Image& image, const ModeName& max, bool preferredGiven, std::string& error,
                 std::string* note = nullptr);
 
 // The VIC list of the first CEA block (all its video data blocks become one).
-bool SetVics(Bytes& image, const std::vector<VicEntry>& vics, std::string& error);
+bool SetVics(Image& image, const std::vector<VicEntry>& vics, std::string& error);
 // Appends to the first CEA block's list; a VIC already there only takes the
 // native mark given.
-bool AddVic(Bytes& image, VicEntry vic, std::string& error);
+bool AddVic(Image& image, VicEntry vic, std::string& error);
 // Every occurrence, in every CEA block's video and YCbCr 4:2:0 lists. In
 // these VIC edits a VIC that leaves a video list takes its HDMI VIC along.
-bool RemoveVic(Bytes& image, int vic, std::string& error);
+bool RemoveVic(Image& image, int vic, std::string& error);
 
 // A detailed timing in the base block, after its detailed timings and
 // before its display descriptors (which move down into a free slot), else
 // after the timings of the first CEA block (of any revision) if it has room,
 // before any display descriptor or all-zero slot there. When descriptor 1
 // holds no timing, the new timing takes it and becomes the preferred one.
-bool AddDetailedTiming(Bytes& image, const Timing& timing, std::string& error);
+bool AddDetailedTiming(Image& image, const Timing& timing, std::string& error);
 // Every timing of that mode: detailed, standard, established and VIC.
 // Refused when the image lists none, or when it is DTD 1 and no other
 // detailed timing is left to take its place (`preferredGiven`: a new
 // preferred timing will).
-bool RemoveMode(Bytes& image, const ModeName& mode, std::string& error, bool preferredGiven = false);
+bool RemoveMode(Image& image, const ModeName& mode, std::string& error, bool preferredGiven = false);
 // The window's list: by number as DetailedTimings counts them, from 1.
-bool RemoveDetailedTiming(Bytes& image, int dtd, std::string& error);
+bool RemoveDetailedTiming(Image& image, int dtd, std::string& error);
 // DTD `dtd` and DTD 1 change places.
-bool MakePreferred(Bytes& image, int dtd, std::string& error);
+bool MakePreferred(Image& image, int dtd, std::string& error);
 
 // After DTD 1 became another timing than in `before`: the native count of
 // the CEA blocks (revision 2 on) names DTD 1 alone (a count of 0 stays 0), and native VICs of
 // another resolution are no longer native.
-void FollowPreferred(const Bytes& before, Bytes& image);
+void FollowPreferred(const Image& before, Image& image);
 
 // Writes or updates the range-limits descriptor (a new one takes a free
 // descriptor slot).
-bool SetRangeLimits(Bytes& image, const RangeLimits& limits, std::string& error);
-bool SetAutoRangeLimits(Bytes& image, std::string& error);
+bool SetRangeLimits(Image& image, const RangeLimits& limits, std::string& error);
+bool SetAutoRangeLimits(Image& image, std::string& error);
 
 // The speaker allocation of the first CEA block; an empty mask removes it.
-bool SetSpeakers(Bytes& image, SpeakerMask speakers, std::string& error);
+bool SetSpeakers(Image& image, SpeakerMask speakers, std::string& error);
 // LPCM at 32, 44.1 and 48 kHz, 16, 20 and 24 bits, with 2, 6 or 8 channels,
 // in place of every short audio descriptor, with the matching speakers and
 // the basic-audio flag.
-bool SetAudioPreset(Bytes& image, AudioPreset preset, std::string& error);
+bool SetAudioPreset(Image& image, AudioPreset preset, std::string& error);
 // In the HDMI vendor-specific data block.
-bool SetHdmiAddress(Bytes& image, std::uint16_t address, std::string& error);
+bool SetHdmiAddress(Image& image, std::uint16_t address, std::string& error);
 
 // ---- The timing preview ----------------------------------------------------
 

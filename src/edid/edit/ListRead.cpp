@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cta/Cea.h"
+#include "edit/private/ByteEdits.h"
 #include "edit/private/Layout.h"
 
 namespace edid {

@@ -10,13 +10,14 @@
 
 #include "edit/ListEdit.h"
 #include "model/Frame.h"
+#include "model/Image.h"
 
 namespace edid {
 
 // Every video data block of the first CEA block, in order; reserved codes
 // (0, 128, 254, 255) are left out.
-std::optional<std::vector<VicEntry>> ReadVics(const Bytes& image);
-std::optional<SpeakerMask> ReadSpeakers(const Bytes& image);
-std::optional<std::uint16_t> ReadHdmiAddress(const Bytes& image);
+std::optional<std::vector<VicEntry>> ReadVics(const Image& image);
+std::optional<SpeakerMask> ReadSpeakers(const Image& image);
+std::optional<std::uint16_t> ReadHdmiAddress(const Image& image);
 
 }  // namespace edid

@@ -7,6 +7,7 @@
 
 #include "cta/Cea.h"
 #include "edit/ListEdit.h"
+#include "edit/private/ByteEdits.h"
 #include "edit/private/Shared.h"
 
 namespace edid {

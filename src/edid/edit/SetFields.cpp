@@ -5,8 +5,10 @@
 
 #include "cta/DataBlocks.h"
 #include "edit/Edit.h"
+#include "edit/private/ByteEdits.h"
 #include "model/Model.h"
 #include "model/ModelJson.h"
+#include "model/private/ImageBytes.h"
 #include "report/Json.h"
 
 namespace edid {
@@ -35,7 +37,7 @@ std::string Joined(const std::vector<std::string>& paths) {
 }  // namespace
 
 bool SetFields(Bytes& image, const std::vector<std::string>& sets, std::string& error) {
-  std::optional<JsonValue> document = JsonValue::Parse(ShowJson("", "", image), error);
+  std::optional<JsonValue> document = JsonValue::Parse(ShowJson("", "", Image(image)), error);
   if (!document) return false;
   const JsonValue original = *document;
   std::vector<std::size_t> checksumsSet, offsetsSet, sectionLengthsSet, sectionChecksumsSet;
@@ -96,7 +98,7 @@ bool SetFields(Bytes& image, const std::vector<std::string>& sets, std::string& 
   // A CEA-861 block whose descriptor offset followed its data blocks keeps
   // following them when a set changes their length (unless the offset was
   // set too).
-  const EdidModel before = Parse(image);
+  const EdidModel before = Parse(Image(image));
   for (std::size_t n = 0; n < read.model.blocks.size() && n < before.blocks.size(); ++n) {
     auto* now = std::get_if<CtaBlock>(&read.model.blocks[n].value);
     const auto* was = std::get_if<CtaBlock>(&before.blocks[n].value);
@@ -112,7 +114,7 @@ bool SetFields(Bytes& image, const std::vector<std::string>& sets, std::string& 
     if (now && was)
       FollowDisplayIdSection(*was, *now, has(sectionLengthsSet, n), has(sectionChecksumsSet, n));
   }
-  Bytes work = Encode(read.model);
+  Bytes work = Encode(read.model).bytes();
   if (work.size() != image.size()) {
     error = "--set: the blocks would change in number";
     return false;

@@ -38,7 +38,7 @@ std::vector<DisplayInfo> DescribeDisplays(const std::vector<DisplayConnector>& a
         d.problem = c.edid.empty() && c.readError.empty() && !c.edidTooLong ? "no EDID" : error;
       } else {
         d.hasEdid = true;
-        d.base = DecodeBase(Parse(image.image.bytes()));
+        d.base = DecodeBase(Parse(image.image));
         d.blocks = image.image.Blocks();
       }
     }

@@ -504,7 +504,7 @@ bool ParseEdidContent(const std::string& content, ImportResult& image, std::stri
   // in any other form never starts with a brace).
   if (LooksLikeModelJson(content)) {
     image.format = EdidFormat::Json;
-    return onlyOne() && ReadShowJson(content, bytes, image.warnings, error);
+    return onlyOne() && ReadShowJson(content, image.image, image.warnings, error);
   }
   for (unsigned char c : content) {
     if (!IsTextChar(c)) {

@@ -10,13 +10,13 @@ Bytes BlockBytes(const EdidModel& model, std::size_t n) {
   if (n >= model.blocks.size()) return {};
   EdidModel one;
   one.blocks.push_back(model.blocks[n]);
-  return Encode(one);
+  return Encode(one).bytes();
 }
 
 BlockChecksum ChecksumOf(const ModelBlock& block) {
   EdidModel one;
   one.blocks.push_back(block);
-  const Bytes bytes = Encode(one);
+  const Bytes bytes = Encode(one).bytes();
   return {bytes[127], CorrectChecksum(bytes.data())};
 }
 

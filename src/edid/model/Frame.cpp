@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "model/private/ImageBytes.h"
+
 namespace edid {
 
 namespace {

@@ -15,12 +15,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kBlockSize = 128;
 
-std::size_t BlockCount(const Bytes& image);
 // The blocks that count: those the base block announces (byte 126) when
 // every block behind them is 0xFF padding, as a read of a one-block image
 // leaves it; all of them otherwise.
 std::size_t CountedBlocks(const std::uint8_t* image, std::size_t blocks);
-const std::uint8_t* Block(const Bytes& image, std::size_t index);
 // Why `size` bytes are no image of at most `maxBlocks` whole blocks ("129
 // bytes is not a whole number of 128-byte blocks", "5 blocks, more than the
 // image holds (4)"); empty when they are one.

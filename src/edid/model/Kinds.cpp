@@ -9,6 +9,7 @@
 #include "displayid/private/DisplayId.h"
 #include "displayid/private/Kind.h"
 #include "model/Blocks.h"
+#include "model/private/ImageBytes.h"
 #include "model/private/ModelKinds.h"
 #include "other/private/Kinds.h"
 #include "other/private/Vtb.h"

@@ -63,7 +63,6 @@ struct BlockKindInfo {
 
 // Block 0 is the base block; an extension is known by its tag.
 const BlockKindInfo& KindOf(const std::uint8_t* block, std::size_t index);
-const BlockKindInfo& KindOf(const Bytes& image, std::size_t index);
 const BlockKindInfo& KindOfTag(int tag);
 // The kind whose model value `value` is.
 const BlockKindInfo& KindOf(const ModelBlock& value, std::size_t index);

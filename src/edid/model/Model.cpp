@@ -185,7 +185,8 @@ void EncodeDescriptor(const DescriptorValue& desc, std::uint8_t* d) { WriteDescr
 
 CtaBlock ParseCtaBlock(const std::uint8_t* block) { return ReadCta(block); }
 
-EdidModel Parse(const Bytes& bytes) {
+EdidModel Parse(const Image& image) {
+  const Bytes& bytes = image.bytes();
   EdidModel model;
   const std::size_t whole = bytes.size() / kBlockSize;
   for (std::size_t n = 0; n < whole; ++n) {
@@ -196,12 +197,12 @@ EdidModel Parse(const Bytes& bytes) {
   return model;
 }
 
-Bytes Encode(const EdidModel& model) {
+Image Encode(const EdidModel& model) {
   Bytes out(model.blocks.size() * kBlockSize, 0);
   for (std::size_t n = 0; n < model.blocks.size(); ++n)
     KindOf(model.blocks[n], n).encode(model.blocks[n], out.data() + n * kBlockSize);
   out.insert(out.end(), model.trailing.begin(), model.trailing.end());
-  return out;
+  return Image(std::move(out));
 }
 
 }  // namespace edid

@@ -19,6 +19,7 @@
 
 #include "cta/BlockValues.h"
 #include "model/Frame.h"
+#include "model/Image.h"
 
 namespace edid {
 
@@ -145,8 +146,8 @@ struct EdidModel {
 
 // Block 0 is the base block whatever it holds; every other block is read
 // by the kind its tag names (model/Kinds.h), an unknown one as its bytes.
-EdidModel Parse(const Bytes& bytes);
-Bytes Encode(const EdidModel& model);
+EdidModel Parse(const Image& image);
+Image Encode(const EdidModel& model);
 // One 128-byte CTA-861 block, for the readers given a block alone.
 CtaBlock ParseCtaBlock(const std::uint8_t* block);
 

@@ -5,6 +5,7 @@
 #include "base/Base.h"
 #include "cta/private/Capabilities.h"
 #include "model/Blocks.h"
+#include "model/private/ImageBytes.h"
 #include "model/private/Text.h"
 #include "report/private/Conformance.h"
 #include "timings/ModeList.h"
@@ -66,16 +67,17 @@ void CheckNativeCount(const EdidModel& model, std::vector<CheckFinding>& finding
 
 }  // namespace
 
-std::vector<CheckFinding> CheckEdid(const Bytes& image) {
+std::vector<CheckFinding> CheckEdid(const Image& input) {
+  const Bytes& image = input.bytes();
   std::vector<CheckFinding> findings;
   const std::size_t blocks = BlockCount(image);
   if (blocks == 0) return {Fault(-1, Severity::Unparsable, "no blocks")};
-  const EdidModel model = Parse(image);
+  const EdidModel model = Parse(input);
   const std::uint8_t* header = BaseOf(model)->header.data();
 
   CheckHeaderPattern(header, findings);
 
-  const ExtensionClaim claim = ClaimedExtensions(image);
+  const ExtensionClaim claim = ClaimedExtensions(input);
   const int present = static_cast<int>(blocks) - 1;
   std::string text = "extension count " + std::to_string(claim.byte126);
   if (claim.eeodb) text += ", HF-EEODB " + std::to_string(*claim.eeodb);

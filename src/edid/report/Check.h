@@ -8,10 +8,11 @@
 
 #include "cta/Cea.h"
 #include "model/Frame.h"
+#include "model/Image.h"
 
 namespace edid {
 
-std::vector<CheckFinding> CheckEdid(const Bytes& image);
+std::vector<CheckFinding> CheckEdid(const Image& image);
 bool AllOk(const std::vector<CheckFinding>& findings);
 std::string FormatFindings(const std::vector<CheckFinding>& findings);
 

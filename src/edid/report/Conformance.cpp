@@ -12,6 +12,7 @@
 #include "cta/private/Capabilities.h"
 #include "model/Blocks.h"
 #include "model/Kinds.h"
+#include "model/private/ImageBytes.h"
 #include "model/private/Text.h"
 #include "timings/ModeList.h"
 
@@ -341,7 +342,7 @@ void CheckExtensionKinds(const Bytes& image, std::vector<CheckFinding>& findings
 }  // namespace
 
 void CheckConformance(const Bytes& image, std::vector<CheckFinding>& findings) {
-  const EdidModel model = Parse(image);
+  const EdidModel model = Parse(Image(image));
   if (!BaseOf(model) || !HasHeaderPattern(BaseOf(model)->header.data())) return;
   const BaseInfo base = DecodeBase(model);
   const std::vector<ListedMode> modes = ListModes(model);

@@ -9,8 +9,8 @@ namespace edid {
 
 namespace {
 
-std::string FieldOf(const EdidModel& model, const Bytes& image, std::size_t offset) {
-  if (offset >= image.size()) return "beyond the last block";
+std::string FieldOf(const EdidModel& model, const Image& image, std::size_t offset) {
+  if (offset >= image.Size()) return "beyond the last block";
   const std::size_t n = offset / kBlockSize;
   if (n >= model.blocks.size()) return "beyond the last block";
   return KindOf(model.blocks[n], n).fieldName({model, n}, static_cast<int>(offset % kBlockSize));
@@ -18,12 +18,13 @@ std::string FieldOf(const EdidModel& model, const Bytes& image, std::size_t offs
 
 }  // namespace
 
-std::string FieldName(const Bytes& image, std::size_t offset) { return FieldOf(Parse(image), image, offset); }
+std::string FieldName(const Image& image, std::size_t offset) { return FieldOf(Parse(image), image, offset); }
 
-std::vector<ByteDiff> DiffEdid(const Bytes& oldImage, const Bytes& newImage) {
+std::vector<ByteDiff> DiffEdid(const Image& oldInput, const Image& newInput) {
+  const Bytes &oldImage = oldInput.bytes(), &newImage = newInput.bytes();
   std::vector<ByteDiff> diffs;
   const std::size_t size = std::max(oldImage.size(), newImage.size());
-  const EdidModel oldModel = Parse(oldImage), newModel = Parse(newImage);
+  const EdidModel oldModel = Parse(oldInput), newModel = Parse(newInput);
   for (std::size_t at = 0; at < size; ++at) {
     ByteDiff d;
     d.offset = at;
@@ -32,7 +33,7 @@ std::vector<ByteDiff> DiffEdid(const Bytes& oldImage, const Bytes& newImage) {
     if (d.oldValue == d.newValue) continue;
     // Lay the byte out by the old image; a block only the new one has is
     // laid out by the new one.
-    d.field = at < oldImage.size() ? FieldOf(oldModel, oldImage, at) : FieldOf(newModel, newImage, at);
+    d.field = at < oldImage.size() ? FieldOf(oldModel, oldInput, at) : FieldOf(newModel, newInput, at);
     diffs.push_back(d);
   }
   return diffs;

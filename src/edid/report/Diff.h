@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/Frame.h"
+#include "model/Image.h"
 
 namespace edid {
 
@@ -17,8 +18,8 @@ struct ByteDiff {
 };
 
 // Name of the field at `offset`, laid out by the image's own block there.
-std::string FieldName(const Bytes& image, std::size_t offset);
-std::vector<ByteDiff> DiffEdid(const Bytes& oldImage, const Bytes& newImage);
+std::string FieldName(const Image& image, std::size_t offset);
+std::vector<ByteDiff> DiffEdid(const Image& oldImage, const Image& newImage);
 std::string FormatDiffs(const std::vector<ByteDiff>& diffs);
 
 }  // namespace edid

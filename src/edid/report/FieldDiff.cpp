@@ -77,7 +77,7 @@ void DiffSection(std::size_t block, const std::string& title, const Section* a, 
 
 }  // namespace
 
-std::vector<FieldChange> DiffFields(const Bytes& oldImage, const Bytes& newImage) {
+std::vector<FieldChange> DiffFields(const Image& oldImage, const Image& newImage) {
   const std::vector<DecodedBlock> a = DecodeFields(Parse(oldImage)), b = DecodeFields(Parse(newImage));
   std::vector<FieldChange> out;
   for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/Frame.h"
+#include "model/Image.h"
 
 namespace edid {
 
@@ -20,7 +21,7 @@ struct FieldChange {
   std::string oldValue, newValue;
 };
 
-std::vector<FieldChange> DiffFields(const Bytes& oldImage, const Bytes& newImage);
+std::vector<FieldChange> DiffFields(const Image& oldImage, const Image& newImage);
 // One line a change: "block 0 Identity: Serial number: 11304 → 11305",
 // "block 1 Video data block: VIC 97 removed (3840x2160 @ 60.000 Hz, ...)".
 std::string FormatFieldChanges(const std::vector<FieldChange>& changes);

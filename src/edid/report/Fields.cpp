@@ -44,9 +44,9 @@ std::vector<DecodedBlock> DecodeFields(const EdidModel& model) {
   return blocks;
 }
 
-std::vector<DecodedBlock> DecodeFields(const Bytes& image) { return DecodeFields(Parse(image)); }
+std::vector<DecodedBlock> DecodeFields(const Image& image) { return DecodeFields(Parse(image)); }
 
-std::vector<DecodedBlock> DecodeFields(const Bytes& image, const std::vector<CheckFinding>& findings) {
+std::vector<DecodedBlock> DecodeFields(const Image& image, const std::vector<CheckFinding>& findings) {
   return DecodeFields(Parse(image), findings);
 }
 

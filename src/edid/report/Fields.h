@@ -39,11 +39,11 @@ struct DecodedBlock {
 
 // Every block of the image, decoded by its kind.
 std::vector<DecodedBlock> DecodeFields(const EdidModel& model);
-std::vector<DecodedBlock> DecodeFields(const Bytes& image);
+std::vector<DecodedBlock> DecodeFields(const Image& image);
 // The same, with each fault among `findings` placed beside the field whose
 // bytes it names (or on its block when no field holds them).
 std::vector<DecodedBlock> DecodeFields(const EdidModel& model, const std::vector<CheckFinding>& findings);
-std::vector<DecodedBlock> DecodeFields(const Bytes& image, const std::vector<CheckFinding>& findings);
+std::vector<DecodedBlock> DecodeFields(const Image& image, const std::vector<CheckFinding>& findings);
 
 // The tree as `show` prints it: a heading per block, an indented heading per
 // section, one "name: value" line per field.

@@ -7,6 +7,7 @@
 
 #include "displayid/private/DisplayId.h"
 #include "model/ModelJson.h"
+#include "model/private/ImageBytes.h"
 #include "report/private/JsonWriter.h"
 #include "timings/ModeList.h"
 
@@ -29,20 +30,20 @@ const char* SeverityName(Severity severity) {
 
 }  // namespace
 
-std::string ShowJson(const std::string& source, const std::string& format, const Bytes& image) {
+std::string ShowJson(const std::string& source, const std::string& format, const Image& input) {
   std::ostringstream out;
-  const std::size_t blocks = BlockCount(image);
+  const std::size_t blocks = input.Blocks();
   out << "{\"source\": " << JsonString(source)
       << ", \"format\": " << (format.empty() ? "null" : JsonString(format)) << ", \"blocks\": [";
-  const EdidModel model = Parse(image);
+  const EdidModel model = Parse(input);
   for (std::size_t n = 0; n < blocks; ++n) {
-    const std::uint8_t* b = Block(image, n);
+    const std::uint8_t* b = input.Block(n);
     out << (n ? ", " : "") << "{\"index\": " << n;
     out << KindOf(model.blocks[n], n).json({model, n});
     out << ", \"checksum\": " << static_cast<int>(b[127]) << ", \"checksumOk\": " << Bool(ChecksumOk(b))
         << "}";
   }
-  out << "], \"modes\": " << List(ListModes(image), [](const ListedMode& m) {
+  out << "], \"modes\": " << List(ListModes(input), [](const ListedMode& m) {
     return "{\"source\": " + JsonString(ModeSourceName(m.source)) +
            ", \"block\": " + std::to_string(m.block) + ", \"offset\": " + std::to_string(m.offset) +
            ", \"where\": " + JsonString(m.where) + ", \"hActive\": " + std::to_string(m.mode.hActive) +
@@ -89,7 +90,7 @@ void ChangedDerived(const JsonValue& given, const JsonValue& made, const std::st
 
 }  // namespace
 
-bool ReadShowJson(const std::string& text, Bytes& bytes, std::vector<std::string>& warnings,
+bool ReadShowJson(const std::string& text, Image& image, std::vector<std::string>& warnings,
                   std::string& error) {
   const std::optional<JsonValue> document = JsonValue::Parse(text, error);
   if (!document) {
@@ -98,7 +99,8 @@ bool ReadShowJson(const std::string& text, Bytes& bytes, std::vector<std::string
   }
   ModelReadResult read;
   if (!ReadModelJson(*document, read, error)) return false;
-  bytes = Encode(read.model);
+  image = Encode(read.model);
+  Bytes& bytes = image.MutableBytes();
   // A block the document calls right ("checksumOk": true) stays right when
   // its fields were changed by hand; one it calls wrong keeps its checksum.
   const JsonValue* blocks = document->Find("blocks");
@@ -107,7 +109,7 @@ bool ReadShowJson(const std::string& text, Bytes& bytes, std::vector<std::string
     std::uint8_t* b = bytes.data() + n * kBlockSize;
     if (ok && ok->kind == JsonValue::Bool && ok->boolean) b[127] = CorrectChecksum(b);
   }
-  const std::optional<JsonValue> made = JsonValue::Parse(ShowJson("", "", bytes), error);
+  const std::optional<JsonValue> made = JsonValue::Parse(ShowJson("", "", image), error);
   if (!made) return false;
   const std::vector<std::string> storedList = StoredPaths(*document);
   const std::set<std::string> stored(storedList.begin(), storedList.end());

@@ -45,7 +45,7 @@ const Timing* EstablishedTiming(const VideoMode& mode) {
 
 }  // namespace
 
-std::string Modelines(const Bytes& image) {
+std::string Modelines(const Image& image) {
   std::string text;
   const EdidModel model = Parse(image);
   const BaseInfo base = DecodeBase(model);

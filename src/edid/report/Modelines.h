@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/Frame.h"
+#include "model/Image.h"
 #include "timings/Modes.h"
 #include "timings/Timings.h"
 
@@ -18,6 +19,6 @@ std::string FormatModeline(const Timing& timing, const VideoMode* mode = nullptr
 // timings, the rates of CVT 3-byte codes, detailed timings, VICs, HDMI VICs
 // and 4:2:0 VICs, DisplayID timings), in the order the mode list gives them,
 // each after a comment line naming where it comes from.
-std::string Modelines(const Bytes& image);
+std::string Modelines(const Image& image);
 
 }  // namespace edid

@@ -2,6 +2,6 @@
 
 namespace edid {
 
-std::string Summarize(const Bytes& image) { return FormatFields(DecodeFields(image)); }
+std::string Summarize(const Image& image) { return FormatFields(DecodeFields(image)); }
 
 }  // namespace edid

@@ -8,10 +8,11 @@
 #include "base/Base.h"
 #include "cta/Cea.h"
 #include "model/Frame.h"
+#include "model/Image.h"
 #include "report/Fields.h"
 
 namespace edid {
 
-std::string Summarize(const Bytes& image);
+std::string Summarize(const Image& image);
 
 }  // namespace edid

@@ -38,7 +38,7 @@ void AddVics(std::vector<ListedMode>& modes, const std::vector<CeaVic>& vics, Mo
 
 }  // namespace
 
-std::vector<ListedMode> ListModes(const Bytes& image) { return ListModes(Parse(image)); }
+std::vector<ListedMode> ListModes(const Image& image) { return ListModes(Parse(image)); }
 
 std::vector<ListedMode> ListModes(const EdidModel& model) {
   std::vector<ListedMode> modes;

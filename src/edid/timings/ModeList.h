@@ -40,7 +40,7 @@ struct ListedMode {
 };
 
 std::vector<ListedMode> ListModes(const EdidModel& model);
-std::vector<ListedMode> ListModes(const Bytes& image);
+std::vector<ListedMode> ListModes(const Image& image);
 // "established", "standard", "standardId", "establishedIII", "cvtCode",
 // "dtd", "vic", "hdmiVic", "y420Vic", "displayId": the JSON names.
 const char* ModeSourceName(ModeSource source);

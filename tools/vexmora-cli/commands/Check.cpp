@@ -26,7 +26,7 @@ int CmdCheck(const Args& args, std::ostream& out, std::ostream& err) {
   const bool json = p.Has("--json"), several = p.operands.size() > 1;
   return ForEachOperandImage(CheckDeclaration(), p, err,
                              [&](const std::string& source, const std::string&, const ImportResult& image) {
-                               const std::vector<CheckFinding> findings = CheckEdid(image.image.bytes());
+                               const std::vector<CheckFinding> findings = CheckEdid(image.image);
                                if (json)
                                  out << CheckJson(source, findings);
                                else

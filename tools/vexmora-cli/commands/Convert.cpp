@@ -23,7 +23,7 @@ int CmdConvert(const Args& args, std::ostream& out, std::ostream& err) {
   const std::optional<EdidFormat> format = OutputFormat(in, outPath, p.Value("--to"), std::nullopt, err);
   if (!format) return kExitUsage;
   if (!WriteImage(outPath, image, *format, err)) return kExitUsage;
-  Notes(p.quiet, err) << in << " (" << FormatName(image.format) << ", " << BlockCount(image.image.bytes())
+  Notes(p.quiet, err) << in << " (" << FormatName(image.format) << ", " << image.image.Blocks()
                       << " block(s)) -> " << outPath << " (" << FormatName(*format) << ")\n";
   return kExitOk;
 }

@@ -37,7 +37,7 @@ int CmdDiff(const Args& args, std::ostream& out, std::ostream& err) {
       if (const int code = ReadBoxImage(BoxFrom(p), image.image, err, p.quiet)) return code;
   }
   if (p.Has("--fields")) {
-    const std::vector<FieldChange> changes = DiffFields(a.image.bytes(), b.image.bytes());
+    const std::vector<FieldChange> changes = DiffFields(a.image, b.image);
     if (p.Has("--json"))
       out << FieldChangesJson(names[0], names[1], changes);
     else if (changes.empty())
@@ -46,7 +46,7 @@ int CmdDiff(const Args& args, std::ostream& out, std::ostream& err) {
       out << FormatFieldChanges(changes) << changes.size() << " field(s) differ\n";
     return changes.empty() ? kExitOk : kExitDifferent;
   }
-  const std::vector<ByteDiff> diffs = DiffEdid(a.image.bytes(), b.image.bytes());
+  const std::vector<ByteDiff> diffs = DiffEdid(a.image, b.image);
   if (p.Has("--json")) {
     out << DiffJson(names[0], names[1], a.image.Size(), b.image.Size(), diffs);
     return diffs.empty() ? kExitOk : kExitDifferent;

@@ -118,7 +118,7 @@ bool IsAudioSetting(const std::string& value) {
 // The timings the edit brings in, with the range limits of the edited image
 // (those given, computed or widened) or, when they were widened, the ones
 // they would have crossed.
-std::string Preview(const edid::Bytes& before, const edid::Bytes& after, const edid::EdidEdits& e) {
+std::string Preview(const edid::Image& before, const edid::Image& after, const edid::EdidEdits& e) {
   std::vector<std::pair<std::string, edid::Timing>> timings;
   const std::vector<edid::Timing> oldDtds = edid::DetailedTimings(before),
                                   newDtds = edid::DetailedTimings(after);
@@ -246,18 +246,18 @@ int CmdEdit(const Args& args, std::ostream& out, std::ostream& err) {
                                                                                      : EdidFormat::Hex;
   ImportResult edited = image;
   std::vector<std::string> changes;
-  if (!edid::ApplyEdits(edited.image.MutableBytes(), o.edits, error, changes)) {
+  if (!edid::ApplyEdits(edited.image, o.edits, error, changes)) {
     err << "edit: " << error << "; nothing written\n";
     return kExitUsage;
   }
   for (const std::string& change : changes) notes << "edit: " << change << "\n";
-  if (*format == EdidFormat::Edd && BlockCount(edited.image.bytes()) > kImageBlocks) {
+  if (*format == EdidFormat::Edd && edited.image.Blocks() > kImageBlocks) {
     err << outPath << ": an .edd file holds at most " << kImageBlocks << " blocks\n";
     return kExitUsage;
   }
   if (o.dryRun) {
-    out << Preview(image.image.bytes(), edited.image.bytes(), o.edits);
-    const std::vector<ByteDiff> diffs = DiffEdid(image.image.bytes(), edited.image.bytes());
+    out << Preview(image.image, edited.image, o.edits);
+    const std::vector<ByteDiff> diffs = DiffEdid(image.image, edited.image);
     if (diffs.empty()) {
       out << "no byte changes\n";
     } else {

@@ -211,7 +211,7 @@ int CmdProduce(const Args& args, std::ostream& out, std::ostream& err) {
   }
   ImportResult image;
   if (!ReadImage(o.image, kImageBlocks, image, err, notes)) return kExitUsage;
-  job.image = image.image.bytes();
+  job.image = image.image;
   job.serialFrom = o.serialFrom;
   job.serialTextFormat = o.serialText;
   job.target = o.to == "monitor" ? Target::Monitor : Target::Box;

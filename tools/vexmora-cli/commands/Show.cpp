@@ -29,13 +29,13 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream& err) {
       ShowDeclaration(), p, err,
       [&](const std::string& source, const std::string& format, const ImportResult& image) {
         if (json)
-          out << ShowJson(source, format, image.image.bytes());
+          out << ShowJson(source, format, image.image);
         else if (modelines)
-          out << "# " << source << "\n" << Modelines(image.image.bytes());
+          out << "# " << source << "\n" << Modelines(image.image);
         else
-          out << source << ": " << (format.empty() ? "" : format + ", ") << BlockCount(image.image.bytes())
+          out << source << ": " << (format.empty() ? "" : format + ", ") << image.image.Blocks()
               << " block(s)\n"
-              << Summarize(image.image.bytes());
+              << Summarize(image.image);
         out << std::flush;
         return int(kExitOk);
       });

@@ -139,18 +139,23 @@ CeaCapabilities DecodeCeaCapabilities(const std::uint8_t* block, const CeaInfo& 
 // 3 lanes"); empty for 0.
 std::string FrlRateText(int code);
 
-// The fields of a data block this decoder knows, in edid-decode's words;
-// false (and nothing added) for any other block.
-bool AddCapabilityFields(const std::uint8_t* block, const CeaDataBlock& dataBlock, const CeaInfo& cea,
-                         DecodedSection& section);
-
-// An extended block's part of the above, and its fields, from its typed value.
+// An extended block's part of the capabilities, and its fields in
+// edid-decode's words, from its typed value.
 void AddExtendedCapabilities(const DataBlockValue& value, const CeaDataBlock& dataBlock, const CeaInfo& cea,
                              CeaCapabilities& caps);
 bool AddExtendedFields(const DataBlockValue& value, const CeaDataBlock& dataBlock, const CeaInfo& cea,
                        DecodedSection& section);
 // The HDMI Forum fields of either block, the version at `versionAt`.
 void AddHdmiForumFields(const HdmiForumInfo& forum, int versionAt, int end, DecodedSection& section);
+
+// The HF-VSDB's and AMD FreeSync block's fields as named for a reader; the
+// block's tag byte at `offset`. Nothing for an AMD block short of its flags.
+// The HDMI Forum fields as the decoder reports them, from the vendor block
+// or the sink capability block; the chunk size only when the block reaches
+// its byte.
+HdmiForumInfo ForumInfoOf(const HdmiForumFields& fields, int offset, bool reachesChunkByte);
+HdmiForumInfo ForumInfoOf(const HdmiForumVsdb& vsdb, int offset);
+std::optional<AmdFreeSync> AmdOf(const AmdVsdb& amd, int offset);
 
 // Over all CEA blocks of the image, as edid-decode judges them: a video
 // capability block somewhere (`missing-vcdb`) and no VIC named twice by the

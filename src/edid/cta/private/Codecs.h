@@ -74,6 +74,19 @@ struct Within {
   }
 };
 
+// Whether the first `bytes` bytes end inside a field: its bits before the
+// end would have no key to keep them.
+struct CutsAField {
+  int bytes;
+  bool cut = false;
+  template <class T>
+  void Num(const char*, T&, std::initializer_list<BitRun> runs, FieldForm = FieldForm::Plain) {
+    bool before = false, after = false;
+    for (const BitRun& r : runs) (r.byte < bytes ? before : after) = true;
+    cut = cut || (before && after);
+  }
+};
+
 // Marks the bytes whose fields an object has keys for, with a key of each.
 struct KeyProbe {
   const JsonValue& object;
@@ -97,6 +110,9 @@ struct Positional {
     if (payload.size() < K::kMin) return false;
     T t;
     t.bytes = static_cast<int>(std::min(payload.size(), K::kMax));
+    CutsAField cut{t.bytes};
+    K::Layout(cut, t);
+    if (cut.cut) return false;
     Bytes padded(payload.begin(), payload.begin() + t.bytes);
     padded.resize(K::kMax, 0);
     BitReader r{padded.data()};
@@ -153,6 +169,9 @@ struct Positional {
     return true;
   }
   static constexpr DataBlockCodec kCodec{Parse, Encode, Write, Read};
+  static constexpr DataBlockCodec WithPrinter(decltype(DataBlockCodec::print) print) {
+    return {Parse, Encode, Write, Read, print};
+  }
 };
 
 }  // namespace edid

@@ -6,9 +6,10 @@
 
 namespace edid {
 
-extern const DataBlockCodec kVideoCapabilityCodec, kColorimetryCodec, kHdrStaticCodec, kHdrDynamicCodec,
-    kVideoFormatPreferenceCodec, kY420VideoCodec, kY420MapCodec, kHdr10PlusCodec, kHdmiAudioCodec,
-    kRoomConfigurationCodec, kSpeakerLocationCodec, kInfoFrameCodec, kEeodbCodec, kSinkCapabilityCodec;
+extern const DataBlockCodec kVideoCapabilityCodec, kColorimetryCodec, kDisplayDeviceCodec, kHdrStaticCodec,
+    kHdrDynamicCodec, kVideoFormatPreferenceCodec, kY420VideoCodec, kY420MapCodec, kHdr10PlusCodec,
+    kHdmiAudioCodec, kRoomConfigurationCodec, kSpeakerLocationCodec, kInfoFrameCodec, kEeodbCodec,
+    kSinkCapabilityCodec;
 
 // The typed value of an extended block's payload: its kind's, or raw for a
 // tag no kind types and a payload its kind cannot read.

@@ -16,5 +16,7 @@ inline void AddField(DecodedSection& section, std::string name, std::string valu
 std::string VicText(const CeaVic& vic);
 std::string AudioText(const ShortAudio& audio);
 std::string LatencyText(int ms);
+// A payload as its hex bytes, for a block no field list describes.
+void AddDataBytes(const Bytes& payload, int at, DecodedSection& section);
 
 }  // namespace edid

@@ -9,6 +9,7 @@
 
 #include "base/Base.h"
 #include "model/Frame.h"
+#include "model/Image.h"
 
 namespace edid {
 
@@ -32,7 +33,7 @@ std::string List(const std::vector<T>& items, F each) {
 }
 
 // The members of one block's object after its index, each starting ", ".
-std::string BaseBlockJson(const Bytes& image);
+std::string BaseBlockJson(const Image& image);
 std::string CeaBlockJson(const std::uint8_t* block);
 struct DisplayIdBlock;
 std::string DisplayIdJson(const DisplayIdBlock& block);
