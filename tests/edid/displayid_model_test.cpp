@@ -234,7 +234,7 @@ TEST(DisplayIdModel, SupportedTimingBitmapsAreTheirCodes) {
   const Bytes sample = WithDisplayId(Section(0x12, {{{0x07, 0}, Bytes(10, 0)},
                                                     {{0x08, 0}, {0x01, 0, 0, 0, 0, 0, 0, 0x80, 0x5A}},
                                                     {{0x07, 0}, Bytes(9, 0xFF)}}));
-  const EdidModel model = Parse(sample);
+  const EdidModel model = Parse(edid::Image(sample));
   const DisplayIdBlock& d = DisplayIdOf(model);
   const auto* vics = std::get_if<DisplayIdCodeMapData>(&d.dataBlocks[1].value);
   ASSERT_NE(vics, nullptr);
@@ -244,14 +244,14 @@ TEST(DisplayIdModel, SupportedTimingBitmapsAreTheirCodes) {
 
   Bytes image = sample;
   std::string error;
-  ASSERT_TRUE(SetFields(image, {"blocks.1.dataBlocks.0.dmtIds=[1,10,80]"}, error)) << error;
+  ASSERT_TRUE(SetFieldsOf(image, {"blocks.1.dataBlocks.0.dmtIds=[1,10,80]"}, error)) << error;
   EXPECT_EQ(Bytes(image.begin() + 128 + 8, image.begin() + 128 + 18),
             (Bytes{0x01, 0x02, 0, 0, 0, 0, 0, 0, 0, 0x80}));
   for (const char* set : {"blocks.1.dataBlocks.0.dmtIds=[81]", "blocks.1.dataBlocks.1.vics=[65]",
                           "blocks.1.dataBlocks.1.vics=[0]", "blocks.1.dataBlocks.1.vics=[\"1\"]"}) {
     SCOPED_TRACE(set);
     Bytes refused = sample;
-    EXPECT_FALSE(SetFields(refused, {set}, error));
+    EXPECT_FALSE(SetFieldsOf(refused, {set}, error));
     EXPECT_NE(error.find("a code from 1 to"), std::string::npos) << error;
     EXPECT_EQ(refused, sample);
   }
