@@ -136,7 +136,8 @@ Decoded DecodeOurs(const edid::Image& image) {
     d.checksumsOk.push_back(ChecksumOk(b));
     if (n == 0 || !IsCeaBlock(b)) continue;
     TagList& tags = d.ceaTags[static_cast<int>(n)];
-    for (const CeaDataBlock& db : DecodeCea(b).dataBlocks) tags.emplace_back(db.tag, db.extTag);
+    for (const CeaDataBlock& db : DecodeCea(ParseCtaBlock(b)).dataBlocks)
+      tags.emplace_back(db.tag, db.extTag);
   }
   return d;
 }

@@ -111,7 +111,7 @@ const char* const kTimingLines =
 std::vector<VicEntry> VicsOf(const Bytes& image, std::size_t block = 1) {
   std::vector<VicEntry> vics;
   const std::uint8_t* b = &image[block * 128];
-  for (const CeaDataBlock& db : DecodeCea(b).dataBlocks)
+  for (const CeaDataBlock& db : DecodeCea(ParseCtaBlock(b)).dataBlocks)
     if (db.tag == 2)
       for (int i = 1; i <= db.length; ++i) {
         const int code = b[db.offset + i];

@@ -74,7 +74,7 @@ void ExpectIfGiven(const std::optional<T>& want, const U& got, const char* what)
 
 // Whether a CEA block offers audio: its flag, and an audio data block.
 std::pair<bool, bool> CeaAudio(const std::uint8_t* block) {
-  const CeaInfo cea = DecodeCea(block);
+  const CeaInfo cea = DecodeCea(ParseCtaBlock(block));
   bool dataBlock = false;
   for (const CeaDataBlock& db : cea.dataBlocks) dataBlock = dataBlock || db.tag == 1;
   return {(block[3] & 0x40) != 0, dataBlock};
@@ -198,8 +198,8 @@ TEST_F(EditTest, SettersOnRealSamples) {
       }
       EXPECT_GT(ceaBlocks, 0);
       // The descriptors a CEA block carried are all still there.
-      EXPECT_EQ(DecodeCea(&after[128]).descriptorOffsets.size(),
-                DecodeCea(&before[128]).descriptorOffsets.size());
+      EXPECT_EQ(DecodeCea(ParseCtaBlock(&after[128])).descriptorOffsets.size(),
+                DecodeCea(ParseCtaBlock(&before[128])).descriptorOffsets.size());
     }
 
     const std::string oracle = RunEdidDecode("'" + out + "'");

@@ -1,8 +1,9 @@
 // What the decoders read from a CTA-861 block and from standard timings on
 // crafted images where an earlier reading lost or invented modes: a timing
 // behind a display descriptor, HDMI VICs before 3D fields that run past the
-// block, data blocks whose length reaches into the descriptors, the
-// colorimetry block's second byte, and GTF modes too small for a descriptor.
+// block, data blocks whose length reaches into the descriptors (and are
+// named by the bytes after the offset), the colorimetry block's second
+// byte, and GTF modes too small for a descriptor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,7 +85,7 @@ TEST(CeaDecode, ATimingBehindADisplayOrDummyDescriptorIsKept) {
     SCOPED_TRACE(tag);
     const Bytes image =
         WithBlocks(kVideo, Join({Dtd(2560, 1080, 60), Display(tag, "WIDE\n"), Dtd(2560, 1080, 75)}));
-    const CeaInfo cea = DecodeCea(image.data() + kCea);
+    const CeaInfo cea = DecodeCea(ParseCtaBlock(image.data() + kCea));
     ASSERT_EQ(cea.detailedTimings.size(), 2u);
     EXPECT_EQ(cea.detailedTimings[1].slot, 3);
     EXPECT_EQ(cea.detailedTimings[1].offset, cea.dtdOffset + 36);
@@ -96,7 +97,7 @@ TEST(CeaDecode, ATimingBehindADisplayOrDummyDescriptorIsKept) {
   }
   const Bytes cut =
       WithBlocks(kVideo, Join({Dtd(2560, 1080, 60), std::vector<std::uint8_t>(18, 0), Dtd(2560, 1080, 75)}));
-  EXPECT_EQ(DecodeCea(cut.data() + kCea).detailedTimings.size(), 1u);
+  EXPECT_EQ(DecodeCea(ParseCtaBlock(cut.data() + kCea)).detailedTimings.size(), 1u);
   EXPECT_FALSE(Lists(cut, ModeSource::Dtd, 2560, 1080, 75));
 }
 
@@ -108,7 +109,7 @@ TEST(CeaDecode, ATimingAddedGoesBeforeTheDisplayDescriptor) {
   edits.addTimings.push_back(*CalculateCvt(1280, 720, 60, false, TimingStandard::CvtRb));
   std::string error;
   ASSERT_TRUE(ApplyEditsTo(image, edits, error)) << error;
-  const CeaInfo cea = DecodeCea(image.data() + kCea);
+  const CeaInfo cea = DecodeCea(ParseCtaBlock(image.data() + kCea));
   ASSERT_EQ(cea.detailedTimings.size(), 3u);
   EXPECT_EQ(cea.detailedTimings[1].slot, 2);
   EXPECT_EQ(cea.detailedTimings[1].timing.hActive, 1280);
@@ -126,7 +127,7 @@ TEST(CeaDecode, HdmiVicsBeforeThreeDFieldsThatRunPastTheBlockAreRead) {
   const std::vector<std::uint8_t> hdmi = {0x6C, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x00,
                                           0x3C, 0x20, 0x80, 0x4A, 0x01, 0x03};
   const Bytes image = WithBlocks(Join({video, hdmi}));
-  const CeaInfo cea = DecodeCea(image.data() + kCea);
+  const CeaInfo cea = DecodeCea(ParseCtaBlock(image.data() + kCea));
   ASSERT_EQ(cea.hdmiVics.size(), 2u);
   EXPECT_EQ(cea.hdmiVics[0].vic, 1);
   EXPECT_EQ(cea.hdmiVics[1].vic, 3);
@@ -151,7 +152,7 @@ TEST(CeaDecode, HdmiVicsBeforeThreeDFieldsThatRunPastTheBlockAreRead) {
   std::vector<std::uint8_t> longer = hdmi;
   longer[10] = 0x6A;  // three HDMI VICs, two present
   const Bytes cut = WithBlocks(Join({video, longer}));
-  EXPECT_TRUE(DecodeCea(cut.data() + kCea).hdmiVics.empty());
+  EXPECT_TRUE(DecodeCea(ParseCtaBlock(cut.data() + kCea)).hdmiVics.empty());
 }
 
 // A data block whose length runs past the descriptor offset holds what lies
@@ -175,7 +176,7 @@ TEST(CeaDecode, ADataBlockRunningIntoTheDescriptorsHoldsNoDescriptorBytes) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     const Bytes image = WithBlocks(c.blocks, dtds);
-    const CeaInfo cea = DecodeCea(image.data() + kCea);
+    const CeaInfo cea = DecodeCea(ParseCtaBlock(image.data() + kCea));
     ASSERT_TRUE(cea.dataBlocks.back().overruns);
     EXPECT_EQ(cea.vics.size(), c.vics);
     EXPECT_EQ(cea.audio.size(), c.audio);
@@ -184,6 +185,40 @@ TEST(CeaDecode, ADataBlockRunningIntoTheDescriptorsHoldsNoDescriptorBytes) {
     const std::vector<CheckFinding> findings = CheckEdid(edid::Image(image));
     EXPECT_TRUE(std::any_of(findings.begin(), findings.end(),
                             [](const CheckFinding& f) { return f.code == "data-block-overrun" && !f.ok; }));
+  }
+}
+
+// A header in the collection's last bytes is named by what follows it, the
+// descriptors' first bytes included, as the block's bytes lay them out.
+TEST(CeaDecode, AHeaderRunningPastTheOffsetIsNamedFromTheBytesAfterIt) {
+  const std::vector<std::uint8_t> dtds = Join({Dtd(1920, 1080, 60), Dtd(1280, 720, 60)});
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> blocks;  // a video block, then one that overruns
+    int extTag, oui;
+  } kCases[] = {
+      {"an extended tag that is the descriptor's first byte", {0x42, 0x10, 0x04, 0xE5}, dtds[0], -1},
+      {"an OUI whose last byte is the descriptor's first",
+       {0x42, 0x10, 0x04, 0x6A, 0x03, 0x0C},
+       -1,
+       0x03 | 0x0C << 8 | dtds[0] << 16},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const Bytes image = WithBlocks(c.blocks, dtds);
+    const CeaInfo cea = DecodeCea(ParseCtaBlock(image.data() + kCea));
+    ASSERT_EQ(cea.dataBlocks.size(), 2u);
+    EXPECT_EQ(cea.dataBlocks[0].offset, 4);
+    EXPECT_FALSE(cea.dataBlocks[0].overruns);
+    const CeaDataBlock& last = cea.dataBlocks[1];
+    EXPECT_EQ(last.offset, 7);
+    EXPECT_EQ(last.length, c.blocks[3] & 0x1F);
+    EXPECT_TRUE(last.overruns);
+    EXPECT_EQ(last.model, -1);
+    EXPECT_EQ(last.extTag, c.extTag);
+    EXPECT_EQ(last.oui, c.oui);
+    EXPECT_EQ(cea.vics.size(), 2u);
+    EXPECT_EQ(cea.detailedTimings.size(), 2u);
   }
 }
 

@@ -31,7 +31,7 @@ std::vector<std::vector<DataBlockBytes>> DataBlocks(const Bytes& image) {
     const std::uint8_t* b = &image[at];
     if (!IsCeaBlock(b) || b[1] < 3) continue;
     blocks.emplace_back();
-    for (const CeaDataBlock& db : DecodeCea(b).dataBlocks)
+    for (const CeaDataBlock& db : DecodeCea(ParseCtaBlock(b)).dataBlocks)
       if (!db.overruns) blocks.back().emplace_back(b + db.offset, b + db.offset + 1 + db.length);
   }
   return blocks;
@@ -258,7 +258,7 @@ TEST(DataBlockCodec, MapOfEveryVicClaimsNoVicAnEditBrings) {
     c.fill(edits);
     std::string error;
     ASSERT_TRUE(ApplyEditsTo(image, edits, error)) << error;
-    const CeaInfo info = DecodeCea(&image[128]);
+    const CeaInfo info = DecodeCea(ParseCtaBlock(&image[128]));
     std::vector<int> vics;
     for (const CeaVic& v : info.vics) vics.push_back(v.vic);
     EXPECT_EQ(vics, c.vics);
@@ -314,7 +314,7 @@ TEST(DataBlockCodec, AVicThatLeavesTakesItsHdmiVic) {
     std::string error;
     ASSERT_TRUE(ApplyEditsTo(image, edits, error)) << error;
     std::vector<int> hdmiVics;
-    for (const CeaVic& v : DecodeCea(&image[128]).hdmiVics) hdmiVics.push_back(v.vic);
+    for (const CeaVic& v : DecodeCea(ParseCtaBlock(&image[128])).hdmiVics) hdmiVics.push_back(v.vic);
     EXPECT_EQ(hdmiVics, c.hdmiVics);
   }
 }
@@ -346,7 +346,7 @@ TEST(DataBlockCodec, AVicThatJoinsLeavesTheFourTwoZeroOnlyList) {
     edits.addVics = {{97, false}};
     std::string error;
     ASSERT_TRUE(ApplyEditsTo(image, edits, error)) << error;
-    const CeaInfo info = DecodeCea(&image[128]);
+    const CeaInfo info = DecodeCea(ParseCtaBlock(&image[128]));
     std::vector<int> vics, y420Only;
     for (const CeaVic& v : info.vics) vics.push_back(v.vic);
     for (const CeaVic& v : info.y420Vics) y420Only.push_back(v.vic);

@@ -163,11 +163,11 @@ TEST(DataBlockValues, TypedKeysWriteTheirBytes) {
 TEST(DataBlockValues, ASetListResizesItsBlock) {
   std::ifstream in(SamplePath("dell-p2415q-hdmi2.0.bin"), std::ios::binary);
   Image image(Bytes((std::istreambuf_iterator<char>(in)), {}));
-  const CeaInfo before = DecodeCea(image.Block(1));
+  const CeaInfo before = DecodeCea(ParseCtaBlock(image.Block(1)));
   ASSERT_EQ(before.hdmiVics.size(), 3u);
   std::string error;
   ASSERT_TRUE(SetFields(image, {"blocks.1.dataBlocks.3.video.hdmiVics=[1]"}, error)) << error;
-  const CeaInfo after = DecodeCea(image.Block(1));
+  const CeaInfo after = DecodeCea(ParseCtaBlock(image.Block(1)));
   ASSERT_EQ(after.hdmiVics.size(), 1u);
   EXPECT_EQ(after.hdmiVics[0].vic, 1);
   EXPECT_EQ(after.dtdOffset, before.dtdOffset - 2);

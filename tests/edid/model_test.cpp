@@ -300,7 +300,7 @@ TEST(EdidModel, TimingAfterDummyDescriptorInCtaBlock) {
   cta[4 + 3] = 0x10;                                            // a dummy descriptor
   std::copy(image.begin() + 54, image.begin() + 72, cta + 22);  // then the base block's first timing
   cta[127] = edid::CorrectChecksum(cta);
-  const edid::CeaInfo info = edid::DecodeCea(cta);
+  const edid::CeaInfo info = edid::DecodeCea(edid::ParseCtaBlock(cta));
   ASSERT_EQ(info.detailedTimings.size(), 1u);
   EXPECT_EQ(info.detailedTimings[0].offset, 22);
   EXPECT_EQ(info.detailedTimings[0].timing.hActive, 3840);
@@ -390,7 +390,8 @@ namespace {
 TEST(EdidSetFields, DescriptorOffsetFollowsTheDataBlocks) {
   Bytes image = Sample();
   const int offset = image[128 + 2];
-  const edid::Timing timing = edid::DecodeCea(image.data() + 128).detailedTimings.at(0).timing;
+  const edid::Timing timing =
+      edid::DecodeCea(edid::ParseCtaBlock(image.data() + 128)).detailedTimings.at(0).timing;
   std::string error;
   ASSERT_TRUE(SetFieldsOf(image,
                           {R"(blocks.1.dataBlocks.1.sads=[{"reserved0": 0, "format": 1, "channels": 2, )"
@@ -398,7 +399,7 @@ TEST(EdidSetFields, DescriptorOffsetFollowsTheDataBlocks) {
                           error))
       << error;
   EXPECT_EQ(image[128 + 2], offset - 15);
-  const edid::CeaInfo info = edid::DecodeCea(image.data() + 128);
+  const edid::CeaInfo info = edid::DecodeCea(edid::ParseCtaBlock(image.data() + 128));
   ASSERT_EQ(info.detailedTimings.size(), 1u);
   EXPECT_EQ(info.detailedTimings[0].timing, timing);
   EXPECT_EQ(info.audio.size(), 1u);

@@ -123,7 +123,7 @@ TEST(ModernBlocks, CapabilityBlocksDecodeAsEdidDecodeDoes) {
   for (const CapabilityCase& c : kCapabilityCases) {
     SCOPED_TRACE(c.what);
     const Raw b = Cea(c.blocks);
-    const CeaCapabilities caps = DecodeCeaCapabilities(b.data(), DecodeCea(b.data()));
+    const CeaCapabilities caps = DecodeCeaCapabilities(b.data(), DecodeCea(ParseCtaBlock(b.data())));
     EXPECT_EQ(Summary(caps), c.expected);
   }
 }
@@ -437,25 +437,25 @@ TEST(ModernBlocks, PreferenceDynamicAndInfoFrameListsStayInTheirBlock) {
   // An InfoFrame block whose vendor entry is cut short by the block's end,
   // followed by a video capability block whose bytes would read as one.
   Raw b = Cea({{0xE5, 0x20, 0x00, 0x01, 0x02, 0x01, 0x03}, {0xE2, 0x00, 0x0C}});
-  CeaCapabilities caps = DecodeCeaCapabilities(b.data(), DecodeCea(b.data()));
+  CeaCapabilities caps = DecodeCeaCapabilities(b.data(), DecodeCea(ParseCtaBlock(b.data())));
   ASSERT_TRUE(caps.infoFrame);
   EXPECT_EQ(caps.infoFrame->vsifs, 1);
   ASSERT_EQ(caps.infoFrame->types.size(), 1u);
   EXPECT_EQ(caps.infoFrame->types[0].type, 2);
   // One byte is no InfoFrame block.
   b = Cea({{0xE2, 0x20, 0x00}});
-  EXPECT_FALSE(DecodeCeaCapabilities(b.data(), DecodeCea(b.data())).infoFrame);
+  EXPECT_FALSE(DecodeCeaCapabilities(b.data(), DecodeCea(ParseCtaBlock(b.data()))).infoFrame);
 
   // The second dynamic entry claims four bytes where three are left.
   b = Cea({{0xE9, 0x07, 0x03, 0x04, 0x00, 0x04, 0x04, 0x02, 0x00, 0x01}, {0xE2, 0x00, 0x0C}});
-  caps = DecodeCeaCapabilities(b.data(), DecodeCea(b.data()));
+  caps = DecodeCeaCapabilities(b.data(), DecodeCea(ParseCtaBlock(b.data())));
   ASSERT_EQ(caps.hdrDynamicMetadata.size(), 1u);
   EXPECT_EQ(caps.hdrDynamicMetadata[0].type, 4);
   EXPECT_EQ(caps.hdrDynamicMetadata[0].version, 4);
 
   // An empty preference block is there, with nothing preferred.
   b = Cea({{0xE1, 0x0D}, {0xE3, 0x0D, 0x81, 0x10}});
-  caps = DecodeCeaCapabilities(b.data(), DecodeCea(b.data()));
+  caps = DecodeCeaCapabilities(b.data(), DecodeCea(ParseCtaBlock(b.data())));
   EXPECT_TRUE(caps.hasVideoFormatPreference);
   EXPECT_TRUE(caps.videoFormatPreferences.empty());
 }
@@ -481,7 +481,7 @@ TEST(ModernBlocks, AmdFreeSyncFieldsFollowVersionLengthAndFlag) {
   };
   for (const Case& c : cases) {
     const Raw b = Cea({c.block});
-    const CeaCapabilities caps = DecodeCeaCapabilities(b.data(), DecodeCea(b.data()));
+    const CeaCapabilities caps = DecodeCeaCapabilities(b.data(), DecodeCea(ParseCtaBlock(b.data())));
     ASSERT_TRUE(caps.amdFreeSync);
     EXPECT_EQ(caps.amdFreeSync->minRefreshHz, 48);
     EXPECT_EQ(caps.amdFreeSync->maxRefreshHz, 165);

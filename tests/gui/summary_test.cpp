@@ -558,7 +558,8 @@ TEST_F(SummaryWindow, ApplyWritesTheEditedFieldsIntoTheImage) {
     EXPECT_EQ(base.productCode, 0xA0A4u);
     EXPECT_EQ(edid::Describe(*edid::DecodeDescriptor(&bytes[54])), "2560x1440 @ 59.95 Hz (241.50 MHz)");
     EXPECT_EQ(bytes[128 + 3] & 0x40, 0);
-    for (const edid::CeaDataBlock& db : edid::DecodeCea(&bytes[128]).dataBlocks) EXPECT_NE(db.tag, 1);
+    for (const edid::CeaDataBlock& db : edid::DecodeCea(edid::ParseCtaBlock(&bytes[128])).dataBlocks)
+      EXPECT_NE(db.tag, 1);
     char ok0[16], ok1[16];
     std::snprintf(ok0, sizeof ok0, "0x%02x ok", bytes[127]);
     std::snprintf(ok1, sizeof ok1, "0x%02x ok", bytes[255]);
@@ -679,7 +680,7 @@ TEST_F(SummaryWindow, ApplyWritesTheListEdits) {
     ASSERT_EQ(script.m_boxes.size(), 1u) << script.m_boxes.back().text.str();
 
     const edid::Bytes bytes = StoreBytes(g_edidData, 256);
-    const edid::CeaInfo cea = edid::DecodeCea(&bytes[128]);
+    const edid::CeaInfo cea = edid::DecodeCea(edid::ParseCtaBlock(&bytes[128]));
     std::vector<int> vics;
     for (const edid::CeaVic& v : cea.vics) vics.push_back(v.vic * (v.native ? -1 : 1));
     EXPECT_EQ(std::count(vics.begin(), vics.end(), 5), 0);

@@ -203,7 +203,7 @@ void CheckCeaImage(const Bytes& image, std::vector<CheckFinding>& findings) {
     if (!IsCeaBlock(b)) continue;
     const int block = static_cast<int>(n);
     if (firstCea < 0) firstCea = block;
-    const CeaInfo cea = DecodeCea(b);
+    const CeaInfo cea = DecodeCea(ParseCtaBlock(b));
     for (const CeaDataBlock& db : cea.dataBlocks)
       vcdb = vcdb || (db.tag == kDbExtended && db.extTag == kExtVideoCapability);
     for (const CeaVic& v : cea.vics) {

@@ -7,6 +7,7 @@
 
 #include "cta/private/Capabilities.h"
 #include "cta/private/Print.h"
+#include "model/private/ModelKinds.h"
 #include "model/private/Text.h"
 
 namespace edid {
@@ -67,6 +68,24 @@ const char* ExtendedAudioName(int code) {
 int ContentEnd(const std::uint8_t* b, const CeaDataBlock& db) {
   const int collection = b[2] >= 4 ? b[2] : 4;
   return std::min({db.offset + 1 + db.length, collection, 127});
+}
+
+// Where the collection ends for the blocks it lists: the descriptor offset,
+// which may lie past the checksum.
+int CollectionEnd(int dtdOffset) { return dtdOffset >= 4 ? dtdOffset : 4; }
+
+// The block's bytes from `from` on, past the last data block the model
+// types: a header that overruns the offset is read from them.
+Bytes BytesFrom(const CtaBlock& m, int from) {
+  Bytes rest = m.dataBlockTail;
+  for (const DescriptorValue& d : m.descriptors) {
+    std::uint8_t slot[18] = {};
+    EncodeDescriptor(d, slot);
+    rest.insert(rest.end(), slot, slot + 18);
+  }
+  rest.insert(rest.end(), m.padding.begin(), m.padding.end());
+  rest.resize(static_cast<std::size_t>(std::max(0, 127 - from)), 0);
+  return rest;
 }
 
 CeaVic ReadVic(std::uint8_t value, int at) {
@@ -141,68 +160,71 @@ HdmiInfo HdmiInfoOf(const HdmiVsdb& hdmi, int offset) {
 
 const char* SpeakerName(int bit) { return bit >= 0 && bit < 24 ? kSpeakers[bit] : nullptr; }
 
-CeaInfo DecodeCea(const std::uint8_t* b) {
+CeaInfo DecodeCea(const CtaBlock& block) {
   CeaInfo info;
-  info.revision = b[1];
-  info.dtdOffset = b[2];
+  info.model = block;
+  const CtaBlock& m = info.model;
+  info.revision = m.revision;
+  info.dtdOffset = m.dtdOffset;
   // Data blocks sit between byte 4 and the descriptor offset; an offset of 0
-  // means neither data blocks nor descriptors. A block that starts before the
-  // offset is listed even when it runs past it, so the fault can be named.
-  const int end = info.dtdOffset >= 4 ? info.dtdOffset : 4;
+  // means neither data blocks nor descriptors.
+  const int collection = CollectionEnd(m.dtdOffset);
   int pos = 4;
-  while (pos < end && pos < 127) {
+  for (std::size_t i = 0; i < m.dataBlocks.size(); ++i) {
+    const CtaDataBlock& d = m.dataBlocks[i];
     CeaDataBlock db;
     db.offset = pos;
-    db.tag = b[pos] >> 5;
-    db.length = b[pos] & 0x1F;
-    if (db.tag == 7 && db.length > 0 && pos + 1 < 127) db.extTag = b[pos + 1];
-    db.overruns = pos + 1 + db.length > end;
+    db.tag = d.tag;
+    db.extTag = d.extendedTag;
+    const Bytes payload = DataBlockPayload(d);
+    db.length = static_cast<int>(payload.size()) + (d.extendedTag >= 0 ? 1 : 0);
+    db.oui = OuiOfPayload(d.tag, d.extendedTag, payload);
+    db.model = static_cast<int>(i);
+    info.dataBlocks.push_back(db);
+    info.values.push_back(d.value);
+    pos += 1 + db.length;
+  }
+  // A block that starts before the offset is listed even when it runs past
+  // it, so the fault can be named: its header is the tail's first byte, and
+  // what it holds is what lies before the offset, never descriptor bytes.
+  if (!m.dataBlockTail.empty()) {
+    const Bytes rest = BytesFrom(m, pos);
+    const auto byte = [&](int at) { return at - pos < std::ssize(rest) ? rest[at - pos] : 0; };
+    CeaDataBlock db;
+    db.offset = pos;
+    db.tag = rest[0] >> 5;
+    db.length = rest[0] & 0x1F;
+    if (db.tag == 7 && db.length > 0 && pos + 1 < 127) db.extTag = byte(pos + 1);
+    db.overruns = pos + 1 + db.length > collection;
     // The OUI follows the tag byte (and the extended tag), least significant
     // byte first.
     const int ouiAt = db.tag == 3 ? pos + 1 : pos + 2;
     const bool vendor = db.tag == 3 || (db.tag == 7 && (db.extTag == 0x01 || db.extTag == 0x11));
     if (vendor && ouiAt + 2 <= pos + db.length && ouiAt + 2 < 127)
-      db.oui = b[ouiAt] | (b[ouiAt + 1] << 8) | (b[ouiAt + 2] << 16);
+      db.oui = byte(ouiAt) | (byte(ouiAt + 1) << 8) | (byte(ouiAt + 2) << 16);
+    const Bytes& tail = m.dataBlockTail;
+    const int from = db.offset + (db.tag == 7 ? 2 : 1) - pos;
+    const int to = std::min({db.offset + 1 + db.length, collection, 127}) - pos;
+    const auto at = [&](int k) { return tail.begin() + std::clamp<std::ptrdiff_t>(k, 0, std::ssize(tail)); };
+    info.values.push_back(ParseDataBlock(db.tag, db.extTag, Bytes(at(from), at(std::max(from, to)))));
     info.dataBlocks.push_back(db);
-    pos += 1 + db.length;
   }
-  if (info.dtdOffset >= 4) {
-    // A display or dummy descriptor among the timings does not end them
-    // (a timing after one is still the monitor's); 18 zero bytes do.
-    for (int at = info.dtdOffset; at + 18 <= 127; at += 18) {
-      if (std::all_of(b + at, b + at + 18, [](std::uint8_t c) { return c == 0; })) break;
+  if (m.dtdOffset >= 4) {
+    for (std::size_t k = 0; k < m.descriptors.size(); ++k) {
+      const int at = m.dtdOffset + 18 * static_cast<int>(k);
       info.descriptorOffsets.push_back(at);
-      if (const std::optional<Timing> t = DecodeDescriptor(b + at))
-        info.detailedTimings.push_back({static_cast<int>(info.descriptorOffsets.size()), at, *t, b[at + 17]});
+      const auto* dtd = std::get_if<DetailedTimingDescriptor>(&m.descriptors[k].value);
+      if (dtd && dtd->clock >= kMinDescriptorClock)
+        info.detailedTimings.push_back({static_cast<int>(k) + 1, at, TimingOf(*dtd), FlagsOf(*dtd)});
     }
   }
   if (info.revision >= 2) {
-    info.underscan = b[3] & 0x80;
-    info.basicAudio = b[3] & kCeaBasicAudio;
-    info.ycbcr444 = b[3] & 0x20;
-    info.ycbcr422 = b[3] & 0x10;
-  }
-  // Revision 1 has no byte 3 fields at all: no native count, not a count of 0.
-  if (info.revision >= 2) info.nativeDtds = b[3] & 0x0F;
-  // What the data blocks hold comes from their typed values.
-  info.model = ParseCtaBlock(b);
-  int tail = 4;  // where the model's tail starts
-  for (std::size_t i = 0; i < info.dataBlocks.size(); ++i) {
-    CeaDataBlock& db = info.dataBlocks[i];
-    if (i < info.model.dataBlocks.size()) {
-      db.model = static_cast<int>(i);
-      info.values.push_back(info.model.dataBlocks[i].value);
-      tail = db.offset + 1 + db.length;
-      continue;
-    }
-    // A block the model carries in its tail holds what lies before the
-    // offset, never descriptor bytes.
-    const Bytes& bytes = info.model.dataBlockTail;
-    const int from = db.offset + (db.tag == 7 ? 2 : 1) - tail, to = ContentEnd(b, db) - tail;
-    const auto at = [&](int k) {
-      return bytes.begin() + std::clamp<std::ptrdiff_t>(k, 0, std::ssize(bytes));
-    };
-    info.values.push_back(ParseDataBlock(db.tag, db.extTag, Bytes(at(from), at(std::max(from, to)))));
+    info.underscan = m.flags[0];
+    info.basicAudio = m.flags[1];
+    info.ycbcr444 = m.flags[2];
+    info.ycbcr422 = m.flags[3];
+    // Revision 1 has no byte 3 fields at all: no native count, not a count of 0.
+    info.nativeDtds = m.flags[4];
   }
   for (std::size_t i = 0; i < info.dataBlocks.size(); ++i) {
     const CeaDataBlock& db = info.dataBlocks[i];
@@ -260,7 +282,7 @@ ExtensionClaim ClaimedExtensions(const Image& image) {
   if (image.Blocks() == 0) return claim;
   claim.byte126 = image.Block(0)[126];
   if (image.Blocks() >= 2 && IsCeaBlock(image.Block(1))) {
-    const CeaInfo cea = DecodeCea(image.Block(1));
+    const CeaInfo cea = DecodeCea(ParseCtaBlock(image.Block(1)));
     if (!cea.dataBlocks.empty()) {
       const auto* eeodb = std::get_if<EeodbBlock>(&cea.values.front());
       if (eeodb && !cea.dataBlocks.front().overruns) claim.eeodb = eeodb->extensionCount;
@@ -326,7 +348,7 @@ std::vector<std::uint8_t> CeaBlockOf(const std::uint8_t* payload, int length) {
 void AddCarriedCeaSections(const std::uint8_t* payload, int length, int offset,
                            std::vector<DecodedSection>& out) {
   const std::vector<std::uint8_t> b = CeaBlockOf(payload, length);
-  const CeaInfo cea = DecodeCea(b.data());
+  const CeaInfo cea = DecodeCea(ParseCtaBlock(b.data()));
   const int shift = offset - 4, end = offset + std::clamp(length, 0, 127 - 4);
   // A block running past the payload shows what lies within it.
   const auto place = [&](int& at, int& size) {
@@ -378,7 +400,7 @@ void AddDataBytes(const Bytes& payload, int at, DecodedSection& section) {
 }
 
 void DecodeCeaFields(const std::uint8_t* b, DecodedBlock& out) {
-  const CeaInfo cea = DecodeCea(b);
+  const CeaInfo cea = DecodeCea(ParseCtaBlock(b));
   out.kind = BlockKind::Cea861;
   out.title = Format("Block %zu: CEA-861 revision %d", out.index, cea.revision);
   DecodedSection header{"Header", 0, 4, {}};
@@ -415,7 +437,7 @@ void DecodeCeaFields(const std::uint8_t* b, DecodedBlock& out) {
 }
 
 void CheckCea(const std::uint8_t* b, int block, std::vector<CheckFinding>& findings) {
-  const CeaInfo cea = DecodeCea(b);
+  const CeaInfo cea = DecodeCea(ParseCtaBlock(b));
   if (cea.dtdOffset != 0 && (cea.dtdOffset < 4 || cea.dtdOffset > 127)) {
     // Nothing after the header can be laid out without a usable offset.
     findings.push_back(Fault(block, Severity::Unparsable,
@@ -469,7 +491,7 @@ std::string CeaFieldName(const std::uint8_t* b, int i) {
                                         "header (support flags)"};
   if (i < 4) return kHeader[i];
   if (i == 127) return "checksum";
-  const CeaInfo cea = DecodeCea(b);
+  const CeaInfo cea = DecodeCea(ParseCtaBlock(b));
   for (std::size_t k = 0; k < cea.dataBlocks.size(); ++k) {
     const CeaDataBlock& db = cea.dataBlocks[k];
     if (i >= db.offset && i <= db.offset + db.length)

@@ -99,7 +99,8 @@ int HdmiVideoAt(const HdmiVsdb& hdmi);
 // The abbreviation edid-decode prints for speaker allocation bit `bit` (0 to
 // 23, the first byte's bits first); null for a reserved bit.
 const char* SpeakerName(int bit);
-CeaInfo DecodeCea(const std::uint8_t* block);
+// Read from the block's model alone.
+CeaInfo DecodeCea(const CtaBlock& block);
 // "Video", "Ext:Colorimetry", "Vendor-Specific OUI 00-0C-03", ...
 std::string DataBlockName(const CeaDataBlock& dataBlock);
 std::string DataBlockTypeName(const CeaDataBlock& dataBlock);

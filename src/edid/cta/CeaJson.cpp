@@ -173,7 +173,7 @@ std::string CeaJson(const std::uint8_t* b, const CeaInfo& cea) {
 }  // namespace
 
 std::string CeaBlockJson(const std::uint8_t* b) {
-  const CeaInfo cea = DecodeCea(b);
+  const CeaInfo cea = DecodeCea(ParseCtaBlock(b));
   std::ostringstream out;
   out << ", \"type\": \"CEA-861\", \"revision\": " << cea.revision << ", \"dtdOffset\": " << cea.dtdOffset
       << ", \"dataBlocks\": [";

@@ -320,7 +320,7 @@ std::vector<CarriedCeaBlock> CarriedCeaBlocks(const DisplayIdInfo& info, const D
     if (info.dataBlocks[k].offset != db.offset) continue;
     const Bytes payload = DisplayIdPayload(info.model.dataBlocks[k]);
     const std::vector<std::uint8_t> cea = CeaBlockOf(payload.data(), static_cast<int>(payload.size()));
-    for (const CeaDataBlock& d : DecodeCea(cea.data()).dataBlocks)
+    for (const CeaDataBlock& d : DecodeCea(ParseCtaBlock(cea.data())).dataBlocks)
       out.push_back({db.offset + 3 + d.offset - 4, d.tag, d.extTag, d.oui, DataBlockName(d)});
   }
   return out;

@@ -60,7 +60,7 @@ void WriteRangeLimits(std::uint8_t* d, const RangeLimits& r, bool fresh, bool ed
 }
 
 bool ReadCeaLayout(const std::uint8_t* b, CeaLayout& layout) {
-  const CeaInfo info = DecodeCea(b);
+  const CeaInfo info = DecodeCea(ParseCtaBlock(b));
   // 0 means neither data blocks nor timings.
   if ((info.dtdOffset > 0 && info.dtdOffset < 4) || info.dtdOffset > 127) return false;
   for (const CeaDataBlock& db : info.dataBlocks) {

@@ -264,7 +264,8 @@ bool PlaceInCea(Bytes& image, const Descriptor& dtd, std::string& error) {
         "add timing: no descriptor slot of the base block is free and there is no CEA-861 block to take it";
     return false;
   }
-  const std::vector<TimingSlot> leading = DecodeCea(image.data() + ceas.front()).detailedTimings;
+  const std::vector<TimingSlot> leading =
+      DecodeCea(ParseCtaBlock(image.data() + ceas.front())).detailedTimings;
   std::size_t at = 0;
   while (at < leading.size() && leading[at].slot == static_cast<int>(at) + 1) ++at;
   l.timings.insert(l.timings.begin() + static_cast<long>(at), dtd);

@@ -22,7 +22,7 @@ std::optional<std::vector<VicEntry>> ReadVics(const Bytes& image) {
   const std::uint8_t* b = FirstCea(image);
   if (!b) return std::nullopt;
   std::vector<VicEntry> vics;
-  for (const CeaVic& v : DecodeCea(b).vics)
+  for (const CeaVic& v : DecodeCea(ParseCtaBlock(b)).vics)
     if (v.vic != 0 && v.vic != 128 && v.vic < 254) vics.push_back({v.vic, v.native});
   return vics;
 }
@@ -30,7 +30,7 @@ std::optional<std::vector<VicEntry>> ReadVics(const Bytes& image) {
 std::optional<SpeakerMask> ReadSpeakers(const Bytes& image) {
   const std::uint8_t* b = FirstCea(image);
   if (!b) return std::nullopt;
-  const CeaInfo cea = DecodeCea(b);
+  const CeaInfo cea = DecodeCea(ParseCtaBlock(b));
   for (std::size_t i = 0; i < cea.dataBlocks.size(); ++i) {
     const CeaDataBlock& db = cea.dataBlocks[i];
     if (db.tag != kDbSpeakers || db.length < 1) continue;
@@ -48,7 +48,7 @@ std::optional<SpeakerMask> ReadSpeakers(const Bytes& image) {
 std::optional<std::uint16_t> ReadHdmiAddress(const Bytes& image) {
   const std::uint8_t* b = FirstCea(image);
   if (!b) return std::nullopt;
-  for (const DataBlockValue& value : DecodeCea(b).values)
+  for (const DataBlockValue& value : DecodeCea(ParseCtaBlock(b)).values)
     if (const auto* hdmi = std::get_if<HdmiVsdb>(&value)) return HdmiAddress(*hdmi);
   return std::nullopt;
 }

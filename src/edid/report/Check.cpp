@@ -51,9 +51,9 @@ void CheckRanges(const EdidModel& model, std::vector<CheckFinding>& findings) {
 void CheckNativeCount(const EdidModel& model, std::vector<CheckFinding>& findings) {
   const std::size_t inBase = DecodeBase(model).detailedTimings.size();
   for (std::size_t n = 1; n < model.blocks.size(); ++n) {
-    const Bytes bytes = BlockBytes(model, n);
-    if (KindOf(bytes.data(), n).kind != BlockKind::Cea861) continue;
-    const CeaInfo cea = DecodeCea(bytes.data());
+    const auto* cta = std::get_if<CtaBlock>(&model.blocks[n].value);
+    if (!cta) continue;
+    const CeaInfo cea = DecodeCea(*cta);
     if (!cea.nativeDtds) continue;
     const std::size_t present = inBase + cea.detailedTimings.size();
     const std::string text =

@@ -144,7 +144,7 @@ std::vector<CeaBlock> CeaBlocks(const Bytes& image) {
   std::vector<CeaBlock> out;
   for (std::size_t n = 1; n < BlockCount(image); ++n)
     if (KindOf(image, n).kind == BlockKind::Cea861)
-      out.push_back({static_cast<int>(n), DecodeCea(Block(image, n))});
+      out.push_back({static_cast<int>(n), DecodeCea(ParseCtaBlock(Block(image, n)))});
   return out;
 }
 

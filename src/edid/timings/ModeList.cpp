@@ -75,7 +75,8 @@ std::vector<ListedMode> ListModes(const EdidModel& model) {
     const int block = static_cast<int>(n);
     const BlockKind kind = KindOf(b, n).kind;
     if (kind == BlockKind::Cea861) {
-      const CeaInfo cea = DecodeCea(b);
+      const auto* cta = std::get_if<CtaBlock>(&model.blocks[n].value);
+      const CeaInfo cea = DecodeCea(cta ? *cta : ParseCtaBlock(b));
       if (!nativeDtds) nativeDtds = cea.nativeDtds;
       AddVics(modes, cea.vics, ModeSource::Vic, block, "VIC");
       AddVics(modes, cea.hdmiVics, ModeSource::HdmiVic, block, "HDMI VIC");
