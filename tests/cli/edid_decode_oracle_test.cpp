@@ -1099,13 +1099,14 @@ fs::path WriteDisplayIdImage(const Sections& sections, const std::string& name) 
   return file;
 }
 
-// Timings of types II, III, IV (1.3) and VIII as DMT IDs, VICs and HDMI
+// Timings of types II, III, IV, V (1.3) and VIII as DMT IDs, VICs and HDMI
 // VICs and IX (2.0).
 const Sections kTimingSections = {
     {0x13,
      {{0x04, 0, 11, 0x01, 0x3A, 0x00, 0x88, 0xEF, 0x44, 0xA5, 0x37, 0x04, 0x2C, 0x34},
       {0x05, 0, 12, 0x84, 0xEF, 0x3B, 0x15, 0x9F, 0x4A, 0x02, 0x7F, 0x3B, 0x22, 0x59, 0x31},
-      {0x06, 0, 5, 0x52, 0x04, 0x55, 0x23, 0x1C}}},
+      {0x06, 0, 5, 0x52, 0x04, 0x55, 0x23, 0x1C},
+      {0x11, 0, 14, 0x80, 0x00, 0x7F, 0x07, 0x37, 0x04, 0x3B, 0x30, 0x00, 0xFF, 0x0E, 0x6F, 0x08, 0x77}}},
     {0x20,
      {{0x23, 0x00, 3, 0x52, 0x10, 0x3A},
       {0x23, 0x40, 4, 16, 97, 63, 5},
@@ -1116,7 +1117,7 @@ const Sections kTimingSections = {
 
 }  // namespace
 
-// DisplayID timings of every type edid-decode decodes (II, III, IV, VIII as
+// DisplayID timings of every type edid-decode decodes (II, III, IV, V, VIII as
 // DMT IDs, VICs and HDMI VICs, IX) in two crafted sections: each block's
 // modes, rates and clocks read as edid-decode reads them.
 TEST(EdidDecodeContract, DisplayIdTimingsOfEveryTypeAgree) {
@@ -1152,9 +1153,90 @@ TEST(EdidDecodeContract, DisplayIdTimingsOfEveryTypeAgree) {
     b[block].insert(code + " " + m[2].str() + "x" + m[3].str() + "@" + Fixed(std::stod(m[4]), 3) + " " +
                     std::to_string(std::lround(std::stod(m[5]) * 1000)));
   }
-  EXPECT_EQ(a[1].size(), 10u);
+  EXPECT_EQ(a[1].size(), 12u);
   EXPECT_EQ(a[2].size(), 14u);
   EXPECT_EQ(a, b);
+}
+
+// The supported timing bitmaps (DMT IDs, VICs) and the serial number and
+// ASCII string blocks of a crafted 1.2 section: `show` lists each mode and
+// text edid-decode prints, and no other.
+TEST(EdidDecodeContract, DisplayIdBitmapsAndStringsAgree) {
+  const Sections sections = {{0x12,
+                              {{0x07, 0, 10, 0xFF, 0, 0, 0, 0, 0x10, 0, 0, 0x02, 0x81},
+                               {0x08, 0, 8, 0x03, 0, 0x40, 0, 0, 0, 0, 0x01},
+                               {0x0A, 0, 4, 'A', 'B', 'C', ' '},
+                               {0x0B, 0, 7, 'H', 'e', 'y', 0x0A, 0, 'x', 0}}}};
+  const fs::path file = WriteDisplayIdImage(sections, "didmap");
+  const CliResult ours = RunCli(edidcli::CmdShow, {file.string()});
+  const std::string theirs = RunEdidDecode("'" + file.string() + "'");
+  fs::remove(file);
+  ASSERT_EQ(ours.code, 0) << ours.err;
+
+  // "DMT 0x01 640x350@85.080 31.500" and "Text 'ABC '", from block 1 on.
+  const auto lines = [](const std::string& out, const std::regex& block, const std::regex& mode,
+                        const std::regex& text) {
+    std::multiset<std::string> found;
+    std::istringstream in(out);
+    bool inDisplayId = false;
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+      if (std::regex_search(line, m, block)) inDisplayId = m[1] != "0";
+      if (!inDisplayId) continue;
+      if (std::regex_search(line, m, mode))
+        found.insert(std::regex_replace(m[1].str(), std::regex(R"(\s+)"), " ") + " " + m[2].str() + "@" +
+                     Fixed(std::stod(m[3]), 3) + " " + Fixed(std::stod(m[4]), 3));
+      else if (std::regex_search(line, m, text))
+        found.insert("Text " + m[1].str());
+    }
+    return found;
+  };
+  const std::multiset<std::string> a = lines(
+      ours.out, std::regex(R"(^Block (\d+):)"),
+      std::regex(R"(Supported timing:\s+(DMT 0x[0-9a-f]+|VIC \d+): (\d+x\d+i?) @ ([\d.]+) Hz, ([\d.]+) MHz)"),
+      std::regex(R"(^    Text:\s+('.*')$)"));
+  const std::multiset<std::string> b =
+      lines(theirs, std::regex(R"(^Block (\d+),)"),
+            std::regex(R"(^    (DMT 0x[0-9a-f]+|VIC\s+\d+):\s+(\d+x\d+i?)\s+([\d.]+) Hz.*?\s([\d.]+) MHz)"),
+            std::regex(R"(^    Text: ('.*')$)"));
+  EXPECT_EQ(a.size(), 12u + 4u + 2u);
+  EXPECT_TRUE(a.count("Text 'ABC '"));
+  EXPECT_TRUE(a.count("Text 'Hey'"));
+  EXPECT_EQ(a, b);
+}
+
+// Display device data blocks of varied codes: every line `show` gives of
+// each is the one edid-decode prints.
+TEST(EdidDecodeContract, DisplayIdDeviceDataAgrees) {
+  const Sections sections = {
+      {0x13,
+       {{0x0C, 0, 13, 0x11, 0x02, 0xFF, 0x0E, 0x6F, 0x08, 0x78, 0xC1, 0x03, 0x30, 0x40, 0x41, 0x7F},
+        {0x0C, 0, 13, 0x55, 0x90, 0x7F, 0x07, 0x37, 0x04, 0x4D, 0x76, 0x0C, 0x1B, 0x1B, 0x08, 0x85},
+        {0x0C, 0, 13, 0x1F, 0xD0, 0, 0, 0, 0, 0, 0x3A, 0x0D, 0xFF, 0, 0x0A, 0x00}}}};
+  const fs::path file = WriteDisplayIdImage(sections, "didev");
+  const CliResult ours = RunCli(edidcli::CmdShow, {file.string()});
+  const std::string theirs = RunEdidDecode("'" + file.string() + "'");
+  fs::remove(file);
+  ASSERT_EQ(ours.code, 0) << ours.err;
+
+  // "Name: value" of each line inside the blocks, spaces after the colon
+  // made one.
+  const auto lines = [](const std::string& out, const std::string& title) {
+    std::multiset<std::string> found;
+    std::istringstream in(out);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t indent = line.find_first_not_of(' ');
+      if (indent == 2) inside = line.rfind(title, 2) == 2;
+      if (!inside || indent < 4 || line.back() == ':') continue;
+      found.insert(std::regex_replace(line.substr(indent), std::regex(":\\s+"), ": "));
+    }
+    return found;
+  };
+  const std::multiset<std::string> a = lines(ours.out, "Display Device Data Data Block (0x0c)");
+  EXPECT_EQ(a.size(), 3u * 12u);
+  EXPECT_TRUE(a.count("Display operating mode: Transparent display, ambient light"));
+  EXPECT_EQ(a, lines(theirs, "Display Device Data Data Block:"));
 }
 
 // The DisplayID range limits (1.x and 2.x), interface features, adaptive

@@ -74,11 +74,11 @@ const DisplayIdBlock& DisplayIdOf(const EdidModel& model) {
 // and sections whose length byte is wrong.
 TEST(DisplayIdModel, RandomSectionsRoundTrip) {
   // Tag and the payload size its fields take (or an entry's size).
-  const std::pair<int, int> kKinds[] = {{0x00, 12}, {0x20, 14}, {0x01, 12}, {0x03, 20}, {0x04, 11},
-                                        {0x05, 3},  {0x06, 1},  {0x22, 20}, {0x23, 2},  {0x24, 6},
-                                        {0x2A, 7},  {0x09, 15}, {0x25, 9},  {0x12, 22}, {0x28, 22},
-                                        {0x26, 11}, {0x2B, 6},  {0x7E, 7},  {0x7F, 5},  {0x29, 16},
-                                        {0x81, 12}, {0x21, 29}, {0x10, 4},  {0x02, 9},  {0x55, 3}};
+  const std::pair<int, int> kKinds[] = {
+      {0x00, 12}, {0x20, 14}, {0x01, 12}, {0x03, 20}, {0x04, 11}, {0x05, 3},  {0x06, 1},  {0x22, 20},
+      {0x23, 2},  {0x24, 6},  {0x2A, 7},  {0x09, 15}, {0x25, 9},  {0x12, 22}, {0x28, 22}, {0x26, 11},
+      {0x2B, 6},  {0x7E, 7},  {0x7F, 5},  {0x29, 16}, {0x81, 12}, {0x21, 29}, {0x10, 4},  {0x02, 9},
+      {0x55, 3},  {0x07, 10}, {0x08, 8},  {0x0A, 6},  {0x0B, 6},  {0x11, 7},  {0x0C, 13}};
   std::mt19937 random(70);
   for (int round = 0; round < 600; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -225,6 +225,36 @@ TEST(DisplayIdModel, DerivedKeysNameTheirDataBlock) {
   std::string error;
   ASSERT_TRUE(SetFieldsOf(image, {"blocks.2.dataBlocks.3.hTiles=3"}, error)) << error;
   EXPECT_EQ(DecodeTiledDisplay(DecodeDisplayId(image.data() + 2 * 128))->hTiles, 3);
+}
+
+// The supported timing bitmaps are edited as the list of codes set; a code
+// the bitmap has no bit for is refused, and a bitmap shorter than its kind
+// stays bytes.
+TEST(DisplayIdModel, SupportedTimingBitmapsAreTheirCodes) {
+  const Bytes sample = WithDisplayId(Section(0x12, {{{0x07, 0}, Bytes(10, 0)},
+                                                    {{0x08, 0}, {0x01, 0, 0, 0, 0, 0, 0, 0x80, 0x5A}},
+                                                    {{0x07, 0}, Bytes(9, 0xFF)}}));
+  const EdidModel model = Parse(edid::Image(sample));
+  const DisplayIdBlock& d = DisplayIdOf(model);
+  const auto* vics = std::get_if<DisplayIdCodeMapData>(&d.dataBlocks[1].value);
+  ASSERT_NE(vics, nullptr);
+  EXPECT_EQ(vics->codes, (std::vector<int>{1, 64}));
+  EXPECT_EQ(vics->rest, Bytes{0x5A});
+  EXPECT_TRUE(std::holds_alternative<Bytes>(d.dataBlocks[2].value));
+
+  Bytes image = sample;
+  std::string error;
+  ASSERT_TRUE(SetFieldsOf(image, {"blocks.1.dataBlocks.0.dmtIds=[1,10,80]"}, error)) << error;
+  EXPECT_EQ(Bytes(image.begin() + 128 + 8, image.begin() + 128 + 18),
+            (Bytes{0x01, 0x02, 0, 0, 0, 0, 0, 0, 0, 0x80}));
+  for (const char* set : {"blocks.1.dataBlocks.0.dmtIds=[81]", "blocks.1.dataBlocks.1.vics=[65]",
+                          "blocks.1.dataBlocks.1.vics=[0]", "blocks.1.dataBlocks.1.vics=[\"1\"]"}) {
+    SCOPED_TRACE(set);
+    Bytes refused = sample;
+    EXPECT_FALSE(SetFieldsOf(refused, {set}, error));
+    EXPECT_NE(error.find("a code from 1 to"), std::string::npos) << error;
+    EXPECT_EQ(refused, sample);
+  }
 }
 
 // An edit inside a DisplayID section keeps the section whole: its length

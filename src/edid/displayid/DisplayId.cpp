@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "cta/DataBlocks.h"
+#include "displayid/private/Fields.h"
 #include "displayid/private/Kind.h"
 #include "model/private/Text.h"
 
@@ -14,7 +15,7 @@ namespace {
 constexpr int kSectionStart = 1;  // the DisplayID section follows the extension tag
 constexpr int kFirstDataBlock = 5;
 constexpr int kTypeITag = 0x03, kTypeIITag = 0x04, kTypeIIITag = 0x05, kTypeIVTag = 0x06, kTypeVIITag = 0x22,
-              kTypeVIIITag = 0x23, kTypeIXTag = 0x24, kTypeXTag = 0x2A;
+              kTypeVIIITag = 0x23, kTypeIXTag = 0x24, kTypeXTag = 0x2A, kTypeVTag = 0x11;
 
 // A type I or VII timing: the clock in 10 kHz units for type I, 1 kHz for
 // VII, and each count stored less one.
@@ -71,6 +72,8 @@ int TimingType(int tag) {
       return 3;
     case kTypeIVTag:
       return 4;
+    case kTypeVTag:
+      return 5;
     case kTypeVIITag:
       return 7;
     case kTypeVIIITag:
@@ -194,6 +197,17 @@ DisplayIdTiming DecodeEntry(const DisplayIdTimingCode& d, int type, int revision
       e.timing = t.value_or(Timing{});
       break;
     }
+    case 5: {
+      // Every formula code reads as reduced blanking v2, the one defined.
+      const int width = d.hActive + 1, height = d.vActive + 1;
+      e.preferred = d.preferred;
+      ByFormula(e, 2, width, height, d.refresh + 1);
+      e.notes.push_back(AspectNote(width, height));
+      e.notes.push_back(kStereo[d.stereo & 3]);
+      if (d.rate1001) e.notes.push_back("refresh rate * (1000/1001) supported");
+      if (e.preferred) e.notes.push_back("preferred");
+      break;
+    }
     case 9:
     case 10: {
       const int width = d.hActive + 1, height = d.vActive + 1;
@@ -229,6 +243,8 @@ int DisplayIdTimingEntrySize(int tag, int revision) {
       return 3;
     case 4:
       return 1;
+    case 5:
+      return 7;
     case 8:
       return revision & 0x08 ? 2 : 1;
     case 9:
@@ -299,7 +315,7 @@ int RemoveDisplayIdTimings(std::uint8_t* b, const std::function<bool(const Timin
       continue;
     }
     // The byte that carries an entry's preferred mark, where it has one.
-    const int markAt = type == 1 || type == 2 || type == 7 ? 3 : type == 3 ? 0 : -1;
+    const int markAt = type == 1 || type == 2 || type == 7 ? 3 : type == 3 || type == 5 ? 0 : -1;
     std::vector<std::uint8_t> kept;
     int q = 3;
     for (; q + size <= 3 + db.length; q += size) {
@@ -352,6 +368,12 @@ void Add(DecodedSection& section, std::string name, std::string value, int offse
   section.fields.push_back({std::move(name), std::move(value), offset, length, {}});
 }
 
+std::string HexBytes(const Bytes& bytes) {
+  std::string hex;
+  for (std::uint8_t c : bytes) hex += Format("%s%02x", hex.empty() ? "" : " ", c);
+  return hex;
+}
+
 // A detailed timing with its porches; a code or formula as the code, the
 // mode and what the entry notes of it.
 std::string DisplayIdTimingText(const DisplayIdTiming& d) {
@@ -372,6 +394,102 @@ std::string DisplayIdTimingText(const DisplayIdTiming& d) {
   std::string notes;
   for (const std::string& n : d.notes) notes += (notes.empty() ? "" : ", ") + n;
   return notes.empty() ? text : text + " (" + notes + ")";
+}
+
+// Display device data, worded as edid-decode words it.
+void AddDeviceFields(const DisplayIdDeviceData& d, int at, DecodedSection& section) {
+  const int t = d.technology;
+  static const char* const kLc[] = {"Passive matrix TN",
+                                    "Passive matrix cholesteric LC",
+                                    "Passive matrix ferroelectric LC",
+                                    "Other passive matrix LC type",
+                                    "Active-matrix TN",
+                                    "Active-matrix IPS (all types)",
+                                    "Active-matrix VA (all types)",
+                                    "Active-matrix OCB",
+                                    "Active-matrix ferroelectric"};
+  static const char* const kGroups[] = {nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        "Electroluminescent, except OEL/OLED",
+                                        "Inorganic LED",
+                                        "Organic LED/OEL",
+                                        "FED or sim. \"cold-cathode,\" phosphor-based types",
+                                        "Electrophoretic",
+                                        "Electrochromic",
+                                        "Electromechanical",
+                                        "Electrowetting"};
+  std::string technology = "Reserved";
+  if (t <= 2)
+    technology = t == 0 ? "Monochrome CRT" : t == 1 ? "Standard tricolor CRT" : "Other/undefined CRT";
+  else if (t >= 0x10 && t <= 0x18)
+    technology = kLc[t - 0x10];
+  else if (t == 0x1F)
+    technology = "Other LC type";
+  else if (t == 0x20 || t == 0x21)
+    technology = t == 0x20 ? "DC plasma" : "AC plasma";
+  else if ((t >> 4) < 11 && kGroups[t >> 4])
+    technology = kGroups[t >> 4];
+  else if ((t >> 4) == 15)
+    technology = "Other type not defined here";
+  static const char* const kModes[] = {"Direct-view reflective, ambient light",
+                                       "Direct-view reflective, ambient light, also has light source",
+                                       "Direct-view reflective, uses light source",
+                                       "Direct-view transmissive, ambient light",
+                                       "Direct-view transmissive, ambient light, also has light source",
+                                       "Direct-view transmissive, uses light source",
+                                       "Direct-view emissive",
+                                       "Direct-view transflective, backlight off by default",
+                                       "Direct-view transflective, backlight on by default",
+                                       "Transparent display, ambient light",
+                                       "Transparent emissive display",
+                                       "Projection device using reflective light modulator",
+                                       "Projection device using transmissive light modulator",
+                                       "Projection device using emissive image transducer"};
+  static const char* const kOrientations[] = {"Landscape", "Portrait", "Not Fixed", "Undefined"};
+  // The last as edid-decode spells it, so the two reports compare.
+  static const char* const kRotations[] = {"None", "Can rotate 90 degrees clockwise",
+                                           "Can rotate 90 degrees counterclockwise",
+                                           "Can rotate 90 degrees in either direction)"};
+  static const char* const kZeroPixels[] = {"Upper Left", "Upper Right", "Lower Left", "Lower Right"};
+  static const char* const kScans[] = {
+      "Not defined", "Fast Scan is on the Major (Long) Axis and Slow Scan is on the Minor Axis",
+      "Fast Scan is on the Minor (Short) Axis and Slow Scan is on the Major Axis", "Reserved"};
+  static const char* const kSubpixels[] = {"Not defined",
+                                           "RGB vertical stripes",
+                                           "RGB horizontal stripes",
+                                           "Vertical stripes using primary order",
+                                           "Horizontal stripes using primary order",
+                                           "Quad sub-pixels, red at top left",
+                                           "Quad sub-pixels, red at bottom left",
+                                           "Delta (triad) RGB sub-pixels",
+                                           "Mosaic",
+                                           "Quad sub-pixels, RGB + 1 additional color",
+                                           "Five sub-pixels, RGB + 2 additional colors",
+                                           "Six sub-pixels, RGB + 3 additional colors",
+                                           "Clairvoyante, Inc. PenTile Matrix (tm) layout"};
+  Add(section, "Display Device Technology", technology, at, 1);
+  Add(section, "Display operating mode", d.operatingMode < 14 ? kModes[d.operatingMode] : "Reserved", at + 1,
+      1);
+  // A count of 0 stands for one not given.
+  Add(section, "Display native pixel format",
+      Format("%dx%d", d.hPixels ? d.hPixels + 1 : 0, d.vPixels ? d.vPixels + 1 : 0), at + 2, 4);
+  Add(section, "Aspect Ratio", Format("%.2f", (d.aspect + 100) / 100.0), at + 6, 1);
+  Add(section, "Default Orientation", kOrientations[d.orientation & 3], at + 7, 1);
+  Add(section, "Rotation Capability", kRotations[d.rotation & 3], at + 7, 1);
+  Add(section, "Zero Pixel Location", kZeroPixels[d.zeroPixel & 3], at + 7, 1);
+  Add(section, "Scan Direction", kScans[d.scanDirection & 3], at + 7, 1);
+  Add(section, "Sub-pixel layout/configuration/shape", d.subpixel < 13 ? kSubpixels[d.subpixel] : "Reserved",
+      at + 8, 1);
+  Add(section, "Horizontal and vertical dot/pixel pitch",
+      Format("%.2fx%.2f mm", d.hPitch / 100.0, d.vPitch / 100.0), at + 9, 2);
+  Add(section, "Color bit depth", std::to_string(d.colorDepth), at + 11, 1);
+  Add(section,
+      d.whiteToBlack ? "Response time for white-to-black transition"
+                     : "Response time for black-to-white transition",
+      Format("%d ms", d.responseMs), at + 12, 1);
+  if (!d.rest.empty())
+    Add(section, "Bytes past the fields", HexBytes(d.rest), at + 13, static_cast<int>(d.rest.size()));
 }
 
 // The tiled display, display parameters (1.x) and product identification
@@ -490,6 +608,37 @@ bool AddDisplayIdPartFields(const DisplayIdInfo& info, std::size_t k, DecodedSec
     }
     return n > 0;
   }
+  if (const auto* d = std::get_if<DisplayIdDeviceData>(&value.value)) {
+    AddDeviceFields(*d, at, section);
+    return true;
+  }
+  if (const auto* m = std::get_if<DisplayIdCodeMapData>(&value.value)) {
+    // Each set bit as the type IV (DMT) or VIII (VIC) entry of its code.
+    for (int code : m->codes) {
+      DisplayIdTimingCode entry;
+      entry.code = code;
+      const DisplayIdTiming t = DecodeEntry(entry, db.tag == 0x07 ? 4 : 8, db.tag == 0x07 ? 0 : 0x40);
+      Add(section, "Supported timing", DisplayIdTimingText(t), at + (code - 1) / 8, 1);
+    }
+    if (m->codes.empty()) Add(section, "Supported timings", "none", at, CodeMapBytes(db.tag));
+    if (!m->rest.empty())
+      Add(section, "Bytes past the bitmap", HexBytes(m->rest), at + CodeMapBytes(db.tag),
+          static_cast<int>(m->rest.size()));
+    return true;
+  }
+  if (const auto* s = std::get_if<DisplayIdStringData>(&value.value)) {
+    // The text runs to its first unprintable byte; what follows shows as bytes.
+    const auto end = std::find_if(s->text.begin(), s->text.end(), [](char ch) {
+      const auto c = static_cast<unsigned char>(ch);
+      return c < 0x20 || c >= 0x7F;
+    });
+    const int shown = static_cast<int>(end - s->text.begin());
+    Add(section, "Text", "'" + std::string(s->text.begin(), end) + "'", at, shown);
+    if (end != s->text.end())
+      Add(section, "Bytes past the text", HexBytes(Bytes(end, s->text.end())), at + shown,
+          static_cast<int>(s->text.end() - end));
+    return true;
+  }
   if (const std::optional<DisplayIdProduct> p = DecodeDisplayIdProduct(info); p && p->offset == db.offset) {
     Add(section, db.tag == 0x20 ? "Vendor OUI" : "Vendor ID", p->oui, at, 3);
     Add(section, "Product Code", std::to_string(p->productCode), at + 3, 2);
@@ -546,8 +695,7 @@ void DecodeDisplayIdFields(const DisplayIdBlock& model, DecodedBlock& out) {
       Add(section, Format("DisplayID timing %d", ++timing), DisplayIdTimingText(t), t.offset, t.length);
     }
     if (!listed) {
-      std::string hex;
-      for (std::uint8_t c : payload) hex += Format("%s%02x", hex.empty() ? "" : " ", c);
+      const std::string hex = HexBytes(payload);
       Add(section, "Data", hex.empty() ? "none" : hex, db.offset + 3, db.length);
     }
     out.sections.push_back(std::move(section));

@@ -238,6 +238,27 @@ Bytes EncodeCta(const DisplayIdCtaData& c) {
   return out;
 }
 
+DisplayIdCodeMapData ParseCodeMap(const Bytes& p, std::size_t bytes) {
+  DisplayIdCodeMapData m;
+  for (std::size_t bit = 0; bit < bytes * 8; ++bit)
+    if (p[bit / 8] & (1u << (bit % 8))) m.codes.push_back(static_cast<int>(bit) + 1);
+  m.rest.assign(p.begin() + static_cast<std::ptrdiff_t>(bytes), p.end());
+  return m;
+}
+
+Bytes EncodeCodeMap(const DisplayIdCodeMapData& m, std::size_t bytes) {
+  Bytes out(bytes, 0);
+  for (int code : m.codes) {
+    const std::size_t bit = static_cast<std::size_t>(code - 1);
+    if (code >= 1 && bit < bytes * 8)
+      out[bit / 8] = static_cast<std::uint8_t>(out[bit / 8] | (1u << (bit % 8)));
+  }
+  out.insert(out.end(), m.rest.begin(), m.rest.end());
+  return out;
+}
+
+const char* CodeMapKey(int tag) { return tag == 0x07 ? "dmtIds" : "vics"; }
+
 void WriteDataBlock(const DisplayIdDataBlockValue& db, JsonValue& entry) {
   const int type = DisplayIdTimingType(db.tag);
   const int size = DisplayIdTimingEntrySize(db.tag, db.revision);
@@ -292,6 +313,13 @@ void WriteDataBlock(const DisplayIdDataBlockValue& db, JsonValue& entry) {
           }
           Put(entry, "ranges", std::move(list));
           PutRest(entry, "rest", v.rest);
+        } else if constexpr (std::is_same_v<T, DisplayIdCodeMapData>) {
+          JsonValue list = List();
+          for (int code : v.codes) list.items.push_back(NumberValue(code));
+          Put(entry, CodeMapKey(db.tag), std::move(list));
+          PutRest(entry, "rest", v.rest);
+        } else if constexpr (std::is_same_v<T, DisplayIdStringData>) {
+          Put(entry, "text", Str(v.text));
         } else if constexpr (std::is_same_v<T, DisplayIdContainerData>) {
           Put(entry, "containerId", Str(Hex(v.id)));
           PutRest(entry, "rest", v.rest);
@@ -437,6 +465,32 @@ bool ReadDataBlock(const JsonValue& entry, const std::string& at, DisplayIdDataB
           if (!ReadHex(entry, at, "rest", size - 1, a.rest, true, error, stored)) return false;
           db.value = std::move(a);
           return true;
+        } else if constexpr (std::is_same_v<T, DisplayIdCodeMapData>) {
+          const char* key = CodeMapKey(db.tag);
+          const int last = CodeMapBytes(db.tag) * 8;
+          const JsonValue* list = ListOf(entry, at, key, error, stored);
+          if (!list) return false;
+          DisplayIdCodeMapData m;
+          for (std::size_t k = 0; k < list->items.size(); ++k) {
+            const std::optional<std::int64_t> code = list->items[k].AsInteger();
+            if (!code || *code < 1 || *code > last) {
+              error = at + key + "." + std::to_string(k) + ": a code from 1 to " + std::to_string(last);
+              return false;
+            }
+            m.codes.push_back(static_cast<int>(*code));
+          }
+          if (!ReadHex(entry, at, "rest", 0xFF, m.rest, true, error, stored)) return false;
+          db.value = std::move(m);
+          return true;
+        } else if constexpr (std::is_same_v<T, DisplayIdStringData>) {
+          if (stored) stored->push_back(at + "text");
+          const JsonValue* text = entry.Find("text");
+          if (!text || text->kind != JsonValue::String) {
+            error = at + "text: a string";
+            return false;
+          }
+          db.value = DisplayIdStringData{text->text};
+          return true;
         } else if constexpr (std::is_same_v<T, DisplayIdContainerData>) {
           DisplayIdContainerData c;
           if (!ReadHex(entry, at, "containerId", kContainerIdSize, c.id, false, error, stored) ||
@@ -526,6 +580,9 @@ DisplayIdDataBlockValue DisplayIdDataBlockOf(int tag, int revision, const Bytes&
     case 0x09:
       fixed(DisplayIdRangeData{});
       break;
+    case 0x0C:
+      fixed(DisplayIdDeviceData{});
+      break;
     case 0x25:
       fixed(DisplayIdDynamicRangeData{});
       break;
@@ -542,6 +599,15 @@ DisplayIdDataBlockValue DisplayIdDataBlockOf(int tag, int revision, const Bytes&
     case 0x7E:
     case 0x7F:
       fixed(DisplayIdVendorData{});
+      break;
+    case 0x07:
+    case 0x08:
+      if (const std::size_t bytes = static_cast<std::size_t>(CodeMapBytes(tag)); p.size() >= bytes)
+        db.value = ParseCodeMap(p, bytes);
+      break;
+    case 0x0A:
+    case 0x0B:
+      db.value = DisplayIdStringData{std::string(p.begin(), p.end())};
       break;
     case 0x29:
       if (p.size() >= kContainerIdSize) {
@@ -574,6 +640,10 @@ Bytes DisplayIdPayload(const DisplayIdDataBlockValue& db) {
           return EncodeColor(v);
         } else if constexpr (std::is_same_v<T, DisplayIdAdaptiveSyncData>) {
           return EncodeAdaptiveSync(v, AdaptiveSyncSize(db.revision));
+        } else if constexpr (std::is_same_v<T, DisplayIdCodeMapData>) {
+          return EncodeCodeMap(v, static_cast<std::size_t>(CodeMapBytes(db.tag)));
+        } else if constexpr (std::is_same_v<T, DisplayIdStringData>) {
+          return Bytes(v.text.begin(), v.text.end());
         } else if constexpr (std::is_same_v<T, DisplayIdContainerData>) {
           Bytes out = v.id;
           out.insert(out.end(), v.rest.begin(), v.rest.end());

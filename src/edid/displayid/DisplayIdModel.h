@@ -14,13 +14,13 @@ namespace edid {
 // One entry of a timing data block, every bit of it. Which members an entry
 // uses follows its block's type: I, II and VII give a detailed timing (the
 // counts stored less one, as the bytes hold them), III a CVT code, IV and
-// VIII a DMT ID, VIC or HDMI VIC, IX and X a formula and its size.
+// VIII a DMT ID, VIC or HDMI VIC, V, IX and X a formula and its size.
 struct DisplayIdTimingCode {
   int clock = 0;  // less one; 10 kHz steps (I, II) or 1 kHz (VII)
   int preferred = 0, stereo = 0, interlaced = 0, aspect = 0, reserved = 0, reserved2 = 0;
   int hActive = 0, hBlank = 0, hFront = 0, hSync = 0, hSyncPositive = 0;
   int vActive = 0, vBlank = 0, vFront = 0, vSync = 0, vSyncPositive = 0;
-  int formula = 0, rate1001 = 0, refresh = 0, refreshHigh = 0;  // III, IX and X
+  int formula = 0, rate1001 = 0, refresh = 0, refreshHigh = 0;  // III, V, IX and X
   int code = 0;                                                 // IV and VIII
   Bytes extra;                                                  // an entry's bytes past those its type names
 };
@@ -37,6 +37,34 @@ struct DisplayIdProductData {
   std::uint32_t serialNumber = 0;
   int week = 0, year = 0, nameLength = 0;
   Bytes rest;  // the product name and what follows
+};
+
+// Supported timing modes (1.x): a bitmap of DMT IDs (0x07, 10 bytes) or of
+// VICs (0x08, 8 bytes), bit 0 of the first byte for code 1; the codes whose
+// bits are set, lowest first.
+struct DisplayIdCodeMapData {
+  std::vector<int> codes;
+  Bytes rest;
+};
+
+// Product serial number (0x0A) and general-purpose ASCII string (0x0B): the
+// payload's bytes as they stand, whatever they are.
+struct DisplayIdStringData {
+  std::string text;
+};
+
+// Display device data (1.x, 0x0C): the technology and operating mode
+// codes, the native format (counts less one), aspect as (aspect + 100) /
+// 100, orientation, sub-pixel layout, pitch in 0.01 mm, colour depth and
+// response time.
+struct DisplayIdDeviceData {
+  int technology = 0, operatingMode = 0, modeReserved = 0;
+  int hPixels = 0, vPixels = 0;
+  int aspect = 0, orientation = 0, rotation = 0, zeroPixel = 0, scanDirection = 0;
+  int subpixel = 0, hPitch = 0, vPitch = 0;
+  int depthReserved = 0, colorDepth = 0;
+  int whiteToBlack = 0, responseMs = 0;
+  Bytes rest;
 };
 
 // Display parameters (1.x, 0x01).
@@ -149,7 +177,8 @@ struct DisplayIdDataBlockValue {
   std::variant<Bytes, DisplayIdTimingData, DisplayIdProductData, DisplayIdParametersData,
                DisplayIdParameters2Data, DisplayIdColorData, DisplayIdRangeData, DisplayIdDynamicRangeData,
                DisplayIdTiledData, DisplayIdFeaturesData, DisplayIdAdaptiveSyncData, DisplayIdVendorData,
-               DisplayIdContainerData, DisplayIdCtaData>
+               DisplayIdContainerData, DisplayIdCtaData, DisplayIdCodeMapData, DisplayIdStringData,
+               DisplayIdDeviceData>
       value;
 };
 

@@ -2,7 +2,8 @@
 // its data blocks, and the timings of its timing blocks, which the mode
 // list, the range limits and --max-mode weigh: detailed ones (types I, II
 // and VII), short CVT ones (type III), DMT, VIC and HDMI VIC codes (types IV
-// and VIII) and formula-based ones (types IX and X).
+// and VIII), short RBv2 ones (type V) and formula-based ones (types IX and
+// X).
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,7 @@ struct DisplayIdDataBlock {
 struct DisplayIdTiming {
   int offset = 0;  // of its bytes, within the EDID block
   int length = 20;
-  int type = 1;  // 1, 2, 3, 4, 7, 8, 9 or 10
+  int type = 1;  // 1, 2, 3, 4, 5, 7, 8, 9 or 10
   Timing timing;
   bool known = true;  // false for a code no table lists or a formula not computed; `timing` is then empty
   bool preferred = false;

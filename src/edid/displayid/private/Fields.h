@@ -57,6 +57,17 @@ void TimingCodeFields(V& v, DisplayIdTimingCode& e, int type, int size) {
       v.Num("interlaced", e.interlaced, {{2, 7, 1}}, F::Flag);
       v.Num("refreshHz", e.refresh, {{2, 0, 7}}, F::Plus1);
       break;
+    case 5:
+      v.Num("preferred", e.preferred, {{0, 7, 1}}, F::Flag);
+      v.Num("stereo", e.stereo, {{0, 5, 2}});
+      v.Num("rate1001", e.rate1001, {{0, 4, 1}}, F::Flag);
+      v.Num("reserved", e.reserved, {{0, 2, 2}});
+      v.Num("formula", e.formula, {{0, 0, 2}});
+      v.Num("reserved2", e.reserved2, {{1, 0, 8}});
+      v.Num("hActive", e.hActive, {{2, 0, 8}, {3, 0, 8}}, F::Plus1);
+      v.Num("vActive", e.vActive, {{4, 0, 8}, {5, 0, 8}}, F::Plus1);
+      v.Num("refreshHz", e.refresh, {{6, 0, 8}}, F::Plus1);
+      break;
     case 4:
     case 8:
       if (size == 2)
@@ -96,6 +107,8 @@ inline int TimingCodeFieldBytes(int type, int size) {
       return 11;
     case 3:
       return 3;
+    case 5:
+      return 7;
     case 9:
       return 6;
     case 10:
@@ -104,6 +117,9 @@ inline int TimingCodeFieldBytes(int type, int size) {
       return size;
   }
 }
+
+// Bytes of a supported timing modes bitmap: DMT IDs 1 to 80, VICs 1 to 64.
+inline int CodeMapBytes(int tag) { return tag == 0x07 ? 10 : 8; }
 
 // The fixed part of each kind with one, and its size in bytes.
 template <class V>
@@ -170,6 +186,28 @@ void PointFields(V& v, DisplayIdColorData::Point& p) {
   v.Num("x", p.x, {{0, 0, 8}, {1, 0, 4}});
   v.Num("y", p.y, {{1, 4, 4}, {2, 0, 8}});
 }
+
+template <class V>
+void DataFields(V& v, DisplayIdDeviceData& d) {
+  v.Num("technology", d.technology, {{0, 0, 8}});
+  v.Num("operatingMode", d.operatingMode, {{1, 4, 4}});
+  v.Num("operatingModeReserved", d.modeReserved, {{1, 0, 4}});
+  v.Num("hPixels", d.hPixels, {{2, 0, 8}, {3, 0, 8}}, F::Plus1);
+  v.Num("vPixels", d.vPixels, {{4, 0, 8}, {5, 0, 8}}, F::Plus1);
+  v.Num("aspect", d.aspect, {{6, 0, 8}});
+  v.Num("orientation", d.orientation, {{7, 6, 2}});
+  v.Num("rotation", d.rotation, {{7, 4, 2}});
+  v.Num("zeroPixel", d.zeroPixel, {{7, 2, 2}});
+  v.Num("scanDirection", d.scanDirection, {{7, 0, 2}});
+  v.Num("subpixelLayout", d.subpixel, {{8, 0, 8}});
+  v.Num("hPitch", d.hPitch, {{9, 0, 8}});
+  v.Num("vPitch", d.vPitch, {{10, 0, 8}});
+  v.Num("colorDepthReserved", d.depthReserved, {{11, 4, 4}});
+  v.Num("colorDepth", d.colorDepth, {{11, 0, 4}});
+  v.Num("whiteToBlack", d.whiteToBlack, {{12, 7, 1}}, F::Flag);
+  v.Num("responseMs", d.responseMs, {{12, 0, 7}});
+}
+inline constexpr int FixedSize(const DisplayIdDeviceData*) { return 13; }
 
 template <class V>
 void DataFields(V& v, DisplayIdRangeData& d) {
