@@ -238,15 +238,20 @@ struct JsonReader {
   }
 };
 
-inline bool ReadNumber(const JsonValue& object, const std::string& prefix, const char* key, int max, int& out,
-                       bool optional, std::string& error, std::vector<std::string>* stored) {
+// A stored member, noted as read; null when it is absent, with `error` set
+// unless it may be.
+inline const JsonValue* StoredMember(const JsonValue& object, const std::string& prefix, const char* key,
+                                     bool optional, std::string& error, std::vector<std::string>* stored) {
   if (stored) stored->push_back(prefix + key);
   const JsonValue* v = object.Find(key);
-  if (!v) {
-    if (optional) return true;
-    error = prefix + key + ": missing";
-    return false;
-  }
+  if (!v && !optional) error = prefix + key + ": missing";
+  return v;
+}
+
+inline bool ReadNumber(const JsonValue& object, const std::string& prefix, const char* key, int max, int& out,
+                       bool optional, std::string& error, std::vector<std::string>* stored) {
+  const JsonValue* v = StoredMember(object, prefix, key, optional, error, stored);
+  if (!v) return optional;
   const std::optional<std::int64_t> n = v->AsInteger();
   if (!n || *n < 0 || *n > max) {
     error = prefix + key + ": " + v->Dump() + " does not fit this field";
@@ -258,13 +263,8 @@ inline bool ReadNumber(const JsonValue& object, const std::string& prefix, const
 
 inline bool ReadHex(const JsonValue& object, const std::string& prefix, const char* key, std::size_t maxBytes,
                     Bytes& out, bool optional, std::string& error, std::vector<std::string>* stored) {
-  if (stored) stored->push_back(prefix + key);
-  const JsonValue* v = object.Find(key);
-  if (!v) {
-    if (optional) return true;
-    error = prefix + key + ": missing";
-    return false;
-  }
+  const JsonValue* v = StoredMember(object, prefix, key, optional, error, stored);
+  if (!v) return optional;
   std::optional<Bytes> bytes;
   if (v->kind == JsonValue::String) bytes = FromHex(v->text);
   if (!bytes || bytes->size() > maxBytes) {
