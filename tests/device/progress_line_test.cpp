@@ -15,6 +15,7 @@
 #include "DeviceCommands.h"
 #include "device_fixture.h"
 #include "test_data.h"
+#include "test_exec.h"
 #include "test_folder.h"
 
 namespace {
@@ -31,13 +32,7 @@ TerminalRun OnTerminal(const std::vector<std::string>& args, const std::string& 
   int master = -1;
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
-    std::vector<char*> argv;
-    const std::string program = VEXMORA_BINARY_DIR "/vexmora-cli";
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    ExecCli(args);
   }
   if (pid < 0) return run;
   if (!typed.empty()) (void)!::write(master, typed.data(), typed.size());

@@ -19,6 +19,7 @@
 
 #include "Sha256.h"
 #include "test_data.h"
+#include "test_exec.h"
 #include "test_files.h"
 #include "test_shell.h"
 
@@ -52,13 +53,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& log, int in
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(out, 2);
-    std::vector<char*> argv;
-    const std::string program = VEXMORA_BINARY_DIR "/vexmora-cli";
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    ExecCli(args);
   }
   return child;
 }
