@@ -144,12 +144,9 @@ bool ParseSpeakers(const Bytes& payload, DataBlockValue& value) {
 
 Bytes EncodeSpeakers(const DataBlockValue& value) {
   const auto& s = std::get<SpeakerDataBlock>(value);
-  // Made at its full size at once: GCC 12 at -O2 misreads a vector grown
-  // behind the three bytes as a write past them (-Warray-bounds).
-  Bytes out(3 + s.extra.size(), 0);
-  std::copy(s.extra.begin(), s.extra.end(), out.begin() + 3);
-  BitWriter w{out.data()};
-  SpeakerLayout(w, const_cast<SpeakerDataBlock&>(s));
+  Bytes out;
+  WriteLayout(out, 3, s, [](auto& v, SpeakerDataBlock& f) { SpeakerLayout(v, f); });
+  out.insert(out.end(), s.extra.begin(), s.extra.end());
   return out;
 }
 
